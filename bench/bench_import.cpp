@@ -1,0 +1,38 @@
+#include "core/NB_Project.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+// A FASTQ file of `reads` reads of `length` bases, made once per run in the temp folder.
+std::string GeneratedFASTQ(size_t reads, size_t length) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("ampliko-bench-" + std::to_string(reads) + "x" + std::to_string(length) + ".fastq");
+    if (std::filesystem::exists(path)) return path.string();
+    std::mt19937 rng(5);
+    std::ofstream out(path, std::ios::binary);
+    std::string seq(length, 'A'), qual(length, 'I');
+    for (size_t r = 0; r < reads; ++r) {
+        for (auto& c : seq) c = "ACGT"[rng() % 4];
+        for (auto& c : qual) c = static_cast<char>('!' + rng() % 41);
+        out << "@read_" << r << " generated\n" << seq << "\n+\n" << qual << "\n";
+    }
+    return path.string();
+}
+} // namespace
+
+static void BM_ImportFASTQ(benchmark::State& state) {
+    const std::string file = GeneratedFASTQ(100000, 400);
+    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
+    for (auto _ : state) {
+        TAssemblyProject project(nullptr, std::filesystem::temp_directory_path().string());
+        project.AddAnyReadableFile(file);
+        benchmark::DoNotOptimize(project.Sample.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_ImportFASTQ)->Unit(benchmark::kMillisecond);

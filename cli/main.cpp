@@ -1,0 +1,179 @@
+// ampliko-cli: the batch front end of the engine. It takes the program's own command-line
+// options with the same processing rules, plus long options of its own (taken out first).
+
+#include "cli/NB_CliHost.h"
+#include "cli/NB_Summary.h"
+#include "core/NB_CommandLine.h"
+#include "core/NB_Errors.h"
+#include "core/NB_FileIO.h"
+#include "core/NB_Project.h"
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFileError = 1;
+constexpr int kExitUsage = 2;
+
+const char* kHelp = R"(Usage: ampliko-cli [OPTIONS]
+Loads reads, trims them and, with -a, assembles them into contigs.
+
+Standard options (processed in order, as the program's own command line):
+  -f FILE        load a read or project file (may be given many times)
+  -tpn NAME      primer/vector clipping with the database record NAME
+  -tvn NAME      the same as -tpn
+  -tpp N         primer clipping: minimum match percent
+  -tvp N         vector clipping: minimum common run length
+  -tqp N         sequence quality clipping with scan width N
+  -tlp N         maximum length clipping to N bases
+  -amo N         assembly: minimum overlap (bases)
+  -ammp N        assembly: minimum match percent
+  -ams N         assembly: matrix size
+  -afs           assembly: fast search
+  -a             assemble after trimming
+
+Batch options:
+  --demo                           add the nine built-in test reads first
+  --fasta FILE                     write all samples in alignment layout
+  --export-consensus FILE          write the consensus of every contig as FASTA
+  --export-reads FILE              write every read's clear range as FASTA
+  --summary                        print a JSON summary of the project
+  --report                         print the project comments when done
+  --full-search                    full search instead of fast search
+  --quality-score-clipping V       clip by quality scores with threshold V
+  --quality-score-type absolute|percent
+  --data-dir DIR                   use DIR as the per-user data folder
+  --quiet                          no progress bar
+  --verbose                        also print diagnostic reports
+  --help, --version
+)";
+
+struct TCliOptions {
+    std::vector<std::string> Standard;
+    bool Demo = false, Summary = false, Report = false, FullSearch = false;
+    bool Quiet = false, Verbose = false;
+    std::optional<std::string> Fasta, ExportConsensus, ExportReads, DataDir;
+    std::optional<int> QualityScoreClipping;
+    std::optional<std::string> QualityScoreType;
+};
+
+class EUsage : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+TCliOptions ParseOptions(int argc, char** argv) {
+    TCliOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) != 0) {
+            o.Standard.push_back(a);
+            continue;
+        }
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw EUsage("option " + a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--demo") o.Demo = true;
+        else if (a == "--summary") o.Summary = true;
+        else if (a == "--report") o.Report = true;
+        else if (a == "--full-search") o.FullSearch = true;
+        else if (a == "--quiet") o.Quiet = true;
+        else if (a == "--verbose") o.Verbose = true;
+        else if (a == "--fasta") o.Fasta = value();
+        else if (a == "--export-consensus") o.ExportConsensus = value();
+        else if (a == "--export-reads") o.ExportReads = value();
+        else if (a == "--data-dir") o.DataDir = value();
+        else if (a == "--quality-score-clipping") o.QualityScoreClipping = StrToInt(value());
+        else if (a == "--quality-score-type") {
+            o.QualityScoreType = value();
+            if (*o.QualityScoreType != "absolute" && *o.QualityScoreType != "percent")
+                throw EUsage("--quality-score-type takes absolute or percent");
+        } else
+            throw EUsage("unknown option " + a);
+    }
+    return o;
+}
+
+// The batch tool's own settings, applied after the start-up reset like the dialogs' values.
+void ApplyBatchSettings(const TCliOptions& o, TAssemblyProject& p) {
+    if (o.FullSearch) p.Do_Fast_Search = false;
+    if (o.QualityScoreClipping) {
+        p.DoQualityScoreClipping = true;
+        p.ProbabilityClippingValue = *o.QualityScoreClipping;
+    }
+    if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
+}
+
+// Reports files the flow could not load; true when all were read.
+bool ReportUnloadedFiles(const TCommandLineResult& result) {
+    bool allRead = true;
+    for (const auto& f : result.Files) {
+        if (f.Outcome == TImportOutcome::Read) continue;
+        allRead = false;
+        if (f.Outcome == TImportOutcome::Missing)
+            std::fprintf(stderr, "ampliko-cli: %s: no such file\n",
+                         f.File.empty() ? "(no file name after -f)" : f.File.c_str());
+    }
+    return allRead;
+}
+
+void WriteOutputs(const TCliOptions& o, const TAssemblyProject& p) {
+    if (o.Fasta) p.SaveFASTAFile(*o.Fasta);
+    if (o.ExportConsensus) p.ExportFASTAFile(*o.ExportConsensus, true, true, true, false);
+    if (o.ExportReads) p.ExportFASTAFile(*o.ExportReads, false, true, true, false);
+    if (o.Summary) std::cout << ProjectSummaryJSON(p);
+    if (o.Report) std::cout << p.ProjectComments << "\n";
+}
+
+int Run(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("ampliko-cli %s\n", AMPLIKO_VERSION);
+            return 0;
+        }
+    }
+    TCliOptions o;
+    try {
+        o = ParseOptions(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ampliko-cli: %s\nTry 'ampliko-cli --help'.\n", e.what());
+        return kExitUsage;
+    }
+
+    TCliHost host(!o.Quiet && ::isatty(STDERR_FILENO), o.Verbose);
+    TAssemblyProject project(&host, o.DataDir.value_or(""));
+    if (o.Demo) project.CreateTestDataSet();
+    TCommandLineResult result;
+    try {
+        result = RunBatchFlow(project, o.Standard,
+                              [&](TAssemblyProject& p) { ApplyBatchSettings(o, p); });
+    } catch (const EConvertError& e) {
+        std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
+        return kExitFileError;
+    }
+    const bool allRead = ReportUnloadedFiles(result);
+    try {
+        WriteOutputs(o, project);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
+        return kExitFileError;
+    }
+    return allRead ? 0 : kExitFileError;
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/NB_Project.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TLoadedFile {
+    std::string File;
+    TImportOutcome Outcome;
+};
+
+struct TCommandLineResult {
+    bool Assemble = false; // -a was given
+    std::vector<TLoadedFile> Files;
+};
+
+// The trimming and assembly settings every start begins with, whatever the constructor or the
+// configuration file left. ProbabilityClippingValue keeps its value.
+void ResetTrimmingAndAssemblySettings(TAssemblyProject& project);
+
+// Processes the arguments in rounds (the program name is not among them). Throws
+// EConvertError for a value that is not an integer and lets reader errors through; either
+// ends the processing where it stands.
+TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project,
+                                           const std::vector<std::string>& args);
+
+// What happens when the main window first shows, shared by the GUI and the batch tool: reset
+// the settings, let the caller adjust them (`afterReset`), apply the options, trim the
+// selected samples and assemble them with -a. Errors end the flow before trimming.
+TCommandLineResult RunBatchFlow(TAssemblyProject& project, const std::vector<std::string>& args,
+                                const std::function<void(TAssemblyProject&)>& afterReset = {});

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A file could not be read or written; the text names the file and the reason.
+class EFileError : public std::runtime_error {
+public:
+    EFileError(const std::string& file, const std::string& reason)
+        : std::runtime_error(file + ": " + reason), File(file), Reason(reason) {}
+    std::string File;
+    std::string Reason;
+};
+
+// A text that should have been a number was not.
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(const std::string& text)
+        : std::runtime_error("'" + text + "' is not a valid integer value") {}
+};
+
+// Decimal 32-bit integer with an optional sign, nothing else around it.
+int StrToInt(const std::string& text);

@@ -1,0 +1,132 @@
+#include "core/NB_Project.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
+
+TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& dataPath)
+    : owner(ownerHost ? ownerHost : &SilentHost), ProjectName("New Ampliko Project"),
+      ApplicationDataPath(dataPath.empty() ? DefaultApplicationDataPath() : dataPath),
+      MinOverlap(80), MinMatchPercent(80.0f), MatrixSize(8), Do_Fast_Search(true),
+      DoVectorClipping(true), DoSequenceQualityClipping(true), DoLengthClipping(true),
+      DoQualityScoreClipping(true), QualityScoreClippingType("absolute"),
+      PrimerClippingMinMatchPercent(50.0f), VectorClippingMinLCSLength(8),
+      QualityClippingScanWidth(20), MaximumLengthClippingValue(500), ProbabilityClippingValue(50) {
+    if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
+}
+
+void TAssemblyProject::Clear() {
+    ProjectName = "New Ampliko Project";
+    ProjectComments.clear();
+    Sample.clear();
+    Contig.clear();
+}
+
+uint32_t TAssemblyProject::GetNumberOfAssembledSequences() const {
+    uint32_t n = 0;
+    for (const auto& s : Sample)
+        if (s.ContigID != 0) ++n;
+    return n;
+}
+
+void TAssemblyProject::ValidateTrimValues() {
+    for (auto& s : Sample) {
+        const auto len = static_cast<uint32_t>(s.SSSeq.size());
+        if (s.LeftTrim > len) s.LeftTrim = 0;
+        if (s.RightTrim > len) s.RightTrim = len;
+    }
+}
+
+void TAssemblyProject::AddProjectCommentLine(const std::string& Astring) {
+    ProjectComments += "\r\n";
+    ProjectComments += Astring;
+}
+
+void TAssemblyProject::SetProjectHasBeenChanged() {
+    if (OnProjectChange) OnProjectChange(*this);
+}
+
+namespace {
+// Positions whose source nibble is 0 (inserted gap columns and bases typed into them) in the
+// 1-based range first..last, clipped to the sequence.
+int CountNonSourcePositions(const std::string& seq, long first, long last) {
+    if (first < 1) first = 1;
+    if (last > static_cast<long>(seq.size())) last = static_cast<long>(seq.size());
+    int n = 0;
+    for (long p = first; p <= last; ++p)
+        if ((static_cast<uint8_t>(seq[p - 1]) & 15) == 0) ++n;
+    return n;
+}
+} // namespace
+
+void TAssemblyProject::AddChangeAnnotation(int AsID, int APos, int ALength,
+                                           const std::string& ACaption,
+                                           const std::string& AComment, int AColor) {
+    if (AsID < 0 || static_cast<size_t>(AsID) >= Sample.size()) return;
+    TSample& s = Sample[AsID];
+    const long L = static_cast<long>(s.SSSeq.size());
+    const long last = static_cast<long>(APos) + ALength - 1;
+    const int inside = CountNonSourcePositions(s.SSSeq, APos, last);
+    long pos;
+    if (!s.IsReverseComplementary) {
+        pos = APos - CountNonSourcePositions(s.SSSeq, 1, static_cast<long>(APos) - 1);
+    } else {
+        const int after = CountNonSourcePositions(s.SSSeq, APos, L);
+        pos = L + inside - APos - ALength - after + 2;
+    }
+    const int length = ALength - inside;
+
+    auto it = std::find_if(s.Annotation.begin(), s.Annotation.end(),
+                           [&](const TAnnotation& a) { return a.Caption == ACaption; });
+    if (it == s.Annotation.end()) {
+        if (length <= 0) return;
+        s.Annotation.emplace_back();
+        it = std::prev(s.Annotation.end());
+    } else if (length == 0) {
+        s.Annotation.erase(it);
+        return;
+    }
+    it->Caption = ACaption;
+    it->Comment = AComment;
+    it->Pos = static_cast<int32_t>(pos);
+    it->Length = length;
+    it->Color = AColor;
+}
+
+void TAssemblyProject::SortAnnotations(int AcID) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= Sample.size()) return;
+    auto& a = Sample[AcID].Annotation;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = i + 1; j < a.size(); ++j)
+            if (a[j].Pos < a[i].Pos || (a[j].Pos == a[i].Pos && a[j].Length < a[i].Length))
+                std::swap(a[i], a[j]);
+}
+
+namespace {
+// XDG_DOCUMENTS_DIR from the user-dirs file, with $HOME expanded; empty when not set there.
+std::string XdgDocumentsDir(const std::string& home) {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    std::string config = configHome && *configHome ? configHome : home + "/.config";
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        if (!value.empty() && value.front() == '/') return value;
+    }
+    return {};
+}
+} // namespace
+
+std::string DefaultApplicationDataPath() {
+    const char* homeEnv = std::getenv("HOME");
+    const std::string home = homeEnv && *homeEnv ? homeEnv : ".";
+    std::string documents = XdgDocumentsDir(home);
+    if (documents.empty()) documents = home + "/Documents";
+    return documents + "/Norbrix/ampliko/";
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/NB_Host.h"
+#include "core/NB_Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class TImportOutcome { Read, Missing, Unrecognized };
+
+// The one object that holds a project: samples, contigs, clipping records, comments and every
+// trimming and assembly setting. Each method is defined in the folder of the subsystem that
+// owns it; this header is the project's whole interface.
+class TAssemblyProject {
+public:
+    // `owner` is the host of the window that created the project (none: a silent host).
+    // An empty `dataPath` means the per-user data folder.
+    explicit TAssemblyProject(TProjectHost* owner = nullptr, const std::string& dataPath = {});
+    TAssemblyProject(const TAssemblyProject&) = delete;
+    TAssemblyProject& operator=(const TAssemblyProject&) = delete;
+
+    TSampleArray Sample;
+    TContigArray Contig;
+    TLongWordArray SeqsToAssemble;
+    TProjectHost* owner;
+    std::function<void(TAssemblyProject&)> OnProjectChange;
+    std::string ProjectName;
+    std::string ProjectComments;
+    std::string ApplicationDataPath; // ends with a path delimiter
+
+    uint32_t MinOverlap;
+    float MinMatchPercent;
+    uint16_t MatrixSize;
+    bool Do_Fast_Search;
+    bool DoVectorClipping;
+    bool DoSequenceQualityClipping;
+    bool DoLengthClipping;
+    bool DoQualityScoreClipping;
+    std::string QualityScoreClippingType;
+    TClippingRecordArray ClippingRecord;
+    float PrimerClippingMinMatchPercent;
+    int64_t VectorClippingMinLCSLength;
+    uint32_t QualityClippingScanWidth;
+    uint32_t MaximumLengthClippingValue;
+    int64_t ProbabilityClippingValue;
+
+    TProjectHost& Host() const { return *owner; }
+
+    // Housekeeping (core).
+    void Clear();
+    uint32_t GetNumberOfAssembledSequences() const;
+    void ValidateTrimValues();
+    void AddProjectCommentLine(const std::string& Astring);
+    void AddChangeAnnotation(int AsID, int APos, int ALength, const std::string& ACaption,
+                             const std::string& AComment, int AColor);
+    void SortAnnotations(int AcID);
+    void SetProjectHasBeenChanged();
+    void CreateTestDataSet();
+
+    // Import and FASTA output (formats).
+    TImportOutcome AddAnyReadableFile(const std::string& AInFile);
+    void SaveFASTAFile(const std::string& AOutFile) const;
+    void ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences,
+                         bool RemoveTrimEnds, bool Degag, bool SelectedOnly) const;
+
+    // Trimming.
+    void TrimSequences();
+    void UnTrimSequences();
+
+    // Assembly.
+    void Bit4kmerAssemble();
+
+private:
+    TSilentHost SilentHost;
+};
+
+// The per-user data folder: the documents folder + "Norbrix/ampliko/".
+std::string DefaultApplicationDataPath();

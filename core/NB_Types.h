@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Records of a project. Byte strings (sequences, quality strings, sample names) are raw bytes;
+// text strings (contig names, paths, captions) are UTF-8. Sequence positions are 1-based.
+
+using TNBByteArray = std::vector<uint8_t>;
+using TNBWordArray = std::vector<uint16_t>;
+using TNBLongWordArray = std::vector<uint32_t>;
+using TLongWordArray = std::vector<uint32_t>;
+using TNBFourLanesByteArray = std::array<TNBByteArray, 4>;
+using TNBFourLanesWordArray = std::array<TNBWordArray, 4>;
+using TBaseStateArray = std::vector<uint8_t>;
+using TStringArray = std::vector<std::string>;
+
+// Stored by ordinal in project files and summaries.
+enum TSrcType : int32_t { TNone = 0, TFASTA, TSCF, TABI, TSFF, TGENBANK, TFASTAQ };
+
+enum TSampleType : int32_t { stRead = 0, stReference = 1 };
+enum TConsensusType : int32_t { ctMajorityRule = 0, ctStrict = 1 };
+
+// BaseState flags of a consensus column.
+constexpr uint8_t bsCovered = 128;
+constexpr uint8_t bsEdited = 4;
+constexpr uint8_t bsConflict = 2;
+
+struct TAnnotation {
+    int32_t Pos = 0;    // 1-based, gap-free, source orientation
+    int32_t Length = 0; // bases of the gap-free source sequence
+    int32_t Color = 0;  // 0x00BBGGRR
+    std::string Caption;
+    std::string Comment;
+    bool operator==(const TAnnotation&) const = default;
+};
+using TAnnotationArray = std::vector<TAnnotation>;
+
+// Per-sample signal data. Drawing lives with the editors so the engine stays free of a GUI.
+class TDataObject {
+public:
+    virtual ~TDataObject() = default;
+    virtual std::unique_ptr<TDataObject> Clone() const = 0;
+    // The object as an XML fragment (raw bytes).
+    virtual std::string AsXML() const = 0;
+    // "trace" or "flowgram".
+    virtual const char* SignalKind() const = 0;
+};
+
+struct TSample {
+    std::string Name;          // byte string
+    std::string SSSeq;         // sequence bytes: edit nibble high, source nibble low
+    int32_t SampleType = stRead;
+    std::string QualityScores; // empty or one byte per SSSeq position
+    uint32_t LeftTrim = 0;     // 1-based, inclusive; 0 = not set
+    uint32_t RightTrim = 0;    // 1-based, inclusive; 0 = not set
+    uint32_t ContigID = 0;     // 1-based contig number; 0 = not assembled
+    uint32_t Offset = 0;
+    bool IsSelected = false;
+    bool IsReverseComplementary = false;
+    TSrcType SrcType = TNone;
+    std::string SrcFile;       // UTF-8 path
+    std::unique_ptr<TDataObject> SignalData;
+    TAnnotationArray Annotation;
+
+    TSample() = default;
+    TSample(const TSample& other) { *this = other; }
+    TSample(TSample&&) noexcept = default;
+    TSample& operator=(TSample&&) noexcept = default;
+    TSample& operator=(const TSample& other);
+};
+using TSampleArray = std::vector<TSample>;
+
+struct TContig {
+    std::string Name;      // UTF-8
+    std::string Consensus; // one Bit4 code per column
+    int32_t ConsensusType = ctMajorityRule;
+    TBaseStateArray BaseState; // empty, or Consensus length + 1 entries (entry 0 unused)
+    TNBLongWordArray SeqID;    // 0-based sample indices, display order
+    int32_t Offset = 0;
+};
+using TContigArray = std::vector<TContig>;
+
+struct TClippingRecord {
+    bool cs_selected = false;
+    std::string cs_type; // "primer", anything else is a vector
+    std::string cs_name;
+    std::string cs_company;
+    std::string cs_version;
+    std::string cs_kitname;
+    std::string cs_references;
+    std::string cs_sequence; // one Bit4 code per character
+    std::string cs_comment;
+    bool operator==(const TClippingRecord&) const = default;
+};
+using TClippingRecordArray = std::vector<TClippingRecord>;
+
+struct TVectomerItem {
+    std::string Motif; // one Bit4 code per character
+    float Frequency = 0;
+};
+using TVectormerItemArray = std::vector<TVectomerItem>;
+
+struct TkmerIndex {
+    uint32_t sID = 0;
+    // 32 bits rather than 16: a 16-bit position silently wraps on reads over 65,535 bases.
+    uint32_t kmerPos = 0;
+};
+
+struct TLayoutOverlap {
+    uint32_t sID1 = 0;
+    uint32_t sID2 = 0;
+    bool SameDirection = false;
+};
+
+struct TSequenceDiagonal {
+    int32_t p1 = 0;
+    int32_t p2 = 0;
+    int32_t l = 0;
+    bool isUpStream = false;
+    bool operator==(const TSequenceDiagonal&) const = default;
+};
+using TSequenceDiagonalArray = std::vector<TSequenceDiagonal>;
+
+struct TGeneticCode {
+    std::string Name;
+    int32_t transl_table = 0;
+    std::string AAs, Starts, Base1, Base2, Base3;
+    std::string SystematicRange, AltInitCodons, Comment, Source;
+};
+using TGeneticCodeArray = std::vector<TGeneticCode>;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/NB_Types.h"
+
+#include <string>
+#include <vector>
+
+// Readers append samples to the array; they never touch samples already there.
+void ReadFASTAFile(const std::string& AInFile, TSampleArray& samples);
+void ReadFASTQFile(const std::string& AInFile, TSampleArray& samples);
+void ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& samples);
+
+// All samples in alignment layout: contigs' samples in SeqID order, then unassembled ones.
+std::string FASTAAlignmentText(const TSampleArray& samples, const TContigArray& contigs);
+void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples,
+                    const TContigArray& contigs);
+
+// Export records: each listed contig's consensus, then each listed sample's read. With
+// `removeTrimEnds` only the clear range; with `degap` every "-" removed. Lines end in CR LF.
+std::string FASTAExportText(const TSampleArray& samples, const TContigArray& contigs,
+                            const std::vector<uint32_t>& contigIndices,
+                            const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds,
+                            bool degap);
+
+// A new sample with the values every reader starts from.
+TSample NewReadSample(const std::string& srcFile, TSrcType srcType);

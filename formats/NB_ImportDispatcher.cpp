@@ -1,0 +1,63 @@
+#include "formats/NB_ImportDispatcher.h"
+
+#include "core/NB_FileIO.h"
+#include "core/NB_Project.h"
+#include "formats/NB_IOHandler_FASTA.h"
+#include "formats/NB_LineReader.h"
+
+namespace {
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+} // namespace
+
+TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view L) {
+    const std::string name = LowerCaseASCII(fileName);
+    if (L == "##solid-gff-version 0.2") return TFileFormat::SolidGFF;
+    if (EndsWith(name, ".sam")) return TFileFormat::SAM;
+    if (EndsWith(name, "_sequence.txt")) return TFileFormat::IlluminaSequence;
+    if (EndsWith(name, ".csfasta")) return TFileFormat::CSFasta;
+    if (EndsWith(name, "_qseq.txt")) return TFileFormat::Qseq;
+    if (StartsWith(L, ".sff")) return TFileFormat::SFF;
+    if (StartsWith(L, ">")) return TFileFormat::FASTA;
+    if (StartsWith(L, "@")) return TFileFormat::FASTQ;
+    if (L.size() >= 4 && L[1] == '\t' && L[3] == '\t') return TFileFormat::IlluminaSeq;
+    if (StartsWith(L, "LOCUS")) return TFileFormat::GenBank;
+    if (StartsWith(L, "ID   ")) return TFileFormat::EMBL;
+    if (StartsWith(L, ".scf")) return TFileFormat::SCF;
+    if (StartsWith(L, "ABIF")) return TFileFormat::ABIF;
+    if (ExtractFileExt(fileName) == ".xml") return TFileFormat::ProjectXML;
+    if (EndsWith(name, ".txt")) return TFileFormat::PlainText;
+    return TFileFormat::Unknown;
+}
+
+namespace {
+// Reads the file with the reader of its format; false when no reader takes it.
+bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProject& project) {
+    switch (format) {
+    case TFileFormat::FASTA: ReadFASTAFile(file, project.Sample); return true;
+    case TFileFormat::FASTQ: ReadFASTQFile(file, project.Sample); return true;
+    case TFileFormat::PlainText: ReadPlainSequenceFile(file, project.Sample); return true;
+    default: return false;
+    }
+}
+
+// Trims are brought into range however the import ends, so samples a failing reader had
+// already appended stay usable.
+struct TValidateTrimsOnExit {
+    TAssemblyProject& Project;
+    ~TValidateTrimsOnExit() { Project.ValidateTrimValues(); }
+};
+} // namespace
+
+TImportOutcome TAssemblyProject::AddAnyReadableFile(const std::string& AInFile) {
+    if (AInFile.empty() || !FileExists(AInFile)) return TImportOutcome::Missing;
+    TValidateTrimsOnExit validate{*this};
+    const TFileFormat format = RecognizeFileFormat(AInFile, FirstNonEmptyLine(AInFile));
+    if (ReadFileOfFormat(format, AInFile, *this)) return TImportOutcome::Read;
+    Host().ShowMessage(kUnrecognizedFormatMessage, AInFile);
+    return TImportOutcome::Unrecognized;
+}

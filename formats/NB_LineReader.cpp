@@ -1,0 +1,114 @@
+#include "formats/NB_LineReader.h"
+
+#include "core/NB_Errors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kChunk = 1 << 20;
+}
+
+TLineReader::TLineReader(const std::string& path) : FilePath(path), Buf(kChunk) {
+    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) throw EFileError(path, std::strerror(errno));
+}
+
+TLineReader::~TLineReader() {
+    if (Fd >= 0) ::close(Fd);
+}
+
+// Moves the unread rest to the front, grows the buffer when a line fills it, reads more.
+bool TLineReader::Fill() {
+    if (AtEof) return false;
+    if (Start > 0) {
+        std::memmove(Buf.data(), Buf.data() + Start, End - Start);
+        End -= Start;
+        Start = 0;
+    }
+    if (End == Buf.size()) Buf.resize(Buf.size() * 2);
+    for (;;) {
+        ssize_t n = ::read(Fd, Buf.data() + End, Buf.size() - End);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EFileError(FilePath, std::strerror(errno));
+        if (n == 0) {
+            AtEof = true;
+            return false;
+        }
+        End += static_cast<size_t>(n);
+        return true;
+    }
+}
+
+bool TLineReader::Next(std::string_view& line) {
+    size_t scanFrom = Start;
+    for (;;) {
+        const char* base = Buf.data();
+        const void* hit = nullptr;
+        for (size_t k = scanFrom; k < End; ++k)
+            if (base[k] == '\n' || base[k] == '\r') {
+                hit = base + k;
+                break;
+            }
+        if (hit) {
+            size_t eol = static_cast<const char*>(hit) - base;
+            // A CR at the end of the buffer may be the first half of CR LF.
+            if (base[eol] == '\r' && eol + 1 == End && !AtEof) {
+                size_t keep = eol - Start;
+                if (Fill()) {
+                    scanFrom = Start + keep;
+                    continue;
+                }
+                base = Buf.data();
+                eol = Start + keep;
+            }
+            line = std::string_view(base + Start, eol - Start);
+            size_t next = eol + 1;
+            if (base[eol] == '\r' && next < End && base[next] == '\n') ++next;
+            Start = next;
+            ++Lines;
+            return true;
+        }
+        const size_t scanned = End - Start;
+        if (!Fill()) {
+            if (Start == End) return false;
+            line = std::string_view(Buf.data() + Start, End - Start);
+            Start = End;
+            ++Lines;
+            return true;
+        }
+        scanFrom = Start + scanned;
+    }
+}
+
+std::string FirstNonEmptyLine(const std::string& path, size_t limit) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EFileError(path, std::strerror(errno));
+    std::string line;
+    char buf[4096];
+    bool done = false;
+    while (!done) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t k = 0; k < n; ++k) {
+            char c = buf[k];
+            if (c == '\n' || c == '\r') {
+                if (!line.empty()) {
+                    done = true;
+                    break;
+                }
+                continue;
+            }
+            if (line.size() < limit) line += c;
+            else {
+                done = true;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return line;
+}

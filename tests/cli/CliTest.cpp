@@ -1,0 +1,99 @@
+#include "support/TestSupport.h"
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+using testsupport::SharedFile;
+using testsupport::TTempDir;
+
+namespace {
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs ampliko-cli with the arguments (quoted for the shell) and collects both streams.
+TRun RunCli(const std::vector<std::string>& args, const TTempDir& dir) {
+    std::string cmd = std::string("'") + AMPLIKO_CLI_PATH + "' --data-dir '" + dir.Path.string() + "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    const std::string errFile = dir.File("stderr.txt");
+    cmd += " 2>'" + errFile + "'";
+    TRun run;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.Out.append(buf.data(), n);
+    const int status = ::pclose(pipe);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Err = testsupport::ReadFile(errFile);
+    return run;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+} // namespace
+
+TEST(Cli, DemoSummaryListsNineSamples) {
+    TTempDir dir;
+    TRun r = RunCli({"--demo", "--summary"}, dir);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Count(r.Out, "\"name\":\"Sequence No. "), 9u) << r.Out;
+    EXPECT_NE(r.Out.find("\"length\":829,\"left_trim\":1,\"right_trim\":829"), std::string::npos);
+    EXPECT_NE(r.Out.find("\"contigs\":[]"), std::string::npos);
+}
+
+TEST(Cli, ReadsSharedFilesAndExportsReads) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    const std::string out = dir.File("reads.fa");
+    TRun r = RunCli({"-f", SharedFile("fastq/tricky.fastq"), "-f",
+                     SharedFile("fasta/Achl_ACHLO006-09_contig.fa"), "--summary", "--export-reads",
+                     out},
+                    dir);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Count(r.Out, "\"index\":"), 5u);
+    EXPECT_NE(r.Out.find("\"src_type\":6"), std::string::npos);
+    EXPECT_NE(r.Out.find("\"length\":639"), std::string::npos);
+    const std::string fasta = testsupport::ReadFile(out);
+    EXPECT_EQ(Count(fasta, ">"), 5u);
+    EXPECT_EQ(fasta.rfind(">071113_EAS56_0053:1:1:998:236", 0), 0u);
+}
+
+TEST(Cli, BadInputGivesMessagesAndExitCodes) {
+    TTempDir dir;
+    const std::string unknown = dir.Write("reads.seq", "ACGT\n");
+    TRun r = RunCli({"-f", unknown, "--summary"}, dir);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(unknown + ": This file format is not recoqnized!"), std::string::npos) << r.Err;
+
+    r = RunCli({"-f", dir.File("missing.fasta")}, dir);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("missing.fasta: no such file"), std::string::npos) << r.Err;
+
+    r = RunCli({"-amo", "many"}, dir);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_NE(r.Err.find("'many' is not a valid integer value"), std::string::npos) << r.Err;
+
+    r = RunCli({"--no-such-option"}, dir);
+    EXPECT_EQ(r.Status, 2);
+
+    r = RunCli({"--demo", "--export-reads", dir.File("no/folder/out.fa")}, dir);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("no/folder/out.fa"), std::string::npos) << r.Err;
+}
+
+TEST(Cli, HelpAndVersion) {
+    TTempDir dir;
+    TRun r = RunCli({"--help"}, dir);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_NE(r.Out.find("Usage: ampliko-cli"), std::string::npos);
+    r = RunCli({"--version"}, dir);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out.rfind("ampliko-cli ", 0), 0u);
+}

@@ -1,0 +1,158 @@
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+
+using testsupport::Seq;
+
+namespace {
+TSample MakeSample(const std::string& seqBytes, bool reverse = false) {
+    TSample s;
+    s.SSSeq = seqBytes;
+    s.IsReverseComplementary = reverse;
+    s.LeftTrim = 1;
+    s.RightTrim = static_cast<uint32_t>(seqBytes.size());
+    return s;
+}
+} // namespace
+
+TEST(Project, DefaultsClearAndCounts) {
+    TAssemblyProject p(nullptr, "/tmp/ampliko-none/");
+    EXPECT_EQ(p.ProjectName, "New Ampliko Project");
+    EXPECT_EQ(p.MinOverlap, 80u);
+    EXPECT_EQ(p.MatrixSize, 8);
+    EXPECT_EQ(p.QualityScoreClippingType, "absolute");
+    EXPECT_EQ(p.GetNumberOfAssembledSequences(), 0u);
+
+    p.MinOverlap = 33;
+    p.ClippingRecord.push_back({});
+    p.ProjectName = "x";
+    p.AddProjectCommentLine("a");
+    p.Sample.push_back(MakeSample(Seq("ACGT")));
+    p.Sample.back().ContigID = 1;
+    p.Sample.push_back(MakeSample(Seq("ACGT")));
+    p.Contig.push_back({});
+    EXPECT_EQ(p.GetNumberOfAssembledSequences(), 1u);
+    p.Clear();
+    EXPECT_EQ(p.ProjectName, "New Ampliko Project");
+    EXPECT_TRUE(p.Sample.empty() && p.Contig.empty() && p.ProjectComments.empty());
+    EXPECT_EQ(p.MinOverlap, 33u);
+    EXPECT_EQ(p.ClippingRecord.size(), 1u);
+}
+
+TEST(Project, CommentLinesEachStartWithALineBreak) {
+    TAssemblyProject p;
+    for (auto line : {"one", "two", "three"}) p.AddProjectCommentLine(line);
+    EXPECT_EQ(p.ProjectComments, "\r\none\r\ntwo\r\nthree");
+}
+
+TEST(Project, ValidateTrimValuesClampsToTheSequence) {
+    TAssemblyProject p;
+    p.Sample.push_back(MakeSample(Seq(std::string(100, 'A'))));
+    p.Sample[0].LeftTrim = 120;
+    p.Sample[0].RightTrim = 300;
+    p.Sample.push_back(MakeSample(Seq("ACGT")));
+    p.Sample[1].LeftTrim = 2;
+    p.Sample[1].RightTrim = 3;
+    p.ValidateTrimValues();
+    EXPECT_EQ(p.Sample[0].LeftTrim, 0u);
+    EXPECT_EQ(p.Sample[0].RightTrim, 100u);
+    EXPECT_EQ(p.Sample[1].LeftTrim, 2u);
+    EXPECT_EQ(p.Sample[1].RightTrim, 3u);
+}
+
+TEST(Project, ChangeNotificationReachesTheHandler) {
+    TAssemblyProject p;
+    p.SetProjectHasBeenChanged(); // no handler: nothing happens
+    int calls = 0;
+    p.OnProjectChange = [&](TAssemblyProject& changed) {
+        EXPECT_EQ(&changed, &p);
+        ++calls;
+    };
+    p.SetProjectHasBeenChanged();
+    EXPECT_EQ(calls, 1);
+}
+
+// Stored positions (gaps included, current orientation) become gap-free source positions.
+TEST(Project, AddChangeAnnotationConvertsPositions) {
+    TAssemblyProject p;
+    // A C - G T - A A : byte 0 is an inserted gap column; 0x20 is a base typed into a gap.
+    std::string seq = Seq("AC") + std::string(1, '\0') + Seq("GT") + std::string(1, '\x20') +
+                      Seq("AA");
+    p.Sample.push_back(MakeSample(seq));
+    p.Sample.push_back(MakeSample(seq, true));
+
+    struct Case {
+        int sample, pos, length;
+        int32_t wantPos, wantLength;
+    };
+    for (const Case& c : {Case{0, 4, 2, 3, 2},    // G T after one gap
+                          Case{0, 2, 5, 2, 3},    // C - G T + : two non-source inside
+                          Case{1, 7, 2, 1, 2},    // last two stored = first two of the source
+                          Case{1, 1, 3, 5, 2}}) { // A C - (reverse)
+        p.Sample[c.sample].Annotation.clear();
+        p.AddChangeAnnotation(c.sample, c.pos, c.length, "cap", "comment", 238);
+        ASSERT_EQ(p.Sample[c.sample].Annotation.size(), 1u) << c.pos;
+        const TAnnotation& a = p.Sample[c.sample].Annotation[0];
+        EXPECT_EQ(a.Pos, c.wantPos) << c.sample << "/" << c.pos;
+        EXPECT_EQ(a.Length, c.wantLength) << c.sample << "/" << c.pos;
+        EXPECT_EQ(a.Color, 238);
+        EXPECT_EQ(a.Comment, "comment");
+    }
+}
+
+TEST(Project, AddChangeAnnotationAddsReplacesAndRemovesByCaption) {
+    TAssemblyProject p;
+    p.Sample.push_back(MakeSample(Seq("ACGTACGTAC")));
+    auto& ann = p.Sample[0].Annotation;
+    p.AddChangeAnnotation(0, 1, 0, "Left", "", 1);
+    EXPECT_TRUE(ann.empty()) << "no new annotation without length";
+    p.AddChangeAnnotation(0, 1, 3, "Left", "", 1);
+    p.AddChangeAnnotation(0, 8, 2, "Right", "", 1);
+    p.AddChangeAnnotation(0, 1, 5, "Left", "again", 2);
+    ASSERT_EQ(ann.size(), 2u);
+    EXPECT_EQ(ann[0].Length, 5);
+    EXPECT_EQ(ann[0].Comment, "again");
+    p.AddChangeAnnotation(0, 1, 0, "Left", "", 1);
+    ASSERT_EQ(ann.size(), 1u);
+    EXPECT_EQ(ann[0].Caption, "Right");
+    p.AddChangeAnnotation(0, 1, 2, "right", "", 1);
+    EXPECT_EQ(ann.size(), 2u) << "captions compare case-sensitively";
+}
+
+TEST(Project, SortAnnotationsByPositionThenLength) {
+    TAssemblyProject p;
+    p.Sample.push_back(MakeSample(Seq("ACGT")));
+    p.Sample[0].Annotation = {{5, 2, 0, "a", ""}, {1, 9, 0, "b", ""}, {5, 1, 0, "c", ""},
+                              {1, 3, 0, "d", ""}};
+    p.SortAnnotations(0);
+    std::string order;
+    for (const auto& a : p.Sample[0].Annotation) order += a.Caption;
+    EXPECT_EQ(order, "dbca");
+}
+
+TEST(Project, TestDataSetHasNineSelectedReads) {
+    TAssemblyProject p;
+    p.Sample.push_back(MakeSample(Seq("ACGT")));
+    p.CreateTestDataSet();
+    ASSERT_EQ(p.Sample.size(), 10u);
+    const size_t lengths[] = {829, 539, 867, 379, 650, 842, 798, 475, 300};
+    for (size_t i = 0; i < 9; ++i) {
+        const TSample& s = p.Sample[i + 1];
+        EXPECT_EQ(s.Name, "Sequence No. " + std::to_string(i + 1));
+        EXPECT_EQ(s.SSSeq.size(), lengths[i]);
+        EXPECT_EQ(s.RightTrim, lengths[i]);
+        EXPECT_EQ(s.LeftTrim, 1u);
+        EXPECT_TRUE(s.IsSelected);
+        EXPECT_EQ(s.SrcType, TNone);
+        EXPECT_TRUE(s.QualityScores.empty());
+        EXPECT_EQ(SourceNibbles(s.SSSeq), EditNibbles(s.SSSeq));
+        EXPECT_EQ(SequenceLetters(s.SSSeq).find_first_not_of("ACGTN"), std::string::npos);
+    }
+}
+
+TEST(Project, DataPathIsUnderTheDocumentsFolder) {
+    const std::string path = DefaultApplicationDataPath();
+    EXPECT_TRUE(path.ends_with("/Norbrix/ampliko/")) << path;
+    TAssemblyProject p(nullptr, "/some/dir");
+    EXPECT_EQ(p.ApplicationDataPath, "/some/dir/");
+}

@@ -1,0 +1,64 @@
+#include "support/TestSupport.h"
+
+#include "core/NB_FileIO.h"
+#include "core/NB_SeqUtils.h"
+
+#include <fstream>
+#include <random>
+
+namespace testsupport {
+
+std::string SharedDir() {
+    std::filesystem::path dir(AMPLIKO_SHARED_DIR);
+    return std::filesystem::is_directory(dir / "data") ? dir.string() : std::string();
+}
+
+std::string SharedFile(const std::string& relative) { return SharedDir() + "/data/" + relative; }
+
+TTempDir::TTempDir() {
+    std::random_device rd;
+    Path = std::filesystem::temp_directory_path() /
+           ("ampliko-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(Path);
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Path, ec);
+}
+
+std::string TTempDir::Write(const std::string& name, const std::string& content) const {
+    const std::string path = File(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
+
+namespace {
+class TRecordingProgress : public TProgressReporter {
+public:
+    explicit TRecordingProgress(TRecordingHost& host) : Host(host) {}
+    bool Update(const std::string& step, int, const std::string&) override {
+        Host.ProgressSteps.push_back(step);
+        return Host.CancelAfterUpdates >= 0 &&
+               static_cast<int>(Host.ProgressSteps.size()) > Host.CancelAfterUpdates;
+    }
+
+private:
+    TRecordingHost& Host;
+};
+} // namespace
+
+std::unique_ptr<TProgressReporter> TRecordingHost::CreateProgress(const std::string&) {
+    return std::make_unique<TRecordingProgress>(*this);
+}
+
+void TRecordingHost::ShowMessage(const std::string& text, const std::string& file) {
+    Messages.push_back(file.empty() ? text : file + ": " + text);
+}
+
+std::string Seq(const std::string& letters) { return EncodeSequence(letters); }
+std::string Codes(const std::string& letters) { return LettersToCodes(letters); }
+
+} // namespace testsupport

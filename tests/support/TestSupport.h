@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/NB_Host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The shared sample data folder, or "" when it is not there.
+std::string SharedDir();
+std::string SharedFile(const std::string& relative);
+
+// A fresh folder under the system temp folder, removed with its content at the end of a test.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    std::string File(const std::string& name) const { return (Path / name).string(); }
+    std::string Write(const std::string& name, const std::string& content) const;
+    std::filesystem::path Path;
+};
+
+std::string ReadFile(const std::string& path);
+
+// A host that records what the engine shows, and can cancel a progress after N updates.
+class TRecordingHost : public TProjectHost {
+public:
+    std::unique_ptr<TProgressReporter> CreateProgress(const std::string& caption) override;
+    void ShowMessage(const std::string& text, const std::string& file = {}) override;
+    void SetClipboardText(const std::string& text) override { Clipboard.push_back(text); }
+    void EnableOwner() override { ++OwnerEnabled; }
+
+    std::vector<std::string> Messages;
+    std::vector<std::string> Clipboard;
+    std::vector<std::string> ProgressSteps;
+    int OwnerEnabled = 0;
+    int CancelAfterUpdates = -1; // -1: never cancel
+};
+
+// Sequence bytes from letters, both nibbles equal.
+std::string Seq(const std::string& letters);
+std::string Codes(const std::string& letters);
+
+} // namespace testsupport
+
+#define REQUIRE_SHARED_DATA()                                                                      \
+    do {                                                                                           \
+        if (testsupport::SharedDir().empty())                                                      \
+            GTEST_SKIP() << "shared sample data folder not found (set AMPLIKO_SHARED_DIR)";        \
+    } while (0)

@@ -1,0 +1,218 @@
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+#include "trimming/NB_Trimming.h"
+
+#include <random>
+
+using testsupport::TRecordingHost;
+
+namespace {
+std::string RandomLetters(std::mt19937& rng, size_t n) {
+    std::string s(n, 'A');
+    for (auto& c : s) c = "ACGT"[rng() % 4];
+    return s;
+}
+
+TSample ReadSample(const std::string& letters) {
+    TSample s;
+    s.SSSeq = EncodeSequence(letters);
+    s.LeftTrim = 1;
+    s.RightTrim = static_cast<uint32_t>(letters.size());
+    s.IsSelected = true;
+    return s;
+}
+} // namespace
+
+TEST(Trimming, PrimerFoundForwardOrReverse) {
+    std::mt19937 rng(1);
+    const std::string primer = RandomLetters(rng, 20);
+    std::string read = primer + RandomLetters(rng, 580);
+    uint32_t left = 1, right = 600;
+    ClipPrimer(LettersToCodes(read), LettersToCodes(primer), 50, left, right);
+    EXPECT_EQ(left, 21u);
+    EXPECT_EQ(right, 600u);
+
+    read = RandomLetters(rng, 479) + ReverseComplementLetters(primer) + RandomLetters(rng, 101);
+    left = 1;
+    ClipPrimer(LettersToCodes(read), LettersToCodes(primer), 95, left, right);
+    EXPECT_EQ(left, 1u);
+    EXPECT_EQ(right, 480u);
+}
+
+TEST(Trimming, PrimerThresholdRoundsToEvenCount) {
+    std::mt19937 rng(2);
+    const std::string primer = RandomLetters(rng, 20);
+    std::string mutated = primer;
+    for (int k : {0, 5, 10}) mutated[k] = mutated[k] == 'A' ? 'C' : 'A'; // 17 of 20 equal
+    const std::string read = LettersToCodes(mutated + std::string(200, 'N'));
+    uint32_t left = 1, right = 220;
+    ClipPrimer(read, LettersToCodes(primer), 85, left, right);
+    EXPECT_EQ(left, 21u) << "85 % of 20 = 17 positions suffice";
+    left = 1;
+    ClipPrimer(read, LettersToCodes(primer), 90, left, right);
+    EXPECT_EQ(left, 1u);
+}
+
+TEST(Trimming, VectorAtEitherEnd) {
+    std::mt19937 rng(3);
+    const std::string vector = RandomLetters(rng, 300);
+    std::string read = RandomLetters(rng, 9) + vector.substr(100, 40) + RandomLetters(rng, 651);
+    uint32_t left = 1, right = 700;
+    ClipVector(LettersToCodes(read), LettersToCodes(vector), 8, left, right);
+    EXPECT_EQ(left, 50u);
+    EXPECT_EQ(right, 700u);
+
+    read = RandomLetters(rng, 649) + vector.substr(100, 40) + RandomLetters(rng, 11);
+    left = 1;
+    ClipVector(LettersToCodes(read), LettersToCodes(vector), 8, left, right);
+    EXPECT_EQ(left, 1u);
+    EXPECT_EQ(right, 649u);
+}
+
+TEST(Trimming, VectorOnBothSidesOfTheInsert) {
+    std::mt19937 rng(4);
+    const std::string vector = RandomLetters(rng, 200);
+    // vector ... insert ... vector continuing after the cloning site
+    const std::string read = vector.substr(60, 40) + RandomLetters(rng, 300) + vector.substr(100, 60);
+    uint32_t left = 1, right = static_cast<uint32_t>(read.size());
+    ClipVector(LettersToCodes(read), LettersToCodes(vector), 12, left, right);
+    EXPECT_EQ(left, 41u);
+    EXPECT_EQ(right, 340u);
+}
+
+TEST(Trimming, QualityScoresAbsoluteForm) {
+    std::string q(25, '\x05');
+    uint32_t left = 1, right = 25;
+    EXPECT_TRUE(ClipByQualityScores(q, 20, false, left, right).empty());
+    EXPECT_EQ(left, 1u) << "25 values are too few";
+    // Poor 30 values, good 100, poor 30.
+    q = std::string(30, '\x05') + std::string(100, '\x28') + std::string(30, '\x05');
+    right = 160;
+    ClipByQualityScores(q, 20, false, left, right);
+    // Window sum below 420 means an average below 20.
+    EXPECT_EQ(left, 17u);
+    EXPECT_EQ(right, 142u);
+}
+
+TEST(Trimming, QualityScoresPercentFormReports) {
+    const std::string q = std::string(30, '\x05') + std::string(100, '\x28') + std::string(30, '\x05');
+    uint32_t left = 1, right = 160;
+    const std::string report = ClipByQualityScores(q, 60, true, left, right);
+    EXPECT_GT(left, 1u);
+    EXPECT_LT(right, 160u);
+    EXPECT_EQ(report.rfind("MaxScoreSum=", 0), 0u);
+    EXPECT_NE(report.find("\r\nPos\tQV\tScoreSum\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\nQVFreq="), std::string::npos);
+    EXPECT_NE(report.find("\r\n40\t100\t\r\n"), std::string::npos) << "histogram line of value 40";
+    left = 1;
+    right = 20;
+    EXPECT_TRUE(ClipByQualityScores(std::string(20, '\x28'), 60, true, left, right).empty());
+}
+
+TEST(Trimming, LocalDiversityFindsTheCleanStretch) {
+    std::mt19937 rng(5);
+    std::string clean;
+    while (clean.size() < 300) { // neighbours always differ: no compatible pairs
+        char c = "ACGT"[rng() % 4];
+        if (clean.empty() || clean.back() != c) clean += c;
+    }
+    const std::string read = std::string(60, 'N') + clean + std::string(60, 'N');
+    uint32_t left = 1, right = static_cast<uint32_t>(read.size());
+    ClipByLocalDiversity(LettersToCodes(read), false, 20, left, right);
+    EXPECT_GT(left, 55u);
+    EXPECT_LT(left, 75u);
+    EXPECT_GT(right, 345u);
+    EXPECT_LT(right, 365u);
+
+    uint32_t rleft = 1, rright = static_cast<uint32_t>(read.size());
+    ClipByLocalDiversity(LettersToCodes(read), true, 20, rleft, rright);
+    EXPECT_GT(rleft, 55u);
+    EXPECT_LT(rright, 365u);
+
+    const std::string allN(500, 'N');
+    left = 1;
+    right = 500;
+    ClipByLocalDiversity(LettersToCodes(allN), true, 20, left, right);
+    EXPECT_GE(left, 1u);
+    EXPECT_LE(right, 500u) << "trims stay inside the read";
+}
+
+TEST(Trimming, MaximumLength) {
+    uint32_t left = 21, right = 700;
+    ClipToMaximumLength(false, 500, left, right);
+    EXPECT_EQ(right, 520u);
+    left = 21;
+    right = 700;
+    ClipToMaximumLength(true, 500, left, right);
+    EXPECT_EQ(left, 201u);
+    left = 1;
+    right = 100;
+    ClipToMaximumLength(false, 0xFFFFFFFFu, left, right);
+    EXPECT_EQ(right, 100u) << "no overflow with a huge maximum";
+}
+
+TEST(Trimming, PipelineNormalisesAnnotatesAndSkipsAssembled) {
+    std::mt19937 rng(6);
+    TRecordingHost host;
+    TAssemblyProject p(&host);
+    const std::string primer = RandomLetters(rng, 20);
+    p.ClippingRecord.push_back({true, "primer", "P1", "", "", "", "", LettersToCodes(primer), ""});
+    p.DoVectorClipping = true;
+    p.PrimerClippingMinMatchPercent = 90; // 50 % would find a 20-mer by chance in random reads
+    p.DoSequenceQualityClipping = false;
+    p.DoQualityScoreClipping = false;
+    p.MaximumLengthClippingValue = 300;
+    p.Sample.push_back(ReadSample(primer + RandomLetters(rng, 580)));
+    p.Sample.push_back(ReadSample(RandomLetters(rng, 100)));
+    p.Sample[1].LeftTrim = 0;
+    p.Sample[1].RightTrim = 0;
+    p.Sample[1].ContigID = 1;
+    p.Sample.push_back(ReadSample(RandomLetters(rng, 100)));
+    p.Sample[2].LeftTrim = 0;
+    p.Sample[2].RightTrim = 0;
+
+    p.TrimSequences();
+    const TSample& s = p.Sample[0];
+    EXPECT_EQ(s.LeftTrim, 21u);
+    EXPECT_EQ(s.RightTrim, 320u);
+    ASSERT_EQ(s.Annotation.size(), 2u);
+    EXPECT_EQ(s.Annotation[0].Caption, "Left clip (P1)");
+    EXPECT_EQ(s.Annotation[0].Pos, 1);
+    EXPECT_EQ(s.Annotation[0].Length, 20);
+    EXPECT_EQ(s.Annotation[0].Color, 0x00EE00);
+    EXPECT_EQ(s.Annotation[1].Caption, "Right clip (length trimming)");
+    EXPECT_EQ(s.Annotation[1].Pos, 321);
+    EXPECT_FALSE(p.Sample[1].IsSelected) << "assembled samples are deselected";
+    EXPECT_EQ(p.Sample[1].LeftTrim, 0u);
+    EXPECT_EQ(p.Sample[2].LeftTrim, 1u);
+    EXPECT_EQ(p.Sample[2].RightTrim, 100u);
+    EXPECT_TRUE(p.Sample[2].Annotation.empty());
+    EXPECT_EQ(host.OwnerEnabled, 1);
+
+    p.TrimSequences();
+    EXPECT_EQ(p.Sample[0].Annotation.size(), 2u) << "trimming again updates, never duplicates";
+
+    p.UnTrimSequences();
+    EXPECT_EQ(p.Sample[0].LeftTrim, 1u);
+    EXPECT_EQ(p.Sample[0].RightTrim, 600u);
+    EXPECT_TRUE(p.Sample[0].Annotation.empty());
+}
+
+TEST(Trimming, CancelStopsAtOnce) {
+    std::mt19937 rng(7);
+    TRecordingHost host;
+    TAssemblyProject p(&host);
+    p.DoVectorClipping = false;
+    p.DoQualityScoreClipping = false;
+    p.MaximumLengthClippingValue = 50;
+    for (int i = 0; i < 4; ++i)
+        p.Sample.push_back(ReadSample(RandomLetters(rng, 200)));
+    host.CancelAfterUpdates = 4; // cancel at the first length clipping update
+    p.TrimSequences();
+    EXPECT_EQ(host.ProgressSteps.front(), "Quality clipping");
+    EXPECT_EQ(host.ProgressSteps.back(), "Length clipping");
+    EXPECT_EQ(host.OwnerEnabled, 0);
+    for (const auto& s : p.Sample)
+        EXPECT_GT(s.RightTrim - s.LeftTrim + 1, 100u) << "no length clipping ran";
+}

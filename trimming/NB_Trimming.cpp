@@ -1,0 +1,378 @@
+#include "trimming/NB_Trimming.h"
+
+#include "core/NB_Matching.h"
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+// Round half to even, as the percentage thresholds are defined.
+long RoundHalfEven(double x) { return static_cast<long>(std::nearbyint(x)); }
+
+int ClampToInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// Copy of m codes from a 1-based position; a position below 1 counts as 1.
+std::string_view CopyCodes(std::string_view s, long from, long m) {
+    if (from < 1) from = 1;
+    if (m <= 0 || from > static_cast<long>(s.size())) return {};
+    return s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(m));
+}
+} // namespace
+
+void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent,
+                uint32_t& LeftTrim, uint32_t& RightTrim) {
+    const size_t b = std::min(primer.size(), R.size());
+    if (b == 0) return;
+    const int needed = static_cast<int>(RoundHalfEven(static_cast<double>(minMatchPercent) / 100.0 *
+                                                      static_cast<double>(b)));
+    std::string P(primer.substr(primer.size() - b));
+    if (auto hit = FindApproximateMatch(P, R, needed); hit.Found) {
+        const auto left = static_cast<uint32_t>(hit.Start + b);
+        if (left > LeftTrim) LeftTrim = left;
+        return;
+    }
+    P = ReverseComplementCodes(P);
+    if (auto hit = FindApproximateMatch(P, R, needed); hit.Found) {
+        const auto right = static_cast<uint32_t>(hit.Start);
+        if (right < RightTrim) RightTrim = right;
+    }
+}
+
+void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength,
+                uint32_t& LeftTrim, uint32_t& RightTrim) {
+    const int L = ClampToInt(minRunLength);
+    std::string W = std::string(vector) + std::string(vector); // circular vectors: runs across the origin
+    TMotifMatch hit = FindLongestCommonMotif(R, W, L, true, false);
+    std::string Wrc = ReverseComplementCodes(W);
+    TMotifMatch hitRc = FindLongestCommonMotif(R, Wrc, L, true, false);
+    if (hitRc.Length > hit.Length) {
+        hit = hitRc;
+        W = std::move(Wrc);
+    }
+    if (hit.Length == 0) return;
+    const long n = static_cast<long>(R.size());
+    const long p = hit.Start1, q = hit.Start2, len = hit.Length;
+    const long m = 4L * L;
+
+    // A second hit on the other side of the insert.
+    const std::string_view leftR = p > 20 ? R.substr(0, static_cast<size_t>(p - 20)) : std::string_view();
+    TMotifMatch left = FindLongestCommonMotif(leftR, CopyCodes(W, q - 2L * L, m), L, true, false);
+    long a = left.Start1, l2 = left.Length;
+    const std::string_view rightR = CopyCodes(R, p + len + 20, n);
+    TMotifMatch right = FindLongestCommonMotif(rightR, CopyCodes(W, q + len, m), L, true, false);
+    if (right.Length > l2) {
+        a = right.Start1 + p + len + 19;
+        l2 = right.Length;
+    }
+
+    if (l2 == 0) {
+        if (p > n - p - len && p > 20)
+            RightTrim = static_cast<uint32_t>(p - 1);
+        else
+            LeftTrim = static_cast<uint32_t>(p + len);
+    } else if (a < p) {
+        LeftTrim = static_cast<uint32_t>(a + l2);
+        RightTrim = static_cast<uint32_t>(p - 1);
+    } else {
+        LeftTrim = static_cast<uint32_t>(p + len);
+        RightTrim = static_cast<uint32_t>(a - 1);
+    }
+}
+
+namespace {
+constexpr long kHalfWindow = 10; // windows of 21 quality values
+
+// Sums of the 21 values around k for k = 10 ... n - 11; 0 elsewhere.
+std::vector<int64_t> WindowSums(std::string_view q) {
+    const long n = static_cast<long>(q.size());
+    std::vector<int64_t> S(static_cast<size_t>(n), 0);
+    int64_t sum = 0;
+    for (long k = 0; k < 2 * kHalfWindow + 1; ++k) sum += static_cast<uint8_t>(q[k]);
+    for (long k = kHalfWindow; k <= n - kHalfWindow - 1; ++k) {
+        if (k > kHalfWindow)
+            sum += static_cast<int64_t>(static_cast<uint8_t>(q[k + kHalfWindow])) -
+                   static_cast<uint8_t>(q[k - kHalfWindow - 1]);
+        S[k] = sum;
+    }
+    return S;
+}
+
+void SmoothWindowSums(std::vector<int64_t>& S) {
+    const long n = static_cast<long>(S.size());
+    const std::vector<int64_t> before = S;
+    int64_t sum = 0;
+    for (long k = 0; k < 2 * kHalfWindow + 1; ++k) sum += before[k];
+    for (long k = kHalfWindow; k <= n - kHalfWindow - 1; ++k) {
+        if (k > kHalfWindow) sum += before[k + kHalfWindow] - before[k - kHalfWindow - 1];
+        S[k] = sum / (2 * kHalfWindow + 1);
+    }
+}
+
+// The lowest quality value d such that the values >= d make up `percent` of the read.
+int PercentThresholdQuality(const std::array<long, 256>& histogram, long n, int64_t percent) {
+    const long target = RoundHalfEven(static_cast<double>(n) * static_cast<double>(percent) / 100.0);
+    long sum = 0;
+    for (int v = 255; v >= 0; --v) {
+        sum += histogram[v];
+        if (sum >= target) return v;
+    }
+    return 50;
+}
+
+std::string QualityClipReport(std::string_view q, const std::vector<int64_t>& S, int64_t M,
+                              long m, const std::array<long, 256>& histogram) {
+    std::string r = "MaxScoreSum=" + std::to_string(M) + "\r\nMaxScorePos=" + std::to_string(m) +
+                    "\r\nPos\tQV\tScoreSum\r\n";
+    for (size_t k = 0; k < q.size(); ++k)
+        r += std::to_string(k) + "\t" + std::to_string(static_cast<uint8_t>(q[k])) + "\t" +
+             std::to_string(S[k]) + "\t\r\n";
+    r += "QVFreq=" + std::to_string(m) + "\r\n";
+    for (int v = 0; v < 256; ++v) r += std::to_string(v) + "\t" + std::to_string(histogram[v]) + "\t\r\n";
+    return r;
+}
+} // namespace
+
+std::string ClipByQualityScores(std::string_view q, int64_t threshold, bool percentForm,
+                                uint32_t& LeftTrim, uint32_t& RightTrim) {
+    const long n = static_cast<long>(q.size());
+    // The first window needs 21 values; the absolute form asks for more than 25.
+    if (n <= (percentForm ? 2 * kHalfWindow : 25)) return {};
+    std::vector<int64_t> S = WindowSums(q);
+    int64_t M = S[kHalfWindow];
+    long m = kHalfWindow;
+    for (long k = kHalfWindow + 1; k <= n - kHalfWindow - 1; ++k)
+        if (S[k] > M) M = S[k], m = k;
+
+    std::array<long, 256> histogram{};
+    int64_t T = 21 * threshold;
+    if (percentForm) {
+        for (char c : q) ++histogram[static_cast<uint8_t>(c)];
+        T = 21 * static_cast<int64_t>(PercentThresholdQuality(histogram, n, threshold));
+        SmoothWindowSums(S);
+    }
+    for (long k = m - 1; k >= kHalfWindow; --k)
+        if (S[k] < T) {
+            LeftTrim = static_cast<uint32_t>(k - kHalfWindow);
+            break;
+        }
+    for (long k = m + 1; k <= n - kHalfWindow - 1; ++k)
+        if (S[k] < T) {
+            RightTrim = static_cast<uint32_t>(k + kHalfWindow);
+            break;
+        }
+    return percentForm ? QualityClipReport(q, S, M, m, histogram) : std::string();
+}
+
+namespace {
+// Per position of D (1-based), how many of the scan starts lo..hi reach it along a chain of
+// compatible neighbours, going right or left. Counted from the chain ends rather than by
+// walking, so a long homopolymer or N run costs linear time.
+std::vector<uint32_t> RunCounts(const std::string& D, long lo, long hi) {
+    const long E = static_cast<long>(D.size());
+    auto compatible = [&](long k) { // D[k] with D[k + 1]
+        return k >= 1 && k < E && (static_cast<uint8_t>(D[k - 1]) & static_cast<uint8_t>(D[k])) != 0;
+    };
+    std::vector<long> chainStart(static_cast<size_t>(E) + 2), chainEnd(static_cast<size_t>(E) + 2);
+    for (long k = 1; k <= E; ++k) chainStart[k] = k > 1 && compatible(k - 1) ? chainStart[k - 1] : k;
+    for (long k = E; k >= 1; --k) chainEnd[k] = k < E && compatible(k) ? chainEnd[k + 1] : k;
+    auto count = [](long from, long to) { return to >= from ? to - from + 1 : 0; };
+    std::vector<uint32_t> A(static_cast<size_t>(E) + 1, 0);
+    for (long k = 1; k <= E; ++k)
+        A[k] = static_cast<uint32_t>(count(std::max(lo, chainStart[k]), std::min(hi, k - 1)) +
+                                     count(std::max(lo, k + 1), std::min(hi, chainEnd[k])));
+    return A;
+}
+} // namespace
+
+void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth,
+                          uint32_t& LeftTrim, uint32_t& RightTrim) {
+    if (R.empty()) return;
+    const long w = std::max<long>(scanWidth / 2, 10);
+    const std::string D = std::string(static_cast<size_t>(w), '\x0f') + std::string(R) +
+                          std::string(static_cast<size_t>(w), '\x0f');
+    const long E = static_cast<long>(D.size());
+    const long n = static_cast<long>(R.size());
+    long left = LeftTrim == 0 ? 1 : LeftTrim;
+    long right = RightTrim == 0 || RightTrim >= E ? E : RightTrim;
+
+    const std::vector<uint32_t> A = RunCounts(D, left + w, right + w);
+    // Diversity profile: mean run count over the full window nearest to each position.
+    std::vector<uint32_t> P(static_cast<size_t>(E) + 1, 0);
+    const long width = 2 * w + 1;
+    std::vector<uint64_t> prefix(static_cast<size_t>(E) + 1, 0);
+    for (long k = 1; k <= E; ++k) prefix[k] = prefix[k - 1] + A[k];
+    for (long k = 1; k <= E; ++k) {
+        const long s = std::clamp(k - w + 1, 1L, E - 2 * w);
+        P[k] = static_cast<uint32_t>((prefix[s + 2 * w] - prefix[s - 1]) / width);
+    }
+    constexpr uint32_t kLimit = 3;
+    auto good = [&](long k) { return k >= 1 && k <= E && P[k] < kLimit; };
+    auto bad = [&](long k) { return k >= 1 && k <= E && P[k] > kLimit; };
+
+    if (!isReverseComplementary) {
+        for (long k = left + w; k < E; ++k)
+            if (good(k)) {
+                left = k - w;
+                break;
+            }
+        for (long k = left + w; k < E; ++k)
+            if (bad(k)) {
+                right = k - w;
+                break;
+            }
+    } else {
+        for (long k = std::min(right + w, E); k > 1; --k)
+            if (good(k)) {
+                right = k - w;
+                break;
+            }
+        if (right + w < E)
+            for (long k = right + w; k >= 0; --k)
+                if (bad(k)) {
+                    left = k - w;
+                    break;
+                }
+    }
+    // The scans may stop inside the N padding; a trim outside the read would break every
+    // later use of the clear range, so both are kept within the sequence.
+    LeftTrim = static_cast<uint32_t>(std::clamp(left, 1L, n));
+    RightTrim = static_cast<uint32_t>(std::clamp(right, 1L, n));
+}
+
+void ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim,
+                         uint32_t& RightTrim) {
+    const int64_t M = maximumLength;
+    if (static_cast<int64_t>(RightTrim) <= static_cast<int64_t>(LeftTrim) + M - 1) return;
+    if (!isReverseComplementary)
+        RightTrim = static_cast<uint32_t>(LeftTrim + M - 1);
+    else
+        LeftTrim = static_cast<uint32_t>(RightTrim - M + 1);
+}
+
+namespace {
+struct TTrimStage {
+    const char* ProgressText;
+    std::string Word;
+    int Color;
+};
+
+void AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string& word, int color,
+                        uint32_t oldLeft, uint32_t oldRight) {
+    const TSample& s = p.Sample[sID];
+    const uint32_t left = s.LeftTrim, right = s.RightTrim;
+    if (left != oldLeft)
+        p.AddChangeAnnotation(sID, static_cast<int>(oldLeft), static_cast<int>(left - oldLeft),
+                              "Left clip (" + word + ")", word, color);
+    if (right != oldRight)
+        p.AddChangeAnnotation(sID, static_cast<int>(right + 1), static_cast<int>(oldRight - right),
+                              "Right clip (" + word + ")", word, color);
+}
+
+void NormaliseTrims(TSampleArray& samples) {
+    for (auto& s : samples) {
+        if (!s.IsSelected) continue;
+        if (s.ContigID != 0) {
+            s.IsSelected = false; // assembled samples are never trimmed
+            continue;
+        }
+        const auto len = static_cast<uint32_t>(s.SSSeq.size());
+        if (s.LeftTrim == 0) s.LeftTrim = 1;
+        if (s.RightTrim == 0 || s.RightTrim > len) s.RightTrim = len;
+    }
+}
+
+// One pass of a stage over the selected samples; false when the user cancelled.
+template <class Step>
+bool RunStage(TAssemblyProject& p, TProgressReporter& progress, const char* text, Step step) {
+    const size_t n = p.Sample.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!p.Sample[i].IsSelected) continue;
+        if (progress.Update(text, static_cast<int>((i + 1) * 100 / n), "")) return false;
+        step(static_cast<int>(i));
+    }
+    return true;
+}
+
+// Runs one clipping step on a sample and records how its trims moved.
+template <class Clip>
+void ClipAndAnnotate(TAssemblyProject& p, int sID, const std::string& word, int color, Clip clip) {
+    TSample& s = p.Sample[sID];
+    const uint32_t oldLeft = s.LeftTrim, oldRight = s.RightTrim;
+    clip(s);
+    AnnotateTrimChange(p, sID, word, color, oldLeft, oldRight);
+}
+} // namespace
+
+void TAssemblyProject::TrimSequences() {
+    if (Sample.empty()) return;
+    auto progress = Host().CreateProgress("Trimming");
+    NormaliseTrims(Sample);
+
+    if (DoVectorClipping && !ClippingRecord.empty()) {
+        auto stage = [&](int sID) {
+            for (const auto& rec : ClippingRecord) {
+                if (!rec.cs_selected) continue;
+                ClipAndAnnotate(*this, sID, rec.cs_name, kPrimerVectorColor, [&](TSample& s) {
+                    const std::string R = EditNibbles(s.SSSeq);
+                    if (rec.cs_type == "primer")
+                        ClipPrimer(R, rec.cs_sequence, PrimerClippingMinMatchPercent, s.LeftTrim,
+                                   s.RightTrim);
+                    else
+                        ClipVector(R, rec.cs_sequence, VectorClippingMinLCSLength, s.LeftTrim,
+                                   s.RightTrim);
+                });
+            }
+        };
+        if (!RunStage(*this, *progress, "Primer/vector clipping", stage)) return;
+    }
+    if (DoQualityScoreClipping && ProbabilityClippingValue > 0) {
+        const bool percent = QualityScoreClippingType == "percent";
+        auto stage = [&](int sID) {
+            ClipAndAnnotate(*this, sID, "quality score trimming", kQualityScoreColor,
+                            [&](TSample& s) {
+                                std::string report =
+                                    ClipByQualityScores(s.QualityScores, ProbabilityClippingValue,
+                                                        percent, s.LeftTrim, s.RightTrim);
+                                if (!report.empty()) Host().SetClipboardText(report);
+                            });
+        };
+        if (!RunStage(*this, *progress, "Propability clipping", stage)) return;
+    }
+    if (DoSequenceQualityClipping && QualityClippingScanWidth >= 10) {
+        auto stage = [&](int sID) {
+            ClipAndAnnotate(*this, sID, "quality trimming", kQualityColor, [&](TSample& s) {
+                ClipByLocalDiversity(EditNibbles(s.SSSeq), s.IsReverseComplementary,
+                                     QualityClippingScanWidth, s.LeftTrim, s.RightTrim);
+            });
+        };
+        if (!RunStage(*this, *progress, "Quality clipping", stage)) return;
+    }
+    if (DoLengthClipping && MaximumLengthClippingValue > 0) {
+        auto stage = [&](int sID) {
+            ClipAndAnnotate(*this, sID, "length trimming", kLengthColor, [&](TSample& s) {
+                ClipToMaximumLength(s.IsReverseComplementary, MaximumLengthClippingValue,
+                                    s.LeftTrim, s.RightTrim);
+            });
+        };
+        if (!RunStage(*this, *progress, "Length clipping", stage)) return;
+    }
+    progress.reset();
+    Host().EnableOwner();
+}
+
+void TAssemblyProject::UnTrimSequences() {
+    for (auto& s : Sample) {
+        if (!s.IsSelected || s.ContigID != 0) continue;
+        s.LeftTrim = 1;
+        s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());
+        s.Annotation.clear();
+    }
+}
