@@ -69,6 +69,30 @@ public:
     void TrimSequences();
     void UnTrimSequences();
 
+    // Consensus and base states.
+    std::string CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen,
+                                             int AConsensusType) const;
+    std::string CreateGlobalConsensusSequence(int AcID);
+    void SetBaseStatesInConsensusSequence(int AcID);
+
+    // Contig operations.
+    void SortContig(int AcID);
+    void SortAllContigs();
+    void ReverseComplementSample(int AsID);
+    void ReverseComplementContig(int AcID);
+    int GetNumberOfGaps(int AsID) const;
+    void DeContigSample(int AsID);
+    void DissolveContig(int AcID);
+    void RemoveSelectedSequences();
+    // Removes a contig by moving the last one into its slot.
+    void RemoveContigAt(int AcID);
+
+    // Joining and gap optimisation.
+    bool Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrientation, bool AllowReversing);
+    bool JoinToContig(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t,
+                      int g);
+    void PostAssemblyGapOptimizer(int AcID);
+
     // Assembly.
     void Bit4kmerAssemble();
 

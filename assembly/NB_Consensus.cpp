@@ -1,0 +1,111 @@
+#include "assembly/NB_Consensus.h"
+
+#include "core/NB_Project.h"
+
+#include <algorithm>
+#include <limits>
+
+void TColumnCounts::Count(uint8_t e, int sign) {
+    const auto d = static_cast<uint32_t>(sign);
+    if (e == 0) {
+        n[0] += d;
+        return;
+    }
+    for (int b = 0; b < 4; ++b)
+        if (e & (1 << b)) n[1 + b] += d;
+}
+
+TClearRange ClearRange(const TSample& s) {
+    const auto len = static_cast<int64_t>(s.SSSeq.size());
+    TClearRange r;
+    r.First = s.LeftTrim == 0 ? 1 : s.LeftTrim;
+    r.Last = s.RightTrim == 0 ? len : std::min<int64_t>(s.RightTrim, len);
+    return r;
+}
+
+std::vector<TColumnCounts> CountColumns(const TSampleArray& samples,
+                                        const std::vector<uint32_t>& ids, int64_t firstColumn,
+                                        int64_t count) {
+    std::vector<TColumnCounts> counts(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    for (uint32_t id : ids) {
+        if (id >= samples.size()) continue;
+        const TSample& s = samples[id];
+        const TClearRange r = ClearRange(s);
+        // Column x holds position x - Offset.
+        const int64_t from = std::max(r.First, firstColumn - s.Offset);
+        const int64_t to = std::min(r.Last, firstColumn + count - 1 - s.Offset);
+        for (int64_t p = from; p <= to; ++p)
+            counts[static_cast<size_t>(p + s.Offset - firstColumn)].Count(
+                static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[p - 1]) >> 4));
+    }
+    return counts;
+}
+
+uint8_t ColumnCode(const TColumnCounts& c, int consensusType) {
+    uint8_t code = 0;
+    if (consensusType != ctMajorityRule) {
+        for (int b = 0; b < 4; ++b)
+            if (c.n[1 + b] > 0) code |= static_cast<uint8_t>(1 << b);
+        return code;
+    }
+    const uint32_t most = *std::max_element(c.n.begin(), c.n.end());
+    for (int b = 0; b < 4; ++b)
+        if (c.n[1 + b] == most) code |= static_cast<uint8_t>(1 << b);
+    return code;
+}
+
+std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
+                               int64_t firstColumn, int64_t count, int consensusType) {
+    const auto counts = CountColumns(samples, ids, firstColumn, count);
+    std::string out(counts.size(), '\0');
+    for (size_t i = 0; i < counts.size(); ++i)
+        out[i] = static_cast<char>(ColumnCode(counts[i], consensusType));
+    return out;
+}
+
+std::string TAssemblyProject::CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart,
+                                                           uint32_t AUpdateLen,
+                                                           int AConsensusType) const {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size() || AUpdateLen == 0) return {};
+    const TContig& c = Contig[AcID];
+    return ConsensusOfColumns(Sample, c.SeqID, static_cast<int64_t>(c.Offset) + AUpdateStart,
+                              AUpdateLen, AConsensusType);
+}
+
+std::string TAssemblyProject::CreateGlobalConsensusSequence(int AcID) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return {};
+    TContig& c = Contig[AcID];
+    int64_t start = std::numeric_limits<int64_t>::max(), end = std::numeric_limits<int64_t>::min();
+    for (uint32_t id : c.SeqID) {
+        if (id >= Sample.size()) continue;
+        const TSample& s = Sample[id];
+        start = std::min<int64_t>(start, static_cast<int64_t>(s.Offset) + std::max(s.LeftTrim, 1u) - 1);
+        end = std::max<int64_t>(end, static_cast<int64_t>(s.Offset) + ClearRange(s).Last);
+    }
+    if (end < start) return {};
+    c.Offset = static_cast<int32_t>(start);
+    return CreateLocalConsensusSequence(AcID, 1, static_cast<uint32_t>(end - start), c.ConsensusType);
+}
+
+void TAssemblyProject::SetBaseStatesInConsensusSequence(int AcID) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return;
+    TContig& c = Contig[AcID];
+    const auto n = static_cast<int64_t>(c.Consensus.size());
+    c.BaseState.assign(static_cast<size_t>(n) + 1, 0);
+    for (uint32_t id : c.SeqID) {
+        if (id >= Sample.size()) continue;
+        const TSample& s = Sample[id];
+        const TClearRange r = ClearRange(s);
+        for (int64_t k = r.First; k <= r.Last; ++k) {
+            const int64_t pos = k + s.Offset - c.Offset;
+            if (pos < 1 || pos > n) continue;
+            const auto b = static_cast<uint8_t>(s.SSSeq[k - 1]);
+            const uint8_t e = b >> 4, r4 = b & 15;
+            const auto K = static_cast<uint8_t>(c.Consensus[pos - 1]);
+            uint8_t& state = c.BaseState[pos];
+            if (e != K || (e & (e - 1)) != 0) state |= bsConflict;
+            if (e != r4) state |= bsEdited;
+            state |= bsCovered;
+        }
+    }
+}

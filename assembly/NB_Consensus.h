@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/NB_Types.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Counts of one contig column: gaps, then T, G, C, A.
+struct TColumnCounts {
+    std::array<uint32_t, 5> n{};
+    uint32_t Gaps() const { return n[0]; }
+    // Adds (or with -1 removes) one edit nibble: a gap, or one count per base bit.
+    void Count(uint8_t editNibble, int sign = 1);
+};
+
+// The clear range of a sample as 1-based positions clipped to its sequence (0 trims: whole).
+struct TClearRange {
+    int64_t First = 1;
+    int64_t Last = 0;
+};
+TClearRange ClearRange(const TSample& s);
+
+// Counts of the columns first ... first + count - 1 over the clear ranges of the samples.
+std::vector<TColumnCounts> CountColumns(const TSampleArray& samples,
+                                        const std::vector<uint32_t>& ids, int64_t firstColumn,
+                                        int64_t count);
+
+uint8_t ColumnCode(const TColumnCounts& c, int consensusType);
+
+// Majority or strict consensus of a run of columns, one code per byte.
+std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
+                               int64_t firstColumn, int64_t count, int consensusType);

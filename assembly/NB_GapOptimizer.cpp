@@ -1,0 +1,96 @@
+#include "assembly/NB_GapOptimizer.h"
+
+#include "core/NB_Project.h"
+
+#include <algorithm>
+#include <set>
+
+float ColumnScore(const TColumnCounts& column, uint8_t add, uint8_t remove) {
+    int64_t best = 0;
+    int k = 0;
+    for (int b = 0; b < 4; ++b) {
+        const int64_t c = column.n[1 + b];
+        if (c > best) {
+            best = c;
+            if (remove & (1 << b)) --best;
+            if (add & (1 << b)) ++best;
+        }
+        if (c > 0) ++k;
+    }
+    if (remove != 0) --k;
+    if (add != 0) ++k;
+    if (k == 0) return 0.0f;
+    const float v = static_cast<float>(best - 1) + 1.0f / static_cast<float>(k);
+    return v * v;
+}
+
+namespace {
+struct TCandidate {
+    int64_t Shift = 0; // position of the base relative to the gap
+    float Gain = 0;
+};
+
+// The nearest base in one direction inside the clear range, and what moving it into the gap
+// at column x would score.
+TCandidate MoveCandidate(const TSample& s, int64_t p, int64_t step, int64_t limit, int64_t x,
+                         const std::vector<TColumnCounts>& counts) {
+    TCandidate c;
+    for (int64_t q = p + step; step < 0 ? q >= limit : q <= limit; q += step) {
+        const auto b = static_cast<uint8_t>(s.SSSeq[q - 1]);
+        if (b == 0) continue;
+        const uint8_t e = b >> 4;
+        c.Shift = q - p;
+        const TColumnCounts& here = counts[x];
+        const TColumnCounts& there = counts[x + c.Shift];
+        const float before = ColumnScore(here) + ColumnScore(there);
+        const float after = ColumnScore(here, e, 0) + ColumnScore(there, 0, e);
+        c.Gain = after > before ? after : 0.0f;
+        return c;
+    }
+    return c;
+}
+} // namespace
+
+void TAssemblyProject::PostAssemblyGapOptimizer(int AcID) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return;
+    const auto& ids = Contig[AcID].SeqID;
+    int64_t E = 0;
+    for (uint32_t id : ids) E = std::max<int64_t>(E, Sample[id].Offset + ClearRange(Sample[id]).Last);
+    std::vector<TColumnCounts> counts = CountColumns(Sample, ids, 0, E + 1);
+
+    // Samples strictly inside whose clear range a column lies, kept in SeqID order while the
+    // columns are swept from left to right.
+    std::vector<size_t> byStart(ids.size()), byEnd(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) byStart[i] = byEnd[i] = i;
+    auto startCol = [&](size_t i) { return Sample[ids[i]].Offset + ClearRange(Sample[ids[i]]).First; };
+    auto endCol = [&](size_t i) { return Sample[ids[i]].Offset + ClearRange(Sample[ids[i]]).Last; };
+    std::sort(byStart.begin(), byStart.end(), [&](size_t a, size_t b) { return startCol(a) < startCol(b); });
+    std::sort(byEnd.begin(), byEnd.end(), [&](size_t a, size_t b) { return endCol(a) < endCol(b); });
+    std::set<size_t> inside;
+    size_t nextStart = 0, nextEnd = 0;
+
+    for (int64_t x = 1; x <= E; ++x) {
+        for (; nextStart < byStart.size() && startCol(byStart[nextStart]) < x; ++nextStart)
+            if (endCol(byStart[nextStart]) > x) inside.insert(byStart[nextStart]);
+        while (nextEnd < byEnd.size() && endCol(byEnd[nextEnd]) <= x) inside.erase(byEnd[nextEnd++]);
+        if (counts[x].Gaps() == 0) continue;
+        for (size_t i : inside) {
+            TSample& s = Sample[ids[i]];
+            const TClearRange r = ClearRange(s);
+            const int64_t p = x - s.Offset;
+            if (s.SSSeq[p - 1] != '\0') continue;
+            const TCandidate left = MoveCandidate(s, p, -1, r.First, x, counts);
+            const TCandidate right = MoveCandidate(s, p, +1, r.Last, x, counts);
+            if (left.Gain <= 0 && right.Gain <= 0) continue;
+            const int64_t k = right.Gain > left.Gain ? right.Shift : left.Shift;
+            const auto moved = static_cast<uint8_t>(s.SSSeq[p + k - 1]);
+            counts[x].Count(0, -1);
+            counts[x].Count(moved >> 4);
+            counts[x + k].Count(moved >> 4, -1);
+            counts[x + k].Count(0);
+            std::swap(s.SSSeq[p - 1], s.SSSeq[p + k - 1]);
+            // Quality values travel with their bases; the gap keeps its placeholder.
+            if (s.QualityScores.size() == s.SSSeq.size()) std::swap(s.QualityScores[p - 1], s.QualityScores[p + k - 1]);
+        }
+    }
+}

@@ -1,0 +1,200 @@
+#include "assembly/NB_Consensus.h"
+#include "assembly/NB_GapOptimizer.h"
+#include "core/NB_Invariants.h"
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+
+using testsupport::Seq;
+
+namespace {
+// A contig built by hand: each read placed at an offset, clear over its whole length.
+struct TContigBuilder {
+    TAssemblyProject P;
+    int Add(const std::string& letters, uint32_t offset, int contig = 0) {
+        TSample s;
+        s.Name = "r" + std::to_string(P.Sample.size());
+        s.SSSeq = Seq(letters);
+        s.LeftTrim = 1;
+        s.RightTrim = static_cast<uint32_t>(letters.size());
+        s.Offset = offset;
+        s.ContigID = static_cast<uint32_t>(contig) + 1;
+        while (P.Contig.size() <= static_cast<size_t>(contig)) P.Contig.push_back({});
+        P.Contig[contig].SeqID.push_back(static_cast<uint32_t>(P.Sample.size()));
+        P.Sample.push_back(s);
+        return static_cast<int>(P.Sample.size()) - 1;
+    }
+    std::string Consensus(int type = ctMajorityRule) {
+        TContig& c = P.Contig[0];
+        c.ConsensusType = type;
+        c.Consensus = P.CreateGlobalConsensusSequence(0);
+        P.SetBaseStatesInConsensusSequence(0);
+        return CodesToLetters(c.Consensus);
+    }
+};
+} // namespace
+
+TEST(Consensus, MajorityAndStrictRulesWithBaseStates) {
+    struct Case {
+        std::vector<const char*> column; // one letter per read
+        char majority, strict;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {{"A", "A", "G"}, 'A', 'R', bsCovered | bsConflict},
+        {{"A", "G"}, 'R', 'R', bsCovered | bsConflict},
+        {{"-", "-", "C"}, '-', 'C', bsCovered | bsConflict},
+        {{"N"}, 'N', 'N', bsCovered | bsConflict},
+        {{"C", "C"}, 'C', 'C', bsCovered},
+    };
+    for (const Case& c : cases) {
+        for (int type : {ctMajorityRule, ctStrict}) {
+            TContigBuilder b;
+            for (const char* letter : c.column) b.Add(std::string("T") + letter + "T", 0);
+            const std::string cons = b.Consensus(type);
+            EXPECT_EQ(cons[1], type == ctMajorityRule ? c.majority : c.strict) << c.column[0] << type;
+            if (type == ctMajorityRule) EXPECT_EQ(b.P.Contig[0].BaseState[2], c.state) << c.column[0];
+        }
+    }
+}
+
+TEST(Consensus, EditedBasesAndUncoveredColumns) {
+    TContigBuilder b;
+    const int r = b.Add("ACGT", 0);
+    b.Add("ACGT", 0);
+    b.P.Sample[r].SSSeq[1] = static_cast<char>(0x48); // edited C over a source A
+    b.P.Sample[r].LeftTrim = 2;
+    b.Add("GGGG", 6); // columns 7..10 leave 5 and 6 uncovered
+    EXPECT_EQ(b.Consensus(), "ACGTNNGGGG");
+    EXPECT_EQ(b.P.Contig[0].BaseState[2], bsCovered | bsEdited);
+    EXPECT_EQ(b.P.Contig[0].BaseState[5], 0);
+    EXPECT_EQ(b.Consensus(ctStrict), "ACGT--GGGG");
+
+    TContigBuilder late;
+    late.Add("AAAACCCC", 0);
+    late.P.Sample[0].LeftTrim = 5;
+    EXPECT_EQ(late.Consensus(), "CCCC");
+    EXPECT_EQ(late.P.Contig[0].Offset, 4);
+    EXPECT_EQ(late.P.CreateLocalConsensusSequence(0, 2, 2, ctMajorityRule), LettersToCodes("CC"));
+    EXPECT_EQ(late.P.CreateLocalConsensusSequence(0, 2, 0, ctMajorityRule), "");
+}
+
+TEST(ContigOperations, SortContigPutsReferencesFirstThenByStart) {
+    TContigBuilder b;
+    b.Add("ACGT", 30);
+    b.Add("ACGT", 10);
+    b.Add("ACGT", 20);
+    b.P.SortContig(0);
+    EXPECT_EQ(b.P.Contig[0].SeqID, (TNBLongWordArray{1, 2, 0}));
+    const int ref = b.Add("ACGT", 50);
+    b.P.Sample[ref].SampleType = stReference;
+    b.P.SortAllContigs();
+    EXPECT_EQ(b.P.Contig[0].SeqID, (TNBLongWordArray{3, 1, 2, 0}));
+}
+
+TEST(ContigOperations, ReverseComplementContigTwiceRestoresEverything) {
+    TContigBuilder b;
+    b.Add("ACGTACGTAAGGTTCC", 0);
+    b.Add("GTAAGG" + std::string(14, 'T'), 6); // reaches column 26
+    b.P.Sample[1].RightTrim = 14;                // clear range ends at column 20
+    b.P.Sample[1].SSSeq.insert(3, 1, '\0');
+    b.P.Sample[1].QualityScores = std::string(b.P.Sample[1].SSSeq.size(), '\x11');
+    b.Consensus();
+    const TAssemblyProject& p = b.P;
+    const auto samples = p.Sample;
+    const TContig contig = p.Contig[0];
+    b.P.ReverseComplementContig(0);
+    EXPECT_EQ(p.Contig[0].Offset, 7) << "longest sample reaches column 27, clear ranges end at 20";
+    EXPECT_TRUE(p.Sample[0].IsReverseComplementary);
+    EXPECT_EQ(p.Contig[0].Consensus, ReverseComplementCodes(contig.Consensus));
+    b.P.ReverseComplementContig(0);
+    EXPECT_EQ(p.Contig[0].Consensus, contig.Consensus);
+    EXPECT_EQ(p.Contig[0].BaseState, contig.BaseState);
+    EXPECT_EQ(p.Contig[0].Offset, contig.Offset);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(p.Sample[i].SSSeq, samples[i].SSSeq);
+        EXPECT_EQ(p.Sample[i].QualityScores, samples[i].QualityScores);
+        EXPECT_EQ(p.Sample[i].LeftTrim, samples[i].LeftTrim);
+        EXPECT_EQ(p.Sample[i].RightTrim, samples[i].RightTrim);
+        EXPECT_EQ(p.Sample[i].Offset, samples[i].Offset);
+        EXPECT_FALSE(p.Sample[i].IsReverseComplementary);
+    }
+}
+
+TEST(ContigOperations, DeContigDissolveAndRemove) {
+    TContigBuilder b;
+    const int s = b.Add("AACCGGTTAC", 3);
+    b.P.Sample[s].SSSeq.insert(2, 3, '\0');
+    b.P.Sample[s].RightTrim = 13;
+    b.P.Sample[s].QualityScores = std::string("\x01\x02\0\0\0\x03\x04\x05\x06\x07\x08\x09\x0a", 13);
+    b.P.ReverseComplementSample(s);
+    EXPECT_EQ(b.P.GetNumberOfGaps(s), 3);
+    b.P.DeContigSample(s);
+    const TSample& d = b.P.Sample[s];
+    EXPECT_FALSE(d.IsReverseComplementary);
+    EXPECT_EQ(SequenceLetters(d.SSSeq), "AACCGGTTAC");
+    EXPECT_EQ(d.QualityScores, std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a"))
+        << "only the placeholders go, not quality values of 0";
+    EXPECT_EQ(d.RightTrim, 10u);
+    EXPECT_EQ(d.Offset, 0u);
+    EXPECT_EQ(d.ContigID, 0u);
+
+    TContigBuilder three;
+    three.Add("ACGT", 0, 0);
+    three.Add("ACGT", 0, 1);
+    three.Add("ACGT", 0, 2);
+    three.P.DissolveContig(0);
+    EXPECT_EQ(three.P.Contig.size(), 2u);
+    EXPECT_EQ(three.P.Sample[1].ContigID, 1u);
+    EXPECT_EQ(three.P.Sample[2].ContigID, 2u);
+    EXPECT_TRUE(ProjectInvariantViolations(three.P).empty());
+    three.P.DissolveContig(7);
+
+    TAssemblyProject p;
+    for (int i = 0; i < 5; ++i) {
+        TSample x;
+        x.Name = std::to_string(i);
+        x.SSSeq = Seq("ACGT");
+        x.IsSelected = i == 2;
+        p.Sample.push_back(x);
+    }
+    p.Sample[4].ContigID = 1;
+    p.Contig.push_back({});
+    p.Contig[0].SeqID = {4};
+    p.Sample[0].IsSelected = true;
+    p.Sample[0].ContigID = 0;
+    p.RemoveSelectedSequences();
+    ASSERT_EQ(p.Sample.size(), 3u);
+    // Sample 0 goes and the last (in a contig) takes its slot; then sample 2 goes and 3 moves.
+    EXPECT_EQ(p.Sample[0].Name, "4");
+    EXPECT_EQ(p.Sample[1].Name, "1");
+    EXPECT_EQ(p.Sample[2].Name, "3");
+    EXPECT_EQ(p.Contig[0].SeqID, (TNBLongWordArray{0}));
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+}
+
+TEST(GapOptimizer, MovesAGapToWhereTheOthersHaveTheirs) {
+    TContigBuilder b;
+    for (int i = 0; i < 3; ++i) b.Add("CCCCCCCCCA-TTTTTTTT", 0);
+    b.Add("CCCCCCCCC-ATTTTTTTT", 0);
+    for (auto& s : b.P.Sample)
+        for (auto& c : s.SSSeq)
+            if (c == 0x00) c = '\0';
+    b.P.PostAssemblyGapOptimizer(0);
+    EXPECT_EQ(SequenceLetters(b.P.Sample[3].SSSeq), "CCCCCCCCCA-TTTTTTTT");
+
+    TContigBuilder ends;
+    ends.Add("-ACGT", 0);
+    ends.Add("CACGT", 0);
+    ends.P.Sample[0].SSSeq[0] = '\0';
+    ends.P.PostAssemblyGapOptimizer(0);
+    EXPECT_EQ(SequenceLetters(ends.P.Sample[0].SSSeq), "-ACGT") << "a gap at the clear range's end stays";
+}
+
+TEST(GapOptimizer, ColumnScore) {
+    TColumnCounts c;
+    for (uint8_t e : {8, 8, 8, 2}) c.Count(e);
+    EXPECT_FLOAT_EQ(ColumnScore(c), (2.0f + 0.5f) * (2.0f + 0.5f));
+    EXPECT_FLOAT_EQ(ColumnScore(c, 8, 0), (3.0f + 1.0f / 3) * (3.0f + 1.0f / 3));
+    EXPECT_FLOAT_EQ(ColumnScore(TColumnCounts{}), 0.0f);
+}
