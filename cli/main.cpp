@@ -45,6 +45,7 @@ Batch options:
   --summary                        print a JSON summary of the project
   --report                         print the project comments when done
   --full-search                    full search instead of fast search
+  --threaded                       index with several threads
   --quality-score-clipping V       clip by quality scores with threshold V
   --quality-score-type absolute|percent
   --data-dir DIR                   use DIR as the per-user data folder
@@ -55,7 +56,7 @@ Batch options:
 
 struct TCliOptions {
     std::vector<std::string> Standard;
-    bool Demo = false, Summary = false, Report = false, FullSearch = false;
+    bool Demo = false, Summary = false, Report = false, FullSearch = false, Threaded = false;
     bool Quiet = false, Verbose = false;
     std::optional<std::string> Fasta, ExportConsensus, ExportReads, DataDir;
     std::optional<int> QualityScoreClipping;
@@ -82,6 +83,7 @@ TCliOptions ParseOptions(int argc, char** argv) {
         else if (a == "--summary") o.Summary = true;
         else if (a == "--report") o.Report = true;
         else if (a == "--full-search") o.FullSearch = true;
+        else if (a == "--threaded") o.Threaded = true;
         else if (a == "--quiet") o.Quiet = true;
         else if (a == "--verbose") o.Verbose = true;
         else if (a == "--fasta") o.Fasta = value();
@@ -156,7 +158,7 @@ int Run(int argc, char** argv) {
     TCommandLineResult result;
     try {
         result = RunBatchFlow(project, o.Standard,
-                              [&](TAssemblyProject& p) { ApplyBatchSettings(o, p); });
+                              [&](TAssemblyProject& p) { ApplyBatchSettings(o, p); }, o.Threaded);
     } catch (const EConvertError& e) {
         std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
         return kExitUsage;

@@ -64,11 +64,17 @@ TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& p,
 }
 
 TCommandLineResult RunBatchFlow(TAssemblyProject& p, const std::vector<std::string>& args,
-                                const std::function<void(TAssemblyProject&)>& afterReset) {
+                                const std::function<void(TAssemblyProject&)>& afterReset,
+                                bool threaded) {
     ResetTrimmingAndAssemblySettings(p);
     if (afterReset) afterReset(p);
     TCommandLineResult result = ApplyCommandLineOptions(p, args);
     p.TrimSequences();
-    if (result.Assemble) p.Bit4kmerAssemble();
+    if (result.Assemble) {
+        if (threaded)
+            p.Bit4kmerAssembleThreaded();
+        else
+            p.Bit4kmerAssemble();
+    }
     return result;
 }

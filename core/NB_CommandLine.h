@@ -29,5 +29,7 @@ TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project,
 // What happens when the main window first shows, shared by the GUI and the batch tool: reset
 // the settings, let the caller adjust them (`afterReset`), apply the options, trim the
 // selected samples and assemble them with -a. Errors end the flow before trimming.
+// `threaded` picks the threaded assembly run.
 TCommandLineResult RunBatchFlow(TAssemblyProject& project, const std::vector<std::string>& args,
-                                const std::function<void(TAssemblyProject&)>& afterReset = {});
+                                const std::function<void(TAssemblyProject&)>& afterReset = {},
+                                bool threaded = false);

@@ -95,6 +95,7 @@ public:
 
     // Assembly.
     void Bit4kmerAssemble();
+    void Bit4kmerAssembleThreaded();
 
 private:
     TSilentHost SilentHost;

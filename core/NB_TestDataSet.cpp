@@ -35,23 +35,24 @@ struct TTestRead {
     size_t nAt;    // 1-based position of a base the instrument could not call; 0 = none
 };
 
-// Two groups of overlapping reads with no read between them, so they assemble into two contigs.
+// Two groups of reads overlapping by about 200 bases, with no read between the groups, so they
+// assemble into two contigs. The uncalled bases lie outside the overlaps.
 constexpr std::array<TTestRead, 9> kTestReads = {{
-    {0, 829, false, 415},
+    {0, 829, false, 300},
     {560, 539, true, 0},
-    {930, 867, false, 301},
-    {1690, 379, false, 0},
-    {1890, 650, true, 122},
-    {2390, 842, false, 0},
-    {3400, 798, false, 640},
-    {4000, 475, true, 0},
-    {4330, 300, false, 88},
+    {900, 867, false, 430},
+    {1560, 379, false, 0},
+    {1740, 650, true, 300},
+    {2160, 842, false, 0},
+    {3200, 798, false, 400},
+    {3780, 475, true, 0},
+    {4000, 300, false, 280},
 }};
 
 } // namespace
 
 void TAssemblyProject::CreateTestDataSet() {
-    const std::string region = TestRegion(4700);
+    const std::string region = TestRegion(4400);
     for (const auto& r : kTestReads) {
         std::string letters = region.substr(r.start, r.length);
         if (r.reverse) letters = ReverseComplementLetters(letters);

@@ -53,7 +53,9 @@ TEST(Consensus, MajorityAndStrictRulesWithBaseStates) {
             for (const char* letter : c.column) b.Add(std::string("T") + letter + "T", 0);
             const std::string cons = b.Consensus(type);
             EXPECT_EQ(cons[1], type == ctMajorityRule ? c.majority : c.strict) << c.column[0] << type;
-            if (type == ctMajorityRule) EXPECT_EQ(b.P.Contig[0].BaseState[2], c.state) << c.column[0];
+            if (type == ctMajorityRule) {
+                EXPECT_EQ(b.P.Contig[0].BaseState[2], c.state) << c.column[0];
+            }
         }
     }
 }

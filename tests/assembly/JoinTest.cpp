@@ -111,7 +111,9 @@ TEST(Join, ReverseStrandReadIsFlippedUnlessReversingIsOff) {
         EXPECT_EQ(joined, allow);
         EXPECT_EQ(p.Sample[0].IsReverseComplementary, allow);
         EXPECT_FALSE(p.Sample[1].IsReverseComplementary);
-        if (allow) EXPECT_EQ(CodesToLetters(p.Contig[0].Consensus), ref);
+        if (allow) {
+            EXPECT_EQ(CodesToLetters(p.Contig[0].Consensus), ref);
+        }
         ExpectConsistent(p);
     }
 }

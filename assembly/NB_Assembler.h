@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "%dh : %dm : %ds : %dms" of a number of milliseconds.
+std::string FormatElapsedTime(uint64_t milliseconds);
+
+// Key of the 8-mer of sequence bytes starting at 0-based index `start`: one 2-bit digit per
+// base (T 0, G 1, C 2, A 3; gaps and ambiguities count as T), first base most significant.
+uint16_t KmerKey(std::string_view seqBytes, size_t start);
+
+// For every key, the key of its reverse complement.
+const std::array<uint16_t, 65536>& ReverseComplementKeys();
+
+// How many indexing workers the threaded run starts for N samples, and the range of positions
+// of the sorted sample list each one takes (inclusive).
+unsigned IndexingWorkerCount(size_t samples);
+struct TWorkerRange {
+    size_t First, Last;
+};
+std::vector<TWorkerRange> IndexingWorkerRanges(size_t samples, unsigned workers);
