@@ -51,6 +51,16 @@ std::vector<TWorkerRange> IndexingWorkerRanges(size_t n, unsigned workers) {
     return ranges;
 }
 
+TFastSearchSchedule::TFastSearchSchedule(uint32_t leftTrim, uint32_t limit, bool workerRule) {
+    if (!workerRule) {
+        Every = limit / 10;
+        return;
+    }
+    const int64_t L = static_cast<int64_t>(limit) - leftTrim, skip = L / 10;
+    Every = (L - 2 * skip) / 4;
+    Counter = -skip;
+}
+
 // --- searching -----------------------------------------------------------------------------
 
 TAssemblyRun::TSearcher::TSearcher(const TAssemblyRun& run, TIndex& index, std::mutex* locks)
@@ -168,23 +178,14 @@ void TAssemblyRun::TSearcher::ProcessSample(uint32_t a, bool workerFastRule) {
     const uint32_t limit = std::max<uint32_t>(right, 9);
     const uint32_t last = std::min<uint32_t>(limit, static_cast<uint32_t>(seq.size()));
     const bool fast = Run.P.Do_Fast_Search;
-    int64_t counter = 0, every = limit / 10;
-    if (workerFastRule) {
-        const int64_t L = limit - left, skip = L / 10;
-        every = (L - 2 * skip) / 4;
-        counter = -skip;
-    }
+    TFastSearchSchedule schedule(left, limit, workerFastRule);
     for (uint32_t p = left + 8; p <= last; ++p) {
         key = static_cast<uint16_t>(((key & 0x3FFF) << 2) | KmerDigit(static_cast<uint8_t>(seq[p - 1])));
         const uint32_t start = p - 7;
-        if (!fast) {
+        if (!fast || schedule.SearchNext())
             AddAndSearch(key, a, start);
-        } else if (++counter == every) {
-            AddAndSearch(key, a, start);
-            counter = 0;
-        } else {
+        else
             Add(key, a, start);
-        }
     }
 }
 

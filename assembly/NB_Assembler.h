@@ -23,3 +23,21 @@ struct TWorkerRange {
     size_t First, Last;
 };
 std::vector<TWorkerRange> IndexingWorkerRanges(size_t samples, unsigned workers);
+
+// Which 8-mers of a sample fast search looks up (the others are only indexed): asked once per
+// 8-mer after the first, which is always looked up. The single-threaded run looks up every
+// (limit div 10)-th; the threaded workers skip the first tenth of the read and then look up
+// every (L - 2 L/10) div 4-th, L = limit - LeftTrim.
+class TFastSearchSchedule {
+public:
+    TFastSearchSchedule(uint32_t leftTrim, uint32_t limit, bool workerRule);
+    bool SearchNext() {
+        if (++Counter != Every) return false;
+        Counter = 0;
+        return true;
+    }
+
+private:
+    int64_t Counter = 0;
+    int64_t Every = 0;
+};

@@ -1,0 +1,195 @@
+#include "assembly/NB_Assembler.h"
+#include "core/NB_Invariants.h"
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+
+#include <random>
+
+using testsupport::TRecordingHost;
+
+namespace {
+std::string RandomLetters(std::mt19937& rng, size_t n) {
+    std::string s(n, 'A');
+    for (auto& c : s) c = "ACGT"[rng() % 4];
+    return s;
+}
+
+int AddRead(TAssemblyProject& p, const std::string& letters, bool withQuality = false) {
+    TSample s;
+    s.Name = "read" + std::to_string(p.Sample.size());
+    s.SSSeq = EncodeSequence(letters);
+    s.LeftTrim = 1;
+    s.RightTrim = static_cast<uint32_t>(letters.size());
+    s.IsSelected = true;
+    if (withQuality) s.QualityScores = std::string(letters.size(), '\x28');
+    p.Sample.push_back(s);
+    return static_cast<int>(p.Sample.size()) - 1;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+} // namespace
+
+TEST(Assembler, KmerKeys) {
+    struct Case {
+        const char* kmer;
+        uint16_t key, rc;
+    };
+    for (const Case& c : {Case{"AAAAAAAA", 65535, 0}, Case{"GATTACAG", 28909, 34034},
+                          Case{"ACGTACGT", 58596, 58596}, Case{"GATTNCAG", 28909 - 3 * 64, 0}}) {
+        const uint16_t key = KmerKey(EncodeSequence(c.kmer), 0);
+        EXPECT_EQ(key, c.key) << c.kmer;
+        if (c.rc) {
+            EXPECT_EQ(ReverseComplementKeys()[key], c.rc) << c.kmer;
+        }
+    }
+    EXPECT_EQ(KmerKey(EncodeSequence("GATTACAG"), 0), KmerKey(EncodeSequence("TTGATTACAGTT"), 2));
+}
+
+TEST(Assembler, FastSearchLooksUpEveryTenthOfTheRead) {
+    std::vector<uint32_t> starts{1}; // the first 8-mer is always looked up
+    TFastSearchSchedule schedule(1, 350, false);
+    for (uint32_t p = 9; p <= 350; ++p)
+        if (schedule.SearchNext()) starts.push_back(p - 7);
+    ASSERT_GE(starts.size(), 4u);
+    EXPECT_EQ(starts[1], 36u);
+    EXPECT_EQ(starts[2], 71u);
+    EXPECT_EQ(starts[3], 106u);
+    TFastSearchSchedule tiny(1, 9, false);
+    EXPECT_FALSE(tiny.SearchNext()) << "below 10 only the first 8-mer is looked up";
+}
+
+TEST(Assembler, WorkersByNumberOfSamples) {
+    EXPECT_EQ(IndexingWorkerCount(99), 1u);
+    EXPECT_EQ(IndexingWorkerCount(100), 2u);
+    EXPECT_EQ(IndexingWorkerCount(650), 7u);
+    EXPECT_EQ(IndexingWorkerCount(699), 7u);
+    EXPECT_EQ(IndexingWorkerCount(1000), 4u);
+    const auto ranges = IndexingWorkerRanges(650, 7);
+    ASSERT_EQ(ranges.size(), 7u);
+    EXPECT_EQ(ranges[0].Last - ranges[0].First + 1, 92u);
+    EXPECT_EQ(ranges[6].First, 552u);
+    EXPECT_EQ(ranges[6].Last, 649u);
+    EXPECT_EQ(IndexingWorkerRanges(1, 1).front().Last, 0u);
+}
+
+TEST(Assembler, SharedStretchGivesOneNamedContig) {
+    for (bool threaded : {false, true}) {
+        std::mt19937 rng(1);
+        TAssemblyProject p;
+        const std::string ref = RandomLetters(rng, 500);
+        AddRead(p, ref.substr(0, 300), true);
+        AddRead(p, ref.substr(200, 300), true);
+        threaded ? p.Bit4kmerAssembleThreaded() : p.Bit4kmerAssemble();
+        ASSERT_EQ(p.Contig.size(), 1u) << threaded;
+        EXPECT_EQ(p.Contig[0].Name, "Contig 1");
+        EXPECT_EQ(CodesToLetters(p.Contig[0].Consensus), ref);
+        EXPECT_EQ(p.Contig[0].BaseState.size(), 501u);
+        for (const auto& s : p.Sample) {
+            EXPECT_FALSE(s.IsSelected);
+            EXPECT_EQ(s.QualityScores.size(), s.SSSeq.size());
+        }
+        EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+        EXPECT_TRUE(Contains(p.ProjectComments, "\r\n  Preparing/Sorting:\r\n    - Number of remaining samples: \t2"
+                                                "\r\n    - Elapsed time: \t0h : 0m : "));
+        EXPECT_TRUE(Contains(p.ProjectComments, "\r\n  Indexing:\r\n    - Number of overlaps: \t"));
+        EXPECT_TRUE(Contains(p.ProjectComments, "\r\n  Assembly:\r\n    - Number of contigs found: \t1"));
+    }
+}
+
+TEST(Assembler, MotifShorterThanMinOverlapGivesNoContig) {
+    std::mt19937 rng(2);
+    TAssemblyProject p;
+    const std::string shared = RandomLetters(rng, 79);
+    AddRead(p, RandomLetters(rng, 200) + shared);
+    AddRead(p, shared + RandomLetters(rng, 200));
+    p.Bit4kmerAssemble();
+    EXPECT_TRUE(p.Contig.empty());
+    EXPECT_TRUE(Contains(p.ProjectComments, "    - Number of contigs found: \t0"));
+    EXPECT_TRUE(p.Sample[0].IsSelected);
+}
+
+TEST(Assembler, OppositeStrandOverlapIsFlipped) {
+    for (bool full : {false, true}) {
+        std::mt19937 rng(3);
+        TAssemblyProject p;
+        p.Do_Fast_Search = !full;
+        const std::string ref = RandomLetters(rng, 700);
+        AddRead(p, ref.substr(0, 450));
+        AddRead(p, ReverseComplementLetters(ref.substr(250, 450)));
+        p.Bit4kmerAssemble();
+        ASSERT_EQ(p.Contig.size(), 1u) << full;
+        EXPECT_NE(p.Sample[0].IsReverseComplementary, p.Sample[1].IsReverseComplementary);
+        std::string consensus = CodesToLetters(p.Contig[0].Consensus);
+        if (consensus != ref) consensus = ReverseComplementLetters(consensus);
+        EXPECT_EQ(consensus, ref);
+    }
+}
+
+TEST(Assembler, ShortClearRangeTakesNoPartAndKeepsSelection) {
+    std::mt19937 rng(4);
+    TAssemblyProject p;
+    const std::string ref = RandomLetters(rng, 500);
+    AddRead(p, ref.substr(0, 300));
+    AddRead(p, ref.substr(200, 300));
+    const int shortRead = AddRead(p, ref.substr(100, 300));
+    p.Sample[shortRead].LeftTrim = 100;
+    p.Sample[shortRead].RightTrim = 170; // 71 bases < 80
+    p.Bit4kmerAssemble();
+    EXPECT_EQ(p.SeqsToAssemble.size(), 2u);
+    EXPECT_TRUE(p.Sample[shortRead].IsSelected);
+    EXPECT_EQ(p.Sample[shortRead].ContigID, 0u);
+}
+
+TEST(Assembler, MessagesWhenThereIsNothingToAssemble) {
+    TRecordingHost host;
+    TAssemblyProject p(&host);
+    p.Bit4kmerAssemble();
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0], "No sequences are in the project. Please load some sequences first!");
+    AddRead(p, std::string(100, 'A'));
+    AddRead(p, std::string(10, 'A'));
+    p.Bit4kmerAssemble();
+    EXPECT_EQ(host.Messages.back(),
+              "Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
+    EXPECT_TRUE(p.ProjectComments.empty());
+}
+
+TEST(Assembler, CancelInIndexingStillJoinsWhatWasFound) {
+    std::mt19937 rng(5);
+    TRecordingHost host;
+    TAssemblyProject p(&host);
+    const std::string ref = RandomLetters(rng, 2000);
+    for (size_t start = 0; start + 400 <= ref.size(); start += 200) AddRead(p, ref.substr(start, 400));
+    host.CancelAfterUpdates = static_cast<int>(p.Sample.size()) + 3; // step 1, sort, 2 samples indexed
+    p.Bit4kmerAssemble();
+    EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Indexing aborted by user! <<<<<"));
+    EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Assembly aborted by user! <<<<<"))
+        << "the recording host keeps answering cancel, so joining stops too";
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+}
+
+// Generated shotgun reads: single-threaded and threaded runs rebuild the reference.
+TEST(Assembler, ShotgunReadsRebuildTheReference) {
+    std::mt19937 rng(6);
+    const std::string ref = RandomLetters(rng, 20000);
+    std::vector<std::string> reads;
+    for (size_t start = 0; start + 300 <= ref.size(); start += 20 + rng() % 60) {
+        const size_t len = std::min<size_t>(400 + rng() % 400, ref.size() - start);
+        std::string read = ref.substr(start, len);
+        reads.push_back(rng() % 2 ? ReverseComplementLetters(read) : read);
+    }
+    ASSERT_GT(reads.size(), 300u);
+    for (bool threaded : {false, true}) {
+        TAssemblyProject p;
+        for (const auto& r : reads) AddRead(p, r);
+        threaded ? p.Bit4kmerAssembleThreaded() : p.Bit4kmerAssemble();
+        ASSERT_EQ(p.Contig.size(), 1u) << threaded;
+        std::string consensus = RemoveDashes(CodesToLetters(p.Contig[0].Consensus));
+        if (consensus != ref) consensus = ReverseComplementLetters(consensus);
+        EXPECT_EQ(consensus, ref) << threaded;
+        EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+    }
+}
