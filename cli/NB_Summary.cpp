@@ -22,31 +22,62 @@ std::string JSONString(const std::string& bytes) {
     return out + "\"";
 }
 
-const char* Bool(bool b) { return b ? "true" : "false"; }
+// Appends "key":value pairs to one JSON object.
+class TJSONObject {
+public:
+    TJSONObject& Field(const char* key, const std::string& rawValue) {
+        Text += Text.size() > 1 ? ",\"" : "\"";
+        Text += key;
+        Text += "\":";
+        Text += rawValue;
+        return *this;
+    }
+    TJSONObject& Field(const char* key, uint64_t value) { return Field(key, std::to_string(value)); }
+    TJSONObject& Field(const char* key, bool value) { return Field(key, std::string(value ? "true" : "false")); }
+    std::string Close() { return Text + "}"; }
+
+private:
+    std::string Text = "{";
+};
 
 std::string SampleJSON(size_t index, const TSample& s) {
-    std::string signal = s.SignalData ? "\"" + std::string(s.SignalData->SignalKind()) + "\"" : "null";
-    long contigId = s.ContigID == 0 ? -1 : static_cast<long>(s.ContigID) - 1;
-    return "{\"index\":" + std::to_string(index) + ",\"name\":" + JSONString(s.Name) +
-           ",\"length\":" + std::to_string(s.SSSeq.size()) +
-           ",\"left_trim\":" + std::to_string(s.LeftTrim) +
-           ",\"right_trim\":" + std::to_string(s.RightTrim) +
-           ",\"contig_id\":" + (contigId < 0 ? std::string("null") : std::to_string(contigId)) +
-           ",\"offset\":" + std::to_string(s.Offset) +
-           ",\"reverse\":" + Bool(s.IsReverseComplementary) +
-           ",\"selected\":" + Bool(s.IsSelected) +
-           ",\"src_type\":" + std::to_string(static_cast<int>(s.SrcType)) +
-           ",\"quality_length\":" + std::to_string(s.QualityScores.size()) +
-           ",\"annotations\":" + std::to_string(s.Annotation.size()) + ",\"signal\":" + signal +
-           "}";
+    std::string signal = "null";
+    if (s.SignalData) {
+        signal = "\"";
+        signal += s.SignalData->SignalKind();
+        signal += "\"";
+    }
+    return TJSONObject()
+        .Field("index", uint64_t{index})
+        .Field("name", JSONString(s.Name))
+        .Field("length", uint64_t{s.SSSeq.size()})
+        .Field("left_trim", uint64_t{s.LeftTrim})
+        .Field("right_trim", uint64_t{s.RightTrim})
+        .Field("contig_id", s.ContigID == 0 ? std::string("null") : std::to_string(s.ContigID - 1))
+        .Field("offset", uint64_t{s.Offset})
+        .Field("reverse", s.IsReverseComplementary)
+        .Field("selected", s.IsSelected)
+        .Field("src_type", uint64_t(static_cast<int>(s.SrcType)))
+        .Field("quality_length", uint64_t{s.QualityScores.size()})
+        .Field("annotations", uint64_t{s.Annotation.size()})
+        .Field("signal", signal)
+        .Close();
 }
 
 std::string ContigJSON(size_t index, const TContig& c) {
-    std::string ids;
-    for (uint32_t id : c.SeqID) ids += (ids.empty() ? "" : ",") + std::to_string(id);
-    return "{\"index\":" + std::to_string(index) + ",\"name\":" + JSONString(c.Name) +
-           ",\"length\":" + std::to_string(c.Consensus.size()) +
-           ",\"offset\":" + std::to_string(c.Offset) + ",\"samples\":[" + ids + "]}";
+    std::string ids = "[";
+    for (uint32_t id : c.SeqID) {
+        if (ids.size() > 1) ids += ',';
+        ids += std::to_string(id);
+    }
+    ids += ']';
+    return TJSONObject()
+        .Field("index", uint64_t{index})
+        .Field("name", JSONString(c.Name))
+        .Field("length", uint64_t{c.Consensus.size()})
+        .Field("offset", std::to_string(c.Offset))
+        .Field("samples", ids)
+        .Close();
 }
 } // namespace
 
