@@ -5,7 +5,9 @@
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 std::string FormatElapsedTime(uint64_t t) {
@@ -66,33 +68,58 @@ TFastSearchSchedule::TFastSearchSchedule(uint32_t leftTrim, uint32_t limit, bool
 TAssemblyRun::TSearcher::TSearcher(const TAssemblyRun& run, TIndex& index, std::mutex* locks)
     : Run(run), Index(index), Locks(locks), Marks(run.P.Sample.size(), 0) {}
 
-std::unique_lock<std::mutex> TAssemblyRun::TSearcher::Lock(uint16_t key) {
-    if (!Locks) return {};
-    return std::unique_lock<std::mutex>(Locks[key % kLockStripes]);
-}
-
 void TAssemblyRun::TSearcher::Add(uint16_t key, uint32_t a, uint32_t b) {
-    auto guard = Lock(key);
+    if (!Locks) {
+        Index[key].push_back({a, b});
+        return;
+    }
+    std::lock_guard<std::mutex> guard(Locks[key % kLockStripes]);
     Index[key].push_back({a, b});
 }
 
 void TAssemblyRun::TSearcher::AddAndSearch(uint16_t key, uint32_t a, uint32_t b) {
     Candidates.clear();
-    {
-        auto guard = Lock(key);
+    const uint16_t rk = ReverseComplementKeys()[key];
+    if (!Locks) {
         auto& list = Index[key];
         list.push_back({a, b});
         CollectSameStrand(list, list.size() - 1, a, b);
-    }
-    {
-        const uint16_t rk = ReverseComplementKeys()[key];
-        auto guard = Lock(rk);
         CollectOppositeStrand(Index[rk], a, b);
+    } else {
+        // Workers share the index: the lists are copied out under their locks and examined
+        // outside them, so a popular 8-mer does not hold the other workers up.
+        {
+            std::lock_guard<std::mutex> guard(Locks[key % kLockStripes]);
+            auto& list = Index[key];
+            list.push_back({a, b});
+            SameStrandCopy.assign(list.begin(), list.end());
+        }
+        {
+            std::lock_guard<std::mutex> guard(Locks[rk % kLockStripes]);
+            OppositeStrandCopy.assign(Index[rk].begin(), Index[rk].end());
+        }
+        CollectSameStrand(SameStrandCopy, SameStrandCopy.size() - 1, a, b);
+        CollectOppositeStrand(OppositeStrandCopy, a, b);
     }
     // Marks do not depend on scores, so scoring after collecting files the same overlaps in the
     // same order as scoring each candidate as it is found.
     for (const TCandidate& c : Candidates) ScoreAndFile(c, a);
 }
+
+namespace {
+// Number of equal bytes at the start of x and y, at most n; eight at a time.
+size_t CommonPrefixLength(const char* x, const char* y, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t wx, wy;
+        std::memcpy(&wx, x + i, 8);
+        std::memcpy(&wy, y + i, 8);
+        if (const uint64_t diff = wx ^ wy) return i + static_cast<size_t>(std::countr_zero(diff)) / 8;
+    }
+    while (i < n && x[i] == y[i]) ++i;
+    return i;
+}
+} // namespace
 
 void TAssemblyRun::TSearcher::CollectSameStrand(const std::vector<TkmerIndex>& list, size_t own,
                                                uint32_t a, uint32_t b) {
@@ -103,10 +130,11 @@ void TAssemblyRun::TSearcher::CollectSameStrand(const std::vector<TkmerIndex>& l
         const uint32_t s = list[e].sID, k = list[e].kmerPos;
         if (s == a || Marks[s] == a + 1) continue;
         const std::string& S = Run.Codes[s];
-        // Positions k + 8 and b + 8 (1-based) are indices k + 7 and b + 7.
-        size_t i = 0;
-        while (k + 7 + i < S.size() && b + 7 + i < A.size() && S[k + 7 + i] == A[b + 7 + i]) ++i;
-        if (8 + i < Run.P.MinOverlap) continue;
+        // Equal codes from positions k + 8 and b + 8 on (1-based), i.e. indices k + 7 and b + 7.
+        const size_t fromS = k + 7, fromA = b + 7;
+        const size_t room = std::min(S.size() - std::min(S.size(), fromS), A.size() - std::min(A.size(), fromA));
+        const size_t run = 8 + CommonPrefixLength(S.data() + fromS, A.data() + fromA, room);
+        if (run < Run.P.MinOverlap) continue;
         Marks[s] = a + 1;
         Candidates.push_back({s, true, Run.P.Sample[s].IsReverseComplementary == aReverse});
     }
@@ -115,18 +143,28 @@ void TAssemblyRun::TSearcher::CollectSameStrand(const std::vector<TkmerIndex>& l
 void TAssemblyRun::TSearcher::CollectOppositeStrand(const std::vector<TkmerIndex>& list,
                                                    uint32_t a, uint32_t b) {
     const std::string& A = Run.Codes[a];
+    const std::string& RC = Run.RevComp[a];
     const bool aReverse = Run.P.Sample[a].IsReverseComplementary;
     for (const TkmerIndex& entry : list) {
         const uint32_t s = entry.sID, k = entry.kmerPos;
         if (s == a || Marks[s] == a + 1) continue;
         const std::string& S = Run.Codes[s];
-        // s read to the right from k + j, a to the left from b + 7 - j (1-based).
-        int64_t j = 8;
-        while (k + j <= static_cast<int64_t>(S.size()) && static_cast<int64_t>(b) + 7 - j >= 1 &&
-               static_cast<uint8_t>(S[k + j - 1]) ==
-                   ComplementCode(static_cast<uint8_t>(A[b + 7 - j - 1])))
-            ++j;
-        if (j < static_cast<int64_t>(Run.P.MinOverlap)) continue;
+        // s is read to the right from k + 8, a to the left from b - 1 (1-based) and
+        // complemented: that is the reverse complement of a read to the right from index
+        // |a| - b + 1.
+        const size_t fromS = k + 7;
+        size_t run = 8;
+        if (!RC.empty()) {
+            const size_t fromR = A.size() - b + 1;
+            const size_t room = std::min(S.size() - std::min(S.size(), fromS), RC.size() - std::min(RC.size(), fromR));
+            run += CommonPrefixLength(S.data() + fromS, RC.data() + fromR, room);
+        } else {
+            while (fromS + (run - 8) < S.size() && b >= 1 + (run - 8) + 1 &&
+                   static_cast<uint8_t>(S[fromS + run - 8]) ==
+                       ComplementCode(static_cast<uint8_t>(A[b - 2 - (run - 8)])))
+                ++run;
+        }
+        if (run < Run.P.MinOverlap) continue;
         Marks[s] = a + 1;
         Candidates.push_back({s, false, Run.P.Sample[s].IsReverseComplementary != aReverse});
     }

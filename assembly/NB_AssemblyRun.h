@@ -43,13 +43,13 @@ public:
         void CollectSameStrand(const std::vector<TkmerIndex>& list, size_t own, uint32_t a, uint32_t b);
         void CollectOppositeStrand(const std::vector<TkmerIndex>& list, uint32_t a, uint32_t b);
         void ScoreAndFile(const TCandidate& c, uint32_t a);
-        std::unique_lock<std::mutex> Lock(uint16_t key);
 
         const TAssemblyRun& Run;
         TIndex& Index;
         std::mutex* Locks;
         std::vector<uint32_t> Marks;
         std::vector<TCandidate> Candidates;
+        std::vector<TkmerIndex> SameStrandCopy, OppositeStrandCopy;
     };
 
     static constexpr unsigned kLockStripes = 1024;

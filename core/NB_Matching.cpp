@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,51 @@ template <class Match> int LCSBitParallel(std::string a, std::string b, Match ma
 
 } // namespace
 
+namespace {
+// First occurrence of a seed in the padded longer string. Seeds of four bytes or more are
+// looked up through a table of chains of positions with the same first four bytes (in
+// increasing order, so the first that matches in full is the first occurrence); the table is
+// built only when such a seed is first asked for.
+class TSeedFinder {
+public:
+    explicit TSeedFinder(std::string_view text) : Text(text) {}
+
+    size_t Find(std::string_view seed) {
+        if (seed.size() < kKeyBytes) return Text.find(seed);
+        if (Head.empty()) Build();
+        for (int32_t p = Head[Hash(seed.data())]; p >= 0; p = Next[static_cast<size_t>(p)])
+            if (static_cast<size_t>(p) + seed.size() <= Text.size() &&
+                std::memcmp(Text.data() + p, seed.data(), seed.size()) == 0)
+                return static_cast<size_t>(p);
+        return std::string_view::npos;
+    }
+
+private:
+    static constexpr size_t kKeyBytes = 4;
+    uint32_t Hash(const char* p) const {
+        uint32_t k;
+        std::memcpy(&k, p, sizeof k);
+        return (k * 2654435761u) >> Shift;
+    }
+    void Build() {
+        Shift = 32;
+        size_t buckets = 1;
+        while (buckets < Text.size() && Shift > 12) buckets <<= 1, --Shift;
+        Head.assign(buckets, -1);
+        Next.assign(Text.size(), -1);
+        for (size_t p = Text.size() >= kKeyBytes ? Text.size() - kKeyBytes + 1 : 0; p-- > 0;) {
+            const uint32_t b = Hash(Text.data() + p);
+            Next[p] = Head[b];
+            Head[b] = static_cast<int32_t>(p);
+        }
+    }
+
+    std::string_view Text;
+    std::vector<int32_t> Head, Next;
+    int Shift = 32;
+};
+} // namespace
+
 TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength,
                                    bool forward, bool keepN) {
     if (minLength < 0) minLength = 1;
@@ -86,28 +132,46 @@ TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int
 
     const long nL = static_cast<long>(L.size());
     const long nH = static_cast<long>(H.size());
-    const std::string_view Lv(L);
+    TSeedFinder finder(L);
     long best = minLength;
     long f = std::max(1, minLength / 2);
     long g = std::max(1, minLength / 3);
     long h = 2;
     long bestQ = 0, bestH = 0;
     bool found = false;
+    // The last run measured whose pairs all match: a later seed found inside it on the same
+    // diagonal extends to exactly the same ends, so it need not be walked again.
+    long runDiagonal = 0, runFirst = 1, runLast = 0;
     do {
         const std::string_view seed = SubString(H, h, f);
-        const size_t pos = seed.empty() ? std::string_view::npos : Lv.find(seed);
+        const size_t pos = seed.empty() ? std::string_view::npos : finder.Find(seed);
         if (pos != std::string_view::npos) {
             long q = static_cast<long>(pos) + 1;
-            long i = static_cast<long>(seed.size());
-            while (Matches(ByteAt(L, q + i), ByteAt(H, h + i))) ++i;
-            long left = 0;
-            while (Matches(ByteAt(L, q - 1), ByteAt(H, h - 1))) {
-                --q;
-                --h;
-                ++left;
+            long total;
+            const long seedLast = h + static_cast<long>(seed.size()) - 1;
+            if (q - h == runDiagonal && h >= runFirst && seedLast <= runLast) {
+                q -= h - runFirst;
+                h = runFirst;
+                total = runLast - runFirst + 1;
+            } else {
+                long i = static_cast<long>(seed.size());
+                while (Matches(ByteAt(L, q + i), ByteAt(H, h + i))) ++i;
+                long left = 0;
+                while (Matches(ByteAt(L, q - 1), ByteAt(H, h - 1))) {
+                    --q;
+                    --h;
+                    ++left;
+                }
+                total = i + left;
+                // Equal seed bytes match unless they are gaps; only an all-matching run is kept.
+                if (seed.find('\0') == std::string_view::npos) {
+                    runDiagonal = q - h;
+                    runFirst = h;
+                    runLast = h + total - 1;
+                }
             }
-            if (i + left >= best) {
-                best = i + left;
+            if (total >= best) {
+                best = total;
                 bestQ = q;
                 bestH = h;
                 found = true;

@@ -25,6 +25,85 @@ template <class Match> int NaiveLCS(std::string a, std::string b, Match match) {
                                 L[i - 1][j - 1] + (match(a[i - 1], b[j - 1]) ? 1 : 0)});
     return L[a.size()][b.size()];
 }
+
+// The plain seed-and-extend search, walked in full for every seed: the reference the indexed
+// search must agree with.
+uint8_t RefByteAt(std::string_view s, long pos) {
+    return pos >= 1 && pos <= static_cast<long>(s.size()) ? static_cast<uint8_t>(s[pos - 1]) : 0;
+}
+bool RefMatches(uint8_t a, uint8_t b) { return (a & b) != 0; }
+std::string_view RefSubString(std::string_view s, long start, long count) {
+    if (start < 1) start = 1;
+    if (count <= 0 || start > static_cast<long>(s.size())) return {};
+    return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
+}
+
+TMotifMatch ReferenceLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength,
+                                   bool forward, bool keepN) {
+    if (minLength < 0) minLength = 1;
+    const bool swapped = S2.size() > S1.size();
+    const std::string_view longer = swapped ? S2 : S1;
+    const std::string_view shorter = swapped ? S1 : S2;
+
+    std::string L;
+    L.reserve(longer.size() + 2);
+    L.append(1, '\x10').append(longer).append(1, '\x10');
+    std::string H;
+    H.reserve(shorter.size() + 2);
+    H.append(1, '\x20').append(shorter).append(1, '\x20');
+    if (!forward) {
+        std::reverse(L.begin(), L.end());
+        std::reverse(H.begin(), H.end());
+    }
+    if (!keepN) std::replace(H.begin(), H.end(), '\x0f', static_cast<char>(128));
+
+    const long nL = static_cast<long>(L.size());
+    const long nH = static_cast<long>(H.size());
+    const std::string_view Lv(L);
+    long best = minLength;
+    long f = std::max(1, minLength / 2);
+    long g = std::max(1, minLength / 3);
+    long h = 2;
+    long bestQ = 0, bestH = 0;
+    bool found = false;
+    do {
+        const std::string_view seed = RefSubString(H, h, f);
+        const size_t pos = seed.empty() ? std::string_view::npos : Lv.find(seed);
+        if (pos != std::string_view::npos) {
+            long q = static_cast<long>(pos) + 1;
+            long i = static_cast<long>(seed.size());
+            while (RefMatches(RefByteAt(L, q + i), RefByteAt(H, h + i))) ++i;
+            long left = 0;
+            while (RefMatches(RefByteAt(L, q - 1), RefByteAt(H, h - 1))) {
+                --q;
+                --h;
+                ++left;
+            }
+            if (i + left >= best) {
+                best = i + left;
+                bestQ = q;
+                bestH = h;
+                found = true;
+            }
+            ++f;
+            g = (2 * f) / 3;
+        }
+        h += g;
+    } while (h <= nH - best + g);
+
+    TMotifMatch r;
+    if (!found) return r;
+    if (!forward) {
+        bestQ = nL - bestQ - best + 2;
+        bestH = nH - bestH - best + 2;
+    }
+    if (swapped) std::swap(bestQ, bestH);
+    r.Start1 = static_cast<int>(bestQ - 1);
+    r.Start2 = static_cast<int>(bestH - 1);
+    r.Length = static_cast<int>(best);
+    return r;
+}
+
 } // namespace
 
 TEST(Matching, FindLongestCommonMotif) {
@@ -63,6 +142,33 @@ TEST(Matching, NInShorterStringBreaksMotifButMatchesInLonger) {
     const std::string shortPlain = Codes("ACGTACGTAAGCGTACGTAC");
     m = FindLongestCommonMotif(longN, shortPlain, 6, true, false);
     EXPECT_EQ(m.Length, 20);
+}
+
+TEST(Matching, IndexedMotifSearchAgreesWithPlainSearch) {
+    std::mt19937 rng(21);
+    auto mutate = [&](std::string s, int changes) {
+        for (int k = 0; k < changes && !s.empty(); ++k) s[rng() % s.size()] = static_cast<char>(rng() % 16);
+        return s;
+    };
+    for (int round = 0; round < 400; ++round) {
+        // Low-complexity and ambiguous sequences, gaps, repeats and both orders of length.
+        const bool repetitive = round % 3 == 0;
+        std::string base = RandomCodes(rng, 50 + rng() % 700, round % 5 == 0);
+        if (repetitive)
+            for (auto& c : base) c = static_cast<char>(1 << (rng() % 2));
+        const size_t from = rng() % (base.size() / 2), len = 20 + rng() % (base.size() - from);
+        std::string other = mutate(base.substr(from, std::min(len, base.size() - from)), static_cast<int>(rng() % 6));
+        if (round % 2) std::swap(base, other);
+        const int minimum = static_cast<int>(rng() % 90) - 2;
+        for (bool forward : {true, false})
+            for (bool keepN : {true, false}) {
+                const TMotifMatch want = ReferenceLongestCommonMotif(base, other, minimum, forward, keepN);
+                const TMotifMatch got = FindLongestCommonMotif(base, other, minimum, forward, keepN);
+                ASSERT_EQ(got.Length, want.Length) << round;
+                ASSERT_EQ(got.Start1, want.Start1) << round;
+                ASSERT_EQ(got.Start2, want.Start2) << round;
+            }
+    }
 }
 
 TEST(Matching, FindApproximateMatch) {
