@@ -86,6 +86,11 @@ std::string ExtractFileExt(const std::string& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+std::string ExtractFileBaseName(const std::string& path) {
+    const std::string name = ExtractFileName(path);
+    return name.substr(0, name.size() - ExtractFileExt(path).size());
+}
+
 std::string LowerCaseASCII(std::string_view s) {
     std::string out(s);
     for (auto& c : out)

@@ -15,5 +15,7 @@ bool FileExists(const std::string& path);
 // File name without folder, and its extension with the dot ("" when there is none).
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
+// File name without folder and extension.
+std::string ExtractFileBaseName(const std::string& path);
 
 std::string LowerCaseASCII(std::string_view s);

@@ -2,7 +2,10 @@
 
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "formats/NB_IOHandler_ABIF.h"
 #include "formats/NB_IOHandler_FASTA.h"
+#include "formats/NB_IOHandler_SCF.h"
+#include "formats/NB_IOHandler_SFF.h"
 #include "formats/NB_LineReader.h"
 
 namespace {
@@ -41,6 +44,9 @@ bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProj
     case TFileFormat::FASTA: ReadFASTAFile(file, project.Sample); return true;
     case TFileFormat::FASTQ: ReadFASTQFile(file, project.Sample); return true;
     case TFileFormat::PlainText: ReadPlainSequenceFile(file, project.Sample); return true;
+    case TFileFormat::SFF: ReadSFFFile(file, project.Sample, project.Host()); return true;
+    case TFileFormat::SCF: ReadSCFFile(file, project.Sample, project.Host()); return true;
+    case TFileFormat::ABIF: ReadABIFFile(file, project.Sample); return true;
     default: return false;
     }
 }
