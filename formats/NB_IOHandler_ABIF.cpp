@@ -78,7 +78,10 @@ uint16_t InlineWord(const TtDir& e) { return static_cast<uint16_t>(e.data_record
 } // namespace
 
 void ReadABIFFile(const std::string& AInFile, TSampleArray& samples) {
-    const std::string data = ReadWholeFile(AInFile);
+    ReadABIFData(ReadWholeFile(AInFile), AInFile, samples);
+}
+
+void ReadABIFData(std::string_view data, const std::string& AInFile, TSampleArray& samples) {
     TByteReader in(data, AInFile);
     in.Seek(6, "ABIF header");
     const TtDir root = ReadEntry(in);

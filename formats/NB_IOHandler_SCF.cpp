@@ -106,7 +106,11 @@ bool LaysOutLikeV3(const TByteReader& in, const TSCFHeader& h) {
 } // namespace
 
 void ReadSCFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
-    const std::string data = ReadWholeFile(AInFile);
+    ReadSCFData(ReadWholeFile(AInFile), AInFile, samples, host);
+}
+
+void ReadSCFData(std::string_view data, const std::string& AInFile, TSampleArray& samples,
+                 TProjectHost& host) {
     TByteReader in(data, AInFile);
     const TSCFHeader h = ReadHeader(in);
     if (h.bases == 0) {

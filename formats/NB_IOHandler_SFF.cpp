@@ -92,7 +92,11 @@ TSample ReadOneRead(TByteReader& in, const TSFFHeader& h, const std::string& fil
 } // namespace
 
 void ReadSFFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
-    const std::string data = ReadWholeFile(AInFile);
+    ReadSFFData(ReadWholeFile(AInFile), AInFile, samples, host);
+}
+
+void ReadSFFData(std::string_view data, const std::string& AInFile, TSampleArray& samples,
+                 TProjectHost& host) {
     TByteReader in(data, AInFile);
     const TSFFHeader h = ReadHeader(in);
     if (h.formatCode != 1) {

@@ -4,10 +4,13 @@
 #include "core/NB_Types.h"
 
 #include <string>
+#include <string_view>
 
 // Appends one sample per read. A damaged read raises EFileError naming the file and the read;
 // the reads before it stay appended.
 void ReadSFFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host);
+void ReadSFFData(std::string_view data, const std::string& file, TSampleArray& samples,
+                 TProjectHost& host);
 
 inline constexpr const char* kSFFFormatCodeMessage =
     "Error: This software does not support SFF files with a (format_code > 1). "

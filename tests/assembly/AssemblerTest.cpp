@@ -1,7 +1,10 @@
 #include "assembly/NB_Assembler.h"
+#include "core/NB_CommandLine.h"
 #include "core/NB_Invariants.h"
+#include "core/NB_Matching.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "formats/NB_IOHandler_FASTA.h"
 #include "support/TestSupport.h"
 
 #include <random>
@@ -191,5 +194,25 @@ TEST(Assembler, ShotgunReadsRebuildTheReference) {
         if (consensus != ref) consensus = ReverseComplementLetters(consensus);
         EXPECT_EQ(consensus, ref) << threaded;
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+    }
+}
+
+// Forward and reverse Sanger reads of one amplicon, trimmed with -tqp 20, assemble into the
+// contig published for them.
+TEST(Assembler, RealReadPairsGiveThePublishedContig) {
+    REQUIRE_SHARED_DATA();
+    for (const std::string set : {"Achl_ACHLO006-09", "Achl_RBNII384-13"}) {
+        TAssemblyProject p;
+        const std::string reads = testsupport::SharedFile("abif/overlap/" + set);
+        RunBatchFlow(p, {"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
+        ASSERT_EQ(p.Contig.size(), 1u) << set;
+        EXPECT_EQ(p.Contig[0].SeqID.size(), 2u);
+        TSampleArray published;
+        ReadFASTAFile(testsupport::SharedFile("fasta/" + set + "_contig.fa"), published);
+        const std::string reference = EditNibbles(published[0].SSSeq);
+        const std::string consensus = RemoveGapBytes(p.Contig[0].Consensus);
+        const float identity = std::max(OverlapIdentity(consensus, reference, 20).Identity,
+                                        OverlapIdentity(ReverseComplementCodes(consensus), reference, 20).Identity);
+        EXPECT_GE(identity, 98.0f) << set;
     }
 }
