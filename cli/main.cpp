@@ -7,6 +7,7 @@
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
 
 #include <cstdio>
 #include <iostream>
@@ -44,6 +45,8 @@ Batch options:
   --export-reads FILE              write every read's clear range as FASTA
   --summary                        print a JSON summary of the project
   --report                         print the project comments when done
+  --find-vectors                   print motifs that many unrelated reads share (putative
+                                   vector or primer sequence) with their frequencies
   --full-search                    full search instead of fast search
   --threaded                       index with several threads
   --quality-score-clipping V       clip by quality scores with threshold V
@@ -57,6 +60,7 @@ Batch options:
 struct TCliOptions {
     std::vector<std::string> Standard;
     bool Demo = false, Summary = false, Report = false, FullSearch = false, Threaded = false;
+    bool FindVectors = false;
     bool Quiet = false, Verbose = false;
     std::optional<std::string> Fasta, ExportConsensus, ExportReads, DataDir;
     std::optional<int> QualityScoreClipping;
@@ -84,6 +88,7 @@ TCliOptions ParseOptions(int argc, char** argv) {
         else if (a == "--report") o.Report = true;
         else if (a == "--full-search") o.FullSearch = true;
         else if (a == "--threaded") o.Threaded = true;
+        else if (a == "--find-vectors") o.FindVectors = true;
         else if (a == "--quiet") o.Quiet = true;
         else if (a == "--verbose") o.Verbose = true;
         else if (a == "--fasta") o.Fasta = value();
@@ -124,7 +129,14 @@ bool ReportUnloadedFiles(const TCommandLineResult& result) {
     return allRead;
 }
 
-void WriteOutputs(const TCliOptions& o, const TAssemblyProject& p) {
+void PrintPutativeVectors(TAssemblyProject& p) {
+    TVectormerItemArray motifs;
+    p.Bit4FindPutativeVectors(motifs);
+    for (const auto& m : motifs) std::printf("%s\t%.2f%%\n", CodesToLetters(m.Motif).c_str(), m.Frequency);
+}
+
+void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
+    if (o.FindVectors) PrintPutativeVectors(p);
     if (o.Fasta) p.SaveFASTAFile(*o.Fasta);
     if (o.ExportConsensus) p.ExportFASTAFile(*o.ExportConsensus, true, true, true, false);
     if (o.ExportReads) p.ExportFASTAFile(*o.ExportReads, false, true, true, false);

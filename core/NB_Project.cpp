@@ -14,6 +14,7 @@ TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& d
       PrimerClippingMinMatchPercent(50.0f), VectorClippingMinLCSLength(8),
       QualityClippingScanWidth(20), MaximumLengthClippingValue(500), ProbabilityClippingValue(50) {
     if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
+    ReadCreateVectorPrimerDB();
 }
 
 void TAssemblyProject::Clear() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,16 @@ public:
     void ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences,
                          bool RemoveTrimEnds, bool Degag, bool SelectedOnly) const;
 
+    // Primer/vector database file, in ApplicationDataPath.
+    void ReadCreateVectorPrimerDB();
+    void SaveVectorPrimerDB() const;
+
     // Trimming.
     void TrimSequences();
     void UnTrimSequences();
+    // Motifs shared by many unrelated reads; the generator is seeded from the clock unless a
+    // seed is given.
+    void Bit4FindPutativeVectors(TVectormerItemArray& AVectomer, std::optional<uint64_t> seed = {});
 
     // Consensus and base states.
     std::string CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen,

@@ -97,3 +97,16 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out.rfind("ampliko-cli ", 0), 0u);
 }
+
+TEST(Cli, PrimerClippingWithTheDatabaseInTheDataFolder) {
+    TTempDir dir;
+    dir.Write("VectorPrimerDatabase.xml",
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<clippingrecordset>\r\n"
+              "  <clippingrecord  name=\"P1\" selected=\"false\" type=\"primer\" sequence=\"GATTACAGATTACACCGGTA\" />\r\n"
+              "</clippingrecordset>\r\n");
+    const std::string reads = dir.Write("reads.fa", ">r1\nGATTACAGATTACACCGGTAACGTTGCAACGTTGCA\n");
+    TRun r = RunCli({"-f", reads, "-tpn", "P1", "-tpp", "90", "--summary"}, dir);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("\"left_trim\":21"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("\"annotations\":1"), std::string::npos);
+}

@@ -4,7 +4,20 @@
 #include "core/NB_SeqUtils.h"
 
 #include <fstream>
+#include <unistd.h>
 #include <random>
+
+namespace {
+// Tests never touch the real user's folders: the per-user data folder (documents folder) of
+// every project they make lies in a temporary home.
+const bool kPrivateHome = [] {
+    const auto home = std::filesystem::temp_directory_path() / ("ampliko-test-home-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    return true;
+}();
+} // namespace
 
 namespace testsupport {
 

@@ -216,3 +216,41 @@ TEST(Trimming, CancelStopsAtOnce) {
     for (const auto& s : p.Sample)
         EXPECT_GT(s.RightTrim - s.LeftTrim + 1, 100u) << "no length clipping ran";
 }
+
+TEST(VectorFinder, ReportsAVectorSharedByUnrelatedReads) {
+    std::mt19937 rng(8);
+    TAssemblyProject p;
+    const std::string vectors[2] = {RandomLetters(rng, 40), RandomLetters(rng, 30)};
+    // Two vectors, and inserts of two unrelated kinds (A/T-rich and G/C-rich clones): reads
+    // with the same vector and different kinds of insert share only the vector, so their
+    // overlap identity is poor.
+    for (int i = 0; i < 40; ++i) {
+        std::string insert = RandomLetters(rng, 300);
+        for (auto& c : insert) c = i % 2 ? (c == 'A' || c == 'C' ? 'A' : 'T') : (c == 'A' || c == 'C' ? 'G' : 'C');
+        p.Sample.push_back(ReadSample(vectors[(i / 2) % 2] + insert));
+    }
+    TVectormerItemArray found;
+    p.Bit4FindPutativeVectors(found, 42);
+    ASSERT_EQ(found.size(), 2u);
+    for (const auto& item : found) {
+        const std::string motif = CodesToLetters(item.Motif);
+        EXPECT_TRUE(motif == vectors[0] || motif == vectors[1]) << motif;
+        EXPECT_GT(item.Frequency, 5.0f) << "a quarter of the draws pair one vector's two kinds";
+    }
+
+    TAssemblyProject one;
+    one.Sample.push_back(ReadSample(vectors[0]));
+    found.clear();
+    one.Bit4FindPutativeVectors(found, 1);
+    EXPECT_TRUE(found.empty()) << "no pair to draw";
+}
+
+TEST(VectorFinder, NeighboursInAnAssemblyAddNothing) {
+    std::mt19937 rng(9);
+    TAssemblyProject p;
+    const std::string ref = RandomLetters(rng, 2000);
+    for (size_t start = 0; start + 400 <= ref.size(); start += 100) p.Sample.push_back(ReadSample(ref.substr(start, 400)));
+    TVectormerItemArray found;
+    p.Bit4FindPutativeVectors(found, 7);
+    EXPECT_TRUE(found.empty());
+}

@@ -1,0 +1,83 @@
+#include "core/NB_FileIO.h"
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+
+using testsupport::ReadFile;
+using testsupport::TRecordingHost;
+using testsupport::TTempDir;
+
+TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
+    TTempDir dir;
+    const std::string folder = dir.File("data/");
+    {
+        TAssemblyProject p(nullptr, folder);
+        EXPECT_TRUE(p.ClippingRecord.empty()) << "no file yet";
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the data folder is created";
+        p.ClippingRecord.push_back({true, "primer", "M13 <fwd> & \"rev\"", "Acme's", "2", "kit", "ref",
+                                    LettersToCodes("GTAAAACGACGGCCAGT"), "Grüße 5'→3'"});
+        p.ClippingRecord.push_back({false, "vector", "pUC19", "", "", "", "", LettersToCodes("ACGTN"), ""});
+        p.SaveVectorPrimerDB();
+    }
+    const std::string text = ReadFile(folder + "VectorPrimerDatabase.xml");
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<!-- ====", 0), 0u);
+    EXPECT_NE(text.find("\r\n  <clippingrecord  name=\"M13 &lt;fwd&gt; &amp; &quot;rev&quot;\" selected=\"true\" "
+                        "type=\"primer\" company=\"Acme&apos;s\""),
+              std::string::npos);
+    EXPECT_NE(text.find("comment=\"Gr\xFC\xDF" "e 5&apos;&#8594;3&apos;\" />\r\n"), std::string::npos)
+        << "Latin-1 bytes, and a reference for what Latin-1 lacks";
+    EXPECT_TRUE(text.ends_with("</clippingrecordset>\r\n"));
+
+    TAssemblyProject back(nullptr, folder);
+    ASSERT_EQ(back.ClippingRecord.size(), 2u);
+    EXPECT_EQ(back.ClippingRecord[0].cs_name, "M13 <fwd> & \"rev\"");
+    EXPECT_EQ(back.ClippingRecord[0].cs_comment, "Grüße 5'→3'");
+    EXPECT_EQ(back.ClippingRecord[0].cs_sequence, LettersToCodes("GTAAAACGACGGCCAGT"));
+    EXPECT_TRUE(back.ClippingRecord[0].cs_selected);
+    EXPECT_FALSE(back.ClippingRecord[1].cs_selected);
+}
+
+TEST(VectorPrimerDatabase, HandEditedFilesAndEmptyArrays) {
+    TTempDir dir;
+    const std::string folder = dir.File("d/");
+    std::filesystem::create_directories(folder);
+    dir.Write("d/VectorPrimerDatabase.xml",
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<set><Group><ClippingRecord name=\"a\" "
+              "selected=\"TRUE\" sequence=\"acgtux\"/></Group><clippingrecord/></set>\n");
+    TAssemblyProject p(nullptr, folder);
+    ASSERT_EQ(p.ClippingRecord.size(), 2u);
+    EXPECT_TRUE(p.ClippingRecord[0].cs_selected);
+    EXPECT_EQ(CodesToLetters(p.ClippingRecord[0].cs_sequence), "ACGT--");
+    EXPECT_EQ(p.ClippingRecord[1].cs_name, "");
+
+    p.ClippingRecord.clear();
+    p.SaveVectorPrimerDB();
+    EXPECT_TRUE(ReadFile(folder + "VectorPrimerDatabase.xml")
+                    .ends_with("<clippingrecordset application=\"Ampliko\" version=\"1.0\">\r\n</clippingrecordset>\r\n"));
+    TAssemblyProject empty(nullptr, folder);
+    EXPECT_TRUE(empty.ClippingRecord.empty());
+}
+
+TEST(VectorPrimerDatabase, DamagedFileIsKeptAndReported) {
+    TTempDir dir;
+    const std::string folder = dir.File("d/");
+    std::filesystem::create_directories(folder);
+    const std::string damaged = "<?xml version=\"1.0\"?><clippingrecordset><clippingrecord name=\"mine\"";
+    dir.Write("d/VectorPrimerDatabase.xml", damaged);
+    TRecordingHost host;
+    TAssemblyProject p(&host, folder);
+    EXPECT_TRUE(p.ClippingRecord.empty());
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_NE(host.Messages[0].find(folder + "VectorPrimerDatabase.xml: The primer/vector database could not be read"),
+              std::string::npos);
+    std::string backup;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().starts_with("VectorPrimerDatabase.xml.damaged-")) backup = e.path().string();
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(ReadFile(backup), damaged);
+    EXPECT_NE(host.Messages[0].find(backup), std::string::npos) << "the message tells where the records are";
+    p.SaveVectorPrimerDB();
+    EXPECT_EQ(ReadFile(backup), damaged) << "saving does not touch the kept file";
+}
