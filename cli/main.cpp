@@ -40,6 +40,7 @@ Standard options (processed in order, as the program's own command line):
 
 Batch options:
   --demo                           add the nine built-in test reads first
+  --save FILE                      save the project (XML) when done
   --fasta FILE                     write all samples in alignment layout
   --export-consensus FILE          write the consensus of every contig as FASTA
   --export-reads FILE              write every read's clear range as FASTA
@@ -62,7 +63,7 @@ struct TCliOptions {
     bool Demo = false, Summary = false, Report = false, FullSearch = false, Threaded = false;
     bool FindVectors = false;
     bool Quiet = false, Verbose = false;
-    std::optional<std::string> Fasta, ExportConsensus, ExportReads, DataDir;
+    std::optional<std::string> Save, Fasta, ExportConsensus, ExportReads, DataDir;
     std::optional<int> QualityScoreClipping;
     std::optional<std::string> QualityScoreType;
 };
@@ -91,6 +92,7 @@ TCliOptions ParseOptions(int argc, char** argv) {
         else if (a == "--find-vectors") o.FindVectors = true;
         else if (a == "--quiet") o.Quiet = true;
         else if (a == "--verbose") o.Verbose = true;
+        else if (a == "--save") o.Save = value();
         else if (a == "--fasta") o.Fasta = value();
         else if (a == "--export-consensus") o.ExportConsensus = value();
         else if (a == "--export-reads") o.ExportReads = value();
@@ -137,6 +139,7 @@ void PrintPutativeVectors(TAssemblyProject& p) {
 
 void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     if (o.FindVectors) PrintPutativeVectors(p);
+    if (o.Save) p.SaveXMLFile(*o.Save);
     if (o.Fasta) p.SaveFASTAFile(*o.Fasta);
     if (o.ExportConsensus) p.ExportFASTAFile(*o.ExportConsensus, true, true, true, false);
     if (o.ExportReads) p.ExportFASTAFile(*o.ExportReads, false, true, true, false);

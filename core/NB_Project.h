@@ -70,6 +70,10 @@ public:
     void ReadCreateVectorPrimerDB();
     void SaveVectorPrimerDB() const;
 
+    // Project file.
+    void SaveXMLFile(const std::string& AInFile) const;
+    void AddXMLFile(const std::string& AInFile);
+
     // Trimming.
     void TrimSequences();
     void UnTrimSequences();

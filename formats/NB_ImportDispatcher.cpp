@@ -47,6 +47,7 @@ bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProj
     case TFileFormat::SFF: ReadSFFFile(file, project.Sample, project.Host()); return true;
     case TFileFormat::SCF: ReadSCFFile(file, project.Sample, project.Host()); return true;
     case TFileFormat::ABIF: ReadABIFFile(file, project.Sample); return true;
+    case TFileFormat::ProjectXML: project.AddXMLFile(file); return true;
     default: return false;
     }
 }

@@ -27,24 +27,97 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
     ++i;
     return b0;
 }
+
+// One character of XML character data; control characters as references so that attribute
+// value normalisation cannot turn them into blanks.
+void AppendXMLChar(std::string& out, uint32_t cp) {
+    switch (cp) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    case '\'': out += "&apos;"; break;
+    default:
+        if (cp >= 0x20 && cp < 0x100)
+            out += static_cast<char>(cp);
+        else
+            out += "&#" + std::to_string(cp) + ";";
+    }
+}
 } // namespace
 
 std::string XMLEscapeLatin1(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) AppendXMLChar(out, NextCodePoint(utf8, i));
+    return out;
+}
+
+std::string XMLEscapeBytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) AppendXMLChar(out, b);
+    return out;
+}
+
+std::string Latin1FromUTF8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         const uint32_t cp = NextCodePoint(utf8, i);
-        switch (cp) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default:
-            if (cp < 0x100)
-                out += static_cast<char>(cp);
-            else
-                out += "&#" + std::to_string(cp) + ";";
+        out += cp < 0x100 ? static_cast<char>(cp) : '?';
+    }
+    return out;
+}
+
+std::string UTF8FromLatin1(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (unsigned char b : latin1) {
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string URLEncode(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string URLDecode(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && value(text[i + 1]) >= 0 && value(text[i + 2]) >= 0) {
+            out += static_cast<char>(value(text[i + 1]) * 16 + value(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
         }
     }
     return out;

@@ -110,3 +110,15 @@ TEST(Cli, PrimerClippingWithTheDatabaseInTheDataFolder) {
     EXPECT_NE(r.Out.find("\"left_trim\":21"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("\"annotations\":1"), std::string::npos);
 }
+
+TEST(Cli, SavedProjectOpensAgain) {
+    TTempDir dir;
+    const std::string project = dir.File("demo.xml");
+    TRun r = RunCli({"--demo", "-a", "--save", project, "--summary"}, dir);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    TRun again = RunCli({"-f", project, "--summary"}, dir);
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    // Same samples and contigs; only the selection of unassembled samples may differ.
+    EXPECT_EQ(Count(again.Out, "\"contig_id\":"), 9u);
+    EXPECT_EQ(again.Out.substr(again.Out.find("\"contigs\"")), r.Out.substr(r.Out.find("\"contigs\"")));
+}

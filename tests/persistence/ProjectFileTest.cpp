@@ -1,0 +1,188 @@
+#include "core/NB_DataObjects.h"
+#include "core/NB_Errors.h"
+#include "core/NB_Invariants.h"
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+
+using testsupport::ReadFile;
+using testsupport::TTempDir;
+
+namespace {
+// A project with one contig of two samples (one reverse, with a gap column and an edited base),
+// an unassembled sample with a flowgram, annotations and a trace.
+void BuildProject(TAssemblyProject& p) {
+    p.ProjectName = "Plate 7 <A&B> \"final\"";
+    p.AddProjectCommentLine("Assembled on the bench");
+    p.AddProjectCommentLine("Größe: 5 µl");
+    auto add = [&](const std::string& name, const std::string& letters) -> TSample& {
+        TSample s;
+        s.Name = name;
+        s.SSSeq = EncodeSequence(letters);
+        s.LeftTrim = 1;
+        s.RightTrim = static_cast<uint32_t>(letters.size());
+        s.IsSelected = true;
+        s.SrcType = TABI;
+        s.SrcFile = "/home/lab/runs/7 Juli/A01 & B.ab1";
+        p.Sample.push_back(s);
+        return p.Sample.back();
+    };
+    TSample& a = add("A01 <fwd> & \"x\" \xE9", "ACGTACGTACGTACGTACGTACGT");
+    a.ContigID = 1;
+    a.SSSeq.insert(5, 1, '\0');
+    a.RightTrim = 25;
+    a.SSSeq[2] = static_cast<char>(0x82); // edited A over a source G
+    a.QualityScores = std::string("\x00\x01\x28\xff", 4) + std::string(21, '\x10');
+    a.QualityScores[5] = 0;
+    a.Annotation.push_back({3, 4, 238, "Left clip (M13 <rev>)", "primer & more"});
+    auto trace = std::make_unique<TTraceDataObject>();
+    trace->PLOC = {1, 258, 65535};
+    trace->TraceQualityValues[2] = {40, 0, 7};
+    trace->RawTrace[0] = {1, 2, 3};
+    trace->ProcTrace[3] = {9};
+    a.SignalData = std::move(trace);
+    TSample& b = add("B01", "CGTACGTACGTACGTAAAAC");
+    b.ContigID = 1;
+    b.Offset = 6;
+    b.IsReverseComplementary = true;
+    b.IsSelected = false;
+    TSample& c = add("C01", "TTTTGGGG");
+    c.SrcType = TSFF;
+    auto flow = std::make_unique<TFlowgramDataObject>();
+    flow->KeySequence = "TCAG";
+    flow->FlowChars = "TACGTACG";
+    flow->FlowgramValues = {100, 5, 210};
+    flow->FlowIndex = {1, 1, 3};
+    flow->FlowQualityValues = {30, 31, 32};
+    c.SignalData = std::move(flow);
+    TContig contig;
+    contig.Name = "Contig 1 & \"more\"";
+    contig.SeqID = {0, 1};
+    p.Contig.push_back(contig);
+    p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
+    p.SetBaseStatesInConsensusSequence(0);
+}
+
+void ExpectSameSample(const TSample& x, const TSample& y) {
+    EXPECT_EQ(x.Name, y.Name);
+    EXPECT_EQ(x.SSSeq, y.SSSeq);
+    EXPECT_EQ(x.QualityScores, y.QualityScores);
+    EXPECT_EQ(x.LeftTrim, y.LeftTrim);
+    EXPECT_EQ(x.RightTrim, y.RightTrim);
+    EXPECT_EQ(x.Offset, y.Offset);
+    EXPECT_EQ(x.IsSelected, y.IsSelected);
+    EXPECT_EQ(x.IsReverseComplementary, y.IsReverseComplementary);
+    EXPECT_EQ(x.SrcType, y.SrcType);
+    EXPECT_EQ(x.SrcFile, y.SrcFile);
+    EXPECT_EQ(x.Annotation, y.Annotation);
+    EXPECT_EQ(bool(x.SignalData), bool(y.SignalData));
+    if (x.SignalData) {
+        EXPECT_EQ(x.SignalData->AsXML(), y.SignalData->AsXML());
+    }
+}
+} // namespace
+
+TEST(ProjectFile, RoundTripKeepsEverything) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    BuildProject(p);
+    p.SaveXMLFile(dir.File("plate.xml"));
+
+    TAssemblyProject q(nullptr, dir.File("data"));
+    EXPECT_EQ(q.AddAnyReadableFile(dir.File("plate.xml")), TImportOutcome::Read);
+    EXPECT_EQ(q.ProjectName, p.ProjectName);
+    EXPECT_EQ(q.ProjectComments, p.ProjectComments);
+    ASSERT_EQ(q.Sample.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameSample(q.Sample[i], p.Sample[i]);
+    }
+    ASSERT_EQ(q.Contig.size(), 1u);
+    EXPECT_EQ(q.Contig[0].Name, p.Contig[0].Name);
+    EXPECT_EQ(q.Contig[0].Consensus, p.Contig[0].Consensus);
+    EXPECT_EQ(q.Contig[0].BaseState, p.Contig[0].BaseState);
+    EXPECT_EQ(q.Contig[0].Offset, p.Contig[0].Offset);
+    EXPECT_EQ(q.Contig[0].SeqID, (TNBLongWordArray{0, 1}));
+    EXPECT_TRUE(ProjectInvariantViolations(q).empty());
+
+    // Loading the same file again appends a second copy pointing at its own contig.
+    q.AddXMLFile(dir.File("plate.xml"));
+    ASSERT_EQ(q.Sample.size(), 6u);
+    ASSERT_EQ(q.Contig.size(), 2u);
+    EXPECT_EQ(q.Sample[3].ContigID, 2u);
+    EXPECT_EQ(q.Contig[1].SeqID, (TNBLongWordArray{3, 4}));
+    EXPECT_TRUE(ProjectInvariantViolations(q).empty());
+}
+
+TEST(ProjectFile, Layout) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    BuildProject(p);
+    p.SaveXMLFile(dir.File("plate.xml"));
+    const std::string text = ReadFile(dir.File("plate.xml"));
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                         "<!-- ===================================================================== -->\r\n",
+                         0),
+              0u);
+    EXPECT_NE(text.find("\r\n<!--  Project:   Saved from Ampliko                                     -->\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\n<project application=\"Ampliko\" version=\"1.0\" "
+                        "name=\"Plate 7 &lt;A&amp;B&gt; &quot;final&quot;\">\r\n<comments content=\""),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\n  <contigs count=\"1\">\r\n    <contig name=\"Contig 1 &amp; &quot;more&quot;\" consensus=\""),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\n    </contig>\r\n  </contigs>\r\n  <samples count=\"3\">\r\n    <sample name=\"A01 "
+                        "&lt;fwd&gt; &amp; &quot;x&quot; \xE9\" src_sequence=\"ACGTA-CGT"),
+              std::string::npos);
+    EXPECT_NE(text.find("edit_sequence=\"ACATA-CGT"), std::string::npos);
+    EXPECT_NE(text.find("srcfile=\"%2Fhome%2Flab%2Fruns%2F7+Juli%2FA01+%26+B.ab1\""), std::string::npos);
+    EXPECT_NE(text.find("\" />      <signal type=\"trace\">        <ploc"), std::string::npos);
+    EXPECT_NE(text.find("</signal>  </sample>\r\n    <sample name=\"B01\""), std::string::npos);
+    EXPECT_TRUE(text.ends_with("  </sample>\r\n</samples>\r\n</project>\r\n"));
+
+    TAssemblyProject empty(nullptr, dir.File("data"));
+    empty.SaveXMLFile(dir.File("empty.xml"));
+    const std::string none = ReadFile(dir.File("empty.xml"));
+    EXPECT_EQ(none.find("<contigs"), std::string::npos);
+    EXPECT_EQ(none.find("samples"), std::string::npos);
+}
+
+TEST(ProjectFile, ReadingRulesForHandEditedFiles) {
+    TTempDir dir;
+    const std::string file = dir.Write(
+        "hand.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Project><contigs><contig name=\"c1\" "
+                    "consensus=\"acgt\" basestate=\"\"/><contig name=\"c2\" consensus=\"A\"/></contigs><samples>"
+                    "<sample name=\"s\" src_sequence=\"ACGT\" edit_sequence=\"ACG\" isselected=\"True\" "
+                    "contigid=\"5\" lefttrim=\"1\" righttrim=\"4\"/></samples></Project>");
+    TAssemblyProject p(nullptr, dir.File("data"));
+    p.AddXMLFile(file);
+    EXPECT_EQ(p.ProjectName, "hand") << "no name attribute: the file's name";
+    ASSERT_EQ(p.Contig.size(), 5u);
+    EXPECT_TRUE(p.Contig[0].BaseState.empty());
+    EXPECT_EQ(p.Contig[0].Consensus, LettersToCodes("ACGT"));
+    EXPECT_TRUE(p.Contig[2].SeqID.empty() && p.Contig[3].SeqID.empty());
+    EXPECT_EQ(p.Contig[4].SeqID, (TNBLongWordArray{0}));
+    EXPECT_FALSE(p.Sample[0].IsSelected) << "only \"true\" selects";
+    EXPECT_EQ(p.Sample[0].SSSeq, CombineNibbles(LettersToCodes("ACGT"), LettersToCodes("ACG")));
+}
+
+TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    BuildProject(p);
+    const std::string name = p.ProjectName;
+    const std::string cases[] = {
+        "<project name=\"x\"><samples><sample name=\"a\"",                                   // not well-formed
+        "<project name=\"x\"><samples><sample name=\"a\" lefttrim=\"12abc\"/></samples></project>", // bad number
+        "<project name=\"x\"><samples><sample name=\"a\"/><ploc>00</ploc></samples></project>",     // no trace
+        "<project><samples><sample name=\"a\"><signal type=\"trace\"/><prob channel=\"9\">00</prob></sample>"
+        "</samples></project>",                                                                     // channel
+    };
+    for (const std::string& content : cases) {
+        const std::string file = dir.Write("bad.xml", content);
+        EXPECT_THROW(p.AddXMLFile(file), EFileError) << content;
+        EXPECT_EQ(p.Sample.size(), 3u) << content;
+        EXPECT_EQ(p.Contig.size(), 1u);
+        EXPECT_EQ(p.ProjectName, name);
+    }
+}
