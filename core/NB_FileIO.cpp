@@ -24,28 +24,56 @@ void WriteAll(int fd, std::string_view content, const std::string& path) {
 }
 } // namespace
 
-void WriteFileAtomically(const std::string& path, std::string_view content) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw EFileError(path, SystemReason());
-    try {
-        WriteAll(fd, content, path);
-        if (::fsync(fd) != 0) throw EFileError(path, SystemReason());
-        // mkstemp creates the file for the owner only; a saved file gets the usual rights.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        if (::close(fd) != 0) {
-            fd = -1;
-            throw EFileError(path, SystemReason());
-        }
-        fd = -1;
-        if (std::rename(temp.c_str(), path.c_str()) != 0) throw EFileError(path, SystemReason());
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        std::remove(temp.c_str());
-        throw;
+TAtomicFileWriter::TAtomicFileWriter(std::string path) : Path(std::move(path)), Temp(Path + ".XXXXXX") {
+    Fd = ::mkstemp(Temp.data());
+    if (Fd < 0) throw EFileError(Path, SystemReason());
+    Buffer.reserve(1 << 20);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+    if (Fd >= 0) {
+        ::close(Fd);
+        std::remove(Temp.c_str());
     }
+}
+
+void TAtomicFileWriter::Flush() {
+    WriteAll(Fd, Buffer, Path);
+    Buffer.clear();
+}
+
+void TAtomicFileWriter::Write(std::string_view text) {
+    if (Buffer.size() + text.size() > Buffer.capacity()) Flush();
+    if (text.size() >= Buffer.capacity())
+        WriteAll(Fd, text, Path);
+    else
+        Buffer.append(text);
+}
+
+void TAtomicFileWriter::Commit() {
+    Flush();
+    if (::fsync(Fd) != 0) throw EFileError(Path, SystemReason());
+    // mkstemp creates the file for the owner only; a saved file gets the usual rights.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(Fd, 0666 & ~mask);
+    const int fd = Fd;
+    Fd = -1;
+    if (::close(fd) != 0) {
+        std::remove(Temp.c_str());
+        throw EFileError(Path, SystemReason());
+    }
+    if (std::rename(Temp.c_str(), Path.c_str()) != 0) {
+        const std::string reason = SystemReason();
+        std::remove(Temp.c_str());
+        throw EFileError(Path, reason);
+    }
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view content) {
+    TAtomicFileWriter out(path);
+    out.Write(content);
+    out.Commit();
 }
 
 std::string ReadWholeFile(const std::string& path) {

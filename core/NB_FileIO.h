@@ -3,8 +3,27 @@
 #include <string>
 #include <string_view>
 
-// Writes the whole content to a temporary file beside `path` and renames it over `path` only
-// when complete, so a failure never destroys the previous file. Throws EFileError.
+// Writes to a temporary file beside `path` and renames it over `path` only on Commit, so a
+// failure never destroys the previous file; without Commit the temporary file is removed.
+// Output is buffered, so large files are streamed. Throws EFileError.
+class TAtomicFileWriter {
+public:
+    explicit TAtomicFileWriter(std::string path);
+    ~TAtomicFileWriter();
+    TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+    TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+    void Write(std::string_view text);
+    void Commit();
+
+private:
+    void Flush();
+    std::string Path;
+    std::string Temp;
+    int Fd = -1;
+    std::string Buffer;
+};
+
 void WriteFileAtomically(const std::string& path, std::string_view content);
 
 // The whole file as bytes. Throws EFileError.

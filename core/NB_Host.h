@@ -25,6 +25,8 @@ public:
     virtual void SetClipboardText(const std::string& text) = 0;
     // The owner window may take input again (end of a long run).
     virtual void EnableOwner() = 0;
+    // A short signal sound, where there is one.
+    virtual void Beep() {}
 };
 
 // A host that shows nothing and never cancels: the default of a project without a window.

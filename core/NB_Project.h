@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NB_Colors.h"
 #include "core/NB_Host.h"
 #include "core/NB_Types.h"
 
@@ -46,6 +47,7 @@ public:
     uint32_t QualityClippingScanWidth;
     uint32_t MaximumLengthClippingValue;
     int64_t ProbabilityClippingValue;
+    TBaseColorTable BaseColors = DefaultBaseColors();
 
     TProjectHost& Host() const { return *owner; }
 
@@ -69,6 +71,10 @@ public:
     // Primer/vector database file, in ApplicationDataPath.
     void ReadCreateVectorPrimerDB();
     void SaveVectorPrimerDB() const;
+
+    // Configuration file (the base colours); an empty name means the default file.
+    void ReadXMLConfigFile(const std::string& AFilename = {});
+    void SaveXMLConfigFile(const std::string& AFilename = {}) const;
 
     // Project file.
     void SaveXMLFile(const std::string& AInFile) const;

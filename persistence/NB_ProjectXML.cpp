@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <filesystem>
 
 namespace {
 
@@ -47,6 +48,7 @@ std::string SampleElement(const TSample& s) {
 } // namespace
 
 void TAssemblyProject::SaveXMLFile(const std::string& AInFile) const {
+    TAtomicFileWriter file(AInFile);
     std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                       "<!-- ===================================================================== -->\r\n"
                       "<!--  Sequencing reads, contigs and their edits                          -->\r\n"
@@ -60,13 +62,15 @@ void TAssemblyProject::SaveXMLFile(const std::string& AInFile) const {
         for (const auto& c : Contig) out += ContigElement(c);
         out += "  </contigs>\r\n";
     }
+    file.Write(out);
+    // Samples one by one: a project of traces runs to hundreds of megabytes.
     if (!Sample.empty()) {
-        out += "  <samples" + Attr("count", static_cast<int64_t>(Sample.size())) + ">\r\n";
-        for (const auto& s : Sample) out += SampleElement(s);
-        out += "</samples>\r\n";
+        file.Write("  <samples" + Attr("count", static_cast<int64_t>(Sample.size())) + ">\r\n");
+        for (const auto& s : Sample) file.Write(SampleElement(s));
+        file.Write("</samples>\r\n");
     }
-    out += "</project>\r\n";
-    WriteFileAtomically(AInFile, out);
+    file.Write("</project>\r\n");
+    file.Commit();
 }
 
 namespace {
@@ -82,6 +86,7 @@ public:
         if (!parsed)
             throw EFileError(File, std::string("not a readable project file: ") + parsed.description() +
                                        " at byte " + std::to_string(parsed.offset));
+        FileSize = std::filesystem::file_size(File);
         const size_t samplesBefore = P.Sample.size();
         const std::string nameBefore = P.ProjectName, commentsBefore = P.ProjectComments;
         ContigBase = P.Contig.size();
@@ -185,8 +190,10 @@ private:
         s.SrcFile = URLDecode(e.attribute("srcfile").value());
         if (contig > 0) {
             const size_t id = ContigBase + static_cast<size_t>(contig);
-            // A number far beyond what the file could hold would make empty contigs without end.
-            if (static_cast<size_t>(contig) > 1'000'000) Fail(e, "contigid " + std::to_string(contig) + " is out of range");
+            // A file cannot describe more contigs than it has bytes; a larger number would make
+            // empty contigs without end.
+            if (static_cast<uint64_t>(contig) > FileSize)
+                Fail(e, "contigid " + std::to_string(contig) + " is out of range");
             if (P.Contig.size() < id) P.Contig.resize(id);
             s.ContigID = static_cast<uint32_t>(id);
             P.Contig[id - 1].SeqID.push_back(static_cast<uint32_t>(P.Sample.size()));
@@ -245,6 +252,7 @@ private:
     TAssemblyProject& P;
     std::string File;
     size_t ContigBase = 0;
+    uint64_t FileSize = 0;
 };
 
 } // namespace

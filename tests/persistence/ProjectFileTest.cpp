@@ -5,6 +5,8 @@
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
+
 using testsupport::ReadFile;
 using testsupport::TTempDir;
 
@@ -184,5 +186,32 @@ TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {
         EXPECT_EQ(p.Sample.size(), 3u) << content;
         EXPECT_EQ(p.Contig.size(), 1u);
         EXPECT_EQ(p.ProjectName, name);
+    }
+}
+
+// Every real sample file survives saving and loading unchanged.
+TEST(ProjectFile, RealFilesRoundTrip) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    size_t files = 0;
+    for (const char* folder : {"abif", "abif/overlap", "scf", "sff", "fasta", "fastq"})
+        for (const auto& entry : std::filesystem::directory_iterator(testsupport::SharedFile(folder)))
+            if (entry.is_regular_file()) {
+                try {
+                    p.AddAnyReadableFile(entry.path().string());
+                    ++files;
+                } catch (const EFileError&) {
+                }
+            }
+    ASSERT_GT(files, 40u);
+    ASSERT_GT(p.Sample.size(), 100u);
+    p.SaveXMLFile(dir.File("all.xml"));
+    TAssemblyProject q(nullptr, dir.File("data"));
+    q.AddXMLFile(dir.File("all.xml"));
+    ASSERT_EQ(q.Sample.size(), p.Sample.size());
+    for (size_t i = 0; i < p.Sample.size(); ++i) {
+        SCOPED_TRACE(p.Sample[i].SrcFile);
+        ExpectSameSample(q.Sample[i], p.Sample[i]);
     }
 }

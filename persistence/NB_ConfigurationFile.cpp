@@ -1,0 +1,61 @@
+#include "core/NB_Errors.h"
+#include "core/NB_FileIO.h"
+#include "core/NB_Project.h"
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+
+namespace {
+constexpr const char* kConfigurationFile = "Ampliko Configuration.xml";
+
+struct TColorKey {
+    const char* Name;
+    int Code;
+};
+// Written in this order.
+constexpr TColorKey kColorKeys[] = {{"color_a", 8}, {"color_c", 4}, {"color_g", 2}, {"color_t", 1}};
+
+std::string LowerCase(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+std::string ConfigurationPath(const std::string& dataPath, const std::string& name) {
+    if (!name.empty()) return name;
+    std::error_code ec;
+    std::filesystem::create_directories(dataPath, ec);
+    return dataPath + kConfigurationFile;
+}
+} // namespace
+
+void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
+    const std::string file = ConfigurationPath(ApplicationDataPath, AFilename);
+    if (!FileExists(file)) return;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
+    if (!parsed)
+        throw EFileError(file, std::string("the configuration could not be read: ") + parsed.description() +
+                                   " at byte " + std::to_string(parsed.offset));
+    for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
+        const pugi::xml_node e = found.node();
+        if (LowerCase(e.name()) != "color") continue;
+        const std::string key = LowerCase(e.attribute("name").value());
+        for (const TColorKey& k : kColorKeys)
+            if (key == k.Name) BaseColors[k.Code] = e.attribute("value").as_int(0);
+    }
+}
+
+void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
+    std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+                      "<!-- ===================================================================== -->\r\n"
+                      "<!--  Display settings                                                    -->\r\n"
+                      "<!--  Project:   Saved from Ampliko                                     -->\r\n"
+                      "<!-- ===================================================================== -->\r\n"
+                      "<configuration application=\"Ampliko\" version=\"1.0\">\r\n";
+    for (const TColorKey& k : kColorKeys)
+        out += std::string("<color name=\"") + k.Name + "\" value=\"" + std::to_string(BaseColors[k.Code]) + "\" />\r\n";
+    out += "</configuration>\r\n";
+    WriteFileAtomically(ConfigurationPath(ApplicationDataPath, AFilename), out);
+}

@@ -1,0 +1,43 @@
+#include "core/NB_Errors.h"
+#include "core/NB_Project.h"
+#include "support/TestSupport.h"
+
+using testsupport::ReadFile;
+using testsupport::TTempDir;
+
+TEST(ConfigurationFile, ColoursSurviveARestart) {
+    TTempDir dir;
+    const std::string data = dir.File("data/");
+    {
+        TAssemblyProject p(nullptr, data);
+        p.ReadXMLConfigFile();
+        EXPECT_EQ(p.BaseColors[1], 255) << "T red";
+        EXPECT_EQ(p.BaseColors[8], 49152) << "A green";
+        EXPECT_EQ(p.BaseColors[5], 16711935) << "ambiguities magenta";
+        p.BaseColors[8] = 0x123456;
+        p.BaseColors[5] = 7; // not one of the four: not kept
+        p.SaveXMLConfigFile();
+    }
+    const std::string text = ReadFile(data + "Ampliko Configuration.xml");
+    EXPECT_NE(text.find("<configuration application=\"Ampliko\" version=\"1.0\">\r\n"
+                        "<color name=\"color_a\" value=\"1193046\" />\r\n<color name=\"color_c\" value=\"16711680\" />\r\n"
+                        "<color name=\"color_g\" value=\"0\" />\r\n<color name=\"color_t\" value=\"255\" />\r\n"
+                        "</configuration>\r\n"),
+              std::string::npos);
+    TAssemblyProject again(nullptr, data);
+    again.ReadXMLConfigFile();
+    EXPECT_EQ(again.BaseColors[8], 0x123456);
+    EXPECT_EQ(again.BaseColors[5], 16711935);
+}
+
+TEST(ConfigurationFile, NamesInAnyCaseAndUnknownNames) {
+    TTempDir dir;
+    const std::string file = dir.Write("c.xml", "<configuration><Color name=\"COLOR_A\" value=\"5\"/><color name=\"color_x\" "
+                                                "value=\"9\"/><color name=\"color_t\"/></configuration>");
+    TAssemblyProject p(nullptr, dir.File("data"));
+    p.ReadXMLConfigFile(file);
+    EXPECT_EQ(p.BaseColors[8], 5);
+    EXPECT_EQ(p.BaseColors[1], 0) << "a missing value reads as 0";
+    EXPECT_EQ(p.BaseColors[4], 16711680);
+    EXPECT_THROW(p.ReadXMLConfigFile(dir.Write("bad.xml", "<configuration><color")), EFileError);
+}

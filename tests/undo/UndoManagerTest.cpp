@@ -1,0 +1,139 @@
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+#include "undo/NB_UndoManager.h"
+
+#include <filesystem>
+
+using testsupport::TRecordingHost;
+using testsupport::TTempDir;
+
+namespace {
+struct TMenu : TUndoAction {
+    std::string Caption;
+    bool Enabled = true;
+    void SetCaption(const std::string& c) override { Caption = c; }
+    void SetEnabled(bool e) override { Enabled = e; }
+};
+
+void AddContigOfTwo(TAssemblyProject& p) {
+    for (auto letters : {"ACGTACGT", "GTACGTAA", "TTTT"}) {
+        TSample s;
+        s.Name = std::string("s") + letters;
+        s.SSSeq = EncodeSequence(letters);
+        s.QualityScores = std::string(s.SSSeq.size(), '\x14');
+        s.LeftTrim = 1;
+        s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());
+        s.Annotation.push_back({1, 2, 3, "cap\r\nline", "com"});
+        p.Sample.push_back(s);
+    }
+    p.Sample[0].ContigID = p.Sample[1].ContigID = 1;
+    p.Sample[1].Offset = 2;
+    TContig c;
+    c.Name = "Contig 1";
+    c.SeqID = {0, 1};
+    p.Contig.push_back(c);
+    p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
+}
+} // namespace
+
+TEST(UndoManager, EveryScopeRestoresWhatItStored) {
+    TTempDir dir;
+    TRecordingHost host;
+    TAssemblyProject p(&host, dir.File("data"));
+    AddContigOfTwo(p);
+    TMenu menu;
+    TUndoManager undo(p, &menu, dir.File("history"));
+    EXPECT_EQ(menu.Caption, "Undo [none]");
+    EXPECT_FALSE(menu.Enabled);
+
+    // Base: a byte equal to a line end survives; neighbours are not touched.
+    p.Sample[0].SSSeq[1] = '\n';
+    undo.SaveCurrentState("Change base", TAffectsBase, 0, 0, 2);
+    EXPECT_EQ(menu.Caption, "Undo [Change base]");
+    EXPECT_TRUE(menu.Enabled);
+    p.Sample[0].SSSeq[1] = 'x';
+    p.Sample[0].SSSeq[2] = 'y';
+    ASSERT_TRUE(undo.UnDo());
+    EXPECT_EQ(p.Sample[0].SSSeq[1], '\n');
+    EXPECT_EQ(p.Sample[0].SSSeq[2], 'y');
+
+    // Sample, trimming and annotation (24): the sequence stays as it is.
+    const TSample before = p.Sample[2];
+    undo.SaveCurrentState("Trim", TAffectsSample, AffectedSet({TAffectsTrimming, TAffectsAnnotation}), 2, 0);
+    EXPECT_EQ(undo.Items().back().AffectedDataSet, 24u);
+    p.Sample[2].LeftTrim = 3;
+    p.Sample[2].Annotation.clear();
+    p.Sample[2].SSSeq = "changed";
+    ASSERT_TRUE(undo.UnDo());
+    EXPECT_EQ(p.Sample[2].LeftTrim, before.LeftTrim);
+    EXPECT_EQ(p.Sample[2].Annotation, before.Annotation);
+    EXPECT_EQ(p.Sample[2].SSSeq, "changed");
+
+    // Contig: the contig with its samples' sequences, quality strings and places.
+    const TContig contig = p.Contig[0];
+    const TSample first = p.Sample[0];
+    undo.SaveCurrentState("Insert gap", TAffectsContig, kAllSampleData, 0, 0);
+    p.Sample[0].SSSeq.insert(3, 1, '\0');
+    p.Sample[0].QualityScores.insert(3, 1, '\0');
+    p.Sample[0].RightTrim += 1;
+    p.Sample[1].Offset = 9;
+    p.Contig[0].Consensus += '\x0f';
+    p.Contig[0].SeqID = {1};
+    ASSERT_TRUE(undo.UnDo());
+    EXPECT_EQ(p.Contig[0].Consensus, contig.Consensus);
+    EXPECT_EQ(p.Contig[0].SeqID, contig.SeqID);
+    EXPECT_EQ(p.Sample[0].SSSeq, first.SSSeq);
+    EXPECT_EQ(p.Sample[0].QualityScores, first.QualityScores);
+    EXPECT_EQ(p.Sample[0].RightTrim, first.RightTrim);
+    EXPECT_EQ(p.Sample[1].Offset, 2u);
+    EXPECT_FALSE(host.Messages.size());
+}
+
+TEST(UndoManager, ProjectScopeRestoresTheContigCount) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    AddContigOfTwo(p);
+    p.ProjectName = "before";
+    TUndoManager undo(p, nullptr, dir.File("history"));
+    undo.SaveCurrentState("Re-assemble", TAffectsProject, kAllSampleData, 0, 0);
+    p.ProjectName = "after";
+    p.Contig.resize(5);
+    p.Sample[2].ContigID = 3;
+    p.Sample[2].Name = "renamed";
+    ASSERT_TRUE(undo.UnDo());
+    EXPECT_EQ(p.ProjectName, "before");
+    ASSERT_EQ(p.Contig.size(), 1u);
+    EXPECT_EQ(p.Contig[0].SeqID, (TNBLongWordArray{0, 1}));
+    EXPECT_EQ(p.Sample[2].ContigID, 0u);
+    EXPECT_EQ(p.Sample[2].Name, "sTTTT");
+}
+
+TEST(UndoManager, StepsLeaveNoFilesAndBadStepsStay) {
+    TTempDir dir;
+    TRecordingHost host;
+    TAssemblyProject p(&host, dir.File("data"));
+    AddContigOfTwo(p);
+    TMenu menu;
+    {
+        TUndoManager undo(p, &menu, dir.File("history"));
+        TUndoManager other(p, nullptr, dir.File("history"));
+        EXPECT_NE(undo.HistoryPath(), other.HistoryPath()) << "two editors never share files";
+        for (int i = 0; i < 3; ++i) undo.SaveCurrentState("step " + std::to_string(i), TAffectsSample, kAllSampleData, 1, 0);
+        other.SaveCurrentState("other", TAffectsSample, kAllSampleData, 1, 0);
+        EXPECT_EQ(menu.Caption, "Undo [step 2]");
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(undo.UnDo());
+        EXPECT_FALSE(undo.UnDo());
+        EXPECT_EQ(undo.StepCount(), 0u);
+        EXPECT_EQ(menu.Caption, "Undo [none]");
+        EXPECT_FALSE(menu.Enabled);
+        EXPECT_TRUE(std::filesystem::is_empty(undo.HistoryPath()));
+
+        undo.SaveCurrentState("gone", TAffectsSample, kAllSampleData, 2, 0);
+        p.Sample.pop_back();
+        EXPECT_FALSE(undo.UnDo()) << "the sample no longer exists";
+        EXPECT_EQ(undo.StepCount(), 1u) << "the step stays";
+        EXPECT_EQ(host.Messages.size(), 1u);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("history"))) << "every manager removes its folder";
+}

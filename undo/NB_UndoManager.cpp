@@ -1,0 +1,324 @@
+#include "undo/NB_UndoManager.h"
+
+#include "core/NB_Errors.h"
+#include "core/NB_FileIO.h"
+#include "persistence/NB_Base64EncoderDecoder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+// --- writing: one value per line -------------------------------------------------------------
+
+class TSnapshotWriter {
+public:
+    void Line(const std::string& v) { Text += v + "\r\n"; }
+    void Number(int64_t v) { Line(std::to_string(v)); }
+    void Bool(bool v) { Line(v ? "-1" : "0"); }
+    void Bytes(std::string_view v) { Line(Base64Encode(v)); }
+    std::string Text;
+};
+
+bool Has(TAffectedDataSet set, TAffectedDataItem item) { return (set >> item) & 1u; }
+
+void WriteSampleBlock(TSnapshotWriter& w, const TSample& s, TAffectedDataSet set) {
+    if (Has(set, TAffectsName)) w.Bytes(s.Name);
+    if (Has(set, TAffectsSequence)) {
+        w.Bytes(s.SSSeq);
+        w.Bool(s.IsReverseComplementary);
+        // The quality string moves with the sequence's gap bytes, so it is kept with it.
+        w.Bytes(s.QualityScores);
+    }
+    if (Has(set, TAffectsSampleType)) w.Number(s.SampleType);
+    if (Has(set, TAffectsTrimming)) {
+        w.Number(s.LeftTrim);
+        w.Number(s.RightTrim);
+    }
+    if (Has(set, TAffectsAssembly)) {
+        w.Number(s.ContigID);
+        w.Number(s.Offset);
+    }
+    if (Has(set, TAffectsSelection)) w.Bool(s.IsSelected);
+    if (Has(set, TAffectsAnnotation)) {
+        w.Number(static_cast<int64_t>(s.Annotation.size()));
+        for (const auto& a : s.Annotation) {
+            w.Number(a.Pos);
+            w.Number(a.Length);
+            w.Number(a.Color);
+            // Encoded, so a line break in a caption or comment cannot split the line.
+            w.Bytes(a.Caption);
+            w.Bytes(a.Comment);
+        }
+    }
+}
+
+void WriteContigBlock(TSnapshotWriter& w, const TAssemblyProject& p, const TContig& c, TAffectedDataSet set) {
+    w.Bytes(c.Name);
+    w.Number(c.ConsensusType);
+    w.Bytes(c.Consensus);
+    w.Number(c.Offset);
+    w.Number(static_cast<int64_t>(c.SeqID.size()));
+    for (uint32_t id : c.SeqID) {
+        w.Number(id);
+        WriteSampleBlock(w, p.Sample.at(id), set);
+    }
+}
+
+// --- reading: parse everything first, apply only when all of it fits the project ------------
+
+class TSnapshotReader {
+public:
+    TSnapshotReader(std::string text, std::string file) : Text(std::move(text)), File(std::move(file)) {}
+    std::string Line() {
+        const size_t end = Text.find("\r\n", Pos);
+        if (end == std::string::npos) throw EFileError(File, "the undo snapshot ends too early");
+        std::string v = Text.substr(Pos, end - Pos);
+        Pos = end + 2;
+        return v;
+    }
+    int64_t Number() {
+        const std::string v = Line();
+        char* end = nullptr;
+        const long long n = std::strtoll(v.c_str(), &end, 10);
+        if (v.empty() || *end != '\0') throw EFileError(File, "the undo snapshot holds \"" + v + "\" where a number belongs");
+        return n;
+    }
+    bool Bool() { return Line() == "-1"; }
+    std::string Bytes() { return Base64Decode(Line()); }
+
+private:
+    std::string Text;
+    std::string File;
+    size_t Pos = 0;
+};
+
+struct TSampleBlock {
+    uint32_t Index = 0;
+    std::optional<std::string> Name, SSSeq, Quality;
+    bool IsReverseComplementary = false;
+    std::optional<int32_t> SampleType;
+    std::optional<uint32_t> LeftTrim, RightTrim, ContigID, Offset;
+    std::optional<bool> IsSelected;
+    std::optional<TAnnotationArray> Annotation;
+};
+
+TSampleBlock ReadSampleBlock(TSnapshotReader& r, uint32_t index, TAffectedDataSet set) {
+    TSampleBlock b;
+    b.Index = index;
+    if (Has(set, TAffectsName)) b.Name = r.Bytes();
+    if (Has(set, TAffectsSequence)) {
+        b.SSSeq = r.Bytes();
+        b.IsReverseComplementary = r.Bool();
+        b.Quality = r.Bytes();
+    }
+    if (Has(set, TAffectsSampleType)) b.SampleType = static_cast<int32_t>(r.Number());
+    if (Has(set, TAffectsTrimming)) {
+        b.LeftTrim = static_cast<uint32_t>(r.Number());
+        b.RightTrim = static_cast<uint32_t>(r.Number());
+    }
+    if (Has(set, TAffectsAssembly)) {
+        b.ContigID = static_cast<uint32_t>(r.Number());
+        b.Offset = static_cast<uint32_t>(r.Number());
+    }
+    if (Has(set, TAffectsSelection)) b.IsSelected = r.Bool();
+    if (Has(set, TAffectsAnnotation)) {
+        const int64_t n = r.Number();
+        b.Annotation.emplace();
+        for (int64_t i = 0; i < n; ++i) {
+            TAnnotation a;
+            a.Pos = static_cast<int32_t>(r.Number());
+            a.Length = static_cast<int32_t>(r.Number());
+            a.Color = static_cast<int32_t>(r.Number());
+            a.Caption = r.Bytes();
+            a.Comment = r.Bytes();
+            b.Annotation->push_back(std::move(a));
+        }
+    }
+    return b;
+}
+
+void ApplySampleBlock(TSample& s, TSampleBlock& b, TProjectHost& host) {
+    if (b.Name) s.Name = std::move(*b.Name);
+    if (b.SSSeq) {
+        s.SSSeq = std::move(*b.SSSeq);
+        s.IsReverseComplementary = b.IsReverseComplementary;
+        s.QualityScores = std::move(*b.Quality);
+        host.Beep();
+    }
+    if (b.SampleType) s.SampleType = *b.SampleType;
+    if (b.LeftTrim) s.LeftTrim = *b.LeftTrim;
+    if (b.RightTrim) s.RightTrim = *b.RightTrim;
+    if (b.ContigID) s.ContigID = *b.ContigID;
+    if (b.Offset) s.Offset = *b.Offset;
+    if (b.IsSelected) s.IsSelected = *b.IsSelected;
+    if (b.Annotation) s.Annotation = std::move(*b.Annotation);
+}
+
+struct TContigBlock {
+    TContig Contig; // without BaseState: the editor recomputes it
+    std::vector<TSampleBlock> Samples;
+};
+
+TContigBlock ReadContigBlock(TSnapshotReader& r, TAffectedDataSet set) {
+    TContigBlock b;
+    b.Contig.Name = r.Bytes();
+    b.Contig.ConsensusType = static_cast<int32_t>(r.Number());
+    b.Contig.Consensus = r.Bytes();
+    b.Contig.Offset = static_cast<int32_t>(r.Number());
+    const int64_t n = r.Number();
+    for (int64_t i = 0; i < n; ++i) {
+        const auto index = static_cast<uint32_t>(r.Number());
+        b.Contig.SeqID.push_back(index);
+        b.Samples.push_back(ReadSampleBlock(r, index, set));
+    }
+    return b;
+}
+
+void ApplyContigBlock(TAssemblyProject& p, TContig& c, TContigBlock& b) {
+    c.Name = std::move(b.Contig.Name);
+    c.ConsensusType = b.Contig.ConsensusType;
+    c.Consensus = std::move(b.Contig.Consensus);
+    c.Offset = b.Contig.Offset;
+    c.SeqID = std::move(b.Contig.SeqID);
+    for (auto& s : b.Samples) ApplySampleBlock(p.Sample[s.Index], s, p.Host());
+}
+
+bool SamplesExist(const TAssemblyProject& p, const std::vector<TSampleBlock>& blocks) {
+    for (const auto& b : blocks)
+        if (b.Index >= p.Sample.size()) return false;
+    return true;
+}
+
+} // namespace
+
+TUndoManager::TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot)
+    : MyAssemblyProject(project), PUndoMenu(menu) {
+    const std::string root = (historyRoot.empty() ? project.ApplicationDataPath + "History" : historyRoot);
+    std::filesystem::create_directories(root);
+    std::string folder = root + "/undo-XXXXXX";
+    if (!::mkdtemp(folder.data())) throw EFileError(root, "no folder for undo snapshots could be made there");
+    History = folder + "/";
+    RefreshMenu();
+}
+
+TUndoManager::~TUndoManager() { ClearList(); }
+
+std::string TUndoManager::SnapshotFile(uint32_t step) const { return History + std::to_string(step) + ".tmp"; }
+
+void TUndoManager::RefreshMenu() {
+    if (!PUndoMenu) return;
+    PUndoMenu->SetEnabled(!UndoList.empty());
+    PUndoMenu->SetCaption("Undo [" + (UndoList.empty() ? std::string("none") : UndoList.back().Caption) + "]");
+}
+
+void TUndoManager::ClearList() {
+    std::error_code ec;
+    for (uint32_t step = 1; step <= StepCount(); ++step) std::filesystem::remove(SnapshotFile(step), ec);
+    std::filesystem::remove(History, ec); // only when empty
+    UndoList.clear();
+    RefreshMenu();
+}
+
+void TUndoManager::SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects,
+                                    TAffectedDataSet AAffectedDataSet, uint32_t AModID, uint32_t APosID) {
+    const TAssemblyProject& p = MyAssemblyProject;
+    const TAffectedDataSet set = AAffectedDataSet & kAllSampleData;
+    TSnapshotWriter w;
+    w.Number(ASnapshotAffects);
+    w.Number(set);
+    w.Number(AModID);
+    w.Number(APosID);
+    switch (ASnapshotAffects) {
+    case TAffectsBase: {
+        const std::string& seq = p.Sample.at(AModID).SSSeq;
+        if (APosID < 1 || APosID > seq.size()) throw std::out_of_range("undo snapshot of a base outside the sequence");
+        w.Number(static_cast<uint8_t>(seq[APosID - 1]));
+        break;
+    }
+    case TAffectsSample: WriteSampleBlock(w, p.Sample.at(AModID), set); break;
+    case TAffectsContig: WriteContigBlock(w, p, p.Contig.at(AModID), set); break;
+    case TAffectsProject: {
+        w.Bytes(p.ProjectName);
+        w.Bytes(p.ProjectComments);
+        w.Number(static_cast<int64_t>(p.Contig.size()));
+        for (const auto& c : p.Contig) WriteContigBlock(w, p, c, set);
+        std::vector<uint32_t> unassembled;
+        for (uint32_t i = 0; i < p.Sample.size(); ++i)
+            if (p.Sample[i].ContigID == 0) unassembled.push_back(i);
+        w.Number(static_cast<int64_t>(unassembled.size()));
+        for (uint32_t i : unassembled) {
+            w.Number(i);
+            WriteSampleBlock(w, p.Sample[i], set);
+        }
+        break;
+    }
+    }
+    std::filesystem::create_directories(History);
+    WriteFileAtomically(SnapshotFile(StepCount() + 1), w.Text);
+    UndoList.push_back({ACaption, ASnapshotAffects, set, AModID, APosID});
+    RefreshMenu();
+}
+
+bool TUndoManager::UnDo() {
+    const std::string file = SnapshotFile(StepCount());
+    if (UndoList.empty() || !FileExists(file)) return false;
+    TAssemblyProject& p = MyAssemblyProject;
+    TSnapshotReader r(ReadWholeFile(file), file);
+    const auto scope = static_cast<TSnapshotAffects>(r.Number());
+    const auto set = static_cast<TAffectedDataSet>(r.Number());
+    const auto modID = static_cast<uint32_t>(r.Number());
+    const auto posID = static_cast<uint32_t>(r.Number());
+    auto refuse = [&] {
+        p.Host().ShowMessage("This step cannot be undone: the sample or contig it belongs to no longer exists.");
+        return false;
+    };
+
+    switch (scope) {
+    case TAffectsBase: {
+        const auto byte = static_cast<char>(r.Number());
+        if (modID >= p.Sample.size() || posID < 1 || posID > p.Sample[modID].SSSeq.size()) return refuse();
+        p.Sample[modID].SSSeq[posID - 1] = byte;
+        break;
+    }
+    case TAffectsSample: {
+        TSampleBlock b = ReadSampleBlock(r, modID, set);
+        if (modID >= p.Sample.size()) return refuse();
+        ApplySampleBlock(p.Sample[modID], b, p.Host());
+        break;
+    }
+    case TAffectsContig: {
+        TContigBlock b = ReadContigBlock(r, set);
+        if (modID >= p.Contig.size() || !SamplesExist(p, b.Samples)) return refuse();
+        ApplyContigBlock(p, p.Contig[modID], b);
+        break;
+    }
+    case TAffectsProject: {
+        const std::string name = r.Bytes(), comments = r.Bytes();
+        std::vector<TContigBlock> contigs(static_cast<size_t>(r.Number()));
+        for (auto& c : contigs) c = ReadContigBlock(r, set);
+        std::vector<TSampleBlock> unassembled;
+        const int64_t n = r.Number();
+        for (int64_t i = 0; i < n; ++i) {
+            const auto index = static_cast<uint32_t>(r.Number());
+            unassembled.push_back(ReadSampleBlock(r, index, set));
+        }
+        for (const auto& c : contigs)
+            if (!SamplesExist(p, c.Samples)) return refuse();
+        if (!SamplesExist(p, unassembled)) return refuse();
+        p.ProjectName = name;
+        p.ProjectComments = comments;
+        p.Contig.assign(contigs.size(), TContig{});
+        for (size_t c = 0; c < contigs.size(); ++c) ApplyContigBlock(p, p.Contig[c], contigs[c]);
+        for (auto& b : unassembled) ApplySampleBlock(p.Sample[b.Index], b, p.Host());
+        break;
+    }
+    default: throw EFileError(file, "the undo snapshot has an unknown scope");
+    }
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    UndoList.pop_back();
+    RefreshMenu();
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/NB_Project.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+enum TSnapshotAffects : int32_t { TAffectsBase, TAffectsSample, TAffectsContig, TAffectsProject };
+
+enum TAffectedDataItem : int32_t {
+    TAffectsName,
+    TAffectsSampleType,
+    TAffectsSequence,
+    TAffectsTrimming,
+    TAffectsAnnotation,
+    TAffectsAssembly,
+    TAffectsSelection
+};
+
+// Bit n set when the item of ordinal n is in the set (all items: 127).
+using TAffectedDataSet = uint32_t;
+constexpr TAffectedDataSet AffectedSet(std::initializer_list<TAffectedDataItem> items) {
+    TAffectedDataSet set = 0;
+    for (auto item : items) set |= 1u << item;
+    return set;
+}
+constexpr TAffectedDataSet kAllSampleData = 127;
+
+struct UndoItem {
+    std::string Caption;
+    TSnapshotAffects SnapshotAffects;
+    TAffectedDataSet AffectedDataSet;
+    uint32_t ModID;
+    uint32_t PosID;
+};
+
+// The editor's undo menu item: the manager sets its caption and whether it is enabled.
+class TUndoAction {
+public:
+    virtual ~TUndoAction() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+// Multi-step undo of one editor window: each step is a snapshot file of the part of the project
+// an edit is about to change. Every manager keeps its files in a folder of its own under the
+// history folder, removed again when the manager is cleared.
+class TUndoManager {
+public:
+    // `historyRoot` empty: the "History" folder beside the per-user data.
+    TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot = {});
+    ~TUndoManager();
+    TUndoManager(const TUndoManager&) = delete;
+    TUndoManager& operator=(const TUndoManager&) = delete;
+
+    void ClearList();
+    void SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects,
+                          TAffectedDataSet AAffectedDataSet, uint32_t AModID, uint32_t APosID);
+    // Restores the newest step; false when there was none or it could not be restored (then it
+    // stays on the stack and the user is told why).
+    bool UnDo();
+
+    const std::string& HistoryPath() const { return History; }
+    uint32_t StepCount() const { return static_cast<uint32_t>(UndoList.size()); }
+    const std::vector<UndoItem>& Items() const { return UndoList; }
+
+private:
+    std::string SnapshotFile(uint32_t step) const;
+    void RefreshMenu();
+
+    TAssemblyProject& MyAssemblyProject;
+    TUndoAction* PUndoMenu;
+    std::string History;
+    std::vector<UndoItem> UndoList;
+};
