@@ -36,3 +36,42 @@ static void BM_ImportFASTQ(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_ImportFASTQ)->Unit(benchmark::kMillisecond);
+
+namespace {
+// A generated short-read file of a million lines, made once per run.
+std::string GeneratedShortReads(const char* name, bool sam) {
+    const auto path = std::filesystem::temp_directory_path() / name;
+    if (std::filesystem::exists(path)) return path.string();
+    std::mt19937 rng(9);
+    std::ofstream out(path, std::ios::binary);
+    std::string seq(100, 'A'), qual(100, 'I');
+    if (sam) out << "@HD\tVN:1.4\n@SQ\tSN:chr1\tLN:1000000\n";
+    for (int r = 0; r < 1000000; ++r) {
+        for (auto& c : seq) c = "ACGT"[rng() % 4];
+        for (auto& c : qual) c = static_cast<char>('#' + rng() % 40);
+        if (sam)
+            out << "read" << r << "\t0\tchr1\t" << r + 1 << "\t60\t100M\t*\t0\t0\t" << seq << '\t' << qual << '\n';
+        else
+            out << "HWI-ST1\t1\t1\t1\t" << r << "\t" << r << "\t0\t1\tA" << seq << '\t' << qual << "B\t1\n";
+    }
+    return path.string();
+}
+
+void ImportBenchmark(benchmark::State& state, const std::string& file) {
+    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
+    for (auto _ : state) {
+        TAssemblyProject project(nullptr, std::filesystem::temp_directory_path().string());
+        project.AddAnyReadableFile(file);
+        benchmark::DoNotOptimize(project.Sample.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+} // namespace
+
+static void BM_ImportSAM1M(benchmark::State& state) { ImportBenchmark(state, GeneratedShortReads("ampliko-bench-1m.sam", true)); }
+BENCHMARK(BM_ImportSAM1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+static void BM_ImportQseq1M(benchmark::State& state) {
+    ImportBenchmark(state, GeneratedShortReads("ampliko-bench-1m_qseq.txt", false));
+}
+BENCHMARK(BM_ImportQseq1M)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -4,6 +4,8 @@
 #include "core/NB_Project.h"
 #include "formats/NB_IOHandler_ABIF.h"
 #include "formats/NB_IOHandler_FASTA.h"
+#include "formats/NB_IOHandler_GenBank.h"
+#include "formats/NB_IOHandler_NGS.h"
 #include "formats/NB_IOHandler_SCF.h"
 #include "formats/NB_IOHandler_SFF.h"
 #include "formats/NB_LineReader.h"
@@ -38,9 +40,28 @@ TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view L)
 }
 
 namespace {
+// Tells the user once how many lines a reader could not use.
+bool Report(const TSkippedLines& skipped, const std::string& file, TAssemblyProject& project) {
+    if (skipped.Count > 0)
+        project.Host().ShowMessage(std::to_string(skipped.Count) + (skipped.Count == 1 ? " line was" : " lines were") +
+                                       " skipped: a " + skipped.Format + " line needs " +
+                                       std::to_string(skipped.FieldsNeeded) + " fields.",
+                                   file);
+    return true;
+}
+
 // Reads the file with the reader of its format; false when no reader takes it.
 bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProject& project) {
+    TSampleArray& samples = project.Sample;
     switch (format) {
+    case TFileFormat::SolidGFF: return Report(ReadSolidGFFFile(file, samples), file, project);
+    case TFileFormat::SAM: return Report(ReadSAMFile(file, samples), file, project);
+    case TFileFormat::IlluminaSequence: return Report(ReadIlluminaSequenceFile(file, samples), file, project);
+    case TFileFormat::CSFasta: return Report(ReadCSFastaFile(file, samples), file, project);
+    case TFileFormat::Qseq: return Report(ReadQseqFile(file, samples), file, project);
+    case TFileFormat::IlluminaSeq: return Report(ReadIlluminaSeqFile(file, samples), file, project);
+    case TFileFormat::GenBank: ReadGenBankFile(file, samples); return true;
+    case TFileFormat::EMBL: ReadEMBLFile(file, samples); return true;
     case TFileFormat::FASTA: ReadFASTAFile(file, project.Sample); return true;
     case TFileFormat::FASTQ: ReadFASTQFile(file, project.Sample); return true;
     case TFileFormat::PlainText: ReadPlainSequenceFile(file, project.Sample); return true;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/NB_Types.h"
+
+#include <string>
+
+// One sample per entry with a sequence section; several entries per file.
+void ReadGenBankFile(const std::string& AInFile, TSampleArray& samples);
+void ReadEMBLFile(const std::string& AInFile, TSampleArray& samples);

@@ -1,0 +1,182 @@
+#include "formats/NB_IOHandler_NGS.h"
+
+#include "core/NB_Errors.h"
+#include "core/NB_SeqUtils.h"
+#include "formats/NB_IOHandler_FASTA.h"
+#include "formats/NB_LineReader.h"
+#include "formats/NB_StringHandler.h"
+
+#include <charconv>
+
+namespace {
+TSample ShortRead(const std::string& file, std::string name, std::string_view bases, std::string quality) {
+    TSample s = NewReadSample(file, TFASTA);
+    s.Name = std::move(name);
+    s.SSSeq = EncodeSequence(bases);
+    s.QualityScores = std::move(quality);
+    s.LeftTrim = 1;
+    s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());
+    return s;
+}
+
+[[noreturn]] void BadQuality(const TLineReader& in, std::string_view text) {
+    throw EFileError(in.Path(), "line " + std::to_string(in.LineNumber()) + ": \"" + std::string(text) +
+                                    "\" is not a quality number");
+}
+
+int QualityNumber(const TLineReader& in, std::string_view text) {
+    // A leading blank is ignored, as the number conversion always has.
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    int v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end) BadQuality(in, text);
+    return v;
+}
+
+// Each line split at the separator into reused views; lines with too few fields are counted.
+template <class Use>
+TSkippedLines ForEachLine(const std::string& file, char separator, size_t fieldsNeeded, const char* format,
+                          Use use) {
+    TLineReader in(file);
+    TSkippedLines skipped{0, format, fieldsNeeded};
+    std::vector<std::string_view> fields;
+    std::string_view line;
+    while (in.Next(line)) {
+        if (!use.Wants(line)) continue;
+        SplitFields(separator, line, fields);
+        if (fields.size() < fieldsNeeded) {
+            ++skipped.Count;
+            continue;
+        }
+        use(in, fields);
+    }
+    return skipped;
+}
+
+bool NotComment(std::string_view line, char mark) { return line.empty() || line[0] != mark; }
+} // namespace
+
+TSkippedLines ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples) {
+    struct {
+        TSampleArray& Samples;
+        const std::string& File;
+        bool Wants(std::string_view line) const { return NotComment(line, '#'); }
+        void operator()(const TLineReader& in, const std::vector<std::string_view>& f) {
+            std::string bases = ExtractBetween("b=", ";", f[8]);
+            if (bases.empty()) bases = DecodeColorSpace(ExtractBetween("g=", ";", f[8]));
+            std::string quality;
+            const std::string q = ExtractBetween("q=", ";", f[8]);
+            if (!q.empty())
+                for (const auto& n : SplitString(',', q)) quality += static_cast<char>((QualityNumber(in, n) + 64) & 255);
+            if (!bases.empty()) Samples.push_back(ShortRead(File, std::string(f[0]), bases, std::move(quality)));
+        }
+    } use{samples, AInFile};
+    return ForEachLine(AInFile, '\t', 9, "SOLiD GFF", use);
+}
+
+TSkippedLines ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples) {
+    // Real csfasta files start with "#" comment lines; they are not reads.
+    TLineReader in(AInFile);
+    std::string_view line;
+    std::string header;
+    bool haveHeader = false;
+    while (in.Next(line)) {
+        if (!line.empty() && line[0] == '#') continue;
+        if (!haveHeader) {
+            header.assign(line);
+            haveHeader = true;
+            continue;
+        }
+        haveHeader = false;
+        const std::string decoded = DecodeColorSpace(line);
+        TSample s = ShortRead(AInFile, header.empty() ? std::string() : header.substr(1),
+                              decoded.empty() ? std::string_view() : std::string_view(decoded).substr(1), {});
+        s.SrcType = TFASTAQ;
+        samples.push_back(std::move(s));
+    }
+    // A last header without its colour line still gives a (empty) read, like every pair.
+    if (haveHeader) {
+        TSample s = ShortRead(AInFile, header.empty() ? std::string() : header.substr(1), {}, {});
+        s.SrcType = TFASTAQ;
+        samples.push_back(std::move(s));
+    }
+    return {0, "csfasta", 2};
+}
+
+TSkippedLines ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samples) {
+    struct {
+        TSampleArray& Samples;
+        const std::string& File;
+        size_t Counter = 0;
+        bool Wants(std::string_view) const { return true; }
+        void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
+            if (f[4].empty()) return;
+            Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[4], {}));
+        }
+    } use{samples, AInFile};
+    return ForEachLine(AInFile, '\t', 5, "Illumina sequence", use);
+}
+
+TSkippedLines ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
+    struct {
+        TSampleArray& Samples;
+        const std::string& File;
+        size_t Counter = 0;
+        bool Wants(std::string_view) const { return true; }
+        void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
+            const std::string_view bases = f[8].empty() ? f[8] : f[8].substr(1);
+            if (bases.empty()) return;
+            std::string quality(f[9]);
+            if (quality.size() < bases.size()) quality.resize(bases.size(), '\0');
+            Samples.push_back(ShortRead(File, std::string(f[0]) + " #" + std::to_string(++Counter), bases,
+                                        std::move(quality)));
+        }
+    } use{samples, AInFile};
+    return ForEachLine(AInFile, '\t', 10, "qseq", use);
+}
+
+TSkippedLines ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& samples) {
+    // Later pipelines write their _sequence.txt files as FASTQ; colon-separated lines never
+    // start with "@", so such files are read as the FASTQ they are.
+    if (const std::string first = FirstNonEmptyLine(AInFile); !first.empty() && first[0] == '@') {
+        ReadFASTQFile(AInFile, samples);
+        return {0, "FASTQ", 4};
+    }
+    struct {
+        TSampleArray& Samples;
+        const std::string& File;
+        size_t Counter = 0;
+        bool Wants(std::string_view) const { return true; }
+        void operator()(const TLineReader& in, const std::vector<std::string_view>& f) {
+            std::string quality;
+            if (f[6].find(' ') == std::string_view::npos) {
+                quality.assign(f[6]);
+            } else {
+                size_t start = 0;
+                while (start <= f[6].size()) {
+                    size_t blank = f[6].find(' ', start);
+                    if (blank == std::string_view::npos) blank = f[6].size();
+                    if (blank > start) quality += static_cast<char>(QualityNumber(in, f[6].substr(start, blank - start)) & 255);
+                    start = blank + 1;
+                }
+            }
+            if (f[5].empty()) return;
+            Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[5], std::move(quality)));
+        }
+    } use{samples, AInFile};
+    return ForEachLine(AInFile, ':', 7, "colon-separated Illumina", use);
+}
+
+TSkippedLines ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
+    struct {
+        TSampleArray& Samples;
+        const std::string& File;
+        size_t Counter = 0;
+        bool Wants(std::string_view line) const { return NotComment(line, '@'); }
+        void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
+            Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[9], std::string(f[10])));
+        }
+    } use{samples, AInFile};
+    return ForEachLine(AInFile, '\t', 11, "SAM", use);
+}
