@@ -36,14 +36,20 @@ int QualityNumber(const TLineReader& in, std::string_view text) {
 
 // Each line split at the separator into reused views; lines with too few fields are counted.
 template <class Use>
-TSkippedLines ForEachLine(const std::string& file, char separator, size_t fieldsNeeded, const char* format,
-                          Use use) {
+TSkippedLines ForEachLine(const std::string& file, TSampleArray& samples, char separator, size_t fieldsNeeded,
+                          const char* format, Use use) {
     TLineReader in(file);
+    bool reserved = false;
     TSkippedLines skipped{0, format, fieldsNeeded};
     std::vector<std::string_view> fields;
     std::string_view line;
     while (in.Next(line)) {
         if (!use.Wants(line)) continue;
+        if (!reserved) {
+            // Files of millions of reads: room for them all at once, guessed from the first.
+            samples.reserve(samples.size() + in.FileSize() / (line.size() + 1) + 16);
+            reserved = true;
+        }
         SplitFields(separator, line, fields);
         if (fields.size() < fieldsNeeded) {
             ++skipped.Count;
@@ -72,7 +78,7 @@ TSkippedLines ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples
             if (!bases.empty()) Samples.push_back(ShortRead(File, std::string(f[0]), bases, std::move(quality)));
         }
     } use{samples, AInFile};
-    return ForEachLine(AInFile, '\t', 9, "SOLiD GFF", use);
+    return ForEachLine(AInFile, samples, '\t', 9, "SOLiD GFF", use);
 }
 
 TSkippedLines ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples) {
@@ -115,7 +121,7 @@ TSkippedLines ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samp
             Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[4], {}));
         }
     } use{samples, AInFile};
-    return ForEachLine(AInFile, '\t', 5, "Illumina sequence", use);
+    return ForEachLine(AInFile, samples, '\t', 5, "Illumina sequence", use);
 }
 
 TSkippedLines ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
@@ -133,7 +139,7 @@ TSkippedLines ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
                                         std::move(quality)));
         }
     } use{samples, AInFile};
-    return ForEachLine(AInFile, '\t', 10, "qseq", use);
+    return ForEachLine(AInFile, samples, '\t', 10, "qseq", use);
 }
 
 TSkippedLines ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& samples) {
@@ -165,7 +171,7 @@ TSkippedLines ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray&
             Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[5], std::move(quality)));
         }
     } use{samples, AInFile};
-    return ForEachLine(AInFile, ':', 7, "colon-separated Illumina", use);
+    return ForEachLine(AInFile, samples, ':', 7, "colon-separated Illumina", use);
 }
 
 TSkippedLines ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
@@ -178,5 +184,5 @@ TSkippedLines ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
             Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[9], std::string(f[10])));
         }
     } use{samples, AInFile};
-    return ForEachLine(AInFile, '\t', 11, "SAM", use);
+    return ForEachLine(AInFile, samples, '\t', 11, "SAM", use);
 }

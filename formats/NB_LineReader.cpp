@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,6 +15,8 @@ constexpr size_t kChunk = 1 << 20;
 TLineReader::TLineReader(const std::string& path) : FilePath(path), Buf(kChunk) {
     Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0) throw EFileError(path, std::strerror(errno));
+    struct stat st {};
+    if (::fstat(Fd, &st) == 0) Size = static_cast<uint64_t>(st.st_size);
 }
 
 TLineReader::~TLineReader() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ public:
 
     bool Next(std::string_view& line);
     size_t LineNumber() const { return Lines; }
+    uint64_t FileSize() const { return Size; }
     const std::string& Path() const { return FilePath; }
 
 private:
@@ -29,6 +31,7 @@ private:
     size_t End = 0;
     bool AtEof = false;
     size_t Lines = 0;
+    uint64_t Size = 0;
 };
 
 // The first line that is not empty, at most `limit` bytes of it (binary files: the bytes
