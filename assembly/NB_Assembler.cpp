@@ -258,21 +258,7 @@ void TAssemblyRun::Run() {
 void TAssemblyRun::PrepareSample(uint32_t i) {
     TSample& s = P.Sample[i];
     if (s.ContigID == 0) {
-        // Gap bytes go, and the quality placeholders that stand with them.
-        const auto gaps = static_cast<uint32_t>(std::count(s.SSSeq.begin(), s.SSSeq.end(), '\0'));
-        s.RightTrim = gaps >= s.RightTrim ? 0 : s.RightTrim - gaps;
-        if (gaps) {
-            if (s.QualityScores.size() == s.SSSeq.size()) {
-                std::string q;
-                for (size_t k = 0; k < s.SSSeq.size(); ++k)
-                    if (s.SSSeq[k] != '\0') q += s.QualityScores[k];
-                s.QualityScores = std::move(q);
-            }
-            s.SSSeq = RemoveGapBytes(s.SSSeq);
-        }
-        const auto len = static_cast<uint32_t>(s.SSSeq.size());
-        if (s.LeftTrim == 0) s.LeftTrim = 1;
-        if (s.RightTrim == 0 || s.RightTrim > len) s.RightTrim = len;
+        RemoveSampleGaps(s);
         Codes[i] = EditNibbles(s.SSSeq);
         RevComp[i] = ReverseComplementCodes(Codes[i]);
     } else {

@@ -71,25 +71,23 @@ int TAssemblyProject::GetNumberOfGaps(int AsID) const {
     return static_cast<int>(std::count(Sample[AsID].SSSeq.begin(), Sample[AsID].SSSeq.end(), '\0'));
 }
 
-namespace {
-// Drops the gap bytes of a sample (and their quality placeholders), keeping the clear range
-// on the same bases.
-void RemoveGapsFromSample(TSample& s) {
+void RemoveSampleGaps(TSample& s) {
     const auto gaps = static_cast<uint32_t>(std::count(s.SSSeq.begin(), s.SSSeq.end(), '\0'));
     s.RightTrim = gaps >= s.RightTrim ? 0 : s.RightTrim - gaps;
-    if (s.QualityScores.size() == s.SSSeq.size()) {
-        std::string q;
-        q.reserve(s.QualityScores.size());
-        for (size_t i = 0; i < s.SSSeq.size(); ++i)
-            if (s.SSSeq[i] != '\0') q += s.QualityScores[i];
-        s.QualityScores = std::move(q);
+    if (gaps > 0) {
+        if (s.QualityScores.size() == s.SSSeq.size()) {
+            std::string q;
+            q.reserve(s.QualityScores.size());
+            for (size_t i = 0; i < s.SSSeq.size(); ++i)
+                if (s.SSSeq[i] != '\0') q += s.QualityScores[i];
+            s.QualityScores = std::move(q);
+        }
+        s.SSSeq = RemoveGapBytes(s.SSSeq);
     }
-    s.SSSeq = RemoveGapBytes(s.SSSeq);
     const auto len = static_cast<uint32_t>(s.SSSeq.size());
     if (s.LeftTrim == 0) s.LeftTrim = 1;
     if (s.RightTrim == 0 || s.RightTrim > len) s.RightTrim = len;
 }
-} // namespace
 
 void TAssemblyProject::DeContigSample(int AsID) {
     if (!ValidIndex(static_cast<size_t>(AsID), Sample.size())) return;
@@ -97,7 +95,7 @@ void TAssemblyProject::DeContigSample(int AsID) {
     s.ContigID = 0;
     s.Offset = 0;
     if (s.IsReverseComplementary) ReverseComplementSample(AsID);
-    RemoveGapsFromSample(Sample[AsID]);
+    RemoveSampleGaps(Sample[AsID]);
 }
 
 void TAssemblyProject::DissolveContig(int AcID) {

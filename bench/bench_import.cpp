@@ -23,10 +23,8 @@ std::string GeneratedFASTQ(size_t reads, size_t length) {
     }
     return path.string();
 }
-} // namespace
 
-static void BM_ImportFASTQ(benchmark::State& state) {
-    const std::string file = GeneratedFASTQ(100000, 400);
+void ImportBenchmark(benchmark::State& state, const std::string& file) {
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
     for (auto _ : state) {
         TAssemblyProject project(nullptr, std::filesystem::temp_directory_path().string());
@@ -35,6 +33,9 @@ static void BM_ImportFASTQ(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
+} // namespace
+
+static void BM_ImportFASTQ(benchmark::State& state) { ImportBenchmark(state, GeneratedFASTQ(100000, 400)); }
 BENCHMARK(BM_ImportFASTQ)->Unit(benchmark::kMillisecond);
 
 namespace {
@@ -57,15 +58,6 @@ std::string GeneratedShortReads(const char* name, bool sam) {
     return path.string();
 }
 
-void ImportBenchmark(benchmark::State& state, const std::string& file) {
-    const auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
-    for (auto _ : state) {
-        TAssemblyProject project(nullptr, std::filesystem::temp_directory_path().string());
-        project.AddAnyReadableFile(file);
-        benchmark::DoNotOptimize(project.Sample.data());
-    }
-    state.SetBytesProcessed(state.iterations() * bytes);
-}
 } // namespace
 
 static void BM_ImportSAM1M(benchmark::State& state) { ImportBenchmark(state, GeneratedShortReads("ampliko-bench-1m.sam", true)); }

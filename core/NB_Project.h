@@ -119,5 +119,9 @@ private:
     TSilentHost SilentHost;
 };
 
+// Takes the gap bytes out of a sample, with their quality placeholders, and brings the clear
+// range back inside the sequence.
+void RemoveSampleGaps(TSample& s);
+
 // The per-user data folder: the documents folder + "Norbrix/ampliko/".
 std::string DefaultApplicationDataPath();

@@ -9,25 +9,14 @@
 
 #include <random>
 
+using testsupport::RandomLetters;
 using testsupport::TRecordingHost;
 
 namespace {
-std::string RandomLetters(std::mt19937& rng, size_t n) {
-    std::string s(n, 'A');
-    for (auto& c : s) c = "ACGT"[rng() % 4];
-    return s;
-}
-
 int AddRead(TAssemblyProject& p, const std::string& letters, bool withQuality = false) {
-    TSample s;
-    s.Name = "read" + std::to_string(p.Sample.size());
-    s.SSSeq = EncodeSequence(letters);
-    s.LeftTrim = 1;
-    s.RightTrim = static_cast<uint32_t>(letters.size());
-    s.IsSelected = true;
-    if (withQuality) s.QualityScores = std::string(letters.size(), '\x28');
-    p.Sample.push_back(s);
-    return static_cast<int>(p.Sample.size()) - 1;
+    const int id = testsupport::AddRead(p, letters);
+    if (withQuality) p.Sample[id].QualityScores = std::string(letters.size(), '\x28');
+    return id;
 }
 
 bool Contains(const std::string& text, const std::string& part) {

@@ -6,24 +6,10 @@
 #include <algorithm>
 #include <random>
 
+using testsupport::AddRead;
+using testsupport::RandomLetters;
+
 namespace {
-std::string RandomLetters(std::mt19937& rng, size_t n) {
-    std::string s(n, 'A');
-    for (auto& c : s) c = "ACGT"[rng() % 4];
-    return s;
-}
-
-int AddRead(TAssemblyProject& p, const std::string& letters) {
-    TSample s;
-    s.Name = "read" + std::to_string(p.Sample.size());
-    s.SSSeq = EncodeSequence(letters);
-    s.LeftTrim = 1;
-    s.RightTrim = static_cast<uint32_t>(letters.size());
-    s.IsSelected = true;
-    p.Sample.push_back(s);
-    return static_cast<int>(p.Sample.size()) - 1;
-}
-
 void ExpectConsistent(const TAssemblyProject& p) {
     const auto problems = ProjectInvariantViolations(p);
     EXPECT_TRUE(problems.empty()) << problems.front();

@@ -71,6 +71,28 @@ void TRecordingHost::ShowMessage(const std::string& text, const std::string& fil
     Messages.push_back(file.empty() ? text : file + ": " + text);
 }
 
+std::string RandomLetters(std::mt19937& rng, size_t n) {
+    std::string s(n, 'A');
+    for (auto& c : s) c = "ACGT"[rng() % 4];
+    return s;
+}
+
+TSample ReadSample(const std::string& letters) {
+    TSample s;
+    s.SSSeq = EncodeSequence(letters);
+    s.LeftTrim = 1;
+    s.RightTrim = static_cast<uint32_t>(letters.size());
+    s.IsSelected = true;
+    return s;
+}
+
+int AddRead(TAssemblyProject& p, const std::string& letters) {
+    TSample s = ReadSample(letters);
+    s.Name = "read" + std::to_string(p.Sample.size());
+    p.Sample.push_back(std::move(s));
+    return static_cast<int>(p.Sample.size()) - 1;
+}
+
 std::string Seq(const std::string& letters) { return EncodeSequence(letters); }
 std::string Codes(const std::string& letters) { return LettersToCodes(letters); }
 

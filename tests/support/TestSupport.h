@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/NB_Host.h"
+#include "core/NB_Project.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,14 @@ public:
     int OwnerEnabled = 0;
     int CancelAfterUpdates = -1; // -1: never cancel
 };
+
+// Random A, C, G, T letters.
+std::string RandomLetters(std::mt19937& rng, size_t n);
+
+// A selected read of these letters, clear over its whole length, named "read<index>" when
+// appended with AddRead.
+TSample ReadSample(const std::string& letters);
+int AddRead(TAssemblyProject& p, const std::string& letters);
 
 // Sequence bytes from letters, both nibbles equal.
 std::string Seq(const std::string& letters);

@@ -7,22 +7,8 @@
 
 using testsupport::TRecordingHost;
 
-namespace {
-std::string RandomLetters(std::mt19937& rng, size_t n) {
-    std::string s(n, 'A');
-    for (auto& c : s) c = "ACGT"[rng() % 4];
-    return s;
-}
-
-TSample ReadSample(const std::string& letters) {
-    TSample s;
-    s.SSSeq = EncodeSequence(letters);
-    s.LeftTrim = 1;
-    s.RightTrim = static_cast<uint32_t>(letters.size());
-    s.IsSelected = true;
-    return s;
-}
-} // namespace
+using testsupport::RandomLetters;
+using testsupport::ReadSample;
 
 TEST(Trimming, PrimerFoundForwardOrReverse) {
     std::mt19937 rng(1);
