@@ -1,4 +1,7 @@
+#include "core/NB_Errors.h"
+#include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "formats/NB_IOHandler_ABIF.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,3 +70,23 @@ static void BM_ImportQseq1M(benchmark::State& state) {
     ImportBenchmark(state, GeneratedShortReads("ampliko-bench-1m_qseq.txt", false));
 }
 BENCHMARK(BM_ImportQseq1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Every ABIF file of the shared samples, parsed from memory (the file reads are not counted).
+static void BM_ParseSharedABIFFiles(benchmark::State& state) {
+    std::vector<std::pair<std::string, std::string>> files;
+    const auto folder = std::filesystem::path(AMPLIKO_SHARED_DIR) / "data" / "abif";
+    if (!std::filesystem::is_directory(folder)) return state.SkipWithError("shared sample data not found");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() != ".md") files.emplace_back(e.path().string(), ReadWholeFile(e.path().string()));
+    for (auto _ : state)
+        for (const auto& [name, data] : files) {
+            TSampleArray samples;
+            try {
+                ReadABIFData(data, name, samples);
+            } catch (const EFileError&) {
+            }
+            benchmark::DoNotOptimize(samples.data());
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files.size()));
+}
+BENCHMARK(BM_ParseSharedABIFFiles)->Unit(benchmark::kMillisecond)->Iterations(100);

@@ -29,27 +29,31 @@ std::string_view SubString(std::string_view s, long start, long count) {
 
 // Bit-parallel longest common subsequence: one machine word carries 64 cells of a DP row.
 // The recurrence holds for any per-cell match relation, so it serves both equality and the
-// Bit4 AND test.
-template <class Match> int LCSBitParallel(std::string a, std::string b, Match match) {
-    if (a.size() % 2) a += '\x01';
-    if (b.size() % 2) b += '\x02';
-    if (a.empty() || b.empty()) return 0;
-    const size_t words = (a.size() + 63) / 64;
+// Bit4 AND test. Odd-length strings get their padding byte (1 for a, 2 for b) as the rules
+// want; the scratch arrays are kept per thread, so the assembler's inner loop allocates nothing.
+template <class Match> int LCSBitParallel(std::string_view a0, std::string_view b0, Match match) {
+    const size_t na = a0.size() + a0.size() % 2, nb = b0.size() + b0.size() % 2;
+    if (na == 0 || nb == 0) return 0;
+    auto aAt = [&](size_t i) { return i < a0.size() ? U8(a0[i]) : uint8_t{1}; };
+    auto bAt = [&](size_t j) { return j < b0.size() ? U8(b0[j]) : uint8_t{2}; };
+    const size_t words = (na + 63) / 64;
+    thread_local std::vector<uint64_t> masks, v;
     std::array<int, 256> slot;
     slot.fill(-1);
-    std::vector<uint64_t> masks;
     int slots = 0;
-    for (char cb : b) {
-        if (slot[U8(cb)] >= 0) continue;
-        slot[U8(cb)] = slots++;
+    masks.clear();
+    for (size_t j = 0; j < nb; ++j) {
+        const uint8_t cb = bAt(j);
+        if (slot[cb] >= 0) continue;
+        slot[cb] = slots++;
         masks.resize(static_cast<size_t>(slots) * words, 0);
-        uint64_t* m = &masks[(slots - 1) * words];
-        for (size_t i = 0; i < a.size(); ++i)
-            if (match(U8(a[i]), U8(cb))) m[i / 64] |= uint64_t{1} << (i % 64);
+        uint64_t* m = &masks[(static_cast<size_t>(slots) - 1) * words];
+        for (size_t i = 0; i < na; ++i)
+            if (match(aAt(i), cb)) m[i / 64] |= uint64_t{1} << (i % 64);
     }
-    std::vector<uint64_t> v(words, ~uint64_t{0});
-    for (char cb : b) {
-        const uint64_t* m = &masks[static_cast<size_t>(slot[U8(cb)]) * words];
+    v.assign(words, ~uint64_t{0});
+    for (size_t j = 0; j < nb; ++j) {
+        const uint64_t* m = &masks[static_cast<size_t>(slot[bAt(j)]) * words];
         uint64_t carry = 0;
         for (size_t w = 0; w < words; ++w) {
             const uint64_t u = v[w] & m[w];
@@ -73,7 +77,10 @@ namespace {
 // built only when such a seed is first asked for.
 class TSeedFinder {
 public:
-    explicit TSeedFinder(std::string_view text) : Text(text) {}
+    TSeedFinder(std::string_view text, std::vector<int32_t>& head, std::vector<int32_t>& next)
+        : Text(text), Head(head), Next(next) {
+        Head.clear();
+    }
 
     size_t Find(std::string_view seed) {
         if (seed.size() < kKeyBytes) return Text.find(seed);
@@ -106,8 +113,16 @@ private:
     }
 
     std::string_view Text;
-    std::vector<int32_t> Head, Next;
+    std::vector<int32_t>& Head;
+    std::vector<int32_t>& Next;
     int Shift = 32;
+};
+
+// Working strings and tables of the motif search, kept per thread so that repeated searches
+// (the assembler scores thousands of pairs) allocate nothing.
+struct TMotifScratch {
+    std::string L, H;
+    std::vector<int32_t> Head, Next;
 };
 } // namespace
 
@@ -118,12 +133,11 @@ TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int
     const std::string_view longer = swapped ? S2 : S1;
     const std::string_view shorter = swapped ? S1 : S2;
 
-    std::string L;
-    L.reserve(longer.size() + 2);
-    L.append(1, '\x10').append(longer).append(1, '\x10');
-    std::string H;
-    H.reserve(shorter.size() + 2);
-    H.append(1, '\x20').append(shorter).append(1, '\x20');
+    thread_local TMotifScratch scratch;
+    std::string& L = scratch.L;
+    L.assign(1, '\x10').append(longer).append(1, '\x10');
+    std::string& H = scratch.H;
+    H.assign(1, '\x20').append(shorter).append(1, '\x20');
     if (!forward) {
         std::reverse(L.begin(), L.end());
         std::reverse(H.begin(), H.end());
@@ -132,7 +146,7 @@ TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int
 
     const long nL = static_cast<long>(L.size());
     const long nH = static_cast<long>(H.size());
-    TSeedFinder finder(L);
+    TSeedFinder finder(L, scratch.Head, scratch.Next);
     long best = minLength;
     long f = std::max(1, minLength / 2);
     long g = std::max(1, minLength / 3);
@@ -214,11 +228,11 @@ TApproximateMatch FindApproximateMatch(std::string_view pattern, std::string_vie
 }
 
 int LCSLength(std::string_view a, std::string_view b) {
-    return LCSBitParallel(std::string(a), std::string(b), [](uint8_t x, uint8_t y) { return x == y; });
+    return LCSBitParallel(a, b, [](uint8_t x, uint8_t y) { return x == y; });
 }
 
 int LCSLengthBit4(std::string_view a, std::string_view b) {
-    return LCSBitParallel(std::string(a), std::string(b), Matches);
+    return LCSBitParallel(a, b, Matches);
 }
 
 TOverlapIdentity OverlapIdentity(std::string_view A, std::string_view B, int minMotifLength) {
@@ -236,15 +250,20 @@ TOverlapIdentity OverlapIdentity(std::string_view A, std::string_view B, int min
     long overlap = m;
     long matches = m;
 
-    // Left flanks: equally long pieces ending just before the motif.
-    std::string leftA, leftB;
-    bool aHasLongerLeftFlank = pA > pB;
+    // Left flanks: equally long pieces ending just before the motif, without gap bytes.
+    thread_local std::string leftA, leftB;
+    auto withoutGaps = [](std::string& out, std::string_view piece) {
+        out.clear();
+        for (char c : piece)
+            if (c != '\0') out += c;
+    };
+    const bool aHasLongerLeftFlank = pA > pB;
     if (aHasLongerLeftFlank) {
-        leftA = RemoveGapBytes(SubString(A, pA - pB + 1, pB - 1));
-        leftB = RemoveGapBytes(SubString(B, 1, pB - 1));
+        withoutGaps(leftA, SubString(A, pA - pB + 1, pB - 1));
+        withoutGaps(leftB, SubString(B, 1, pB - 1));
     } else {
-        leftA = RemoveGapBytes(SubString(A, 1, pA - 1));
-        leftB = RemoveGapBytes(SubString(B, pB - pA + 1, pA - 1));
+        withoutGaps(leftA, SubString(A, 1, pA - 1));
+        withoutGaps(leftB, SubString(B, pB - pA + 1, pA - 1));
     }
     matches += LCSLengthBit4(leftA, leftB);
     overlap += static_cast<long>(aHasLongerLeftFlank ? leftB.size() : leftA.size());
