@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/NB_Colors.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+#include <array>
+#include <utility>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+QColor ColorOfValue(int32_t bbggrr);
+int32_t ValueOfColor(const QColor& c);
+
+// The four nucleotide colours of the palette: A, C, G and T.
+class TConfigurationForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TConfigurationForm(TBaseColorTable& palette, QWidget* parent = nullptr);
+    void SetParameters();
+    void GetParameters();
+    // What a click on a letter does: ask for a colour (replaced by tests).
+    std::function<QColor(const QColor& current)> ChooseColor;
+    QColor LetterColor(int lane) const { return Colors[static_cast<size_t>(lane)]; }
+    void ResetToDefaults();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowLetter(int lane);
+    TBaseColorTable& Palette;
+    std::array<QLabel*, 4> Letters{};
+    std::array<QColor, 4> Colors;
+};
+
+// "1.0.2.345" → ("Version 1.0.2", "[Build 345]"); no dot → two empty texts.
+std::pair<QString, QString> SplitVersionText(const QString& version);
+
+// The start-up window: title, version and build; closes on a click or after two seconds.
+class TSplashScreen : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSplashScreen(QWidget* parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString Title, VersionLine, BuildLine;
+};
+
+// Project name and comments, with the statistics the main window fills in.
+class TProjectInfoForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TProjectInfoForm(QWidget* parent = nullptr);
+    QLineEdit* ProjectNameEdit;
+    QPlainTextEdit* InfoMemo;
+    QPlainTextEdit* CommentsMemo;
+};
