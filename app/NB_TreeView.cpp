@@ -1,0 +1,670 @@
+#include "app/NB_TreeView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr const char* kNoParentMessage = "The parent node does not exist! Cannot assign a node to a non-existing node.";
+}
+
+TNBDrawPanel::TNBDrawPanel(TNBTreeView& tree, QWidget* parent) : QWidget(parent), Tree(tree) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TNBDrawPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, Picture);
+}
+
+void TNBDrawPanel::mousePressEvent(QMouseEvent* e) {
+    Tree.setFocus();
+    Tree.SurfaceMouseDown(e->position().toPoint(), e->modifiers());
+}
+void TNBDrawPanel::mouseMoveEvent(QMouseEvent* e) { Tree.SurfaceMouseMove(e->position().toPoint()); }
+void TNBDrawPanel::mouseReleaseEvent(QMouseEvent*) { Tree.SurfaceMouseUp(); }
+void TNBDrawPanel::mouseDoubleClickEvent(QMouseEvent*) {
+    if (Tree.OnDoubleClick) Tree.OnDoubleClick(Tree);
+}
+void TNBDrawPanel::leaveEvent(QEvent*) { Tree.SurfaceMouseLeave(); }
+
+TNBTreeView::TNBTreeView(QWidget* parent) : QWidget(parent) {
+    setGeometry(10, 20, 250, 300);
+    setFocusPolicy(Qt::StrongFocus);
+    Surface = new TNBDrawPanel(*this, this);
+    HScroll = new QScrollBar(Qt::Horizontal, this);
+    VScroll = new QScrollBar(Qt::Vertical, this);
+    CaptionEdit = new QLineEdit(Surface);
+    CaptionEdit->setFrame(false);
+    CaptionEdit->setStyleSheet("QLineEdit { background: white; color: red; border: none; padding: 0px; }");
+    CaptionEdit->hide();
+    CaptionEdit->installEventFilter(this);
+    MouseDownTimer = new QTimer(this);
+    MouseDownTimer->setSingleShot(true);
+    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
+
+    connect(VScroll, &QScrollBar::valueChanged, this, [this](int v) {
+        TopVisibleNodeLookupID = v;
+        RePaint();
+    });
+    connect(HScroll, &QScrollBar::valueChanged, this, [this](int) { RePaint(); });
+    connect(MouseDownTimer, &QTimer::timeout, this, [this] {
+        if (FocusNodeLookupID >= 0 && FocusNodeLookupID < static_cast<int>(VisibleNodes.size()) &&
+            MouseHoverOverID == VisibleNodes[static_cast<size_t>(FocusNodeLookupID)])
+            StartCaptionEdit();
+    });
+    connect(CaptionEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        CaptionEdit->resize(TextWidth(text + "A"), CaptionEdit->height());
+        RePaint();
+    });
+    connect(CaptionEdit, &QLineEdit::editingFinished, this, [this] {
+        if (Renaming) CommitCaptionEdit();
+    });
+    DefaultNodeHeight = static_cast<int>(std::lround(TextHeight() * 1.3));
+}
+
+void TNBTreeView::UseSystemPalette() {
+    BackgroundColor = QColor(255, 251, 240);
+    LineColor = FontColor = QColor(0, 80, 0);
+    SelectedFontColor = QColor(255, 239, 191);
+    SelectedBkColor = QColor(0, 80, 0);
+    MouseOverBkColor = QColor(255, 239, 191);
+    MouseOverFontColor = QColor(0, 0, 255);
+    MouseOverSelectedBkColor = QColor(255, 190, 0);
+    MouseOverSelectedFontColor = QColor(0, 80, 0);
+    RePaint();
+}
+
+int TNBTreeView::TextHeight() const { return fontMetrics().height(); }
+int TNBTreeView::TextWidth(const QString& s) const { return fontMetrics().horizontalAdvance(s); }
+
+// --- nodes ------------------------------------------------------------------------------------
+
+int TNBTreeView::AddNode(const QString& ACaption, int AParentID) { return AddNode(ACaption, AParentID, -1); }
+
+int TNBTreeView::AddNode(const QString& ACaption, int AParentID, int ImageIndex) {
+    const int count = static_cast<int>(Node.size());
+    if (AParentID < -1 || AParentID >= count) {
+        ShowMessage(kNoParentMessage);
+        return -1;
+    }
+    TNBTreeNode n;
+    n.Caption = ACaption;
+    n.ImageIndex = ImageIndex;
+    n.Height = DefaultNodeHeight;
+    n.ParentID = AParentID;
+    int place = count;
+    if (AParentID == -1) {
+        Node.push_back(n);
+        LastTopNodeID = place;
+    } else {
+        const TNBTreeNode& parent = Node[static_cast<size_t>(AParentID)];
+        if (parent.LastDescNodeID == -1) {
+            place = AParentID + 1;
+        } else {
+            place = parent.LastDescNodeID + 1;
+            while (place < count && Node[static_cast<size_t>(place)].IndentLevel > parent.IndentLevel) ++place;
+        }
+        n.IndentLevel = parent.IndentLevel + 1;
+        Node.insert(Node.begin() + place, n);
+        // Only nodes after the insertion point can point at moved nodes: parents come first.
+        for (size_t k = static_cast<size_t>(place) + 1; k < Node.size(); ++k) {
+            if (Node[k].ParentID >= place) ++Node[k].ParentID;
+            if (Node[k].LastDescNodeID >= place) ++Node[k].LastDescNodeID;
+        }
+        if (LastTopNodeID >= place) ++LastTopNodeID;
+        Node[static_cast<size_t>(AParentID)].LastDescNodeID = place;
+    }
+    if (AutoRedraw) {
+        UpdateAllLastDescNodeIDs();
+        UpdateVisibleNodes();
+        RePaint();
+    }
+    return place;
+}
+
+int TNBTreeView::DeleteNode(int ANodeID) {
+    if (ANodeID < 0 || ANodeID >= static_cast<int>(Node.size())) return 0;
+    const int last = Node[static_cast<size_t>(ANodeID)].LastDescNodeID;
+    const int n = last == -1 ? 1 : last - ANodeID + 1;
+    Node.erase(Node.begin() + ANodeID, Node.begin() + ANodeID + n);
+    for (auto& node : Node)
+        if (node.ParentID > ANodeID) node.ParentID -= n;
+    LastTopNodeID = -1;
+    for (int k = 0; k < static_cast<int>(Node.size()); ++k)
+        if (Node[static_cast<size_t>(k)].ParentID == -1) LastTopNodeID = k;
+    UpdateAllLastDescNodeIDs();
+    UpdateVisibleNodes();
+    if (!Node.empty())
+        FocusOnNode(std::min(ANodeID, static_cast<int>(Node.size()) - 1));
+    else
+        RePaint();
+    return n;
+}
+
+void TNBTreeView::Clear() {
+    Node.clear();
+    VisibleNodes.clear();
+    SelectedNodeID = LastSelectedNodeID = FocusNodeLookupID = FocusNodeAbsID = MouseHoverOverID = LastTopNodeID = -1;
+    TopVisibleNodeLookupID = 0;
+    RePaint();
+}
+
+void TNBTreeView::EndUpdate() {
+    AutoRedraw = true;
+    UpdateAllLastDescNodeIDs();
+    UpdateVisibleNodes();
+    RePaint();
+}
+
+void TNBTreeView::UpdateAllLastDescNodeIDs() {
+    for (auto& n : Node) n.LastDescNodeID = -1;
+    for (int i = static_cast<int>(Node.size()) - 1; i >= 0; --i)
+        for (int a = Node[static_cast<size_t>(i)].ParentID; a != -1; a = Node[static_cast<size_t>(a)].ParentID) {
+            if (Node[static_cast<size_t>(a)].LastDescNodeID != -1) break;
+            Node[static_cast<size_t>(a)].LastDescNodeID = i;
+        }
+}
+
+void TNBTreeView::UpdateVisibleNodes() {
+    VisibleNodes.clear();
+    for (size_t i = 0; i < Node.size(); ++i) {
+        TNBTreeNode& n = Node[i];
+        n.IsVisible = n.ParentID == -1 || (Node[static_cast<size_t>(n.ParentID)].IsVisible &&
+                                           Node[static_cast<size_t>(n.ParentID)].IsExpanded);
+        if (n.IsVisible) VisibleNodes.push_back(static_cast<int>(i));
+    }
+    if (TopVisibleNodeLookupID >= static_cast<int>(VisibleNodes.size()))
+        TopVisibleNodeLookupID = std::max(0, static_cast<int>(VisibleNodes.size()) - 1);
+}
+
+int TNBTreeView::GetLookupFromRealIndex(int ANodeIndex) const {
+    const auto it = std::lower_bound(VisibleNodes.begin(), VisibleNodes.end(), ANodeIndex);
+    return it != VisibleNodes.end() && *it == ANodeIndex ? static_cast<int>(it - VisibleNodes.begin()) : 0;
+}
+
+// --- selection --------------------------------------------------------------------------------
+
+void TNBTreeView::UnSelectAllNodes() {
+    for (auto& n : Node) n.IsSelected = false;
+    if (OnSelectionChange) OnSelectionChange(*this);
+}
+
+void TNBTreeView::PropagateSelection(int node) {
+    const TNBTreeNode& n = Node[static_cast<size_t>(node)];
+    if (n.LastDescNodeID == -1) return;
+    for (int k = node + 1; k <= n.LastDescNodeID; ++k)
+        if (Node[static_cast<size_t>(k)].IsSelectable) Node[static_cast<size_t>(k)].IsSelected = n.IsSelected;
+}
+
+int TNBTreeView::NearestSelectableAtOrAbove(int lookup) const {
+    for (int l = lookup; l >= 0; --l)
+        if (Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].IsSelectable)
+            return VisibleNodes[static_cast<size_t>(l)];
+    return -1;
+}
+
+void TNBTreeView::ApplySelectionRule(int N, Qt::KeyboardModifiers modifiers) {
+    if (!(Options & TAllowSelection) || N < 0) return;
+    bool ctrl = modifiers & Qt::ControlModifier, shift = modifiers & Qt::ShiftModifier;
+    if (!(Options & TAllowMultiSelection)) ctrl = shift = false;
+    const int A = LastSelectedNodeID < 0 ? N : LastSelectedNodeID;
+    std::vector<int> set;
+    if (!ctrl) {
+        UnSelectAllNodes();
+        if (shift) {
+            for (int k = std::min(A, N); k <= std::max(A, N); ++k)
+                if (Node[static_cast<size_t>(k)].IsSelectable) set.push_back(k);
+            for (int k : set) Node[static_cast<size_t>(k)].IsSelected = true;
+        } else {
+            Node[static_cast<size_t>(N)].IsSelected = true;
+            set.push_back(N);
+        }
+    } else if (!shift) {
+        Node[static_cast<size_t>(N)].IsSelected = !Node[static_cast<size_t>(N)].IsSelected;
+        set.push_back(N);
+    } else {
+        const bool state = Node[static_cast<size_t>(A)].IsSelected;
+        const int step = N >= A ? 1 : -1;
+        for (int k = A + step; k != N + step; k += step)
+            if (Node[static_cast<size_t>(k)].IsSelectable) {
+                Node[static_cast<size_t>(k)].IsSelected = state;
+                set.push_back(k);
+            }
+    }
+    if (Options & TSelectOfParentSelectsAllChilds)
+        for (int k : set) PropagateSelection(k);
+    LastSelectedNodeID = N;
+    RePaint();
+}
+
+// --- searching, focusing, expanding -----------------------------------------------------------
+
+int TNBTreeView::FindNode(const QString& text, int from, int step) {
+    const QString wanted = text.toUpper();
+    for (int k = from; k >= 0 && k < static_cast<int>(Node.size()); k += step)
+        if (Node[static_cast<size_t>(k)].Caption.toUpper().contains(wanted)) {
+            SelectedNodeID = k;
+            FocusOnNode(k);
+            return k;
+        }
+    return -1;
+}
+
+int TNBTreeView::FindFirstNode(const QString& AText) {
+    SelectedNodeID = -1;
+    return FindNode(AText, 0, 1);
+}
+int TNBTreeView::FindNextNode(const QString& AText) { return FindNode(AText, SelectedNodeID + 1, 1); }
+int TNBTreeView::FindPrevNode(const QString& AText) { return FindNode(AText, SelectedNodeID - 1, -1); }
+int TNBTreeView::FindLastNode(const QString& AText) {
+    SelectedNodeID = -1;
+    return FindNode(AText, static_cast<int>(Node.size()) - 1, -1);
+}
+
+void TNBTreeView::SetFocusOnNode(int n) {
+    if (n < 0 || n >= static_cast<int>(Node.size())) return;
+    HideCaptionEdit();
+    setFocus();
+    UnSelectAllNodes();
+    Node[static_cast<size_t>(n)].IsSelected = true;
+    if (OnSelectionChange) OnSelectionChange(*this);
+    for (int a = Node[static_cast<size_t>(n)].ParentID; a != -1; a = Node[static_cast<size_t>(a)].ParentID) {
+        Node[static_cast<size_t>(a)].IsExpanded = true;
+        Node[static_cast<size_t>(a)].IsVisible = true;
+    }
+    Node[static_cast<size_t>(n)].IsVisible = true;
+    UpdateVisibleNodes();
+    SelectedNodeID = LastSelectedNodeID = FocusNodeAbsID = n;
+    const int k = GetLookupFromRealIndex(n);
+    FocusNodeLookupID = k;
+    ComputeViewRows();
+    int position = VScroll->value();
+    if (k < TopVisibleNodeLookupID)
+        position = k;
+    else if (k >= BottomVisibleNodeLookupID)
+        position = k < VScroll->maximum() ? k : VScroll->maximum();
+    if (position != VScroll->value() && VScroll->isEnabled())
+        VScroll->setValue(position); // redraws
+    else
+        RePaint();
+}
+
+void TNBTreeView::FocusOnNode(int n) {
+    SetFocusOnNode(n);
+    if (OnFocusNodeChange) OnFocusNodeChange(*this);
+}
+
+void TNBTreeView::ScrollToTop() {
+    if (VScroll->value() != 0)
+        VScroll->setValue(0);
+    else {
+        TopVisibleNodeLookupID = 0;
+        RePaint();
+    }
+}
+
+void TNBTreeView::FullExpand() {
+    for (auto& n : Node) n.IsExpanded = n.IsVisible = true;
+    UpdateVisibleNodes();
+    RePaint();
+    if (OnVisibleNodesChange) OnVisibleNodesChange(*this);
+}
+
+void TNBTreeView::FullCollapse() {
+    for (auto& n : Node) n.IsExpanded = false;
+    UpdateVisibleNodes();
+    ScrollToTop();
+    if (OnVisibleNodesChange) OnVisibleNodesChange(*this);
+}
+
+void TNBTreeView::ExpandOnlyUpToIndentLevel(int AIndentLevel) {
+    for (auto& n : Node) n.IsExpanded = n.IndentLevel < AIndentLevel;
+    UpdateVisibleNodes();
+    ScrollToTop();
+    if (OnVisibleNodesChange) OnVisibleNodesChange(*this);
+}
+
+// --- geometry and drawing ---------------------------------------------------------------------
+
+TNBTreeView::TRowGeometry TNBTreeView::CalculateNodeDimensions(int L) const {
+    const TNBTreeNode& n = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(L)])];
+    TRowGeometry g{};
+    const int h = HScroll->value();
+    g.x1 = n.IndentLevel * IndentPixel + margin + CollapseIconWidth / 2 - h;
+    g.x3 = g.x1 + CheckBoxIconWidth / 2 + IconSpacer + NodeIconWidth / 2;
+    g.x2 = (Options & TShowCheckBoxes) ? g.x3 + NodeIconWidth / 2 + IconSpacer + CheckBoxIconWidth / 2 : g.x3;
+    g.x4 = g.x2 + NodeIconWidth / 2 + IconSpacer;
+    g.x5 = g.x4 + TextWidth(n.Caption) + 2 * CaptionSpacer;
+    g.y1 = margin;
+    for (int l = TopVisibleNodeLookupID; l < L; ++l) g.y1 += Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height;
+    g.y2 = g.y1 + n.Height / 2;
+    g.y3 = g.y1 + n.Height;
+    return g;
+}
+
+int TNBTreeView::GetLookupAtY(int y) const {
+    int sum = 0;
+    for (int l = TopVisibleNodeLookupID; l <= BottomVisibleNodeLookupID && l < static_cast<int>(VisibleNodes.size()); ++l) {
+        sum += Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height;
+        if (sum > y) return l;
+    }
+    return -1;
+}
+
+void TNBTreeView::ComputeViewRows() {
+    const int rows = static_cast<int>(VisibleNodes.size());
+    const int viewHeight = height() - HScrollbarHeight;
+    auto heightOf = [&](int l) { return Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height; };
+    int sum = 0;
+    NodesInView = 0;
+    for (int l = TopVisibleNodeLookupID; l < rows; ++l) {
+        sum += heightOf(l);
+        ++NodesInView;
+        if (sum > viewHeight - margin) break;
+    }
+    NodesInView = std::max(NodesInView, 1);
+    int fit = 0;
+    sum = 0;
+    for (int l = rows - 1; l >= 0; --l) {
+        sum += heightOf(l);
+        if (sum > viewHeight - margin) break;
+        ++fit;
+    }
+    const QSignalBlocker block(VScroll);
+    if (fit >= rows) {
+        VScroll->setEnabled(false);
+        VScroll->setRange(0, 0);
+        TopVisibleNodeLookupID = 0;
+    } else {
+        VScroll->setEnabled(true);
+        VScroll->setRange(0, rows - fit);
+        VScroll->setSingleStep(1);
+        VScroll->setPageStep(5);
+        TopVisibleNodeLookupID = std::clamp(TopVisibleNodeLookupID, 0, rows - fit);
+        VScroll->setValue(TopVisibleNodeLookupID);
+    }
+    BottomVisibleNodeLookupID = std::min(rows - 1, TopVisibleNodeLookupID + NodesInView - 1);
+}
+
+void TNBTreeView::DrawConnectingLines(QPainter& p) {
+    p.setPen(QPen(LineColor, 1));
+    auto lineToParent = [&](int lookup, int x1, int y2) {
+        const int parent = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(lookup)])].ParentID;
+        int top = 0;
+        if (parent != -1) {
+            const int pl = GetLookupFromRealIndex(parent);
+            if (pl >= TopVisibleNodeLookupID) top = CalculateNodeDimensions(pl).y2;
+        }
+        p.drawLine(x1, y2, x1, top);
+    };
+    for (int l = TopVisibleNodeLookupID; l <= BottomVisibleNodeLookupID; ++l) {
+        const TRowGeometry g = CalculateNodeDimensions(l);
+        lineToParent(l, g.x1, g.y2);
+    }
+    // Siblings below the view keep their lines running through it.
+    const int rows = static_cast<int>(VisibleNodes.size());
+    if (BottomVisibleNodeLookupID < 0) return;
+    int limit = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(BottomVisibleNodeLookupID)])].IndentLevel;
+    const int bottom = height();
+    for (int l = BottomVisibleNodeLookupID + 1; l < rows && limit >= 0; ++l) {
+        const TNBTreeNode& n = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])];
+        if (n.IndentLevel > limit) continue;
+        const int x1 = n.IndentLevel * IndentPixel + margin + CollapseIconWidth / 2 - HScroll->value();
+        lineToParent(l, x1, bottom);
+        limit = n.IndentLevel - 1;
+    }
+}
+
+void TNBTreeView::DrawRow(QPainter& p, int lookup) {
+    const int id = VisibleNodes[static_cast<size_t>(lookup)];
+    const TNBTreeNode& n = Node[static_cast<size_t>(id)];
+    TRowGeometry g = CalculateNodeDimensions(lookup);
+    const bool renaming = Renaming && id == FocusNodeAbsID;
+    if (renaming) g.x5 = g.x4 + CaptionEdit->width() + 2 * CaptionSpacer;
+    QColor font = FontColor;
+    auto box = [&](const QColor& fill, const QColor& pen) {
+        p.setBrush(fill);
+        p.setPen(pen);
+        p.drawRoundedRect(QRect(QPoint(g.x4, g.y1 + 1), QPoint(g.x5, g.y3)), CornerRadius / 2.0, CornerRadius / 2.0);
+    };
+    if (renaming) {
+        box(Qt::white, Qt::red);
+    } else if (id == MouseHoverOverID && (Options & THighlightMouseOverNode)) {
+        box(n.IsSelected ? MouseOverSelectedBkColor : MouseOverBkColor, SelectedBkColor);
+        font = n.IsSelected ? MouseOverSelectedFontColor : MouseOverFontColor;
+    } else if (n.IsSelected) {
+        box(SelectedBkColor, SelectedBkColor);
+        font = SelectedFontColor;
+    }
+    p.setPen(QPen(LineColor, 1));
+    p.drawLine(g.x1, g.y2, g.x3, g.y2);
+    if (n.LastDescNodeID != -1) {
+        const int h = CollapseIconWidth / 2;
+        p.setBrush(Qt::white);
+        p.setPen(LineColor);
+        p.drawRect(g.x1 - h, g.y2 - h, 2 * h, 2 * h);
+        p.setPen(n.IsExpanded ? QColor(190, 0, 0) : QColor(0, 120, 0));
+        p.drawLine(g.x1 - h + 2, g.y2, g.x1 + h - 2, g.y2);
+        if (!n.IsExpanded) p.drawLine(g.x1, g.y2 - h + 2, g.x1, g.y2 + h - 2);
+    }
+    if ((Options & TShowCheckBoxes) && n.IsSelectable) {
+        const int c = CheckBoxIconWidth / 2;
+        const QRect r(g.x2 - c, g.y2 - c, 2 * c, 2 * c);
+        if (n.IsSelected) {
+            p.setBrush(Qt::white);
+            p.setPen(LineColor);
+            p.drawRect(r);
+            p.setPen(QPen(SelectedBkColor, 2));
+            p.drawLine(g.x2 - c + 2, g.y2 - c + 2, g.x2 + c - 2, g.y2 + c - 2);
+            p.drawLine(g.x2 - c + 2, g.y2 + c - 2, g.x2 + c - 2, g.y2 - c + 2);
+        } else {
+            p.setBrush(QColor(220, 220, 220));
+            p.setPen(QColor(120, 120, 255));
+            p.drawRect(r);
+        }
+    }
+    if (n.ImageIndex >= 0 && n.ImageIndex < static_cast<int>(ImageList.size())) {
+        const QPixmap& icon = ImageList[static_cast<size_t>(n.ImageIndex)];
+        p.drawPixmap(g.x3 - icon.width() / 2, g.y2 - icon.height() / 2, icon);
+    }
+    if (!renaming) {
+        p.setPen(font);
+        p.drawText(QPoint(g.x4 + CaptionSpacer, g.y2 - TextHeight() / 2 + fontMetrics().ascent()), n.Caption);
+    }
+}
+
+void TNBTreeView::Draw(QImage& target) {
+    if (!AutoRedraw) return;
+    DefaultNodeHeight = static_cast<int>(std::lround(TextHeight() * 1.3));
+    QImage picture(Surface->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    picture.fill(BackgroundColor);
+    if (VisibleNodes.empty()) {
+        VScroll->setEnabled(false);
+        HScroll->setEnabled(false);
+        target = picture;
+        return;
+    }
+    ComputeViewRows();
+    if (NodesInView != OldNodesInView || TopVisibleNodeLookupID != OldTop || BottomVisibleNodeLookupID != OldBottom) {
+        OldNodesInView = NodesInView;
+        OldTop = TopVisibleNodeLookupID;
+        OldBottom = BottomVisibleNodeLookupID;
+        if (OnVisibleNodesChange) OnVisibleNodesChange(*this);
+    }
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(font());
+    DrawConnectingLines(p);
+    int widest = 0;
+    for (int l = BottomVisibleNodeLookupID; l >= TopVisibleNodeLookupID; --l) {
+        DrawRow(p, l);
+        widest = std::max(widest, HScroll->value() + CalculateNodeDimensions(l).x5 + margin);
+    }
+    p.end();
+    const int viewWidth = width() - VScrollbarWidth;
+    const QSignalBlocker block(HScroll);
+    if (widest > viewWidth) {
+        HScroll->setEnabled(true);
+        HScroll->setRange(0, widest - viewWidth);
+        HScroll->setSingleStep(10);
+        HScroll->setPageStep(width() / 2);
+    } else {
+        HScroll->setEnabled(false);
+        HScroll->setRange(0, 0);
+    }
+    target = picture;
+    if (OnRepaint) OnRepaint(*this);
+}
+
+void TNBTreeView::RePaint() {
+    if (!AutoRedraw) return;
+    Draw(Surface->Picture);
+    Surface->update();
+}
+
+void TNBTreeView::resizeEvent(QResizeEvent*) {
+    Surface->setGeometry(0, 0, std::max(0, width() - VScrollbarWidth), std::max(0, height() - HScrollbarHeight));
+    HScroll->setGeometry(0, height() - HScrollbarHeight, std::max(0, width() - VScrollbarWidth), HScrollbarHeight);
+    VScroll->setGeometry(width() - VScrollbarWidth, 0, VScrollbarWidth, std::max(0, height() - HScrollbarHeight));
+    RePaint();
+}
+
+// --- input --------------------------------------------------------------------------------------
+
+void TNBTreeView::SurfaceMouseDown(QPoint at, Qt::KeyboardModifiers modifiers) {
+    HideCaptionEdit();
+    const int lookup = GetLookupAtY(at.y());
+    if (lookup < 0) {
+        SelectedNodeID = FocusNodeLookupID = FocusNodeAbsID = -1;
+        RePaint();
+        return;
+    }
+    const int id = VisibleNodes[static_cast<size_t>(lookup)];
+    SelectedNodeID = id;
+    FocusNodeLookupID = lookup;
+    const TRowGeometry g = CalculateNodeDimensions(lookup);
+    const TNBTreeNode& n = Node[static_cast<size_t>(id)];
+    if (n.LastDescNodeID != -1 && std::abs(at.x() - g.x1) < CollapseIconWidth / 2.0) {
+        Node[static_cast<size_t>(id)].IsExpanded = !n.IsExpanded;
+        UpdateVisibleNodes();
+        ForgetView();
+        RePaint();
+        return;
+    }
+    const bool onCheckBox = (Options & TShowCheckBoxes) && n.IsSelectable && std::abs(at.x() - g.x2) < CheckBoxIconWidth / 2.0;
+    const bool onCaption = at.x() > g.x4 && at.x() < g.x5;
+    if (!onCheckBox && !onCaption) return;
+    if (onCaption && (Options & TAllowCaptionEdit)) MouseDownTimer->start(600);
+    ApplySelectionRule(NearestSelectableAtOrAbove(lookup), modifiers);
+    if (OnSelectionChange) OnSelectionChange(*this);
+}
+
+void TNBTreeView::SurfaceMouseMove(QPoint at) {
+    if (!(Options & THighlightMouseOverNode)) return;
+    const int lookup = GetLookupAtY(at.y());
+    const int hovered = lookup < 0 ? -1 : NearestSelectableAtOrAbove(lookup);
+    if (hovered != MouseHoverOverID) {
+        MouseHoverOverID = hovered;
+        RePaint();
+    }
+}
+
+void TNBTreeView::SurfaceMouseLeave() {
+    if (MouseHoverOverID == -1) return;
+    MouseHoverOverID = -1;
+    RePaint();
+}
+
+void TNBTreeView::SurfaceMouseUp() { MouseDownTimer->stop(); }
+
+void TNBTreeView::keyPressEvent(QKeyEvent* event) {
+    const int rows = static_cast<int>(VisibleNodes.size());
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (FocusNodeLookupID >= 0 && FocusNodeLookupID < rows) {
+            const TRowGeometry g = CalculateNodeDimensions(FocusNodeLookupID);
+            SurfaceMouseDown(QPoint(g.x4 + 1, g.y1), Qt::NoModifier);
+        }
+        return;
+    case Qt::Key_F2:
+        if (Options & TAllowCaptionEdit) StartCaptionEdit();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (FocusNodeLookupID < 0 || FocusNodeLookupID >= rows) return;
+        const int step = event->key() == Qt::Key_Up ? -1 : 1;
+        int target = VisibleNodes[static_cast<size_t>(FocusNodeLookupID)];
+        for (int l = FocusNodeLookupID + step; l >= 0 && l < rows; l += step)
+            if (Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].IsSelectable) {
+                target = VisibleNodes[static_cast<size_t>(l)];
+                break;
+            }
+        FocusOnNode(target);
+        return;
+    }
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+// --- renaming -----------------------------------------------------------------------------------
+
+void TNBTreeView::StartCaptionEdit() {
+    if (FocusNodeLookupID < 0 || FocusNodeLookupID >= static_cast<int>(VisibleNodes.size())) return;
+    FocusNodeAbsID = VisibleNodes[static_cast<size_t>(FocusNodeLookupID)];
+    TNBTreeNode& n = Node[static_cast<size_t>(FocusNodeAbsID)];
+    if (!n.IsRenamable) return;
+    const TRowGeometry g = CalculateNodeDimensions(FocusNodeLookupID);
+    CaptionBeforeEdit = n.Caption;
+    Renaming = true;
+    {
+        const QSignalBlocker block(CaptionEdit);
+        CaptionEdit->setText(n.Caption);
+    }
+    CaptionEdit->setGeometry(g.x4 + CaptionSpacer, g.y2 - TextHeight() / 2, TextWidth(n.Caption + "A"), TextHeight());
+    CaptionEdit->show();
+    CaptionEdit->setFocus();
+    CaptionEdit->setCursorPosition(static_cast<int>(n.Caption.size()));
+    RePaint();
+}
+
+void TNBTreeView::CommitCaptionEdit() {
+    Renaming = false;
+    if (FocusNodeAbsID >= 0 && FocusNodeAbsID < static_cast<int>(Node.size()))
+        Node[static_cast<size_t>(FocusNodeAbsID)].Caption = CaptionEdit->text();
+    CaptionEdit->hide();
+    if (OnNodeRename) OnNodeRename(*this);
+    RePaint();
+    setFocus();
+}
+
+void TNBTreeView::CancelCaptionEdit() {
+    {
+        const QSignalBlocker block(CaptionEdit);
+        CaptionEdit->setText(CaptionBeforeEdit);
+    }
+    CommitCaptionEdit();
+}
+
+void TNBTreeView::HideCaptionEdit() {
+    if (Renaming) CommitCaptionEdit();
+}
+
+bool TNBTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CaptionEdit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Renaming) {
+        CancelCaptionEdit();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+class QScrollBar;
+class QTimer;
+
+// Kinds of node; what each means is the owner's business.
+enum class TNBNodeType { TNone, TInfoNode, TContigsNode, TContigNode, TSampleNode, TUnAssembledNode, TQualityScoreNode, TTraceNode };
+
+struct TNBNodeData {
+    TNBNodeType NodeType = TNBNodeType::TNone;
+    int ArrayID = 0;
+};
+
+struct TNBTreeNode {
+    QString Caption;
+    int ParentID = -1;
+    bool IsExpanded = true;
+    bool IsVisible = true;
+    bool IsSelected = false;
+    bool IsSelectable = true;
+    bool IsRenamable = true;
+    int IndentLevel = 0;
+    int LastDescNodeID = -1;
+    TNBNodeData Data;
+    int ImageIndex = -1;
+    int Height = 0;
+};
+
+// Option bits.
+constexpr int THighlightMouseOverNode = 1;
+constexpr int TShowCheckBoxes = 2;
+constexpr int TAllowSelection = 4;
+constexpr int TAllowMultiSelection = 8;
+constexpr int TAllowCaptionEdit = 16;
+constexpr int TSelectOfParentSelectsAllChilds = 32;
+constexpr int TAllowNodeDragging = 64;
+constexpr int TAllowNodeDraggingAsNewChild = 128;
+
+class TNBDrawPanel;
+
+// The owner-drawn tree of the program's lists: nodes in one depth-first array, the visible rows
+// derived from the expansion state, drawn row by row into an off-screen image.
+class TNBTreeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TNBTreeView(QWidget* parent = nullptr);
+
+    // The colours the program's windows give every tree: cream, dark green, light yellow.
+    void UseSystemPalette();
+
+    int AddNode(const QString& ACaption, int AParentID);
+    int AddNode(const QString& ACaption, int AParentID, int ImageIndex);
+    int DeleteNode(int ANodeID);
+    void Clear();
+    void BeginUpdate() { AutoRedraw = false; }
+    void EndUpdate();
+    void UpdateAllLastDescNodeIDs();
+    void UpdateVisibleNodes();
+    void UnSelectAllNodes();
+    int FindFirstNode(const QString& AText);
+    int FindNextNode(const QString& AText);
+    int FindPrevNode(const QString& AText);
+    int FindLastNode(const QString& AText);
+    void SetFocusOnNode(int ANodeAbsIndex);
+    void FocusOnNode(int ANodeAbsIndex);
+    void FullExpand();
+    void FullCollapse();
+    void ExpandOnlyUpToIndentLevel(int AIndentLevel);
+    int GetLookupFromRealIndex(int ANodeIndex) const;
+
+    struct TRowGeometry {
+        int x1, x2, x3, x4, x5; // plus/minus, check box, icon centres; caption box left and right
+        int y1, y2, y3;         // top, centre, bottom
+    };
+    TRowGeometry CalculateNodeDimensions(int ALookupID) const;
+    int GetLookupAtY(int y) const;
+    void Draw(QImage& target);
+    void RePaint();
+    void StartCaptionEdit();
+
+    std::vector<TNBTreeNode> Node;
+    std::vector<int> VisibleNodes;
+    int Options = 63;
+    std::vector<QPixmap> ImageList;
+
+    QColor BackgroundColor{255, 255, 255}, LineColor{166, 202, 240}, FontColor{0, 0, 0},
+        SelectedFontColor{233, 241, 251}, SelectedBkColor{23, 74, 131}, MouseOverBkColor{233, 241, 251},
+        MouseOverFontColor{0, 120, 0}, MouseOverSelectedBkColor{166, 202, 240}, MouseOverSelectedFontColor{255, 0, 0};
+
+    int HScrollbarHeight = 14, VScrollbarWidth = 14, IndentPixel = 12, margin = 4, CollapseIconWidth = 9,
+        CheckBoxIconWidth = 11, NodeIconWidth = 16, IconSpacer = 4, CaptionSpacer = 10, CornerRadius = 10,
+        DefaultNodeHeight = 0;
+
+    int SelectedNodeID = -1, LastSelectedNodeID = -1, FocusNodeLookupID = -1, FocusNodeAbsID = -1,
+        MouseHoverOverID = -1, TopVisibleNodeLookupID = 0, BottomVisibleNodeLookupID = -1, NodesInView = 0,
+        LastTopNodeID = -1;
+    bool AutoRedraw = true;
+
+    std::function<void(TNBTreeView&)> OnSelectionChange, OnFocusNodeChange, OnVisibleNodesChange, OnNodeRename,
+        OnRepaint, OnDoubleClick;
+    // How the tree tells the user of a mistake (a message box unless replaced).
+    std::function<void(const QString&)> ShowMessage;
+
+    QScrollBar* VerticalScrollBar() const { return VScroll; }
+    QScrollBar* HorizontalScrollBar() const { return HScroll; }
+    QLineEdit* CaptionEditor() const { return CaptionEdit; }
+    TNBDrawPanel* TreeViewImage() const { return Surface; }
+
+    // Input on the drawing surface, in its coordinates.
+    void SurfaceMouseDown(QPoint at, Qt::KeyboardModifiers modifiers);
+    void SurfaceMouseMove(QPoint at);
+    void SurfaceMouseLeave();
+    void SurfaceMouseUp();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int TextHeight() const;
+    int TextWidth(const QString& s) const;
+    void ApplySelectionRule(int node, Qt::KeyboardModifiers modifiers);
+    void PropagateSelection(int node);
+    void CommitCaptionEdit();
+    void CancelCaptionEdit();
+    void HideCaptionEdit();
+    int NearestSelectableAtOrAbove(int lookup) const;
+    int FindNode(const QString& text, int from, int step);
+    void ScrollToTop();
+    void DrawRow(QPainter& p, int lookup);
+    void DrawConnectingLines(QPainter& p);
+    void ComputeViewRows();
+    void ForgetView() { OldNodesInView = OldTop = OldBottom = -1; }
+
+    TNBDrawPanel* Surface;
+    QScrollBar* HScroll;
+    QScrollBar* VScroll;
+    QLineEdit* CaptionEdit;
+    QTimer* MouseDownTimer;
+    QString CaptionBeforeEdit;
+    bool Renaming = false;
+    int OldNodesInView = -1, OldTop = -1, OldBottom = -1;
+    QImage Picture;
+};
+
+// The surface the tree is drawn on; it hands its input to the tree.
+class TNBDrawPanel : public QWidget {
+    Q_OBJECT
+public:
+    TNBDrawPanel(TNBTreeView& tree, QWidget* parent);
+    QImage Picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    TNBTreeView& Tree;
+};

@@ -1,0 +1,211 @@
+#include "app/NB_TreeView.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+QStringList Captions(const TNBTreeView& t) {
+    QStringList out;
+    for (const auto& n : t.Node) out << n.Caption;
+    return out;
+}
+
+QPoint CaptionPoint(TNBTreeView& t, int node) {
+    const auto g = t.CalculateNodeDimensions(t.GetLookupFromRealIndex(node));
+    return QPoint(g.x4 + 3, g.y2);
+}
+} // namespace
+
+class TreeViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void insertionOrderInsideAnUpdate() {
+        TNBTreeView t;
+        t.BeginUpdate();
+        const int parent = t.AddNode("parent", -1);
+        t.AddNode("child 1", parent);
+        const int child2 = t.AddNode("child 2", parent);
+        t.AddNode("grandchild", child2);
+        t.AddNode("child 3", parent);
+        t.EndUpdate();
+        QCOMPARE(Captions(t), QStringList({"parent", "child 1", "child 2", "grandchild", "child 3"}));
+        QCOMPARE(t.Node[3].ParentID, 2);
+        QCOMPARE(t.Node[4].ParentID, 0);
+        QCOMPARE(t.Node[0].LastDescNodeID, 4);
+        QCOMPARE(t.Node[3].IndentLevel, 2);
+        int messages = 0;
+        t.ShowMessage = [&](const QString& text) {
+            QCOMPARE(text, QString("The parent node does not exist! Cannot assign a node to a non-existing node."));
+            ++messages;
+        };
+        QCOMPARE(t.AddNode("orphan", 17), -1);
+        QCOMPARE(messages, 1);
+    }
+
+    void collapsingHidesWholeSubtrees() {
+        TNBTreeView t;
+        const int a = t.AddNode("a", -1);
+        const int b = t.AddNode("b", a);
+        const int c = t.AddNode("c", b);
+        t.AddNode("d", -1);
+        t.Node[static_cast<size_t>(a)].IsExpanded = false;
+        t.UpdateVisibleNodes();
+        QCOMPARE(t.VisibleNodes, (std::vector<int>{0, 3}));
+        // its parent is expanded, its grandparent not
+        QVERIFY(!t.Node[static_cast<size_t>(c)].IsVisible);
+    }
+
+    void deleteNodeCountsAndParentIds() {
+        TNBTreeView t;
+        const int top = t.AddNode("top", -1);
+        const int gone = t.AddNode("gone", top);
+        for (int i = 0; i < 4; ++i) t.AddNode("x", gone);
+        const int after = t.AddNode("after", top);
+        const int leaf = t.AddNode("leaf", after);
+        QCOMPARE(t.Node[static_cast<size_t>(leaf)].ParentID, 6);
+        QCOMPARE(t.DeleteNode(gone), 5);
+        QCOMPARE(Captions(t), QStringList({"top", "after", "leaf"}));
+        // 5 lower
+        QCOMPARE(t.Node[2].ParentID, 1);
+        QCOMPARE(t.DeleteNode(99), 0);
+    }
+
+    void selectionRules() {
+        TNBTreeView t;
+        t.resize(300, 400);
+        t.Options = 63 & ~TShowCheckBoxes;
+        const int r0 = t.AddNode("row 0", -1);
+        const int r1 = t.AddNode("row 1", -1);
+        t.AddNode("hidden a", r1);
+        t.AddNode("hidden b", r1);
+        const int r2 = t.AddNode("row 2", -1);
+        const int r3 = t.AddNode("row 3", -1);
+        t.Node[static_cast<size_t>(r1)].IsExpanded = false;
+        t.UpdateVisibleNodes();
+        t.RePaint();
+        t.SurfaceMouseDown(CaptionPoint(t, r0), Qt::NoModifier);
+        t.SurfaceMouseDown(CaptionPoint(t, r3), Qt::ShiftModifier);
+        for (const auto& n : t.Node) QVERIFY(n.IsSelected); // hidden children too
+        t.SurfaceMouseDown(CaptionPoint(t, r2), Qt::ControlModifier);
+        QVERIFY(!t.Node[static_cast<size_t>(r2)].IsSelected);
+        QVERIFY(t.Node[static_cast<size_t>(r3)].IsSelected);
+        t.SurfaceMouseDown(CaptionPoint(t, r0), Qt::NoModifier);
+        QVERIFY(t.Node[static_cast<size_t>(r0)].IsSelected);
+        QVERIFY(!t.Node[static_cast<size_t>(r3)].IsSelected);
+        t.SurfaceMouseDown(CaptionPoint(t, r1), Qt::NoModifier);
+        // a parent selects its children
+        QVERIFY(t.Node[2].IsSelected && t.Node[3].IsSelected);
+
+        const auto last = t.CalculateNodeDimensions(static_cast<int>(t.VisibleNodes.size()) - 1);
+        t.SurfaceMouseDown(QPoint(10, last.y3 + 40), Qt::NoModifier);
+        QCOMPARE(t.SelectedNodeID, -1);
+        QCOMPARE(t.FocusNodeLookupID, -1);
+        t.SurfaceMouseMove(QPoint(10, last.y3 + 40));
+        QCOMPARE(t.MouseHoverOverID, -1);
+        // everything fits
+        QVERIFY(!t.VerticalScrollBar()->isEnabled());
+    }
+
+    void searches() {
+        TNBTreeView t;
+        t.AddNode("first ABC", -1);
+        t.AddNode("none", -1);
+        const int second = t.AddNode("xabcx", 0);
+        QCOMPARE(t.FindFirstNode("abc"), 0);
+        QCOMPARE(t.FindNextNode("abc"), second);
+        QCOMPARE(t.FindNextNode("abc"), -1);
+        QCOMPARE(t.FindPrevNode("abc"), 0);
+        QCOMPARE(t.FindPrevNode("abc"), -1);
+        QCOMPARE(t.FindLastNode("ABC"), second);
+        TNBTreeView empty;
+        QCOMPARE(empty.FindFirstNode("a"), -1);
+    }
+
+    void renamingAndEscape() {
+        TNBTreeView t;
+        t.resize(300, 200);
+        t.show();
+        const int n = t.AddNode("Contig 1", -1);
+        int renames = 0;
+        t.OnNodeRename = [&](TNBTreeView&) { ++renames; };
+        t.FocusOnNode(n);
+        QTest::keyClick(&t, Qt::Key_F2);
+        QVERIFY(t.CaptionEditor()->isVisible());
+        t.CaptionEditor()->setText("My contig");
+        QTest::keyClick(t.CaptionEditor(), Qt::Key_Escape);
+        QCOMPARE(t.Node[0].Caption, QString("Contig 1"));
+        // Escape still raises the rename event
+        QCOMPARE(renames, 1);
+        QTest::keyClick(&t, Qt::Key_F2);
+        t.CaptionEditor()->setText("My contig");
+        QTest::keyClick(t.CaptionEditor(), Qt::Key_Return);
+        QCOMPARE(t.Node[0].Caption, QString("My contig"));
+        QCOMPARE(renames, 2);
+    }
+
+    void keysMoveTheFocus() {
+        TNBTreeView t;
+        t.resize(300, 200);
+        t.AddNode("a", -1);
+        const int b = t.AddNode("b", -1);
+        t.Node[static_cast<size_t>(b)].IsSelectable = false;
+        const int c = t.AddNode("c", -1);
+        t.FocusOnNode(0);
+        QTest::keyClick(&t, Qt::Key_Down);
+        // unselectable rows are skipped
+        QCOMPARE(t.FocusNodeAbsID, c);
+        QTest::keyClick(&t, Qt::Key_Down);
+        QCOMPARE(t.FocusNodeAbsID, c);
+        QTest::keyClick(&t, Qt::Key_Up);
+        QCOMPARE(t.FocusNodeAbsID, 0);
+    }
+
+    void largeTreeAndScreenshot() {
+        TNBTreeView t;
+        t.resize(320, 420);
+        t.UseSystemPalette();
+        QElapsedTimer clock;
+        clock.start();
+        t.BeginUpdate();
+        for (int c = 0; c < 1000; ++c) {
+            const int contig = t.AddNode(QString("Contig %1").arg(c + 1), -1);
+            for (int s = 0; s < 99; ++s) t.AddNode(QString("Sample %1").arg(s), contig);
+        }
+        t.EndUpdate();
+        const qint64 build = clock.elapsed();
+        QCOMPARE(static_cast<int>(t.Node.size()), 100000);
+        clock.restart();
+        for (int i = 0; i < 10; ++i) t.RePaint();
+        qInfo("100,000 nodes: built in %lld ms, one redraw %.1f ms", build, clock.elapsed() / 10.0);
+        QVERIFY(t.VerticalScrollBar()->isEnabled());
+
+        TNBTreeView shown;
+        shown.resize(320, 260);
+        shown.UseSystemPalette();
+        shown.Options = 63;
+        const int info = shown.AddNode("Project-Info", -1);
+        (void)info;
+        const int contigs = shown.AddNode("Contigs", -1);
+        const int contig = shown.AddNode("Contig 1 (3 samples)", contigs);
+        shown.AddNode("A01_forward.ab1", contig);
+        shown.AddNode("A01_reverse.ab1", contig);
+        shown.AddNode("B07_forward.ab1", contig);
+        const int collapsed = shown.AddNode("Contig 2 (2 samples)", contigs);
+        shown.AddNode("hidden", collapsed);
+        shown.Node[static_cast<size_t>(collapsed)].IsExpanded = false;
+        const int unassembled = shown.AddNode("Unassembled", -1);
+        shown.AddNode("C12_reverse.ab1", unassembled);
+        shown.UpdateVisibleNodes();
+        shown.Node[3].IsSelected = shown.Node[4].IsSelected = true;
+        shown.MouseHoverOverID = 5;
+        shown.RePaint();
+        QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
+        QVERIFY(shown.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/tree.png"));
+    }
+};
+
+QTEST_MAIN(TreeViewTest)
+#include "TreeViewTest.moc"
