@@ -1,0 +1,65 @@
+#include "editors/NB_Graphics.h"
+
+#include <QPolygon>
+
+#include <cmath>
+
+QColor BaseColor(const TBaseColorTable& palette, int code) {
+    const int32_t v = palette[static_cast<size_t>(code & 15)];
+    return QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255);
+}
+
+void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const std::vector<QColor>& colours,
+                  int highIndex) {
+    if (highIndex < 1 || static_cast<int>(colours.size()) <= highIndex) throw EGradientColors();
+    canvas.save();
+    const int N = highIndex;
+    const int L = horizontal ? rect.width() : rect.height();
+    const int seg = static_cast<int>(std::nearbyint(static_cast<double>(L) / N));
+    for (int k = 0; k < N; ++k) {
+        const int len = k == N - 1 ? L - k * seg - 1 : seg;
+        const QColor& from = colours[static_cast<size_t>(k)];
+        const QColor& to = colours[static_cast<size_t>(k) + 1];
+        for (int t = 0; t <= len; ++t) {
+            auto mix = [&](int a, int b) { return len > 0 ? static_cast<int>(a + (b - a) * static_cast<double>(t) / len) : a; };
+            canvas.setPen(QPen(QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())), 1));
+            const int offset = k * seg + t;
+            if (horizontal)
+                canvas.drawLine(rect.left() + offset, rect.top(), rect.left() + offset, rect.bottom());
+            else
+                canvas.drawLine(rect.left(), rect.top() + offset, rect.right(), rect.top() + offset);
+        }
+    }
+    canvas.restore();
+}
+
+void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill,
+                  const QColor& line) {
+    canvas.save();
+    canvas.setBrush(fill);
+    canvas.setPen(line);
+    canvas.drawPolygon(QPolygon({QPoint(x1, y1), QPoint(x2, y2), QPoint(x3, y3)}));
+    canvas.restore();
+}
+
+void DrawEllipse(QPainter& canvas, int x1, int y1, int x2, int y2, const QColor& fill, const QColor& line) {
+    canvas.save();
+    canvas.setBrush(fill);
+    canvas.setPen(line);
+    canvas.drawEllipse(QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)));
+    canvas.restore();
+}
+
+void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int shaftWidth, int headLength,
+               bool pointsRight) {
+    const int mid = static_cast<int>(std::nearbyint((top + bottom) / 2.0));
+    const int yA = mid - shaftWidth / 2, yB = mid + shaftWidth / 2;
+    QPolygon arrow;
+    if (pointsRight)
+        arrow << QPoint(xFrom, yA) << QPoint(xTo - headLength, yA) << QPoint(xTo - headLength, top) << QPoint(xTo, mid)
+              << QPoint(xTo - headLength, bottom) << QPoint(xTo - headLength, yB) << QPoint(xFrom, yB);
+    else
+        arrow << QPoint(xFrom, mid) << QPoint(xFrom + headLength, top) << QPoint(xFrom + headLength, yA)
+              << QPoint(xTo, yA) << QPoint(xTo, yB) << QPoint(xFrom + headLength, yB) << QPoint(xFrom + headLength, bottom);
+    canvas.drawPolygon(arrow);
+}

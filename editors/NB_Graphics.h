@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/NB_Colors.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QRect>
+
+#include <stdexcept>
+#include <vector>
+
+// The base palette as colours; the engine's table (read from and written to the configuration
+// file) is the one source, so every drawing uses the palette as it stands.
+QColor BaseColor(const TBaseColorTable& palette, int code);
+
+// Fixed colours of edited bases in the contig editor's rows.
+inline const QColor EditTagColor{0xEE, 0xF5, 0xFF};
+inline const QColor EditTagFrameColor{0x89, 0xC9, 0xFF};
+inline const QColor TrimmedEditTagColor{0xDC, 0xDC, 0xDC};
+inline const QColor TrimmedEditTagFrameColor{0xC8, 0xC8, 0xC8};
+inline const QColor TrimmedCurrentBaseColor{0x78, 0x78, 0x78};
+inline const QColor TrimmedOriginalBaseColor{0xC8, 0xC8, 0xC8};
+
+class EGradientColors : public std::invalid_argument {
+public:
+    EGradientColors() : std::invalid_argument("Es müssen mindestens zwei Farben angegeben werden.") {}
+};
+
+// Each routine leaves the painter's pen and brush as it found them.
+void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const std::vector<QColor>& colours,
+                  int highIndex);
+void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill,
+                  const QColor& line);
+void DrawEllipse(QPainter& canvas, int x1, int y1, int x2, int y2, const QColor& fill, const QColor& line);
+// A block arrow in the painter's current brush and pen.
+void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int shaftWidth, int headLength,
+               bool pointsRight);
