@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTimer>
 
@@ -340,7 +341,32 @@ void TNewHint::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, Picture);
 }
 
-TNBCustomHTMLHint::TNBCustomHTMLHint(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+namespace {
+// The application's tooltip delay comes from its style; this proxy answers with the hints' own.
+class THintDelayStyle : public QProxyStyle {
+public:
+    explicit THintDelayStyle(int ms) : Delay(ms) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return Delay;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    int Delay;
+};
+} // namespace
+
+TNBCustomHTMLHint::TNBCustomHTMLHint(QObject* parent) : QObject(parent) {
+    qApp->installEventFilter(this);
+    SetHintPauseTime(PauseTime);
+}
+
+void TNBCustomHTMLHint::SetHintPauseTime(int ms) {
+    PauseTime = ms;
+    if (auto* style = dynamic_cast<THintDelayStyle*>(QApplication::style()))
+        style->Delay = ms;
+    else
+        QApplication::setStyle(new THintDelayStyle(ms));
+}
 
 TNBCustomHTMLHint::~TNBCustomHTMLHint() { delete Shown; }
 

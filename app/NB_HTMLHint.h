@@ -68,7 +68,9 @@ public:
     QColor HintColor{240, 240, 255};
     QColor HintShadowColor{0, 0, 128};
     int HintRadius = 5;
-    int HintPauseTime = 1000;
+    // Delay before a hint shows, in ms: the application's tooltip delay.
+    int HintPauseTime() const { return PauseTime; }
+    void SetHintPauseTime(int ms);
     std::function<THintDirection(QWidget* control, THintDirection direction)> OnSelectHintDirection;
 
     int HintWidth() const { return Width; }
@@ -82,6 +84,7 @@ protected:
 
 private:
     int Width = 250;
+    int PauseTime = 1000;
     bool Active = false;
     TNewHint* Shown = nullptr;
 };

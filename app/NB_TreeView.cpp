@@ -30,7 +30,12 @@ void TNBDrawPanel::mousePressEvent(QMouseEvent* e) {
     Tree.setFocus();
     Tree.SurfaceMouseDown(e->position().toPoint(), e->modifiers());
 }
-void TNBDrawPanel::mouseMoveEvent(QMouseEvent* e) { Tree.SurfaceMouseMove(e->position().toPoint()); }
+void TNBDrawPanel::mouseMoveEvent(QMouseEvent* e) {
+    if (e->buttons() & Qt::LeftButton)
+        Tree.SurfaceMouseDrag(e->position().toPoint());
+    else
+        Tree.SurfaceMouseMove(e->position().toPoint());
+}
 void TNBDrawPanel::mouseReleaseEvent(QMouseEvent*) { Tree.SurfaceMouseUp(); }
 void TNBDrawPanel::mouseDoubleClickEvent(QMouseEvent*) {
     if (Tree.OnDoubleClick) Tree.OnDoubleClick(Tree);
@@ -50,6 +55,14 @@ TNBTreeView::TNBTreeView(QWidget* parent) : QWidget(parent) {
     CaptionEdit->installEventFilter(this);
     MouseDownTimer = new QTimer(this);
     MouseDownTimer->setSingleShot(true);
+    DragScrollTimer = new QTimer(this);
+    DragScrollTimer->setInterval(300);
+    connect(DragScrollTimer, &QTimer::timeout, this, [this] {
+        // Near the top or bottom edge the view follows the drag one row at a time.
+        if (!Dragging) return DragScrollTimer->stop();
+        if (DragAt.y() < margin + 8) VScroll->setValue(VScroll->value() - 1);
+        else if (DragAt.y() > Surface->height() - 8) VScroll->setValue(VScroll->value() + 1);
+    });
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
 
     connect(VScroll, &QScrollBar::valueChanged, this, [this](int v) {
@@ -544,6 +557,16 @@ void TNBTreeView::resizeEvent(QResizeEvent*) {
 void TNBTreeView::SurfaceMouseDown(QPoint at, Qt::KeyboardModifiers modifiers) {
     HideCaptionEdit();
     const int lookup = GetLookupAtY(at.y());
+    DragStart = at;
+    DragNode = lookup < 0 ? -1 : VisibleNodes[static_cast<size_t>(lookup)];
+    struct TRaise {
+        TNBTreeView& T;
+        QPoint At;
+        Qt::KeyboardModifiers M;
+        ~TRaise() {
+            if (T.OnMouseDown) T.OnMouseDown(T, At, M);
+        }
+    } raise{*this, at, modifiers};
     if (lookup < 0) {
         SelectedNodeID = FocusNodeLookupID = FocusNodeAbsID = -1;
         RePaint();
@@ -585,9 +608,98 @@ void TNBTreeView::SurfaceMouseLeave() {
     RePaint();
 }
 
-void TNBTreeView::SurfaceMouseUp() { MouseDownTimer->stop(); }
+TNBTreeView::TDropKind TNBTreeView::DropKindAt(QPoint at, int& target) const {
+    const int lookup = GetLookupAtY(at.y());
+    target = lookup < 0 ? -1 : VisibleNodes[static_cast<size_t>(lookup)];
+    if (target < 0 || DragNode < 0) return TDropNone;
+    const int last = Node[static_cast<size_t>(DragNode)].LastDescNodeID;
+    if (target >= DragNode && target <= std::max(DragNode, last)) return TDropNoDrop;
+    const TRowGeometry g = CalculateNodeDimensions(lookup);
+    if (at.y() > g.y2 && (Options & TAllowNodeDraggingAsNewChild)) return TDropAsChild;
+    return TDropBefore;
+}
+
+namespace {
+// The three drop cursors: an insertion bar above or below, or a barred circle.
+QCursor DropCursor(int kind) {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2));
+    if (kind == 3) {
+        p.setPen(QPen(QColor(190, 0, 0), 2));
+        p.drawEllipse(4, 4, 16, 16);
+        p.drawLine(7, 17, 17, 7);
+    } else {
+        const int y = kind == 1 ? 4 : 20;
+        p.drawLine(2, y, 22, y);
+        p.drawLine(12, 8, 12, 16);
+    }
+    return QCursor(pixmap, 12, kind == 1 ? 4 : (kind == 2 ? 20 : 12));
+}
+} // namespace
+
+void TNBTreeView::SurfaceMouseDrag(QPoint at) {
+    DragAt = at;
+    if (!(Options & TAllowNodeDragging) || DragNode < 0) return;
+    if (!Dragging && (at - DragStart).manhattanLength() < QApplication::startDragDistance()) return;
+    Dragging = true;
+    MouseDownTimer->stop();
+    if (!DragScrollTimer->isActive()) DragScrollTimer->start();
+    int target = -1;
+    const TDropKind kind = DropKindAt(at, target);
+    Surface->setCursor(kind == TDropNone ? QCursor(Qt::ArrowCursor) : DropCursor(kind));
+}
+
+void TNBTreeView::SurfaceMouseUp() {
+    MouseDownTimer->stop();
+    if (!Dragging) return;
+    Dragging = false;
+    DragScrollTimer->stop();
+    Surface->unsetCursor();
+    int target = -1;
+    const TDropKind kind = DropKindAt(DragAt, target);
+    if (kind == TDropBefore || kind == TDropAsChild) MoveNode(DragNode, target, kind == TDropAsChild);
+}
+
+bool TNBTreeView::MoveNode(int src, int target, bool asChild) {
+    const int count = static_cast<int>(Node.size());
+    if (src < 0 || src >= count || target < 0 || target >= count) return false;
+    const int last = std::max(src, Node[static_cast<size_t>(src)].LastDescNodeID);
+    if (target >= src && target <= last) return false;
+    const int n = last - src + 1;
+    std::vector<TNBTreeNode> run(Node.begin() + src, Node.begin() + last + 1);
+    Node.erase(Node.begin() + src, Node.begin() + last + 1);
+    for (auto& node : Node)
+        if (node.ParentID > last) node.ParentID -= n;
+    if (target > last) target -= n;
+    const TNBTreeNode& t = Node[static_cast<size_t>(target)];
+    const int pos = asChild ? target + 1 : target;
+    const int newParent = asChild ? target : t.ParentID;
+    const int delta = (asChild ? t.IndentLevel + 1 : t.IndentLevel) - run.front().IndentLevel;
+    for (auto& node : Node)
+        if (node.ParentID >= pos) node.ParentID += n;
+    for (size_t k = 0; k < run.size(); ++k) {
+        run[k].IndentLevel += delta;
+        run[k].ParentID = k == 0 ? newParent : run[k].ParentID - src + pos;
+    }
+    Node.insert(Node.begin() + pos, run.begin(), run.end());
+    LastTopNodeID = -1;
+    for (int k = 0; k < static_cast<int>(Node.size()); ++k)
+        if (Node[static_cast<size_t>(k)].ParentID == -1) LastTopNodeID = k;
+    UpdateAllLastDescNodeIDs();
+    UpdateVisibleNodes();
+    RePaint();
+    return true;
+}
 
 void TNBTreeView::keyPressEvent(QKeyEvent* event) {
+    HandleKey(event);
+    if (OnKeyDown) OnKeyDown(*this, event);
+}
+
+void TNBTreeView::HandleKey(QKeyEvent* event) {
     const int rows = static_cast<int>(VisibleNodes.size());
     switch (event->key()) {
     case Qt::Key_Return:

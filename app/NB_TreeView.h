@@ -86,6 +86,9 @@ public:
     void Draw(QImage& target);
     void RePaint();
     void StartCaptionEdit();
+    // Moves a node with its subtree just before the target as its sibling, or makes it the
+    // target's first child; false when the target lies inside the moved run.
+    bool MoveNode(int ANodeID, int ATargetID, bool AsNewChild);
 
     std::vector<TNBTreeNode> Node;
     std::vector<int> VisibleNodes;
@@ -107,6 +110,9 @@ public:
 
     std::function<void(TNBTreeView&)> OnSelectionChange, OnFocusNodeChange, OnVisibleNodesChange, OnNodeRename,
         OnRepaint, OnDoubleClick;
+    // Raised after the tree's own handling.
+    std::function<void(TNBTreeView&, QKeyEvent*)> OnKeyDown;
+    std::function<void(TNBTreeView&, QPoint, Qt::KeyboardModifiers)> OnMouseDown;
     // How the tree tells the user of a mistake (a message box unless replaced).
     std::function<void(const QString&)> ShowMessage;
 
@@ -120,6 +126,7 @@ public:
     void SurfaceMouseMove(QPoint at);
     void SurfaceMouseLeave();
     void SurfaceMouseUp();
+    void SurfaceMouseDrag(QPoint at);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -130,6 +137,7 @@ private:
     int TextHeight() const;
     int TextWidth(const QString& s) const;
     void ApplySelectionRule(int node, Qt::KeyboardModifiers modifiers);
+    void HandleKey(QKeyEvent* event);
     void PropagateSelection(int node);
     void CommitCaptionEdit();
     void CancelCaptionEdit();
@@ -147,6 +155,12 @@ private:
     QScrollBar* VScroll;
     QLineEdit* CaptionEdit;
     QTimer* MouseDownTimer;
+    enum TDropKind { TDropNone, TDropBefore, TDropAsChild, TDropNoDrop };
+    TDropKind DropKindAt(QPoint at, int& target) const;
+    QTimer* DragScrollTimer;
+    int DragNode = -1;
+    QPoint DragStart, DragAt;
+    bool Dragging = false;
     QString CaptionBeforeEdit;
     bool Renaming = false;
     int OldNodesInView = -1, OldTop = -1, OldBottom = -1;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -67,6 +68,8 @@ private slots:
         TNBCustomHTMLHint hint;
         hint.SetHintWidth(500);
         QCOMPARE(hint.HintWidth(), 300);
+        hint.SetHintPauseTime(250);
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 250);
         const QSize screen(1000, 800);
         THintPlacement p = PlaceHintBalloon({990, 400}, 120, 60, 40, screen, hdUpRight);
         QCOMPARE(p.Direction, hdUpLeft);

@@ -1,8 +1,11 @@
+#include "app/NB_Fonts.h"
 #include "app/NB_GuiHost.h"
 #include "app/NB_ProgressForm.h"
 #include "app/NB_SmallDialogs.h"
 
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +22,14 @@ void SaveScreenshot(QWidget& w, const QString& name) {
 class SmallDialogsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { InstallFontSubstitutions(); }
+
+    void fontsMapToTheDesktopFont() {
+        QFont tahoma("Tahoma");
+        QVERIFY(QFontInfo(tahoma).family().size() > 0);
+        QVERIFY(QFontDatabase::hasFamily("Tahoma") || !QFont::substitutes("Tahoma").isEmpty());
+    }
+
     void progressTexts() {
         QCOMPARE(FormatProgressElapsed(3723500), QString("1h : 2m : 3s"));
         QCOMPARE(FormatProgressElapsed(999), QString("0h : 0m : 0s"));

@@ -163,6 +163,31 @@ private slots:
         QCOMPARE(t.FocusNodeAbsID, 0);
     }
 
+    void movingNodes() {
+        TNBTreeView t;
+        const int a = t.AddNode("A", -1);
+        t.AddNode("a1", a);
+        t.AddNode("a2", a);
+        const int b = t.AddNode("B", -1);
+        t.AddNode("b1", b);
+        const int c = t.AddNode("C", -1);
+        QVERIFY(!t.MoveNode(a, 1, false)); // into its own subtree
+        QVERIFY(t.MoveNode(b, a, false));
+        QCOMPARE(Captions(t), QStringList({"B", "b1", "A", "a1", "a2", "C"}));
+        QCOMPARE(t.Node[1].ParentID, 0);
+        QCOMPARE(t.Node[3].ParentID, 2);
+        QVERIFY(t.MoveNode(c, 2, true));
+        QCOMPARE(Captions(t), QStringList({"B", "b1", "A", "C", "a1", "a2"}));
+        QCOMPARE(t.Node[3].ParentID, 2);
+        QCOMPARE(t.Node[3].IndentLevel, 1);
+        QCOMPARE(t.Node[5].ParentID, 2);
+        QVERIFY(t.MoveNode(4, 0, true)); // a1 becomes B's first child
+        QCOMPARE(Captions(t), QStringList({"B", "a1", "b1", "A", "C", "a2"}));
+        QCOMPARE(t.Node[1].ParentID, 0);
+        QCOMPARE(t.Node[5].ParentID, 3);
+        QCOMPARE(t.Node[3].LastDescNodeID, 5);
+    }
+
     void largeTreeAndScreenshot() {
         TNBTreeView t;
         t.resize(320, 420);

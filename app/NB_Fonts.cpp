@@ -1,0 +1,10 @@
+#include "app/NB_Fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+
+void InstallFontSubstitutions() {
+    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    for (const char* name : {"MS San Serif", "MS Sans Serif", "Tahoma", "Arial"})
+        if (!QFontDatabase::hasFamily(name)) QFont::insertSubstitution(name, sans);
+}
