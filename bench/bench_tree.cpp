@@ -3,25 +3,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-// A navigator of 100,000 nodes (1,000 contigs of 99 samples): building it inside an update
-// bracket, and one redraw (only the rows in view are painted).
-static void BM_TreeBuild100k(benchmark::State& state) {
-    for (auto _ : state) {
-        TNBTreeView tree;
-        tree.resize(320, 600);
-        tree.BeginUpdate();
-        for (int c = 0; c < 1000; ++c) {
-            const int contig = tree.AddNode(QString("Contig %1").arg(c + 1), -1);
-            for (int s = 0; s < 99; ++s) tree.AddNode(QString("Sample %1").arg(s), contig);
-        }
-        tree.EndUpdate();
-        benchmark::DoNotOptimize(tree.Node.data());
-    }
-}
-BENCHMARK(BM_TreeBuild100k)->Unit(benchmark::kMillisecond);
-
-static void BM_TreeRedraw100k(benchmark::State& state) {
-    TNBTreeView tree;
+// A navigator of 100,000 nodes (1,000 contigs of 99 samples), filled inside an update bracket.
+static void FillNavigator(TNBTreeView& tree) {
     tree.resize(320, 600);
     tree.BeginUpdate();
     for (int c = 0; c < 1000; ++c) {
@@ -29,6 +12,21 @@ static void BM_TreeRedraw100k(benchmark::State& state) {
         for (int s = 0; s < 99; ++s) tree.AddNode(QString("Sample %1").arg(s), contig);
     }
     tree.EndUpdate();
+}
+
+static void BM_TreeBuild100k(benchmark::State& state) {
+    for (auto _ : state) {
+        TNBTreeView tree;
+        FillNavigator(tree);
+        benchmark::DoNotOptimize(tree.Node.data());
+    }
+}
+BENCHMARK(BM_TreeBuild100k)->Unit(benchmark::kMillisecond);
+
+// One redraw: only the rows in view are painted.
+static void BM_TreeRedraw100k(benchmark::State& state) {
+    TNBTreeView tree;
+    FillNavigator(tree);
     for (auto _ : state) tree.RePaint();
 }
 BENCHMARK(BM_TreeRedraw100k)->Unit(benchmark::kMillisecond);
