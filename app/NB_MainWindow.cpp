@@ -1,0 +1,557 @@
+#include "app/NB_MainWindow.h"
+
+#include "app/NB_Icons.h"
+#include "app/NB_SmallDialogs.h"
+#include "core/NB_CommandLine.h"
+#include "core/NB_Errors.h"
+#include "core/NB_FileIO.h"
+#include "formats/NB_IOHandler_FASTA.h"
+#include "formats/NB_Paste.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QColor kDarkGreen(0, 80, 0), kAmber(255, 190, 0), kCream(255, 251, 240);
+
+// Files of the Open dialog: the first entry is the default.
+const char* kOpenFilters =
+    "All supported formats (*.xml *.fa *.fas *.fast *.fasta *.fna *.fs *.fsa *.fsta *.txt *.scf *.sff *.abi *.ab1 "
+    "*.gb *.gen *.genbank *.txt *.eb *.ebi *.embl *.gff);;"
+    "Ampliko XML project (*.xml);;FASTA (*.fa *.fas *.fast *.fasta *.fna *.fs *.fsa *.fsta);;Text file (*.txt);;"
+    "GenBank (*.gb *.gen *.genbank *.txt);;EMBL (*.eb *.ebi *.embl);;SCF Traces (*.scf);;ABI Traces (*.abi *.ab1);;"
+    "SAM Alignment format (*.sam);;BAM Alignment format (*.bam);;"
+    "Illumina  (*_sequence.txt *.fastaq *.fastq *_qseq.txt *_seq.txt);;ABI SOLiD (*.gff *.csfasta);;"
+    "454 Standard flowgram (*.sff)";
+
+constexpr size_t kMaximumSamples = 10'000'000;
+} // namespace
+
+QString SampleNodeCaption(const TSample& s) {
+    return QString::fromLatin1(s.Name.data(), static_cast<qsizetype>(s.Name.size())) + "(L=" +
+           QString::number(static_cast<qint64>(s.RightTrim) - static_cast<qint64>(s.LeftTrim)) + " of " +
+           QString::number(s.SSSeq.size()) + ")";
+}
+
+QString ContigNodeCaption(const TContig& c) {
+    const QString name = c.Name.empty() ? QString("No name") : QString::fromStdString(c.Name);
+    return name + " [" + QString::number(c.SeqID.size()) + " samples, length: " + QString::number(c.Consensus.size()) + "]";
+}
+
+int SampleNodeImage(const TSample& s) {
+    const bool trimmed = s.LeftTrim >= 2 || s.RightTrim < s.SSSeq.size();
+    const int image = (s.IsReverseComplementary ? 4 : 2) + (trimmed ? 1 : 0);
+    return s.SampleType == stReference ? image + 5 : image;
+}
+
+QString NameFromCaption(const QString& caption, TNBNodeType type) {
+    // The decoration is stripped when it is still there; a name typed without it stays whole.
+    const QString marker = type == TNBNodeType::TContigNode ? " [" : "(L=";
+    const qsizetype at = caption.lastIndexOf(marker);
+    return at > 0 && caption.endsWith(type == TNBNodeType::TContigNode ? "]" : ")") ? caption.left(at) : caption;
+}
+
+QString ProjectStatistics(const TAssemblyProject& p) {
+    const double n = static_cast<double>(p.Sample.size());
+    double length = 0, trimmed = 0;
+    for (const auto& s : p.Sample) {
+        length += static_cast<double>(s.SSSeq.size());
+        trimmed += static_cast<double>(s.RightTrim) - static_cast<double>(s.LeftTrim);
+    }
+    const uint32_t assembled = p.GetNumberOfAssembledSequences();
+    return QString("* Number of samples: \t%1\r\n* Number of contigs: \t%2\r\n* Number of assembled samples: \t%3\r\n"
+                   "* Number of unassembled samples: \t%4\r\n\r\n* Mean sequence length: \t%5 bp\r\n"
+                   "* Mean sequence length (trimmed): \t%6 bp")
+        .arg(p.Sample.size())
+        .arg(p.Contig.size())
+        .arg(assembled)
+        .arg(p.Sample.size() - assembled)
+        .arg(QString::asprintf("%3.1f", n > 0 ? length / n : 0.0))
+        .arg(QString::asprintf("%3.1f", n > 0 ? trimmed / n : 0.0));
+}
+
+TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(parent), Host(this) {
+    setWindowTitle("Ampliko - Sequence Assembler");
+    QFont font("MS San Serif");
+    font.setPixelSize(11);
+    setFont(font);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left(), area.top(), 360, area.height());
+    }
+    RichHints = new TNBCustomHTMLHint(this);
+    RichHints->HintColor = QColor(255, 247, 198);
+    RichHints->HintShadowColor = QColor(0, 0, 128);
+    RichHints->SetHintActive(true);
+    setAcceptDrops(true);
+    AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
+    AssemblyProject->OnProjectChange = [this](TAssemblyProject&) { UpdateNavigator(); };
+
+    BuildToolBar();
+    BuildMenus();
+    setCentralWidget(BuildNavigatorPanel());
+    auto* status = new QStatusBar(this);
+    status->setStyleSheet("QStatusBar { background: rgb(0, 80, 0); color: rgb(255, 190, 0); }");
+    status->showMessage("Ready");
+    setStatusBar(status);
+    try {
+        AssemblyProject->ReadXMLConfigFile();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+    UpdateCommandStates();
+}
+
+TForm1::~TForm1() {
+    try {
+        AssemblyProject->SaveVectorPrimerDB();
+        AssemblyProject->SaveXMLConfigFile();
+    } catch (const std::exception&) {
+        // Nothing sensible is left to tell the user at shut-down; the previous files stay.
+    }
+}
+
+void TForm1::BuildToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->setMovable(false);
+    bar->setIconSize(QSize(32, 32));
+    bar->setFixedHeight(40);
+    auto button = [&](TGlyph glyph, const QString& hint, auto slot) {
+        QAction* a = bar->addAction(Glyph(glyph, 32), QString());
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    NewAction = button(TGlyph::New, "<b>New</b><br>New project.", &TForm1::NewProject);
+    button(TGlyph::Open, "<b>Load</b><br>Reads any supported file format.", &TForm1::OpenCommand);
+    SaveAction = button(TGlyph::Save, "<b>Save</b><br>Saves the entire project (XML format)", &TForm1::SaveProject);
+    bar->addSeparator();
+    // Trimming and assembly run with the settings in force; their dialogs come next.
+    TrimAction = button(TGlyph::Trim, "<b>Trim/Untrim</b><br>Click to trim or un-trim the selected sample sequences.", [this] {
+        AssemblyProject->TrimSequences();
+        UpdateNavigator();
+    });
+    AssembleAction = button(TGlyph::Assemble, "<b>Assemble!</b><br>Assemble the selected samples. Obtain better results after trimming.", [this] {
+        AssemblyProject->Bit4kmerAssemble();
+        UpdateNavigator();
+    });
+    bar->addSeparator();
+    SearchAction = button(TGlyph::Search, "<b>Search</b><br>Finds motifs in all samples and allows to navigate to their positions.", [] {});
+    // The motif search window and the manual are not part of the program yet.
+    SearchAction->setVisible(false);
+    addToolBar(bar);
+}
+
+void TForm1::BuildMenus() {
+    QMenu* project = menuBar()->addMenu("Project");
+    project->addAction("New", this, &TForm1::NewProject);
+    project->addAction("Open", this, &TForm1::OpenCommand);
+    project->addAction("Save", this, &TForm1::SaveProject);
+    project->addAction("Configuration", this, &TForm1::ConfigurationCommand);
+    project->addAction("Exit", this, &QWidget::close);
+    QMenu* edit = menuBar()->addMenu("Edit");
+    PasteAction = edit->addAction("Paste as new sequence(s)", this, &TForm1::PasteCommand);
+    connect(edit, &QMenu::aboutToShow, this, &TForm1::UpdatePasteMenu);
+    SelectionMenu = menuBar()->addMenu("Selection");
+    SelectionMenu->addAction("Define reference sequence (guide)", this, [this] { SetReference(true); });
+    SelectionMenu->addAction("Undefine reference sequence (guide)", this, [this] { SetReference(false); });
+    SelectionMenu->addAction(TrimAction);
+    TrimAction->setText("Trim");
+    SelectionMenu->addAction(AssembleAction);
+    AssembleAction->setText("Assemble");
+    QMenu* exportMenu = SelectionMenu->addMenu("Export (FASTA) ...");
+    ExportConsensusAction = exportMenu->addAction("Consensus sequence(s)", this, [this] {
+        const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
+        if (!file.isEmpty()) ExportFASTA(true, file);
+    });
+    ExportSequencesAction = exportMenu->addAction("Sequences", this, [this] {
+        const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
+        if (!file.isEmpty()) ExportFASTA(false, file);
+    });
+    connect(exportMenu, &QMenu::aboutToShow, this, &TForm1::UpdateExportMenu);
+    QMenu* help = menuBar()->addMenu("Help");
+    MnuShowHelpHints = help->addAction("Show hints");
+    MnuShowHelpHints->setCheckable(true);
+    MnuShowHelpHints->setChecked(true);
+    connect(MnuShowHelpHints, &QAction::toggled, this, [this](bool on) { RichHints->SetHintActive(on); });
+}
+
+QWidget* TForm1::BuildNavigatorPanel() {
+    auto* panel = new QWidget(this);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, kCream);
+    panel->setPalette(pal);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* find = new QHBoxLayout;
+    find->setContentsMargins(4, 2, 4, 2);
+    find->addWidget(new QLabel("Find"));
+    auto findButton = [&](TGlyph glyph, const QString& hint) {
+        auto* b = new QToolButton;
+        b->setIcon(Glyph(glyph, 16));
+        b->setAutoRaise(true);
+        b->setToolTip(hint);
+        b->setFixedSize(22, 22);
+        return b;
+    };
+    QToolButton* first = findButton(TGlyph::FindFirst, "<b>Find first</b><br>node in navigator");
+    QToolButton* prev = findButton(TGlyph::FindPrev, "<b>Find previous</b><br>node in navigator");
+    SearchEdit = new QLineEdit;
+    SearchEdit->setToolTip("<b>Find a sample</b><br>Enter sample name or a part of it and press ENTER.");
+    QToolButton* next = findButton(TGlyph::FindNext, "<b>Find next</b><br>node in navigator");
+    QToolButton* last = findButton(TGlyph::FindLast, "<b>Find last</b><br>node in navigator");
+    for (QWidget* w : std::initializer_list<QWidget*>{first, prev, SearchEdit, next, last}) find->addWidget(w);
+    layout->addLayout(find);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 2, 4, 2);
+    NavigatorHeader = new QLabel("  Project Navigator");
+    QFont bold = NavigatorHeader->font();
+    bold.setBold(true);
+    NavigatorHeader->setFont(bold);
+    NavigatorHeader->setStyleSheet("color: rgb(0, 80, 0);");
+    header->addWidget(NavigatorHeader, 1);
+    QToolButton* collapse = findButton(TGlyph::Collapse, "<b>Collapse all</b><br>Collapses all nodes.");
+    QToolButton* expand = findButton(TGlyph::Expand, "<b>Expand all</b><br>Expands all nodes.");
+    auto* dissolve = findButton(TGlyph::Dissolve, "<b>Dissolve contig</b><br>Dissolves the selected contigs in its/their individual un-assembled samples.");
+    auto* remove = findButton(TGlyph::Delete, "<b>Delete unassembled sample(s)</b><br>Removes the selected samples from the project.");
+    DissolveAction = new QAction(this);
+    DeleteAction = new QAction(this);
+    dissolve->setDefaultAction(DissolveAction);
+    remove->setDefaultAction(DeleteAction);
+    DissolveAction->setIcon(Glyph(TGlyph::Dissolve, 16));
+    DissolveAction->setToolTip(dissolve->toolTip());
+    DeleteAction->setIcon(Glyph(TGlyph::Delete, 16));
+    DeleteAction->setToolTip(remove->toolTip());
+    for (QWidget* w : std::initializer_list<QWidget*>{collapse, expand, dissolve, remove}) header->addWidget(w);
+    layout->addLayout(header);
+
+    NavigatorNBTreeView = new TNBTreeView(panel);
+    NavigatorNBTreeView->Options = 63 & ~TShowCheckBoxes;
+    NavigatorNBTreeView->ImageList = NavigatorImages();
+    NavigatorNBTreeView->UseSystemPalette();
+    NavigatorNBTreeView->setToolTip("<b>Sample navigator</b><br>Drag files from Windows Explorer to here.");
+    layout->addWidget(NavigatorNBTreeView, 1);
+
+    connect(first, &QToolButton::clicked, this, [this] { NavigatorNBTreeView->FindFirstNode(SearchEdit->text()); });
+    connect(SearchEdit, &QLineEdit::returnPressed, this, [this] { NavigatorNBTreeView->FindFirstNode(SearchEdit->text()); });
+    connect(prev, &QToolButton::clicked, this, [this] { NavigatorNBTreeView->FindPrevNode(SearchEdit->text()); });
+    connect(next, &QToolButton::clicked, this, [this] { NavigatorNBTreeView->FindNextNode(SearchEdit->text()); });
+    connect(last, &QToolButton::clicked, this, [this] { NavigatorNBTreeView->FindLastNode(SearchEdit->text()); });
+    connect(collapse, &QToolButton::clicked, this, [this] { NavigatorNBTreeView->FullCollapse(); });
+    connect(expand, &QToolButton::clicked, this, [this] { NavigatorNBTreeView->FullExpand(); });
+    connect(DissolveAction, &QAction::triggered, this, &TForm1::DissolveSelectedContigs);
+    connect(DeleteAction, &QAction::triggered, this, &TForm1::DeleteSelectedSamples);
+    NavigatorNBTreeView->OnSelectionChange = [this](TNBTreeView&) { UpdateCommandStates(); };
+    NavigatorNBTreeView->OnMouseDown = [this](TNBTreeView&, QPoint, Qt::KeyboardModifiers) {
+        CopyNodeSelectionToSamples();
+        UpdateCommandStates();
+    };
+    NavigatorNBTreeView->OnDoubleClick = [this](TNBTreeView&) { NavigatorDoubleClick(); };
+    NavigatorNBTreeView->OnNodeRename = [this](TNBTreeView&) { NavigatorRename(); };
+    return panel;
+}
+
+void TForm1::FirstShow(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
+        TSplashScreen splash(this);
+        splash.exec();
+    }
+    std::vector<std::string> args;
+    for (const QString& a : arguments) args.push_back(a.toStdString());
+    try {
+        RunBatchFlow(*AssemblyProject, args);
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+    UpdateNavigator();
+}
+
+void TForm1::AddSampleNode(int sample, int parent) {
+    const TSample& s = AssemblyProject->Sample[static_cast<size_t>(sample)];
+    const int node = NavigatorNBTreeView->AddNode(SampleNodeCaption(s), parent, SampleNodeImage(s));
+    TNBTreeNode& n = NavigatorNBTreeView->Node[static_cast<size_t>(node)];
+    n.Data = {TNBNodeType::TSampleNode, sample};
+    n.IsSelected = s.IsSelected;
+}
+
+void TForm1::UpdateNavigator() {
+    const TAssemblyProject& p = *AssemblyProject;
+    TNBTreeView& t = *NavigatorNBTreeView;
+    NavigatorHeader->setText("  Navigator [" + QString::number(p.Contig.size()) + " contigs]");
+    t.Clear();
+    t.BeginUpdate();
+    const int info = t.AddNode("Project-Info", -1, 6);
+    t.Node[static_cast<size_t>(info)].Data = {TNBNodeType::TInfoNode, -1};
+    t.Node[static_cast<size_t>(info)].IsRenamable = false;
+    const int contigs = t.AddNode("Contigs [" + QString::number(p.Contig.size()) + "]", -1, 0);
+    t.Node[static_cast<size_t>(contigs)].Data = {TNBNodeType::TContigsNode, -1};
+    t.Node[static_cast<size_t>(contigs)].IsRenamable = false;
+    for (size_t c = 0; c < p.Contig.size(); ++c) {
+        const int node = t.AddNode(ContigNodeCaption(p.Contig[c]), contigs, 0);
+        t.Node[static_cast<size_t>(node)].Data = {TNBNodeType::TContigNode, static_cast<int>(c)};
+        for (uint32_t id : p.Contig[c].SeqID) AddSampleNode(static_cast<int>(id), node);
+    }
+    const int unassembled = t.AddNode("Unassembled", -1, 1);
+    t.Node[static_cast<size_t>(unassembled)].Data = {TNBNodeType::TUnAssembledNode, -1};
+    t.Node[static_cast<size_t>(unassembled)].IsRenamable = false;
+    int count = 0;
+    for (size_t i = 0; i < p.Sample.size(); ++i)
+        if (p.Sample[i].ContigID == 0) {
+            AddSampleNode(static_cast<int>(i), unassembled);
+            ++count;
+        }
+    t.Node[static_cast<size_t>(unassembled)].Caption = "Unassembled [" + QString::number(count) + "]";
+    t.ExpandOnlyUpToIndentLevel(1);
+    t.EndUpdate();
+    UpdateCommandStates();
+}
+
+void TForm1::CopyNodeSelectionToSamples() {
+    for (const auto& n : NavigatorNBTreeView->Node)
+        if (n.Data.NodeType == TNBNodeType::TSampleNode && n.Data.ArrayID >= 0 &&
+            static_cast<size_t>(n.Data.ArrayID) < AssemblyProject->Sample.size())
+            AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)].IsSelected = n.IsSelected;
+}
+
+void TForm1::UpdateCommandStates() {
+    for (QAction* a : {DeleteAction, DissolveAction, TrimAction, AssembleAction}) a->setEnabled(false);
+    if (NavigatorNBTreeView->Node.empty()) return;
+    const bool any = !AssemblyProject->Sample.empty();
+    for (QAction* a : {SaveAction, NewAction}) a->setEnabled(any);
+    SelectionMenu->setEnabled(any);
+    if (!any) return;
+    for (auto& s : AssemblyProject->Sample) s.IsSelected = false;
+    int unassembled = 0;
+    for (const auto& n : NavigatorNBTreeView->Node) {
+        if (!n.IsSelected) continue;
+        if (n.Data.NodeType == TNBNodeType::TSampleNode) {
+            TSample& s = AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)];
+            s.IsSelected = true;
+            if (s.ContigID == 0) {
+                DeleteAction->setEnabled(true);
+                TrimAction->setEnabled(true);
+                ++unassembled;
+            }
+        } else if (n.Data.NodeType == TNBNodeType::TContigNode) {
+            DissolveAction->setEnabled(true);
+        }
+    }
+    AssembleAction->setEnabled(unassembled >= 2);
+}
+
+void TForm1::NavigatorDoubleClick() {
+    const int id = NavigatorNBTreeView->SelectedNodeID;
+    if (id < 0) return;
+    const TNBTreeNode& n = NavigatorNBTreeView->Node[static_cast<size_t>(id)];
+    TAssemblyProject& p = *AssemblyProject;
+    if (n.Data.NodeType == TNBNodeType::TInfoNode) {
+        TProjectInfoForm form(this);
+        form.ProjectNameEdit->setText(QString::fromStdString(p.ProjectName));
+        form.InfoMemo->setPlainText(ProjectStatistics(p));
+        form.CommentsMemo->setPlainText(QString::fromStdString(p.ProjectComments));
+        if (form.exec() == QDialog::Accepted) {
+            p.ProjectName = form.ProjectNameEdit->text().toStdString();
+            p.ProjectComments = form.CommentsMemo->toPlainText().replace("\n", "\r\n").toStdString();
+        }
+    } else if (n.Data.NodeType == TNBNodeType::TContigsNode) {
+        QMessageBox::information(this, "Ampliko",
+                                 "Contigs:\r\n\r\n* Contigs: " + QString::number(p.Contig.size()) +
+                                     "\r\n* Assembled samples: " + QString::number(p.GetNumberOfAssembledSequences()));
+    }
+}
+
+void TForm1::NavigatorRename() {
+    const int id = NavigatorNBTreeView->FocusNodeAbsID;
+    if (id < 0) return;
+    TNBTreeNode& n = NavigatorNBTreeView->Node[static_cast<size_t>(id)];
+    const QString name = NameFromCaption(n.Caption, n.Data.NodeType);
+    if (n.Data.NodeType == TNBNodeType::TContigNode) {
+        TContig& c = AssemblyProject->Contig[static_cast<size_t>(n.Data.ArrayID)];
+        c.Name = name.toStdString();
+        n.Caption = ContigNodeCaption(c);
+    } else if (n.Data.NodeType == TNBNodeType::TSampleNode) {
+        TSample& s = AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)];
+        const QByteArray bytes = name.toLatin1();
+        s.Name.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        n.Caption = SampleNodeCaption(s);
+    }
+    NavigatorNBTreeView->RePaint();
+}
+
+QString TForm1::AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name) {
+    QFileDialog dialog(this, title, name, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+void TForm1::ShowError(const QString& text) { QMessageBox::critical(this, "Ampliko", text); }
+
+void TForm1::SaveProject() {
+    const QString file = AskSaveFile("Save project", "XML Files (*.xml)", "xml", QString::fromStdString(AssemblyProject->ProjectName));
+    if (file.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        AssemblyProject->SaveXMLFile(file.toStdString());
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        return ShowError(QString::fromStdString(e.what()));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::NewProject() {
+    if (!AssemblyProject->Sample.empty()) {
+        const auto answer = QMessageBox::question(this, "Please confirm", "Save changes to the project?",
+                                                  QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            const QString file = AskSaveFile("Save project", "XML Files (*.xml)", "xml", QString());
+            if (file.isEmpty()) return;
+            try {
+                AssemblyProject->SaveXMLFile(file.toStdString());
+            } catch (const std::exception& e) {
+                return ShowError(QString::fromStdString(e.what()));
+            }
+        }
+    }
+    AssemblyProject->Clear();
+    UpdateNavigator();
+}
+
+void TForm1::OpenFiles(const QStringList& files) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString& f : files) {
+        try {
+            AssemblyProject->AddAnyReadableFile(f.toStdString());
+        } catch (const std::exception& e) {
+            // The remaining files are not read: the user sees which one failed and why.
+            QApplication::restoreOverrideCursor();
+            ShowError(QString::fromStdString(e.what()));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            break;
+        }
+    }
+    if (AssemblyProject->Sample.size() > kMaximumSamples) AssemblyProject->Sample.resize(kMaximumSamples);
+    UpdateNavigator();
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::OpenCommand() {
+    const QStringList files = QFileDialog::getOpenFileNames(this, "Open", QString(), kOpenFilters);
+    if (!files.isEmpty()) OpenFiles(files);
+}
+
+void TForm1::UpdatePasteMenu() { PasteAction->setEnabled(CanPasteAsNewSequences(QGuiApplication::clipboard()->text().toStdString())); }
+
+void TForm1::PasteCommand() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PasteAsNewSequences(*AssemblyProject, QGuiApplication::clipboard()->text().toStdString());
+    UpdateNavigator();
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::UpdateExportMenu() {
+    int contigs = 0, samples = 0;
+    for (const auto& n : NavigatorNBTreeView->Node) {
+        if (!n.IsSelected) continue;
+        if (n.Data.NodeType == TNBNodeType::TContigNode) ++contigs;
+        if (n.Data.NodeType == TNBNodeType::TSampleNode) ++samples;
+    }
+    ExportConsensusAction->setEnabled(contigs > 0);
+    ExportConsensusAction->setText(contigs == 0 ? "Consensus sequences [no contig selected!]"
+                                                : "Consensus sequences from " + QString::number(contigs) + " contig(s)");
+    ExportSequencesAction->setEnabled(samples > 0);
+    ExportSequencesAction->setText(samples == 0 ? "Sequences [no sample selected!]"
+                                                : "Sequences from " + QString::number(samples) + " sample(s)|trimmed|de-gapped");
+}
+
+void TForm1::ExportFASTA(bool consensus, const QString& file) {
+    std::vector<uint32_t> contigs, samples;
+    for (const auto& n : NavigatorNBTreeView->Node) {
+        if (!n.IsSelected) continue;
+        if (consensus && n.Data.NodeType == TNBNodeType::TContigNode) contigs.push_back(static_cast<uint32_t>(n.Data.ArrayID));
+        if (!consensus && n.Data.NodeType == TNBNodeType::TSampleNode) samples.push_back(static_cast<uint32_t>(n.Data.ArrayID));
+    }
+    try {
+        WriteFileAtomically(file.toStdString(), FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs,
+                                                                samples, true, true));
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TForm1::DeleteSelectedSamples() {
+    CopyNodeSelectionToSamples();
+    AssemblyProject->RemoveSelectedSequences();
+    UpdateNavigator();
+}
+
+void TForm1::DissolveSelectedContigs() {
+    std::vector<int> contigs;
+    for (const auto& n : NavigatorNBTreeView->Node)
+        if (n.IsSelected && n.Data.NodeType == TNBNodeType::TContigNode) contigs.push_back(n.Data.ArrayID);
+    // Higher contig indices first, so the lower ones keep their places.
+    for (auto it = contigs.rbegin(); it != contigs.rend(); ++it) AssemblyProject->DissolveContig(*it);
+    UpdateNavigator();
+}
+
+void TForm1::SetReference(bool on) {
+    for (auto& n : NavigatorNBTreeView->Node)
+        if (n.IsSelected && n.Data.NodeType == TNBNodeType::TSampleNode) {
+            TSample& s = AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)];
+            s.SampleType = on ? stReference : stRead;
+            n.ImageIndex = SampleNodeImage(s);
+        }
+    NavigatorNBTreeView->RePaint();
+}
+
+void TForm1::ConfigurationCommand() {
+    TConfigurationForm form(AssemblyProject->BaseColors, this);
+    form.SetParameters();
+    if (form.exec() == QDialog::Accepted) form.GetParameters();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) return QApplication::beep();
+    QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString& f : files) {
+        try {
+            AssemblyProject->AddAnyReadableFile(f.toStdString());
+        } catch (const std::exception& e) {
+            ShowError(QString::fromStdString(e.what()));
+        }
+    }
+    UpdateNavigator();
+    QApplication::restoreOverrideCursor();
+}

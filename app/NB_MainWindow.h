@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/NB_GuiHost.h"
+#include "app/NB_HTMLHint.h"
+#include "app/NB_TreeView.h"
+#include "core/NB_Project.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+// Caption of a sample node: the name, then the clear-range length and the sequence length.
+QString SampleNodeCaption(const TSample& s);
+QString ContigNodeCaption(const TContig& c);
+// Icon of a sample node: 2–5 by orientation and trimming, 5 more for a reference sequence.
+int SampleNodeImage(const TSample& s);
+// What a renamed caption stores: the name without the decoration the caption carries.
+QString NameFromCaption(const QString& caption, TNBNodeType type);
+// The statistics of the project-information dialog.
+QString ProjectStatistics(const TAssemblyProject& p);
+
+// The main window: the project navigator and every command that works on the whole project.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(const std::string& dataPath = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up when the window first shows: settings reset, command line, trimming, assembly.
+    void FirstShow(const QStringList& arguments);
+    void UpdateNavigator();
+    void UpdateCommandStates();
+    // Loads files as the Open command does; errors are shown naming the file and the reason.
+    void OpenFiles(const QStringList& files);
+    void ExportFASTA(bool consensus, const QString& file);
+    void UpdateExportMenu();
+    void UpdatePasteMenu();
+    void DeleteSelectedSamples();
+    void DissolveSelectedContigs();
+    void SetReference(bool on);
+
+    TAssemblyProject& Project() { return *AssemblyProject; }
+    TNBTreeView* NavigatorNBTreeView = nullptr;
+    QLabel* NavigatorHeader = nullptr;
+    QAction* MnuShowHelpHints = nullptr;
+    QAction* DeleteAction = nullptr;
+    QAction* DissolveAction = nullptr;
+    QAction* TrimAction = nullptr;
+    QAction* AssembleAction = nullptr;
+    QAction* SaveAction = nullptr;
+    QAction* NewAction = nullptr;
+    QAction* SearchAction = nullptr;
+    QAction* ExportConsensusAction = nullptr;
+    QAction* ExportSequencesAction = nullptr;
+    QAction* PasteAction = nullptr;
+    QMenu* SelectionMenu = nullptr;
+    TNBCustomHTMLHint* RichHints = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildMenus();
+    QWidget* BuildNavigatorPanel();
+    void AddSampleNode(int sample, int parent);
+    void NavigatorDoubleClick();
+    void NavigatorRename();
+    void CopyNodeSelectionToSamples();
+    void NewProject();
+    void SaveProject();
+    void OpenCommand();
+    void PasteCommand();
+    void ConfigurationCommand();
+    void ShowError(const QString& text);
+    QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
+
+    TGuiHost Host;
+    std::unique_ptr<TAssemblyProject> AssemblyProject;
+    QLineEdit* SearchEdit = nullptr;
+};

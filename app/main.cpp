@@ -1,0 +1,17 @@
+// The program: the main window, shown after the start-up batch flow.
+#include "app/NB_Fonts.h"
+#include "app/NB_MainWindow.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Ampliko");
+    InstallFontSubstitutions();
+    TForm1 window;
+    window.show();
+    const QStringList arguments = QApplication::arguments().mid(1);
+    QTimer::singleShot(0, &window, [&window, arguments] { window.FirstShow(arguments); });
+    return QApplication::exec();
+}

@@ -1,0 +1,146 @@
+#include "app/NB_MainWindow.h"
+#include "core/NB_SeqUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+void AddSample(TAssemblyProject& p, const std::string& name, size_t length, uint32_t contigId = 0) {
+    TSample s;
+    s.Name = name;
+    s.SSSeq = EncodeSequence(std::string(length, 'A'));
+    s.LeftTrim = 1;
+    s.RightTrim = static_cast<uint32_t>(length);
+    s.ContigID = contigId;
+    p.Sample.push_back(s);
+    if (contigId) p.Contig[contigId - 1].SeqID.push_back(static_cast<uint32_t>(p.Sample.size() - 1));
+}
+
+int NodeOf(const TNBTreeView& t, TNBNodeType type, int arrayId) {
+    for (size_t i = 0; i < t.Node.size(); ++i)
+        if (t.Node[i].Data.NodeType == type && t.Node[i].Data.ArrayID == arrayId) return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Home.reset(new QTemporaryDir); }
+
+    void navigatorOfTwoContigsAndFourLooseSamples() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        p.Contig.resize(2);
+        p.Contig[0].Name = "Contig 1";
+        p.Contig[0].Consensus = std::string(900, '\x08');
+        for (int i = 0; i < 3; ++i) AddSample(p, "c1s" + std::to_string(i), 400, 1);
+        for (int i = 0; i < 2; ++i) AddSample(p, "c2s" + std::to_string(i), 400, 2);
+        for (int i = 0; i < 4; ++i) AddSample(p, "u" + std::to_string(i), 300);
+        w.UpdateNavigator();
+        const TNBTreeView& t = *w.NavigatorNBTreeView;
+        QCOMPARE(static_cast<int>(t.Node.size()), 14);
+        QCOMPARE(w.NavigatorHeader->text(), QString("  Navigator [2 contigs]"));
+        QCOMPARE(t.Node[1].Caption, QString("Contigs [2]"));
+        QCOMPARE(t.Node[2].Caption, QString("Contig 1 [3 samples, length: 900]"));
+        QCOMPARE(t.Node[6].Caption, QString("No name [2 samples, length: 0]"));
+        QCOMPARE(t.Node[9].Caption, QString("Unassembled [4]"));
+        QVERIFY(!t.Node[2].IsExpanded);
+        QVERIFY(t.Node[1].IsExpanded);
+        QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
+        w.resize(360, 520);
+        w.show();
+        QVERIFY(w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/mainwindow.png"));
+    }
+
+    void sampleCaptionsAndIcons() {
+        TSample s;
+        s.Name = "S1";
+        s.SSSeq = std::string(800, '\x88');
+        s.LeftTrim = 21;
+        s.RightTrim = 700;
+        QCOMPARE(SampleNodeCaption(s), QString("S1(L=679 of 800)"));
+        QCOMPARE(SampleNodeImage(s), 3);
+        s.SampleType = stReference;
+        QCOMPARE(SampleNodeImage(s), 8);
+        s.IsReverseComplementary = true;
+        s.LeftTrim = 1;
+        s.RightTrim = 800;
+        QCOMPARE(SampleNodeImage(s), 9);
+        QCOMPARE(NameFromCaption("S1(L=679 of 800)", TNBNodeType::TSampleNode), QString("S1"));
+        QCOMPARE(NameFromCaption("Renamed", TNBNodeType::TSampleNode), QString("Renamed"));
+        QCOMPARE(NameFromCaption("Mine [3 samples, length: 9]", TNBNodeType::TContigNode), QString("Mine"));
+    }
+
+    void commandStatesFollowTheSelection() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        p.Contig.resize(1);
+        AddSample(p, "in", 300, 1);
+        AddSample(p, "a", 300);
+        AddSample(p, "b", 300);
+        w.UpdateNavigator();
+        TNBTreeView& t = *w.NavigatorNBTreeView;
+        auto select = [&](std::initializer_list<int> samples) {
+            for (auto& n : t.Node) n.IsSelected = false;
+            for (int s : samples) t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TSampleNode, s))].IsSelected = true;
+            w.UpdateCommandStates();
+        };
+        select({1});
+        QVERIFY(w.DeleteAction->isEnabled() && w.TrimAction->isEnabled() && !w.AssembleAction->isEnabled());
+        QVERIFY(p.Sample[1].IsSelected && !p.Sample[2].IsSelected);
+        select({1, 2});
+        QVERIFY(w.AssembleAction->isEnabled());
+        select({0});
+        QVERIFY(!w.DeleteAction->isEnabled() && !w.TrimAction->isEnabled());
+        w.UpdateExportMenu();
+        QCOMPARE(w.ExportConsensusAction->text(), QString("Consensus sequences [no contig selected!]"));
+        QCOMPARE(w.ExportSequencesAction->text(), QString("Sequences from 1 sample(s)|trimmed|de-gapped"));
+        QVERIFY(!w.ExportConsensusAction->isEnabled());
+
+        QGuiApplication::clipboard()->setText("  ACGTACGTA  ");
+        w.UpdatePasteMenu();
+        QVERIFY(!w.PasteAction->isEnabled());
+        QGuiApplication::clipboard()->setText("ACGTACGTAC");
+        w.UpdatePasteMenu();
+        QVERIFY(w.PasteAction->isEnabled());
+    }
+
+    void deleteAndDissolve() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        for (int i = 0; i < 5; ++i) AddSample(p, "s" + std::to_string(i), 100);
+        w.UpdateNavigator();
+        TNBTreeView& t = *w.NavigatorNBTreeView;
+        t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TSampleNode, 0))].IsSelected = true;
+        w.UpdateCommandStates();
+        w.DeleteSelectedSamples();
+        QCOMPARE(p.Sample.size(), size_t{4});
+        QCOMPARE(p.Sample[0].Name, std::string("s4"));
+    }
+
+    void startWithFilesAndAssembly() {
+        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
+        TForm1 w(Home->path().toStdString());
+        const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
+        w.FirstShow({"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
+        QCOMPARE(w.Project().Contig.size(), size_t{1});
+        QCOMPARE(w.NavigatorNBTreeView->Node[1].Caption, QString("Contigs [1]"));
+        QVERIFY(w.NavigatorNBTreeView->Node[2].Caption.startsWith("Contig 1 [2 samples, length: "));
+        w.resize(360, 520);
+        w.show();
+        w.NavigatorNBTreeView->FullExpand();
+        QVERIFY(w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/mainwindow-assembled.png"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> Home;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
