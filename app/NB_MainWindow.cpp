@@ -1,5 +1,6 @@
 #include "app/NB_MainWindow.h"
 
+#include "app/NB_AssemblyForm.h"
 #include "app/NB_Icons.h"
 #include "app/NB_SmallDialogs.h"
 #include "core/NB_CommandLine.h"
@@ -141,15 +142,13 @@ void TForm1::BuildToolBar() {
     button(TGlyph::Open, "<b>Load</b><br>Reads any supported file format.", &TForm1::OpenCommand);
     SaveAction = button(TGlyph::Save, "<b>Save</b><br>Saves the entire project (XML format)", &TForm1::SaveProject);
     bar->addSeparator();
-    // Trimming and assembly run with the settings in force; their dialogs come next.
+    // Trimming runs with the settings in force; its dialog comes next.
     TrimAction = button(TGlyph::Trim, "<b>Trim/Untrim</b><br>Click to trim or un-trim the selected sample sequences.", [this] {
         AssemblyProject->TrimSequences();
         UpdateNavigator();
     });
-    AssembleAction = button(TGlyph::Assemble, "<b>Assemble!</b><br>Assemble the selected samples. Obtain better results after trimming.", [this] {
-        AssemblyProject->Bit4kmerAssemble();
-        UpdateNavigator();
-    });
+    AssembleAction = button(TGlyph::Assemble, "<b>Assemble!</b><br>Assemble the selected samples. Obtain better results after trimming.",
+                            &TForm1::AssembleCommand);
     bar->addSeparator();
     SearchAction = button(TGlyph::Search, "<b>Search</b><br>Finds motifs in all samples and allows to navigate to their positions.", [] {});
     // The motif search window and the manual are not part of the program yet.
@@ -554,4 +553,17 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
     UpdateNavigator();
     QApplication::restoreOverrideCursor();
+}
+
+void TForm1::AssembleCommand() {
+    TAssemblyForm form(this);
+    form.Fill(*AssemblyProject);
+    if (form.exec() != QDialog::Accepted) return;
+    try {
+        form.Store(*AssemblyProject);
+    } catch (const std::exception& e) {
+        return ShowError(QString::fromStdString(e.what()));
+    }
+    AssembleWithReport(*AssemblyProject, [this] { UpdateNavigator(); });
+    activateWindow();
 }

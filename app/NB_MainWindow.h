@@ -80,6 +80,7 @@ private:
     void OpenCommand();
     void PasteCommand();
     void ConfigurationCommand();
+    void AssembleCommand();
     void ShowError(const QString& text);
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
 

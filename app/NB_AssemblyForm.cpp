@@ -1,0 +1,141 @@
+#include "app/NB_AssemblyForm.h"
+
+#include "assembly/NB_Assembler.h"
+#include "core/NB_Errors.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <chrono>
+
+namespace {
+const QString kOrange = "color: rgb(255, 190, 0);";
+
+QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, bool bold = false, bool wrap = false) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(kOrange + (bold ? " font-weight: bold;" : ""));
+    label->setWordWrap(wrap);
+    label->move(x, y);
+    label->resize(w, wrap ? 56 : 20);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLineEdit* Edit(QWidget* parent, int x, int y) {
+    auto* edit = new QLineEdit(parent);
+    edit->setGeometry(x, y, 52, 21);
+    edit->setStyleSheet("QLineEdit { background: rgb(255, 251, 240); color: black; }");
+    return edit;
+}
+
+double Decimal(const QString& text) {
+    bool ok = false;
+    const double v = QLocale::system().toDouble(text.trimmed(), &ok);
+    if (ok) return v;
+    const double c = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok) throw EConvertError(text.toStdString());
+    return c;
+}
+} // namespace
+
+QString FormatPercentSetting(float value) { return QString::number(static_cast<double>(value), 'g', 7); }
+
+TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Ampliko - Assembly");
+    setFixedSize(487, 509);
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 80, 0));
+    setPalette(pal);
+
+    int top = 0;
+    Text(this, "Minimum overlap diagonal length", 11, top + 11, 460, true);
+    MinOverlapLengthEdit = Edit(this, 34, top + 34);
+    Text(this, "bases [8 bases or higher].", 92, top + 33, 360);
+    Text(this, "An identical motif with at least this length must be present between a pair of sequences.", 92, top + 60, 380, false, true);
+    top += 94;
+    Text(this, "Minimum %-identity of complete overlapping fragment", 11, top + 11, 460, true);
+    PercentIdentityEdit = Edit(this, 34, top + 34);
+    Text(this, "% [75% or higher].", 92, top + 33, 360);
+    auto* percentText = Text(this,
+                             "The \"Minimal %-Identity\" is calculated from the whole overlapping regions of two sequences. "
+                             "The 'free' overhanging ends are not considered. For sequenes determined using Next Generation "
+                             "Sequencing techniques a value above 95% is recommended. For other sequences a value of 85% could "
+                             "be a good idea.",
+                             92, top + 60, 380, false, true);
+    percentText->resize(392, 68);
+    top += 119;
+    Text(this, "Maximum number of consecutive gaps to insert", 11, top + 11, 460, true);
+    MatrixSizeEdit = Edit(this, 34, top + 33);
+    Text(this, "gaps [8 or higher].", 92, top + 33, 360);
+    Text(this, "Defines how many consecutive gaps might be introduced while assembling two sequences. This is the matrix size of a shifting matrix.",
+         92, top + 56, 380, false, true);
+    top += 96;
+    Text(this, "Search parameters", 11, top + 11, 460, true);
+    FullSearchRadioButton = new QRadioButton("Full search", this);
+    FullSearchRadioButton->setGeometry(75, top + 33, 200, 20);
+    FullSearchRadioButton->setStyleSheet(kOrange);
+    Text(this, "Searches the complete sequences. This algorithm is slower but exact.", 92, top + 56, 380, false, true);
+    HeuristicSearchRadioButton = new QRadioButton("Fast search", this);
+    HeuristicSearchRadioButton->setGeometry(75, top + 89, 200, 20);
+    HeuristicSearchRadioButton->setStyleSheet(kOrange);
+    HeuristicSearchRadioButton->setChecked(true);
+    Text(this, "Searches only every k-th k-tuple of new sequences for possible overlaps with existing sequences. The sample order may influence the result.",
+         92, top + 108, 380, false, true);
+
+    auto button = [&](const QString& text, int x) {
+        auto* b = new QPushButton(text, this);
+        b->setGeometry(x, 509 - 48, 149, 44);
+        b->setFlat(true);
+        b->setStyleSheet("QPushButton { color: rgb(255, 190, 0); font-weight: bold; }");
+        return b;
+    };
+    connect(button("Assemble!", 487 - 2 * 153), &QPushButton::clicked, this, &QDialog::accept);
+    connect(button("Cancel", 487 - 153), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TAssemblyForm::Fill(const TAssemblyProject& p) {
+    MinOverlapLengthEdit->setText(QString::number(p.MinOverlap));
+    PercentIdentityEdit->setText(FormatPercentSetting(p.MinMatchPercent));
+    MatrixSizeEdit->setText(QString::number(p.MatrixSize));
+    (p.Do_Fast_Search ? HeuristicSearchRadioButton : FullSearchRadioButton)->setChecked(true);
+}
+
+void TAssemblyForm::Store(TAssemblyProject& p) {
+    int overlap = StrToInt(MinOverlapLengthEdit->text().trimmed().toStdString());
+    if (overlap < 8) MinOverlapLengthEdit->setText(QString::number(overlap = 8));
+    p.MinOverlap = static_cast<uint32_t>(overlap);
+    double percent = Decimal(PercentIdentityEdit->text());
+    if (percent < 75) PercentIdentityEdit->setText(QString::number(percent = 75));
+    p.MinMatchPercent = static_cast<float>(percent);
+    int matrix = static_cast<uint16_t>(StrToInt(MatrixSizeEdit->text().trimmed().toStdString()));
+    if (matrix < 8) MatrixSizeEdit->setText(QString::number(matrix = 8));
+    p.MatrixSize = static_cast<uint16_t>(matrix);
+    p.Do_Fast_Search = HeuristicSearchRadioButton->isChecked();
+}
+
+void AssembleWithReport(TAssemblyProject& p, const std::function<void()>& refresh) {
+    const auto started = std::chrono::steady_clock::now();
+    const QDateTime startTime = QDateTime::currentDateTime();
+    p.AddProjectCommentLine("\r\n*** Contig Assembly **********************************************");
+    p.AddProjectCommentLine("  Assembly parameters: ");
+    p.AddProjectCommentLine("    - Minimum Overlap Length: \t" + std::to_string(p.MinOverlap) + " bases");
+    p.AddProjectCommentLine("    - Minimum Matching Percent: \t" + FormatPercentSetting(p.MinMatchPercent).toStdString() + "%");
+    p.AddProjectCommentLine("    - Matrix Size: \t" + std::to_string(p.MatrixSize) + " nucs");
+    p.AddProjectCommentLine(p.Do_Fast_Search ? "    - Search mode: \tfast" : "    - Search mode: \tcomplete");
+    p.Bit4kmerAssemble();
+    if (refresh) refresh();
+    const QLocale locale;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    p.AddProjectCommentLine("* Start time: \t" + locale.toString(startTime, QLocale::ShortFormat).toStdString());
+    p.AddProjectCommentLine("* End time: \t" + locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString());
+    p.AddProjectCommentLine("* Total time required: \t" + FormatElapsedTime(static_cast<uint64_t>(ms.count())));
+    p.AddProjectCommentLine(std::string(66, '*'));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/NB_Project.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QRadioButton;
+
+// The assembly parameters: minimum overlap, identity, matrix size and search mode.
+class TAssemblyForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAssemblyForm(QWidget* parent = nullptr);
+    void Fill(const TAssemblyProject& p);
+    // Reads the fields back into the project, raising values below their minimum (8, 75, 8)
+    // and writing them back into their boxes. Throws EConvertError for a field that is not a
+    // number; the fields read before it are stored.
+    void Store(TAssemblyProject& p);
+
+    QLineEdit* MinOverlapLengthEdit;
+    QLineEdit* PercentIdentityEdit;
+    QLineEdit* MatrixSizeEdit;
+    QRadioButton* FullSearchRadioButton;
+    QRadioButton* HeuristicSearchRadioButton;
+};
+
+// "80.0" as 80: the percentage without trailing zeros.
+QString FormatPercentSetting(float value);
+
+// The assemble command around the run: the parameter lines, the run, the time lines.
+void AssembleWithReport(TAssemblyProject& p, const std::function<void()>& refresh);

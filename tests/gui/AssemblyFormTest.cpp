@@ -1,0 +1,54 @@
+#include "app/NB_AssemblyForm.h"
+#include "core/NB_Errors.h"
+#include "core/NB_SeqUtils.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class AssemblyFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fillClampAndWriteBack() {
+        QTemporaryDir home;
+        TAssemblyProject p(nullptr, home.path().toStdString());
+        TAssemblyForm form;
+        form.Fill(p);
+        QCOMPARE(form.PercentIdentityEdit->text(), QString("80"));
+        QVERIFY(form.HeuristicSearchRadioButton->isChecked());
+        form.MinOverlapLengthEdit->setText("5");
+        form.PercentIdentityEdit->setText("70");
+        form.MatrixSizeEdit->setText("3");
+        form.FullSearchRadioButton->setChecked(true);
+        form.Store(p);
+        QCOMPARE(p.MinOverlap, 8u);
+        QCOMPARE(form.MinOverlapLengthEdit->text(), QString("8"));
+        QCOMPARE(p.MinMatchPercent, 75.0f);
+        QCOMPARE(p.MatrixSize, uint16_t{8});
+        QVERIFY(!p.Do_Fast_Search);
+        form.MinOverlapLengthEdit->setText("40");
+        form.PercentIdentityEdit->setText("ninety");
+        QVERIFY_THROWS_EXCEPTION(EConvertError, form.Store(p));
+        QCOMPARE(p.MinOverlap, 40u);
+        QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
+        QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/assembly.png"));
+    }
+
+    void reportLinesAroundTheRun() {
+        QTemporaryDir home;
+        TAssemblyProject p(nullptr, home.path().toStdString());
+        p.MinOverlap = 8;
+        AssembleWithReport(p, {});
+        const QString comments = QString::fromStdString(p.ProjectComments);
+        QVERIFY(comments.startsWith("\r\n\r\n*** Contig Assembly ****"));
+        QVERIFY(comments.contains("\r\n    - Minimum Overlap Length: \t8 bases\r\n    - Minimum Matching Percent: \t80%\r\n"
+                                  "    - Matrix Size: \t8 nucs\r\n    - Search mode: \tfast\r\n* Start time: \t"));
+        QVERIFY(comments.contains("\r\n* Total time required: \t0h : 0m : 0s : "));
+        QVERIFY(comments.endsWith("\r\n" + QString(66, '*')));
+    }
+};
+
+QTEST_MAIN(AssemblyFormTest)
+#include "AssemblyFormTest.moc"
