@@ -3,6 +3,7 @@
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_Icons.h"
 #include "app/NB_SmallDialogs.h"
+#include "app/NB_TrimForm.h"
 #include "core/NB_CommandLine.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
@@ -142,11 +143,8 @@ void TForm1::BuildToolBar() {
     button(TGlyph::Open, "<b>Load</b><br>Reads any supported file format.", &TForm1::OpenCommand);
     SaveAction = button(TGlyph::Save, "<b>Save</b><br>Saves the entire project (XML format)", &TForm1::SaveProject);
     bar->addSeparator();
-    // Trimming runs with the settings in force; its dialog comes next.
-    TrimAction = button(TGlyph::Trim, "<b>Trim/Untrim</b><br>Click to trim or un-trim the selected sample sequences.", [this] {
-        AssemblyProject->TrimSequences();
-        UpdateNavigator();
-    });
+    TrimAction = button(TGlyph::Trim, "<b>Trim/Untrim</b><br>Click to trim or un-trim the selected sample sequences.",
+                        &TForm1::TrimCommand);
     AssembleAction = button(TGlyph::Assemble, "<b>Assemble!</b><br>Assemble the selected samples. Obtain better results after trimming.",
                             &TForm1::AssembleCommand);
     bar->addSeparator();
@@ -565,5 +563,25 @@ void TForm1::AssembleCommand() {
         return ShowError(QString::fromStdString(e.what()));
     }
     AssembleWithReport(*AssemblyProject, [this] { UpdateNavigator(); });
+    activateWindow();
+}
+
+void TForm1::TrimCommand() {
+    TTrimForm form(*AssemblyProject, this);
+    form.Fill();
+    const int result = form.exec();
+    if (result == TTrimForm::kUntrim) {
+        AssemblyProject->UnTrimSequences();
+    } else if (result == QDialog::Accepted) {
+        try {
+            form.StoreSettings();
+        } catch (const std::exception& e) {
+            return ShowError(QString::fromStdString(e.what()));
+        }
+        AssemblyProject->TrimSequences();
+    } else {
+        return;
+    }
+    UpdateNavigator();
     activateWindow();
 }

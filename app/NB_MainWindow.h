@@ -81,6 +81,7 @@ private:
     void PasteCommand();
     void ConfigurationCommand();
     void AssembleCommand();
+    void TrimCommand();
     void ShowError(const QString& text);
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/NB_Project.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class TNBTreeView;
+
+// Adds the motifs the vector finder returned as new primer records, unless a record already
+// holds them (or is held by them); returns the message for the user ("" when none came back).
+QString AddFoundMotifs(TAssemblyProject& p, const TVectormerItemArray& motifs, const QString& date);
+
+// One primer or vector record.
+class TEditPrimerVectorForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRemove = 99;
+    explicit TEditPrimerVectorForm(QWidget* parent = nullptr);
+    void Load(const TClippingRecord& r, bool existing);
+    void StoreInto(TClippingRecord& r) const;
+    // Refuses an empty name or sequence with a message; then the editor stays open.
+    void Save();
+
+    QLineEdit *NameEdit, *CompanyEdit, *VersionEdit, *KitNameEdit;
+    QComboBox* TypeComboBox;
+    QPlainTextEdit *ReferencesMemo, *CommentsMemo, *SequenceMemo;
+    QWidget* DeleteSpeedButton;
+    std::function<void(const QString&)> ShowMessage;
+};
+
+// The trimming parameters, the records taking part in clipping, the database and the search
+// for new vector motifs. Ends with Trim (Accepted), Untrim (kUntrim) or Cancel.
+class TTrimForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kUntrim = 2;
+    TTrimForm(TAssemblyProject& project, QWidget* parent = nullptr);
+    void Fill();
+    // Stores the controls into the settings in the order the dialog reads them; throws
+    // EConvertError at the first field that is not a number.
+    void StoreSettings();
+    void RebuildClippingTree();
+    void DeleteSelectedRecords();
+    void FindNewVectorMotifs();
+    void EditRecord(int index);
+    void AddRecord();
+
+    QCheckBox *VectorClippingCheckBox, *ProbabilityClippingCheckBox, *SeqQualityClippingCheckBox, *LengthClippingCheckBox;
+    QLineEdit *PrimerClippingMinMatchPercentEdit, *VectorClippingMinLCSLengthEdit, *ProbabilityClippingValueEdit,
+        *QualityClippingScanWidthEdit, *MaximumLengthClippingValueEdit;
+    QComboBox* ComboBox1;
+    TNBTreeView* ClippingTreeView;
+    QLabel* NoMotifsLabel;
+    // Questions and messages, replaceable in tests.
+    std::function<bool(const QString&)> Confirm;
+    std::function<void(const QString&)> ShowMessage;
+    std::function<int(TEditPrimerVectorForm&)> RunEditor;
+
+private:
+    void CopyTreeSelection();
+    TAssemblyProject& MyAssemblyProject;
+};

@@ -1,0 +1,120 @@
+#include "app/NB_TrimForm.h"
+#include "app/NB_TreeView.h"
+#include "core/NB_Errors.h"
+#include "core/NB_SeqUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+TClippingRecord Record(const std::string& name, const std::string& type, const std::string& letters) {
+    TClippingRecord r;
+    r.cs_name = name;
+    r.cs_type = type;
+    r.cs_sequence = LettersToCodes(letters);
+    return r;
+}
+} // namespace
+
+class TrimFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Home.reset(new QTemporaryDir); }
+
+    void emptyDatabaseShowsThePanelText() {
+        TAssemblyProject p(nullptr, Home->path().toStdString());
+        TTrimForm form(p);
+        form.Fill();
+        QVERIFY(form.ClippingTreeView->isHidden());
+        QVERIFY(!form.NoMotifsLabel->isHidden());
+    }
+
+    void settingsRoundTrip() {
+        TAssemblyProject p(nullptr, Home->path().toStdString());
+        TTrimForm form(p);
+        form.Fill();
+        form.QualityClippingScanWidthEdit->setText("4");
+        form.ComboBox1->setCurrentIndex(1);
+        form.PrimerClippingMinMatchPercentEdit->setText("92.5");
+        form.StoreSettings();
+        QCOMPARE(p.QualityClippingScanWidth, 10u);
+        QCOMPARE(p.QualityScoreClippingType, std::string("percent"));
+        QCOMPARE(p.PrimerClippingMinMatchPercent, 92.5f);
+        TTrimForm again(p);
+        again.Fill();
+        QCOMPARE(again.ComboBox1->currentText(), QString("quality values contributing to x% of all quality values"));
+        QCOMPARE(again.PrimerClippingMinMatchPercentEdit->text(), QString("92.5"));
+        form.MaximumLengthClippingValueEdit->setText("lots");
+        QVERIFY_THROWS_EXCEPTION(EConvertError, form.StoreSettings());
+    }
+
+    void checkingAndDeletingRecords() {
+        TAssemblyProject p(nullptr, Home->path().toStdString());
+        p.ClippingRecord = {Record("v1", "vector", "ACGT"), Record("p1", "primer", "AAAA"), Record("p2", "primer", "CCCC"),
+                            Record("v2", "vector", "GGGG"), Record("p3", "primer", "TTTT")};
+        TTrimForm form(p);
+        form.Fill();
+        TNBTreeView& t = *form.ClippingTreeView;
+        QCOMPARE(t.Node[1].Caption, QString("p1"));
+        t.Node[1].IsSelected = true;
+        t.OnSelectionChange(t);
+        QVERIFY(form.VectorClippingCheckBox->isChecked());
+        QVERIFY(p.ClippingRecord[1].cs_selected);
+        t.Node[1].IsSelected = false;
+        t.OnSelectionChange(t);
+        QVERIFY(!form.VectorClippingCheckBox->isChecked());
+        t.Node[2].IsSelected = true; // p2
+        t.Node[5].IsSelected = true; // v1
+        form.Confirm = [](const QString& q) { return q == "Do you really want to delete the selected nodes?"; };
+        QTest::keyClick(&t, Qt::Key_Backspace);
+        QCOMPARE(p.ClippingRecord.size(), size_t{3});
+        QCOMPARE(p.ClippingRecord[0].cs_name, std::string("p1"));
+        QCOMPARE(p.ClippingRecord[1].cs_name, std::string("p3"));
+        QCOMPARE(p.ClippingRecord[2].cs_name, std::string("v2"));
+        QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
+        form.resize(460, 620);
+        QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/trimming.png"));
+    }
+
+    void editorInputRules() {
+        TEditPrimerVectorForm editor;
+        QStringList messages;
+        editor.ShowMessage = [&](const QString& m) { messages << m; };
+        editor.SequenceMemo->setPlainText("AC-GT n\n12");
+        QCOMPARE(editor.SequenceMemo->toPlainText(), QString("acgt"));
+        QTest::keyClicks(editor.NameEdit, "M13 <rev> & \"x\"");
+        QCOMPARE(editor.NameEdit->text(), QString("M13 rev  x"));
+        editor.NameEdit->clear();
+        editor.Save();
+        QCOMPARE(messages.back(), QString("Please enter a name"));
+        editor.NameEdit->setText("M13");
+        editor.SequenceMemo->clear();
+        editor.Save();
+        QCOMPARE(messages.back(), QString("Please enter a sequence"));
+    }
+
+    void foundMotifs() {
+        TAssemblyProject p(nullptr, Home->path().toStdString());
+        p.ClippingRecord = {Record("known", "vector", "ACGTACGTACGT")};
+        TVectormerItemArray motifs = {{LettersToCodes("GTACGT"), 0.5f}, {LettersToCodes("TTTTGGGGCCCC"), 0.4f}};
+        const QString message = AddFoundMotifs(p, motifs, "2026-12-15");
+        QCOMPARE(message, QString("2 new motifs were found.\n1 were already present in the vector-primer-database."));
+        QCOMPARE(p.ClippingRecord.size(), size_t{2});
+        QCOMPARE(p.ClippingRecord[1].cs_name, std::string("New motif #2 - 2026-12-15"));
+        QVERIFY(p.ClippingRecord[1].cs_selected);
+        QCOMPARE(AddFoundMotifs(p, {{LettersToCodes("AAAAAAAAAAAAAA"), 1}}, "d"), QString("1 new motif was found."));
+        QCOMPARE(AddFoundMotifs(p, {}, "d"), QString());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> Home;
+};
+
+QTEST_MAIN(TrimFormTest)
+#include "TrimFormTest.moc"
