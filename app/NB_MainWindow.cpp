@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -149,8 +152,10 @@ void TForm1::BuildToolBar() {
                             &TForm1::AssembleCommand);
     bar->addSeparator();
     SearchAction = button(TGlyph::Search, "<b>Search</b><br>Finds motifs in all samples and allows to navigate to their positions.", [] {});
-    // The motif search window and the manual are not part of the program yet.
+    // The motif search window is not part of the program yet.
     SearchAction->setVisible(false);
+    bar->addSeparator();
+    button(TGlyph::Help, "<b>Help</b>Show the help file.", &TForm1::HelpCommand);
     addToolBar(bar);
 }
 
@@ -182,6 +187,7 @@ void TForm1::BuildMenus() {
     });
     connect(exportMenu, &QMenu::aboutToShow, this, &TForm1::UpdateExportMenu);
     QMenu* help = menuBar()->addMenu("Help");
+    help->addAction("Manual", this, &TForm1::HelpCommand);
     MnuShowHelpHints = help->addAction("Show hints");
     MnuShowHelpHints->setCheckable(true);
     MnuShowHelpHints->setChecked(true);
@@ -584,4 +590,18 @@ void TForm1::TrimCommand() {
     }
     UpdateNavigator();
     activateWindow();
+}
+
+QString ManualPath() {
+    // Installed beside the program's share folder, or beside the program in a build.
+    const QString dir = QApplication::applicationDirPath();
+    for (const QString& candidate : {dir + "/../share/ampliko/manual.html", dir + "/manual.html"})
+        if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
+    return {};
+}
+
+void TForm1::HelpCommand() {
+    const QString manual = ManualPath();
+    if (manual.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        ShowError("The user manual could not be opened" + (manual.isEmpty() ? QString(".") : ": " + manual));
 }

@@ -22,6 +22,8 @@ QString ContigNodeCaption(const TContig& c);
 int SampleNodeImage(const TSample& s);
 // What a renamed caption stores: the name without the decoration the caption carries.
 QString NameFromCaption(const QString& caption, TNBNodeType type);
+// Where the user manual lies: installed beside the program ("" when it cannot be found).
+QString ManualPath();
 // The statistics of the project-information dialog.
 QString ProjectStatistics(const TAssemblyProject& p);
 
@@ -82,6 +84,7 @@ private:
     void ConfigurationCommand();
     void AssembleCommand();
     void TrimCommand();
+    void HelpCommand();
     void ShowError(const QString& text);
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
 
