@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Starts the real program on a virtual display with two chromatograms and -a, waits for the
+# main window, and takes a screenshot. Skipped (77) where no virtual display server exists.
+# Usage: gui_smoke.sh PROGRAM SHARED_DIR SCREENSHOT
+set -u
+program=$1 shared=$2 screenshot=$3
+command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || { echo "Xvfb or xwininfo missing: skipped"; exit 77; }
+[ -d "$shared/data/abif" ] || { echo "shared sample data missing: skipped"; exit 77; }
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+home=$(mktemp -d)
+trap 'kill $app $xvfb 2>/dev/null; rm -rf "$home"' EXIT
+sleep 1
+reads="$shared/data/abif/overlap/Achl_ACHLO006-09"
+HOME=$home DISPLAY=$display "$program" -f "${reads}_1_F.ab1" -f "${reads}_2_R.ab1" -tqp 20 -a >/dev/null 2>&1 &
+app=$!
+for _ in $(seq 1 60); do
+    if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Ampliko - Sequence Assembler"'; then
+        sleep 2
+        kill -0 "$app" 2>/dev/null || { echo "the program ended early"; exit 1; }
+        if command -v import >/dev/null; then
+            DISPLAY=$display import -window root "$screenshot" 2>/dev/null && echo "screenshot: $screenshot"
+        fi
+        echo "main window shown"
+        exit 0
+    fi
+    sleep 0.5
+done
+echo "no window titled 'Ampliko - Sequence Assembler' appeared"
+exit 1
