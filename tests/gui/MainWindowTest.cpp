@@ -124,6 +124,26 @@ private slots:
         QCOMPARE(p.Sample[0].Name, std::string("s4"));
     }
 
+    void dissolveRenumbersTheContigsAfter() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        p.Contig.resize(4);
+        for (uint32_t c = 1; c <= 4; ++c) AddSample(p, "s" + std::to_string(c), 100, c);
+        w.UpdateNavigator();
+        TNBTreeView& t = *w.NavigatorNBTreeView;
+        t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TContigNode, 1))].IsSelected = true;
+        t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TContigNode, 3))].IsSelected = true;
+        w.UpdateCommandStates();
+        QVERIFY(w.DissolveAction->isEnabled());
+        w.DissolveSelectedContigs();
+        QCOMPARE(p.Contig.size(), size_t{2});
+        QCOMPARE(p.Sample[0].ContigID, 1u);
+        QCOMPARE(p.Sample[2].ContigID, 2u);
+        QCOMPARE(p.Sample[1].ContigID, 0u);
+        QCOMPARE(p.Sample[3].ContigID, 0u);
+        QCOMPARE(w.NavigatorNBTreeView->Node[1].Caption, QString("Contigs [2]"));
+    }
+
     void startWithFilesAndAssembly() {
         if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
         TForm1 w(Home->path().toStdString());
