@@ -106,6 +106,11 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     setAcceptDrops(true);
     AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
     AssemblyProject->OnProjectChange = [this](TAssemblyProject&) { UpdateNavigator(); };
+    AssemblyForm = new TAssemblyForm(this);
+    TrimForm = new TTrimForm(*AssemblyProject, this);
+    SplashScreen = new TSplashScreen(this);
+    ConfigurationForm = new TConfigurationForm(AssemblyProject->BaseColors, this);
+    ProjectInfoForm = new TProjectInfoForm(this);
 
     BuildToolBar();
     BuildMenus();
@@ -275,8 +280,7 @@ QWidget* TForm1::BuildNavigatorPanel() {
 
 void TForm1::FirstShow(const QStringList& arguments) {
     if (arguments.isEmpty()) {
-        TSplashScreen splash(this);
-        splash.exec();
+        SplashScreen->exec();
     }
     std::vector<std::string> args;
     for (const QString& a : arguments) args.push_back(a.toStdString());
@@ -367,7 +371,7 @@ void TForm1::NavigatorDoubleClick() {
     const TNBTreeNode& n = NavigatorNBTreeView->Node[static_cast<size_t>(id)];
     TAssemblyProject& p = *AssemblyProject;
     if (n.Data.NodeType == TNBNodeType::TInfoNode) {
-        TProjectInfoForm form(this);
+        TProjectInfoForm& form = *ProjectInfoForm;
         form.ProjectNameEdit->setText(QString::fromStdString(p.ProjectName));
         form.InfoMemo->setPlainText(ProjectStatistics(p));
         form.CommentsMemo->setPlainText(QString::fromStdString(p.ProjectComments));
@@ -529,9 +533,8 @@ void TForm1::SetReference(bool on) {
 }
 
 void TForm1::ConfigurationCommand() {
-    TConfigurationForm form(AssemblyProject->BaseColors, this);
-    form.SetParameters();
-    if (form.exec() == QDialog::Accepted) form.GetParameters();
+    ConfigurationForm->SetParameters();
+    if (ConfigurationForm->exec() == QDialog::Accepted) ConfigurationForm->GetParameters();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -560,7 +563,7 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::AssembleCommand() {
-    TAssemblyForm form(this);
+    TAssemblyForm& form = *AssemblyForm;
     form.Fill(*AssemblyProject);
     if (form.exec() != QDialog::Accepted) return;
     try {
@@ -573,7 +576,7 @@ void TForm1::AssembleCommand() {
 }
 
 void TForm1::TrimCommand() {
-    TTrimForm form(*AssemblyProject, this);
+    TTrimForm& form = *TrimForm;
     form.Fill();
     const int result = form.exec();
     if (result == TTrimForm::kUntrim) {

@@ -10,6 +10,11 @@
 #include <memory>
 
 class QAction;
+class TAssemblyForm;
+class TConfigurationForm;
+class TProjectInfoForm;
+class TSplashScreen;
+class TTrimForm;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -63,6 +68,12 @@ public:
     QAction* PasteAction = nullptr;
     QMenu* SelectionMenu = nullptr;
     TNBCustomHTMLHint* RichHints = nullptr;
+    // The dialogs, created once with the window (in this order) and reused.
+    TAssemblyForm* AssemblyForm = nullptr;
+    TTrimForm* TrimForm = nullptr;
+    TSplashScreen* SplashScreen = nullptr;
+    TConfigurationForm* ConfigurationForm = nullptr;
+    TProjectInfoForm* ProjectInfoForm = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

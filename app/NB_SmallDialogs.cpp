@@ -105,7 +105,12 @@ TSplashScreen::TSplashScreen(QWidget* parent) : QDialog(parent) {
     setFixedSize(407, 245);
     Title = "Ampliko";
     std::tie(VersionLine, BuildLine) = SplitVersionText(AMPLIKO_VERSION);
+}
+
+void TSplashScreen::showEvent(QShowEvent* event) {
+    // Two seconds from each showing: the window is made once and shown at start-up.
     QTimer::singleShot(2000, this, &QDialog::accept);
+    QDialog::showEvent(event);
 }
 
 void TSplashScreen::mousePressEvent(QMouseEvent*) { accept(); }

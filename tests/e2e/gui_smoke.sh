@@ -14,7 +14,7 @@ home=$(mktemp -d)
 trap 'kill $app $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 sleep 1
 reads="$shared/data/abif/overlap/Achl_ACHLO006-09"
-HOME=$home DISPLAY=$display "$program" -f "${reads}_1_F.ab1" -f "${reads}_2_R.ab1" -tqp 20 -a >/dev/null 2>&1 &
+HOME=$home DISPLAY=$display QT_QPA_PLATFORM=xcb "$program" -f "${reads}_1_F.ab1" -f "${reads}_2_R.ab1" -tqp 20 -a >/dev/null 2>&1 &
 app=$!
 for _ in $(seq 1 60); do
     if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Ampliko - Sequence Assembler"'; then
