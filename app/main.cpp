@@ -1,5 +1,6 @@
 // The program: the main window, shown after the start-up batch flow.
 #include "app/NB_Fonts.h"
+#include "app/NB_Icons.h"
 #include "app/NB_MainWindow.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ampliko");
+    QApplication::setWindowIcon(Glyph(TGlyph::Assemble, 64));
     InstallFontSubstitutions();
     TForm1 window;
     window.show();
