@@ -61,12 +61,23 @@ TSkippedLines ForEachLine(const std::string& file, TSampleArray& samples, char s
 }
 
 bool NotComment(std::string_view line, char mark) { return line.empty() || line[0] != mark; }
+
+// Gathers one file's reads for the line readers; reads without a name are numbered in file order.
+struct TReadCollector {
+    TSampleArray& Samples;
+    const std::string& File;
+    size_t Counter = 0;
+    void Add(std::string name, std::string_view bases, std::string quality) {
+        Samples.push_back(ShortRead(File, std::move(name), bases, std::move(quality)));
+    }
+    void AddNumbered(std::string_view bases, std::string quality) {
+        Add("Sample_" + std::to_string(++Counter), bases, std::move(quality));
+    }
+};
 } // namespace
 
 TSkippedLines ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples) {
-    struct {
-        TSampleArray& Samples;
-        const std::string& File;
+    struct : TReadCollector {
         bool Wants(std::string_view line) const { return NotComment(line, '#'); }
         void operator()(const TLineReader& in, const std::vector<std::string_view>& f) {
             std::string bases = ExtractBetween("b=", ";", f[8]);
@@ -75,9 +86,9 @@ TSkippedLines ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples
             const std::string q = ExtractBetween("q=", ";", f[8]);
             if (!q.empty())
                 for (const auto& n : SplitString(',', q)) quality += static_cast<char>((QualityNumber(in, n) + 64) & 255);
-            if (!bases.empty()) Samples.push_back(ShortRead(File, std::string(f[0]), bases, std::move(quality)));
+            if (!bases.empty()) Add(std::string(f[0]), bases, std::move(quality));
         }
-    } use{samples, AInFile};
+    } use{{samples, AInFile}};
     return ForEachLine(AInFile, samples, '\t', 9, "SOLiD GFF", use);
 }
 
@@ -111,34 +122,27 @@ TSkippedLines ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples)
 }
 
 TSkippedLines ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samples) {
-    struct {
-        TSampleArray& Samples;
-        const std::string& File;
-        size_t Counter = 0;
+    struct : TReadCollector {
         bool Wants(std::string_view) const { return true; }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
             if (f[4].empty()) return;
-            Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[4], {}));
+            AddNumbered(f[4], {});
         }
-    } use{samples, AInFile};
+    } use{{samples, AInFile}};
     return ForEachLine(AInFile, samples, '\t', 5, "Illumina sequence", use);
 }
 
 TSkippedLines ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
-    struct {
-        TSampleArray& Samples;
-        const std::string& File;
-        size_t Counter = 0;
+    struct : TReadCollector {
         bool Wants(std::string_view) const { return true; }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
             const std::string_view bases = f[8].empty() ? f[8] : f[8].substr(1);
             if (bases.empty()) return;
             std::string quality(f[9]);
             if (quality.size() < bases.size()) quality.resize(bases.size(), '\0');
-            Samples.push_back(ShortRead(File, std::string(f[0]) + " #" + std::to_string(++Counter), bases,
-                                        std::move(quality)));
+            Add(std::string(f[0]) + " #" + std::to_string(++Counter), bases, std::move(quality));
         }
-    } use{samples, AInFile};
+    } use{{samples, AInFile}};
     return ForEachLine(AInFile, samples, '\t', 10, "qseq", use);
 }
 
@@ -149,10 +153,7 @@ TSkippedLines ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray&
         ReadFASTQFile(AInFile, samples);
         return {0, "FASTQ", 4};
     }
-    struct {
-        TSampleArray& Samples;
-        const std::string& File;
-        size_t Counter = 0;
+    struct : TReadCollector {
         bool Wants(std::string_view) const { return true; }
         void operator()(const TLineReader& in, const std::vector<std::string_view>& f) {
             std::string quality;
@@ -168,21 +169,18 @@ TSkippedLines ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray&
                 }
             }
             if (f[5].empty()) return;
-            Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[5], std::move(quality)));
+            AddNumbered(f[5], std::move(quality));
         }
-    } use{samples, AInFile};
+    } use{{samples, AInFile}};
     return ForEachLine(AInFile, samples, ':', 7, "colon-separated Illumina", use);
 }
 
 TSkippedLines ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
-    struct {
-        TSampleArray& Samples;
-        const std::string& File;
-        size_t Counter = 0;
+    struct : TReadCollector {
         bool Wants(std::string_view line) const { return NotComment(line, '@'); }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
-            Samples.push_back(ShortRead(File, "Sample_" + std::to_string(++Counter), f[9], std::string(f[10])));
+            AddNumbered(f[9], std::string(f[10]));
         }
-    } use{samples, AInFile};
+    } use{{samples, AInFile}};
     return ForEachLine(AInFile, samples, '\t', 11, "SAM", use);
 }
