@@ -8,7 +8,10 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -19,8 +22,19 @@ std::string Attr(const char* name, const std::string& escapedValue) {
 std::string Attr(const char* name, int64_t value) { return Attr(name, std::to_string(value)); }
 std::string Attr(const char* name, bool value) { return Attr(name, std::string(value ? "true" : "false")); }
 
+// A name or caption as an attribute. Control characters that XML cannot carry are written as
+// blanks there, and the exact bytes go beside it in Base64 under the name + "64", which this
+// reader prefers; other readers still parse the file and see the blanks.
+std::string TextAttr(const char* name, const std::string& value, std::string (*escape)(std::string_view)) {
+    std::string out = Attr(name, escape(value));
+    if (HasCharsXMLCannotCarry(value)) out += Attr((std::string(name) + "64").c_str(), Base64Encode(value));
+    return out;
+}
+std::string TextAttr(const char* name, const std::string& utf8) { return TextAttr(name, utf8, XMLEscapeLatin1); }
+std::string BytesAttr(const char* name, const std::string& bytes) { return TextAttr(name, bytes, XMLEscapeBytes); }
+
 std::string ContigElement(const TContig& c) {
-    return "    <contig" + Attr("name", XMLEscapeLatin1(c.Name)) +
+    return "    <contig" + TextAttr("name", c.Name) +
            Attr("consensus", CodesToLetters(SourceNibbles(c.Consensus))) +
            Attr("consensustype", int64_t{c.ConsensusType}) +
            Attr("basestate", Base64Encode(std::string(c.BaseState.begin(), c.BaseState.end()))) +
@@ -28,7 +42,7 @@ std::string ContigElement(const TContig& c) {
 }
 
 std::string SampleElement(const TSample& s) {
-    std::string out = "    <sample" + Attr("name", XMLEscapeBytes(s.Name)) +
+    std::string out = "    <sample" + BytesAttr("name", s.Name) +
                       Attr("src_sequence", CodesToLetters(SourceNibbles(s.SSSeq))) +
                       Attr("edit_sequence", CodesToLetters(EditNibbles(s.SSSeq))) +
                       Attr("sampletype", int64_t{s.SampleType}) +
@@ -39,8 +53,7 @@ std::string SampleElement(const TSample& s) {
                       Attr("srctype", int64_t{s.SrcType}) + Attr("srcfile", URLEncode(s.SrcFile)) + ">";
     for (const auto& a : s.Annotation)
         out += "      <annotation" + Attr("position", int64_t{a.Pos}) + Attr("length", int64_t{a.Length}) +
-               Attr("color", int64_t{a.Color}) + Attr("caption", XMLEscapeLatin1(a.Caption)) +
-               Attr("comment", XMLEscapeLatin1(a.Comment)) + " />";
+               Attr("color", int64_t{a.Color}) + TextAttr("caption", a.Caption) + TextAttr("comment", a.Comment) + " />";
     if (s.SignalData) out += s.SignalData->AsXML();
     return out + "  </sample>\r\n";
 }
@@ -55,7 +68,7 @@ void TAssemblyProject::SaveXMLFile(const std::string& AInFile) const {
                       "<!--  Project:   Saved from Ampliko                                     -->\r\n"
                       "<!-- ===================================================================== -->\r\n";
     out += "<project" + Attr("application", std::string("Ampliko")) + Attr("version", std::string("1.0")) +
-           Attr("name", XMLEscapeLatin1(ProjectName)) + ">\r\n";
+           TextAttr("name", ProjectName) + ">\r\n";
     out += "<comments" + Attr("content", Base64Encode(Latin1FromUTF8(ProjectComments))) + " />\r\n";
     if (!Contig.empty()) {
         out += "  <contigs" + Attr("count", static_cast<int64_t>(Contig.size())) + ">\r\n";
@@ -90,8 +103,10 @@ public:
         const size_t samplesBefore = P.Sample.size();
         const std::string nameBefore = P.ProjectName, commentsBefore = P.ProjectComments;
         ContigBase = P.Contig.size();
+        SampleBase = samplesBefore;
         try {
-            for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) Visit(n);
+            VisitAll(doc);
+            CheckOffsets();
         } catch (...) {
             P.Sample.resize(samplesBefore);
             P.Contig.resize(ContigBase);
@@ -103,10 +118,23 @@ public:
     }
 
 private:
-    void Visit(const pugi::xml_node& n) {
-        if (n.type() != pugi::node_element) return;
-        Act(n);
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) Visit(c);
+    // Depth first, in document order, without recursion: a file nested hundreds of thousands
+    // of levels deep must not exhaust the stack.
+    void VisitAll(const pugi::xml_document& doc) {
+        pugi::xml_node n = doc.first_child();
+        while (n) {
+            const bool element = n.type() == pugi::node_element;
+            if (element) Act(n);
+            if (element && n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && !n.next_sibling()) {
+                n = n.parent();
+                if (n == doc) return;
+            }
+            if (n) n = n.next_sibling();
+        }
     }
 
     [[noreturn]] void Fail(const pugi::xml_node& e, const std::string& reason) const {
@@ -125,6 +153,18 @@ private:
         return v;
     }
 
+    // Text as written by TextAttr: the exact bytes from the Base64 companion where there is one.
+    static std::string Text(const pugi::xml_node& e, const char* name) {
+        if (const pugi::xml_attribute exact = e.attribute((std::string(name) + "64").c_str()))
+            return Base64Decode(exact.value());
+        return e.attribute(name).value();
+    }
+    static std::string Bytes(const pugi::xml_node& e, const char* name) {
+        if (const pugi::xml_attribute exact = e.attribute((std::string(name) + "64").c_str()))
+            return Base64Decode(exact.value());
+        return Latin1FromUTF8(e.attribute(name).value());
+    }
+
     TSample& LastSample(const pugi::xml_node& e) {
         if (P.Sample.empty()) Fail(e, "comes before any sample");
         return P.Sample.back();
@@ -135,7 +175,7 @@ private:
         for (auto& c : name)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         if (name == "project") {
-            P.ProjectName = e.attribute("name").value();
+            P.ProjectName = Text(e, "name");
             if (P.ProjectName.empty()) P.ProjectName = ExtractFileBaseName(File);
         } else if (name == "comments") {
             P.ProjectComments = UTF8FromLatin1(Base64Decode(e.attribute("content").value()));
@@ -147,27 +187,58 @@ private:
             LastSample(e).Annotation.push_back({static_cast<int32_t>(Number(e, "position")),
                                                 static_cast<int32_t>(Number(e, "length")),
                                                 static_cast<int32_t>(Number(e, "color")),
-                                                e.attribute("caption").value(), e.attribute("comment").value()});
+                                                Text(e, "caption"), Text(e, "comment")});
         } else {
             ReadSignal(e, name);
         }
     }
 
+    // A sample cannot lie further right than all bases of its contig put end to end; a larger
+    // offset cannot come from a real layout and would make layouts of gigabytes of gaps.
+    void CheckOffsets() const {
+        std::vector<uint64_t> span(P.Contig.size() - ContigBase, 0);
+        for (size_t c = 0; c < span.size(); ++c) {
+            const TContig& contig = P.Contig[ContigBase + c];
+            span[c] = contig.Consensus.size();
+            for (uint32_t id : contig.SeqID) span[c] += P.Sample[id].SSSeq.size();
+        }
+        for (size_t i = SampleBase; i < P.Sample.size(); ++i) {
+            const TSample& s = P.Sample[i];
+            if (s.ContigID == 0) continue;
+            const uint64_t limit = span[s.ContigID - 1 - ContigBase];
+            if (s.Offset + s.SSSeq.size() > limit)
+                throw EFileError(File, "element <sample> at byte " + std::to_string(SampleBytes[i - SampleBase]) +
+                                           ": offset " + std::to_string(s.Offset) +
+                                           " lies beyond the end of its contig (at most " + std::to_string(limit) +
+                                           " columns)");
+        }
+    }
+
+    int64_t NumberWithin(const pugi::xml_node& e, const char* name, int64_t low, int64_t high) const {
+        const int64_t v = Number(e, name);
+        if (v < low || v > high)
+            Fail(e, std::string("attribute ") + name + " holds " + std::to_string(v) + ", outside " +
+                        std::to_string(low) + " to " + std::to_string(high));
+        return v;
+    }
+
     void ReadContig(const pugi::xml_node& e) {
         TContig c;
-        c.Name = e.attribute("name").value();
+        c.Name = Text(e, "name");
         c.Consensus = LettersToCodes(e.attribute("consensus").value());
         for (auto& code : c.Consensus) code = static_cast<char>(static_cast<uint8_t>(code) & 15);
         c.ConsensusType = static_cast<int32_t>(Number(e, "consensustype"));
         const std::string states = Base64Decode(e.attribute("basestate").value());
         c.BaseState.assign(states.begin(), states.end());
-        c.Offset = static_cast<int32_t>(Number(e, "offset"));
+        const auto bound = static_cast<int64_t>(std::min<uint64_t>(FileSize, INT32_MAX));
+        c.Offset = static_cast<int32_t>(NumberWithin(e, "offset", -bound, bound));
         P.Contig.push_back(std::move(c));
+        ++ContigsRead;
     }
 
     void ReadSample(const pugi::xml_node& e) {
         TSample s;
-        s.Name = Latin1FromUTF8(e.attribute("name").value());
+        s.Name = Bytes(e, "name");
         const pugi::xml_attribute edit = e.attribute("edit_sequence"), source = e.attribute("src_sequence");
         if (edit && source) {
             // Both halves of each byte; the shorter string is padded with gaps.
@@ -178,11 +249,13 @@ private:
         }
         s.SampleType = static_cast<int32_t>(Number(e, "sampletype"));
         s.QualityScores = Base64Decode(e.attribute("qualityscores").value());
-        s.LeftTrim = static_cast<uint32_t>(Number(e, "lefttrim"));
-        s.RightTrim = static_cast<uint32_t>(Number(e, "righttrim"));
-        const int64_t contig = Number(e, "contigid");
-        if (contig < 0) Fail(e, "contigid is negative");
-        s.Offset = static_cast<uint32_t>(Number(e, "offset"));
+        s.LeftTrim = static_cast<uint32_t>(NumberWithin(e, "lefttrim", 0, UINT32_MAX));
+        s.RightTrim = static_cast<uint32_t>(NumberWithin(e, "righttrim", 0, UINT32_MAX));
+        // A contig number names a contig of this file: those listed before the samples and at
+        // most one more per sample; a larger number would make empty contigs without end.
+        const int64_t contig =
+            NumberWithin(e, "contigid", 0, static_cast<int64_t>(ContigsRead + P.Sample.size() - SampleBase + 1));
+        s.Offset = static_cast<uint32_t>(NumberWithin(e, "offset", 0, static_cast<int64_t>(std::min<uint64_t>(FileSize, UINT32_MAX))));
         s.IsSelected = std::string(e.attribute("isselected").value()) == "true";
         s.IsReverseComplementary = std::string(e.attribute("reverse").value()) == "true";
         const int64_t srcType = Number(e, "srctype");
@@ -190,15 +263,12 @@ private:
         s.SrcFile = URLDecode(e.attribute("srcfile").value());
         if (contig > 0) {
             const size_t id = ContigBase + static_cast<size_t>(contig);
-            // A file cannot describe more contigs than it has bytes; a larger number would make
-            // empty contigs without end.
-            if (static_cast<uint64_t>(contig) > FileSize)
-                Fail(e, "contigid " + std::to_string(contig) + " is out of range");
             if (P.Contig.size() < id) P.Contig.resize(id);
             s.ContigID = static_cast<uint32_t>(id);
             P.Contig[id - 1].SeqID.push_back(static_cast<uint32_t>(P.Sample.size()));
         }
         P.Sample.push_back(std::move(s));
+        SampleBytes.push_back(e.offset_debug());
     }
 
     TTraceDataObject& Trace(const pugi::xml_node& e) {
@@ -252,6 +322,9 @@ private:
     TAssemblyProject& P;
     std::string File;
     size_t ContigBase = 0;
+    size_t SampleBase = 0;
+    size_t ContigsRead = 0;
+    std::vector<ptrdiff_t> SampleBytes; // where each sample of this file starts, for messages
     uint64_t FileSize = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "core/NB_DataObjects.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
+#include "persistence/NB_XMLText.h"
 
 namespace {
 std::string Bytes(const TNBByteArray& a) { return std::string(a.begin(), a.end()); }
@@ -38,8 +39,9 @@ std::string TTraceDataObject::AsXML() const {
 }
 
 std::string TFlowgramDataObject::AsXML() const {
-    std::string out = "      <signal type=\"flowgram\" keysequence=\"" + KeySequence + "\" flowchars=\"" +
-                      FlowChars + "\">";
+    // The key and flow letters come from the file as they are: escaped like every other byte string.
+    std::string out = "      <signal type=\"flowgram\" keysequence=\"" + XMLEscapeBytes(KeySequence) +
+                      "\" flowchars=\"" + XMLEscapeBytes(FlowChars) + "\">";
     if (!FlowgramValues.empty())
         AppendChild(out, "values", " type=\"word\"", FlowgramValues.size(), PackWords(FlowgramValues));
     if (!FlowIndex.empty()) AppendChild(out, "index", " type=\"word\"", FlowIndex.size(), PackWords(FlowIndex));

@@ -28,9 +28,14 @@ uint32_t NextCodePoint(std::string_view s, size_t& i) {
     return b0;
 }
 
-// One character of XML character data; control characters as references so that attribute
-// value normalisation cannot turn them into blanks.
+// One character of XML character data; tab and line ends as references so that attribute
+// value normalisation cannot turn them into blanks. The other control characters cannot be
+// carried by XML 1.0 at all, not even as references; they become blanks.
 void AppendXMLChar(std::string& out, uint32_t cp) {
+    if (IsCharXMLCannotCarry(cp)) {
+        out += ' ';
+        return;
+    }
     switch (cp) {
     case '&': out += "&amp;"; break;
     case '<': out += "&lt;"; break;
@@ -45,6 +50,14 @@ void AppendXMLChar(std::string& out, uint32_t cp) {
     }
 }
 } // namespace
+
+bool IsCharXMLCannotCarry(uint32_t cp) { return cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r'; }
+
+bool HasCharsXMLCannotCarry(std::string_view bytes) {
+    for (unsigned char b : bytes)
+        if (IsCharXMLCannotCarry(b)) return true;
+    return false;
+}
 
 std::string XMLEscapeLatin1(std::string_view utf8) {
     std::string out;

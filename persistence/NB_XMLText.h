@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The control characters other than tab, line feed and carriage return: XML 1.0 forbids them
+// even as character references. The escapes below write them as blanks.
+bool IsCharXMLCannotCarry(uint32_t cp);
+bool HasCharsXMLCannotCarry(std::string_view bytes);
 
 // UTF-8 text as ISO-8859-1 XML character data: the five special characters as entities and
 // every character beyond Latin-1 as a numeric reference, so nothing is lost on the way.

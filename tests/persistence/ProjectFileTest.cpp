@@ -155,15 +155,15 @@ TEST(ProjectFile, ReadingRulesForHandEditedFiles) {
         "hand.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Project><contigs><contig name=\"c1\" "
                     "consensus=\"acgt\" basestate=\"\"/><contig name=\"c2\" consensus=\"A\"/></contigs><samples>"
                     "<sample name=\"s\" src_sequence=\"ACGT\" edit_sequence=\"ACG\" isselected=\"True\" "
-                    "contigid=\"5\" lefttrim=\"1\" righttrim=\"4\"/></samples></Project>");
+                    "contigid=\"3\" lefttrim=\"1\" righttrim=\"4\"/></samples></Project>");
     TAssemblyProject p(nullptr, dir.File("data"));
     p.AddXMLFile(file);
     EXPECT_EQ(p.ProjectName, "hand") << "no name attribute: the file's name";
-    ASSERT_EQ(p.Contig.size(), 5u);
+    ASSERT_EQ(p.Contig.size(), 3u);
     EXPECT_TRUE(p.Contig[0].BaseState.empty());
     EXPECT_EQ(p.Contig[0].Consensus, LettersToCodes("ACGT"));
-    EXPECT_TRUE(p.Contig[2].SeqID.empty() && p.Contig[3].SeqID.empty());
-    EXPECT_EQ(p.Contig[4].SeqID, (TNBLongWordArray{0}));
+    EXPECT_TRUE(p.Contig[1].SeqID.empty());
+    EXPECT_EQ(p.Contig[2].SeqID, (TNBLongWordArray{0}));
     EXPECT_FALSE(p.Sample[0].IsSelected) << "only \"true\" selects";
     EXPECT_EQ(p.Sample[0].SSSeq, CombineNibbles(LettersToCodes("ACGT"), LettersToCodes("ACG")));
 }
@@ -179,6 +179,11 @@ TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {
         "<project name=\"x\"><samples><sample name=\"a\"/><ploc>00</ploc></samples></project>",     // no trace
         "<project><samples><sample name=\"a\"><signal type=\"trace\"/><prob channel=\"9\">00</prob></sample>"
         "</samples></project>",                                                                     // channel
+        "<project><samples><sample name=\"a\" offset=\"-1\"/></samples></project>",                   // offset
+        "<project><samples><sample name=\"a\" src_sequence=\"ACGT\" edit_sequence=\"ACGT\" contigid=\"1\" "
+        "offset=\"40\"/></samples></project>",                        // offset beyond any layout
+        "<project><samples><sample name=\"a\" contigid=\"900000\"/></samples></project>",             // contig
+        "<project><contigs><contig offset=\"99999999\"/></contigs></project>",                         // contig offset
     };
     for (const std::string& content : cases) {
         const std::string file = dir.Write("bad.xml", content);
@@ -187,6 +192,49 @@ TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {
         EXPECT_EQ(p.Contig.size(), 1u);
         EXPECT_EQ(p.ProjectName, name);
     }
+}
+
+// XML 1.0 forbids most control characters even as references; names holding them must still
+// come back exactly, and the file must stay one that any conforming parser accepts.
+TEST(ProjectFile, ControlCharactersInNamesSurviveInValidXML) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    BuildProject(p);
+    p.Sample[2].Name = std::string("C\x01" "01\x1f\tx\r\ny\x7f", 11);
+    p.Contig[0].Name = "Contig\x07 1";
+    p.Sample[0].Annotation[0].Comment = "bell\x07";
+    p.ProjectName = "\x1bplate";
+    dynamic_cast<TFlowgramDataObject&>(*p.Sample[2].SignalData).KeySequence = "T\"<&";
+    p.SaveXMLFile(dir.File("ctl.xml"));
+
+    const std::string text = ReadFile(dir.File("ctl.xml"));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        ASSERT_FALSE(c < 0x20 && c != '\t' && c != '\n' && c != '\r') << "raw control byte at " << i;
+        if (text.compare(i, 2, "&#") == 0) {
+            const int ref = std::atoi(text.c_str() + i + 2);
+            ASSERT_TRUE(ref >= 0x20 || ref == 9 || ref == 10 || ref == 13) << "reference &#" << ref << "; at " << i;
+        }
+    }
+
+    TAssemblyProject q(nullptr, dir.File("data"));
+    q.AddXMLFile(dir.File("ctl.xml"));
+    EXPECT_EQ(q.ProjectName, p.ProjectName);
+    EXPECT_EQ(q.Contig[0].Name, p.Contig[0].Name);
+    for (size_t i = 0; i < 3; ++i) ExpectSameSample(q.Sample[i], p.Sample[i]);
+}
+
+TEST(ProjectFile, DeeplyNestedFileIsReadWithoutExhaustingTheStack) {
+    TTempDir dir;
+    const size_t depth = 400000;
+    std::string text = "<project name=\"deep\">";
+    for (size_t i = 0; i < depth; ++i) text += "<x>";
+    for (size_t i = 0; i < depth; ++i) text += "</x>";
+    text += "<samples><sample name=\"after\" src_sequence=\"ACGT\" edit_sequence=\"ACGT\"/></samples></project>";
+    TAssemblyProject p(nullptr, dir.File("data"));
+    p.AddXMLFile(dir.Write("deep.xml", text));
+    ASSERT_EQ(p.Sample.size(), 1u);
+    EXPECT_EQ(p.Sample[0].Name, "after");
 }
 
 // Every real sample file survives saving and loading unchanged.
