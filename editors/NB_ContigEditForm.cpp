@@ -85,7 +85,7 @@ TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID,
     ActualBasePos = MouseBasePos = Contig().Offset + 1;
     ComputeGeometry();
     UndoMenu = std::make_unique<TUndoMenuItem>(MnuUndo);
-    MyUndoManager = std::make_unique<TUndoManager>(MyAssemblyProject, UndoMenu.get());
+    MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), this);
     if (Contig().BaseState.empty()) MyAssemblyProject.SetBaseStatesInConsensusSequence(contigID);
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 
 TPaintArea::TPaintArea(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -34,8 +35,21 @@ void TUndoMenuItem::SetCaption(const std::string& caption) { Action->setText(QSt
 
 void TUndoMenuItem::SetEnabled(bool enabled) { Action->setEnabled(enabled); }
 
+std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, QObject* context) {
+    auto manager = std::make_unique<TUndoManager>(project, menu);
+    static bool told = false;
+    if (!manager->Available() && !told) {
+        told = true;
+        const std::string text = "Edits cannot be undone in this session: " + manager->WhyUnavailable();
+        // After the window has opened, so the message does not stand in its way.
+        QTimer::singleShot(0, context, [&project, text] { project.Host().ShowMessage(text); });
+    }
+    return manager;
+}
+
 void SaveSnapshot(TUndoManager& manager, QWidget* owner, const std::string& caption, TSnapshotAffects affects,
                   TAffectedDataSet dataSet, uint32_t modID, uint32_t posID) {
+    if (!manager.Available()) return;
     try {
         manager.SaveCurrentState(caption, affects, dataSet, modID, posID);
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 
@@ -35,6 +36,10 @@ public:
 private:
     QAction* Action;
 };
+
+// An editor's undo manager. Where no folder for snapshots can be made the editor still opens,
+// without undo, and the user is told why, once in a run of the program.
+std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, QObject* context);
 
 // Takes an undo snapshot; when it cannot be written the edit still goes ahead and the user is told
 // that this step cannot be undone.

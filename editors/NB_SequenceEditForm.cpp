@@ -157,7 +157,7 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     PositionScrollBar->setSingleStep(1);
     PositionScrollBar->setPageStep(static_cast<int>(std::max(1u, BasesInView / 2)));
     UndoMenu = std::make_unique<TUndoMenuItem>(MnuUndo);
-    MyUndoManager = std::make_unique<TUndoManager>(MyAssemblyProject, UndoMenu.get());
+    MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), this);
     ShowDetails();
 }
 

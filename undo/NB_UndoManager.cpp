@@ -4,7 +4,9 @@
 #include "core/NB_FileIO.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -196,10 +198,15 @@ bool SamplesExist(const TAssemblyProject& p, const std::vector<TSampleBlock>& bl
 TUndoManager::TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot)
     : MyAssemblyProject(project), PUndoMenu(menu) {
     const std::string root = (historyRoot.empty() ? project.ApplicationDataPath + "History" : historyRoot);
-    std::filesystem::create_directories(root);
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
     std::string folder = root + "/undo-XXXXXX";
-    if (!::mkdtemp(folder.data())) throw EFileError(root, "no folder for undo snapshots could be made there");
-    History = folder + "/";
+    if (ec)
+        Unavailable = "the folder " + root + " cannot be made: " + ec.message();
+    else if (!::mkdtemp(folder.data()))
+        Unavailable = "no folder for undo snapshots can be made in " + root + ": " + std::strerror(errno);
+    else
+        History = folder + "/";
     RefreshMenu();
 }
 
@@ -214,15 +221,18 @@ void TUndoManager::RefreshMenu() {
 }
 
 void TUndoManager::ClearList() {
-    std::error_code ec;
-    for (uint32_t step = 1; step <= StepCount(); ++step) std::filesystem::remove(SnapshotFile(step), ec);
-    std::filesystem::remove(History, ec); // only when empty
+    if (Available()) {
+        std::error_code ec;
+        for (uint32_t step = 1; step <= StepCount(); ++step) std::filesystem::remove(SnapshotFile(step), ec);
+        std::filesystem::remove(History, ec); // only when empty
+    }
     UndoList.clear();
     RefreshMenu();
 }
 
 void TUndoManager::SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects,
                                     TAffectedDataSet AAffectedDataSet, uint32_t AModID, uint32_t APosID) {
+    if (!Available()) return;
     const TAssemblyProject& p = MyAssemblyProject;
     const TAffectedDataSet set = AAffectedDataSet & kAllSampleData;
     TSnapshotWriter w;

@@ -49,7 +49,8 @@ public:
 // history folder, removed again when the manager is cleared.
 class TUndoManager {
 public:
-    // `historyRoot` empty: the "History" folder beside the per-user data.
+    // `historyRoot` empty: the "History" folder beside the per-user data. When no folder can be
+    // made there, the manager still exists but keeps no steps (see Available).
     TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot = {});
     ~TUndoManager();
     TUndoManager(const TUndoManager&) = delete;
@@ -62,6 +63,9 @@ public:
     // stays on the stack and the user is told why).
     bool UnDo();
 
+    bool Available() const { return Unavailable.empty(); }
+    // Why undo is not available, for telling the user once.
+    const std::string& WhyUnavailable() const { return Unavailable; }
     const std::string& HistoryPath() const { return History; }
     uint32_t StepCount() const { return static_cast<uint32_t>(UndoList.size()); }
     const std::vector<UndoItem>& Items() const { return UndoList; }
@@ -73,5 +77,6 @@ private:
     TAssemblyProject& MyAssemblyProject;
     TUndoAction* PUndoMenu;
     std::string History;
+    std::string Unavailable;
     std::vector<UndoItem> UndoList;
 };

@@ -5,10 +5,12 @@
 #include "editors/NB_ACGTSelector.h"
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_ContigText.h"
+#include "editors/NB_SequenceEditForm.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +119,32 @@ private slots:
         QTest::mouseMove(f.Image1, QPoint(160, h - 1));
         QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(160, h - 1));
         QCOMPARE(f.ActualSample, 11);
+    }
+
+    void opensWithoutUndoWhereNoSnapshotFolderCanBeMade() {
+        // The data folder's place is taken by a file, so no history folder can be made in it.
+        QFile blocker(Home->filePath("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        struct : TProjectHost {
+            std::unique_ptr<TProgressReporter> CreateProgress(const std::string&) override { return nullptr; }
+            void ShowMessage(const std::string& text, const std::string& = {}) override { Messages.push_back(text); }
+            void SetClipboardText(const std::string&) override {}
+            void EnableOwner() override {}
+            std::vector<std::string> Messages;
+        } host;
+        TAssemblyProject p(&host, Home->filePath("blocked").toStdString());
+        MakeContig(p, {{"ACGTACGTAC"}, {"ACGTCCGTAC"}});
+        TContigEditForm f(p, 0);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTRY_COMPARE(host.Messages.size(), size_t{1});
+        QVERIFY(QString::fromStdString(host.Messages[0]).contains("cannot be undone"));
+        TSingleSequenceEditForm viewer(p, 0);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QTest::qWait(20);
+        QCOMPARE(host.Messages.size(), size_t{1}); // told once
     }
 
     void editsAreUndoneExactly() {

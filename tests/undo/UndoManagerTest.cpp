@@ -137,3 +137,20 @@ TEST(UndoManager, StepsLeaveNoFilesAndBadStepsStay) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("history"))) << "every manager removes its folder";
 }
+
+// A data folder that cannot be written (here: its place is taken by a file) leaves the manager
+// usable without steps, and says why.
+TEST(UndoManager, WithoutAWritableFolderEditsGoOnWithoutUndo) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    AddContigOfTwo(p);
+    dir.Write("blocked", "a file, not a folder");
+    TMenu menu;
+    TUndoManager undo(p, &menu, dir.File("blocked/History"));
+    EXPECT_FALSE(undo.Available());
+    EXPECT_NE(undo.WhyUnavailable().find("blocked/History"), std::string::npos) << undo.WhyUnavailable();
+    undo.SaveCurrentState("edit", TAffectsSample, kAllSampleData, 1, 0);
+    EXPECT_EQ(undo.StepCount(), 0u);
+    EXPECT_FALSE(undo.UnDo());
+    EXPECT_FALSE(menu.Enabled);
+}
