@@ -5,6 +5,7 @@
 #include "core/NB_SeqUtils.h"
 #include "formats/NB_LineReader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 TSample NewReadSample(const std::string& srcFile, TSrcType srcType) {
@@ -40,70 +41,150 @@ void ReadFASTAFile(const std::string& AInFile, TSampleArray& samples) {
 }
 
 namespace {
-// Lines of a FASTQ file with one line of look-ahead that can be handed back.
+// Lines of a FASTQ file, with lines handed back to be read again.
 class TFASTQLines {
 public:
     explicit TFASTQLines(const std::string& path) : In(path) {}
-    bool Next(std::string_view& line) {
-        if (HasPending) {
-            HasPending = false;
-            line = Pending;
+    bool Next(std::string& line) {
+        if (!Pending.empty()) {
+            line = std::move(Pending.back());
+            Pending.pop_back();
             return true;
         }
-        return In.Next(line);
+        std::string_view view;
+        if (!In.Next(view)) return false;
+        line.assign(view);
+        return true;
     }
-    void HandBack(std::string_view line) {
-        Pending.assign(line);
-        HasPending = true;
+    // Lines handed back come out again first, in the order given.
+    void HandBack(std::vector<std::string>& lines, size_t from) {
+        for (size_t k = lines.size(); k > from; --k) Pending.push_back(std::move(lines[k - 1]));
+        lines.resize(from);
     }
 
 private:
     TLineReader In;
-    std::string Pending;
-    bool HasPending = false;
+    std::vector<std::string> Pending;
 };
 
-// Sequence and quality of one record after its header. Four-line records are taken as they
-// come. Sequence and quality wrapped over several lines (valid FASTQ that many tools write)
-// are joined: the sequence up to the "+" line, the quality while another line still fits
-// within the sequence's length, so a short quality never swallows the next header.
-void ReadFASTQRecordBody(TFASTQLines& in, TSample& s) {
-    std::string_view line;
-    if (!in.Next(line)) return;
-    std::string letters(line);
-    while (in.Next(line)) {
-        if (line.empty() || line[0] == '+') break;
-        letters += line;
-    }
-    s.SSSeq = EncodeSequence(letters);
-    if (!in.Next(line)) return;
-    s.QualityScores.assign(line);
-    while (s.QualityScores.size() < s.SSSeq.size() && in.Next(line)) {
-        if (s.QualityScores.size() + line.size() > s.SSSeq.size()) {
-            in.HandBack(line);
-            break;
-        }
-        s.QualityScores += line;
-    }
+bool IsSeparator(const std::string& line) { return !line.empty() && line[0] == '+'; }
+
+struct TFASTQRecord {
+    std::string Letters;
+    std::string Quality;
+    bool HasQuality = false;
+};
+
+// One record after its header as four lines: sequence, separator, quality.
+bool FourLineRecordFits(const std::vector<std::string>& lines) {
+    return lines.size() == 3 && IsSeparator(lines[1]) && lines[2].size() == lines[0].size();
 }
+
+// One record wrapped over several lines: sequence lines up to the separator, then quality
+// lines that add up to exactly the sequence's length. Returns how many of `lines` it used, reading more as needed; 0 when the record is not that.
+size_t ReadWrappedRecord(TFASTQLines& in, std::vector<std::string>& lines, TFASTQRecord& r) {
+    size_t k = 0;
+    auto line = [&](size_t i) -> const std::string* {
+        while (lines.size() <= i) {
+            std::string next;
+            if (!in.Next(next)) return nullptr;
+            lines.push_back(std::move(next));
+        }
+        return &lines[i];
+    };
+    std::string letters;
+    for (const std::string* l; (l = line(k)) && !IsSeparator(*l); ++k) {
+        if (!l->empty() && (*l)[0] == '@') return 0; // a header: the separator is missing
+        letters += *l;
+    }
+    if (!line(k) || k == 0) return 0;
+    ++k;
+    std::string quality;
+    while (quality.size() < letters.size()) {
+        const std::string* l = line(k);
+        if (!l || quality.size() + l->size() > letters.size()) break;
+        quality += *l;
+        ++k;
+    }
+    // Quality characters may start with "@" too: the record only holds when a header (or the
+    // end of the file) follows it.
+    const std::string* after = line(k);
+    if (quality.size() != letters.size() || (after && !after->empty() && (*after)[0] != '@')) return 0;
+    r.Letters = std::move(letters);
+    r.Quality = std::move(quality);
+    r.HasQuality = true;
+    return k;
+}
+
+// Reads the records of one file. Records are four lines; a file is taken as wrapped (sequence
+// or quality over several lines, as some tools write) from the first record that four lines do
+// not fit and that fits exactly when read wrapped, with a header after it. A record whose quality does not
+// fit its sequence keeps its bases and is counted as damaged.
+class TFASTQReader {
+public:
+    explicit TFASTQReader(const std::string& path) : In(path) {}
+
+    // The body of the record whose header was just read.
+    void ReadBody(TFASTQRecord& r) {
+        std::vector<std::string> lines;
+        if (!Wrapped) {
+            std::string line;
+            while (lines.size() < 3 && In.Next(line)) lines.push_back(std::move(line));
+            if (FourLineRecordFits(lines)) return TakeFourLines(lines, r);
+        }
+        const size_t used = ReadWrappedRecord(In, lines, r);
+        if (used > 3 || (Wrapped && used > 0)) {
+            Wrapped = true;
+            In.HandBack(lines, used);
+            return;
+        }
+        // Damaged: read as four lines, but where the separator is missing the record ends
+        // before a line that starts like a header.
+        size_t keep = std::min<size_t>(lines.size(), 3);
+        if (keep >= 2 && !IsSeparator(lines[1]))
+            for (size_t k = 1; k < keep; ++k)
+                if (!lines[k].empty() && lines[k][0] == '@') keep = k;
+        In.HandBack(lines, keep);
+        TakeFourLines(lines, r);
+        ++Damaged;
+    }
+
+    TFASTQLines In;
+    bool Wrapped = false;
+    size_t Damaged = 0;
+
+private:
+    static void TakeFourLines(std::vector<std::string>& lines, TFASTQRecord& r) {
+        if (!lines.empty()) r.Letters = std::move(lines[0]);
+        r.HasQuality = lines.size() == 3 && IsSeparator(lines[1]);
+        if (r.HasQuality) r.Quality = std::move(lines[2]);
+    }
+};
 } // namespace
 
-void ReadFASTQFile(const std::string& AInFile, TSampleArray& samples) {
-    TFASTQLines in(AInFile);
-    std::string_view line;
+TReaderNotes ReadFASTQFile(const std::string& AInFile, TSampleArray& samples) {
+    TFASTQReader reader(AInFile);
+    std::string header;
     size_t record = 0;
-    while (in.Next(line)) {
+    while (reader.In.Next(header)) {
         TSample s = NewReadSample(AInFile, TFASTAQ);
         ++record;
-        if (line == "+")
+        if (header == "+")
             s.Name = ExtractFileName(AInFile) + "_" + std::to_string(record);
-        else if (!line.empty())
-            s.Name.assign(line.substr(1));
-        // A last, incomplete record still gives a sample; its missing lines count as empty.
-        ReadFASTQRecordBody(in, s);
+        else if (!header.empty())
+            s.Name.assign(header.substr(1));
+        TFASTQRecord r;
+        reader.ReadBody(r);
+        s.SSSeq = EncodeSequence(r.Letters);
+        // A damaged record's quality is made as long as its bases: 0 for what is missing.
+        if (r.HasQuality && !r.Quality.empty()) {
+            s.QualityScores = std::move(r.Quality);
+            s.QualityScores.resize(s.SSSeq.size(), '\0');
+        }
         SetFullClearRange(s);
         samples.push_back(std::move(s));
     }
+    return {.Format = "FASTQ", .DamagedRecords = reader.Damaged};
 }
 
 void ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& samples) {

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/NB_Types.h"
+#include "formats/NB_ReaderNotes.h"
 
 #include <string>
 #include <vector>
 
 // Readers append samples to the array; they never touch samples already there.
 void ReadFASTAFile(const std::string& AInFile, TSampleArray& samples);
-void ReadFASTQFile(const std::string& AInFile, TSampleArray& samples);
+// Counts the records whose quality does not match their bases (kept, quality padded with 0).
+TReaderNotes ReadFASTQFile(const std::string& AInFile, TSampleArray& samples);
 void ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& samples);
 
 // All samples in alignment layout: contigs' samples in SeqID order, then unassembled ones.

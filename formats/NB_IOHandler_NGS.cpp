@@ -36,11 +36,11 @@ int QualityNumber(const TLineReader& in, std::string_view text) {
 
 // Each line split at the separator into reused views; lines with too few fields are counted.
 template <class Use>
-TSkippedLines ForEachLine(const std::string& file, TSampleArray& samples, char separator, size_t fieldsNeeded,
+TReaderNotes ForEachLine(const std::string& file, TSampleArray& samples, char separator, size_t fieldsNeeded,
                           const char* format, Use use) {
     TLineReader in(file);
     bool reserved = false;
-    TSkippedLines skipped{0, format, fieldsNeeded};
+    TReaderNotes skipped{0, format, fieldsNeeded};
     std::vector<std::string_view> fields;
     std::string_view line;
     while (in.Next(line)) {
@@ -52,7 +52,7 @@ TSkippedLines ForEachLine(const std::string& file, TSampleArray& samples, char s
         }
         SplitFields(separator, line, fields);
         if (fields.size() < fieldsNeeded) {
-            ++skipped.Count;
+            ++skipped.SkippedLines;
             continue;
         }
         use(in, fields);
@@ -76,7 +76,7 @@ struct TReadCollector {
 };
 } // namespace
 
-TSkippedLines ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view line) const { return NotComment(line, '#'); }
         void operator()(const TLineReader& in, const std::vector<std::string_view>& f) {
@@ -92,7 +92,7 @@ TSkippedLines ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples
     return ForEachLine(AInFile, samples, '\t', 9, "SOLiD GFF", use);
 }
 
-TSkippedLines ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples) {
     // Real csfasta files start with "#" comment lines; they are not reads.
     TLineReader in(AInFile);
     std::string_view line;
@@ -118,10 +118,10 @@ TSkippedLines ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples)
         s.SrcType = TFASTAQ;
         samples.push_back(std::move(s));
     }
-    return {0, "csfasta", 2};
+    return {.Format = "csfasta", .FieldsNeeded = 2};
 }
 
-TSkippedLines ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view) const { return true; }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
@@ -132,7 +132,7 @@ TSkippedLines ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samp
     return ForEachLine(AInFile, samples, '\t', 5, "Illumina sequence", use);
 }
 
-TSkippedLines ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view) const { return true; }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
@@ -146,12 +146,11 @@ TSkippedLines ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
     return ForEachLine(AInFile, samples, '\t', 10, "qseq", use);
 }
 
-TSkippedLines ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& samples) {
     // Later pipelines write their _sequence.txt files as FASTQ; colon-separated lines never
     // start with "@", so such files are read as the FASTQ they are.
     if (const std::string first = FirstNonEmptyLine(AInFile); !first.empty() && first[0] == '@') {
-        ReadFASTQFile(AInFile, samples);
-        return {0, "FASTQ", 4};
+        return ReadFASTQFile(AInFile, samples);
     }
     struct : TReadCollector {
         bool Wants(std::string_view) const { return true; }
@@ -175,7 +174,7 @@ TSkippedLines ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray&
     return ForEachLine(AInFile, samples, ':', 7, "colon-separated Illumina", use);
 }
 
-TSkippedLines ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view line) const { return NotComment(line, '@'); }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {

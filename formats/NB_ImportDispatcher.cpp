@@ -40,12 +40,18 @@ TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view L)
 }
 
 namespace {
-// Tells the user once how many lines a reader could not use.
-bool Report(const TSkippedLines& skipped, const std::string& file, TAssemblyProject& project) {
-    if (skipped.Count > 0)
-        project.Host().ShowMessage(std::to_string(skipped.Count) + (skipped.Count == 1 ? " line was" : " lines were") +
-                                       " skipped: a " + skipped.Format + " line needs " +
-                                       std::to_string(skipped.FieldsNeeded) + " fields.",
+// Tells the user once what a reader could not use as it stood.
+bool Report(const TReaderNotes& notes, const std::string& file, TAssemblyProject& project) {
+    if (notes.SkippedLines > 0)
+        project.Host().ShowMessage(std::to_string(notes.SkippedLines) +
+                                       (notes.SkippedLines == 1 ? " line was" : " lines were") + " skipped: a " +
+                                       notes.Format + " line needs " + std::to_string(notes.FieldsNeeded) + " fields.",
+                                   file);
+    if (notes.DamagedRecords > 0)
+        project.Host().ShowMessage(std::to_string(notes.DamagedRecords) +
+                                       (notes.DamagedRecords == 1 ? " record is" : " records are") +
+                                       " damaged: the quality line does not match the sequence. The bases were "
+                                       "read; missing quality values are 0.",
                                    file);
     return true;
 }
@@ -63,7 +69,7 @@ bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProj
     case TFileFormat::GenBank: ReadGenBankFile(file, samples); return true;
     case TFileFormat::EMBL: ReadEMBLFile(file, samples); return true;
     case TFileFormat::FASTA: ReadFASTAFile(file, project.Sample); return true;
-    case TFileFormat::FASTQ: ReadFASTQFile(file, project.Sample); return true;
+    case TFileFormat::FASTQ: return Report(ReadFASTQFile(file, samples), file, project);
     case TFileFormat::PlainText: ReadPlainSequenceFile(file, project.Sample); return true;
     case TFileFormat::SFF: ReadSFFFile(file, project.Sample, project.Host()); return true;
     case TFileFormat::SCF: ReadSCFFile(file, project.Sample, project.Host()); return true;

@@ -7,6 +7,7 @@
 
 using testsupport::ReadFile;
 using testsupport::SharedFile;
+using testsupport::TRecordingHost;
 using testsupport::TTempDir;
 
 TEST(FASTA, RecordsSpanLinesAndBlanksBecomeGaps) {
@@ -43,25 +44,57 @@ TEST(FASTQ, GroupsOfFourLines) {
     EXPECT_EQ(s[2].RightTrim, 2u);
 }
 
-TEST(FASTQ, ShortQualityDoesNotSwallowTheNextRecord) {
-    TTempDir dir;
-    TSampleArray s;
-    ReadFASTQFile(dir.Write("t.fq", "@r1\nACGT\n+\nIII\n@r2\nGG\n+\n##\n"), s);
-    ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0].QualityScores, "III");
-    EXPECT_EQ(s[1].Name, "r2");
+// Records are four lines; only a sequence over several lines makes a file wrapped. A quality that
+// does not fit its sequence never takes lines of the next record.
+TEST(FASTQ, DamagedAndWrappedRecords) {
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> reads; // name, letters
+        std::vector<std::string> quality;
+        size_t damaged;
+    } cases[] = {
+        {"@r1\nACGTACGT\n+\nIIIII\n@r2\nGGCC\n+\nIIII\n",
+         {{"r1", "ACGTACGT"}, {"r2", "GGCC"}},
+         {std::string("IIIII\0\0\0", 8), "IIII"},
+         1},
+        {"@r1\nACGT\n+\nIIIIII\n@r2\nGG\n+\n##\n", {{"r1", "ACGT"}, {"r2", "GG"}}, {"IIII", "##"}, 1},
+        {"@r1\nACGT\nIIII\n@r2\nGG\n+\n##\n", // no separator line
+         {{"r1", "ACGT"}, {"r2", "GG"}},
+         {"", "##"},
+         1},
+        // The second quality line starts with "@", like a header would.
+        {"@r1\nACGT\nAC\n+\nIIII\n@I\n@r2\nGG\n+\n##\n", {{"r1", "ACGTAC"}, {"r2", "GG"}}, {"IIII@I", "##"}, 0},
+        // Wrapped from the second record on; a short wrapped record still takes one line each.
+        {"@a\nAC\n+\nII\n@b\nACG\nTA\n+\nIII\nII\n@c\nGG\n+\n##\n",
+         {{"a", "AC"}, {"b", "ACGTA"}, {"c", "GG"}},
+         {"II", "IIIII", "##"},
+         0},
+        {"@r1\nACGT\n+\nIIII\n@r2\nAC", {{"r1", "ACGT"}, {"r2", "AC"}}, {"IIII", ""}, 1}, // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TTempDir dir;
+        TSampleArray s;
+        const TReaderNotes notes = ReadFASTQFile(dir.Write("t.fq", c.text), s);
+        ASSERT_EQ(s.size(), c.reads.size());
+        for (size_t i = 0; i < s.size(); ++i) {
+            EXPECT_EQ(s[i].Name, c.reads[i].first);
+            EXPECT_EQ(SequenceLetters(s[i].SSSeq), c.reads[i].second);
+            EXPECT_EQ(s[i].QualityScores, c.quality[i]);
+        }
+        EXPECT_EQ(notes.DamagedRecords, c.damaged);
+    }
 }
 
-TEST(FASTQ, WrappedRecordsAreJoined) {
+TEST(FASTQ, DamagedRecordsAreReportedOnceNamingTheFile) {
     TTempDir dir;
-    TSampleArray s;
-    // The second quality line starts with "@", like a header would.
-    ReadFASTQFile(dir.Write("w.fq", "@r1\nACGT\nAC\n+\nIIII\n@I\n@r2\nGG\n+\n##\n"), s);
-    ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(SequenceLetters(s[0].SSSeq), "ACGTAC");
-    EXPECT_EQ(s[0].QualityScores, "IIII@I");
-    EXPECT_EQ(s[1].Name, "r2");
-    EXPECT_EQ(s[1].QualityScores, "##");
+    TRecordingHost host;
+    TAssemblyProject p(&host, dir.File("data"));
+    const std::string file = dir.Write("run.fastq", "@a\nACGT\n+\nII\n@b\nACGT\n+\nI\n@c\nAC\n+\nII\n");
+    EXPECT_EQ(p.AddAnyReadableFile(file), TImportOutcome::Read);
+    ASSERT_EQ(p.Sample.size(), 3u);
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0].rfind(file + ": 2 records are damaged", 0), 0u) << host.Messages[0];
 }
 
 TEST(PlainText, KeepsUpperCaseIUPACLettersOnly) {

@@ -96,13 +96,13 @@ TEST(ShortReads, SolidGFF) {
         "r.gff", "##solid-gff-version 0.2\n# comment\nr1\tsolid\tread\t1\t4\t1\t+\t.\tb=ACGT;g=T0123;q=10,20,30,40\n"
                  "r2\tsolid\tread\t1\t4\t1\t+\t.\tg=T0123;q=1,2,3,4,5\nshort\tline\n");
     TSampleArray s;
-    const TSkippedLines skipped = ReadSolidGFFFile(file, s);
+    const TReaderNotes skipped = ReadSolidGFFFile(file, s);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].Name, "r1");
     EXPECT_EQ(Letters(s[0]), "ACGT");
     EXPECT_EQ(Bytes(s[0].QualityScores), (std::vector<int>{74, 84, 94, 104}));
     EXPECT_EQ(Letters(s[1]), "TTGAT") << "the decoded colour read keeps its first base";
-    EXPECT_EQ(skipped.Count, 1u);
+    EXPECT_EQ(skipped.SkippedLines, 1u);
 }
 
 TEST(ShortReads, CsfastaQseqIlluminaAndSam) {
@@ -139,14 +139,14 @@ TEST(ShortReads, CsfastaQseqIlluminaAndSam) {
     EXPECT_EQ(kept.size(), 1u);
 
     s.clear();
-    const TSkippedLines skipped = ReadSAMFile(
+    const TReaderNotes skipped = ReadSAMFile(
         dir.Write("r.sam", "@HD\tVN:1.4\n@SQ\tSN:ref\tLN:45\n@PG\tID:x\nr1\t0\tref\t1\t30\t4M\t*\t0\t0\tACGT\tIIII\n"
                            "r2\t0\tref\t1\t30\t4M\t*\t0\t0\t*\t*\n\nr3\t0\n"),
         s);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[1].Name, "Sample_2");
     EXPECT_EQ(Letters(s[1]), "-") << "a SEQ of * becomes one gap";
-    EXPECT_EQ(skipped.Count, 2u);
+    EXPECT_EQ(skipped.SkippedLines, 2u);
 }
 
 TEST(ShortReads, SkippedLinesAreReportedOnce) {
