@@ -1,5 +1,7 @@
 #include "cli/NB_CliHost.h"
 
+#include "core/NB_FileIO.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -49,7 +51,7 @@ void TCliHost::ShowMessage(const std::string& text, const std::string& file) {
     if (file.empty())
         std::fprintf(stderr, "ampliko-cli: %s\n", text.c_str());
     else
-        std::fprintf(stderr, "ampliko-cli: %s: %s\n", file.c_str(), text.c_str());
+        std::fprintf(stderr, "ampliko-cli: %s: %s\n", NameForText(file).c_str(), text.c_str());
 }
 
 void TCliHost::SetClipboardText(const std::string& text) {

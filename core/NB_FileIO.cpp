@@ -125,3 +125,10 @@ std::string LowerCaseASCII(std::string_view s) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return out;
 }
+
+std::string NameForText(std::string_view name) {
+    std::string out(name);
+    for (auto& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}

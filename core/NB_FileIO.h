@@ -38,3 +38,8 @@ std::string ExtractFileExt(const std::string& path);
 std::string ExtractFileBaseName(const std::string& path);
 
 std::string LowerCaseASCII(std::string_view s);
+
+// A name as it goes into a line of text output (FASTA headers, clipboard texts, messages): line
+// breaks and other control characters become blanks, so a name can never split a line. The
+// stored name keeps them.
+std::string NameForText(std::string_view name);

@@ -1,5 +1,7 @@
 #include "editors/NB_ContigText.h"
 
+#include "core/NB_FileIO.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -17,7 +19,9 @@ std::string ConsensusLetters(const TContig& c) {
     return out;
 }
 
-std::string Padded(const std::string& name, size_t width) { return name + std::string(width - std::min(width, name.size()), ' '); }
+std::string Padded(const std::string& name, size_t width) {
+    return NameForText(name) + std::string(width - std::min(width, name.size()), ' ');
+}
 } // namespace
 
 std::string ConsensusText(const TContig& c) {
@@ -74,7 +78,7 @@ std::string ContigStatisticsText(const TAssemblyProject& p, int contigID) {
     if (n < 2) lowest = highest = 0;
     char mean[32];
     std::snprintf(mean, sizeof mean, "%3.1f", n < 2 ? 0.0 : sum / static_cast<double>(n - 1));
-    return "Contig \t" + c.Name + "(ID = " + std::to_string(contigID) + ")\r\n" + "Comprises \t" + std::to_string(n) + " sequences\r\n" +
+    return "Contig \t" + NameForText(c.Name) + "(ID = " + std::to_string(contigID) + ")\r\n" + "Comprises \t" + std::to_string(n) + " sequences\r\n" +
            "Consensus sequence: \t" + std::to_string(c.Consensus.size()) + " bp\r\n\r\n" + "Minimum overlap length: \t" +
            std::to_string(lowest) + " bp\r\n" + "Maximum overlap length: \t" + std::to_string(highest) + " bp\r\n" +
            "Mean overlap length: \t" + mean + " bp\r\n";

@@ -216,7 +216,7 @@ void AppendAlignmentRecord(std::string& out, const TSample& s) {
     char contig[16];
     std::snprintf(contig, sizeof contig, "%3u", s.ContigID);
     out += '>';
-    out += s.Name;
+    out += NameForText(s.Name);
     out += " [Contig #";
     out += contig;
     out += s.IsReverseComplementary ? "] [RevComp] \r\n" : "] [Forward] \r\n";
@@ -249,7 +249,7 @@ std::string FASTAExportText(const TSampleArray& samples, const TContigArray& con
     auto record = [&](const std::string& name, std::string letters) {
         if (degap) letters = RemoveDashes(letters);
         out += '>';
-        out += name;
+        out += NameForText(name);
         out += "\r\n";
         out += letters;
         out += "\r\n";

@@ -5,6 +5,8 @@
 #include "formats/NB_IOHandler_FASTA.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
+
 using testsupport::ReadFile;
 using testsupport::SharedFile;
 using testsupport::TRecordingHost;
@@ -193,4 +195,37 @@ TEST(FASTQ, SharedFilesMatchIndependentReaders) {
         for (const auto& sample : s)
             EXPECT_EQ(sample.QualityScores.size(), sample.SSSeq.size()) << c.file << " " << sample.Name;
     }
+}
+
+// GenBank and EMBL names keep the line breaks of multi-line descriptions; written as FASTA they
+// must not split the header, so every record reads back with its bases.
+TEST(FASTAExport, NamesWithLineBreaksKeepRecordsWhole) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    for (const char* folder : {"genbank", "embl"})
+        for (const auto& entry : std::filesystem::directory_iterator(SharedFile(folder))) p.AddAnyReadableFile(entry.path().string());
+    p.Sample.push_back(testsupport::ReadSample("ACGT"));
+    p.Sample.back().Name = "tab\there\x01 bell\r\nnext";
+    ASSERT_GT(p.Sample.size(), 10u);
+    bool sawBreak = false;
+    for (const auto& s : p.Sample) sawBreak |= s.Name.find('\n') != std::string::npos;
+    ASSERT_TRUE(sawBreak) << "the files no longer have multi-line names";
+    const std::string names = p.Sample.back().Name;
+
+    p.ExportFASTAFile(dir.File("out.fasta"), false, false, false, false);
+    TSampleArray back;
+    ReadFASTAFile(dir.File("out.fasta"), back);
+    ASSERT_EQ(back.size(), p.Sample.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].SSSeq, EncodeSequence(SequenceLetters(p.Sample[i].SSSeq))) << p.Sample[i].Name;
+        EXPECT_EQ(back[i].Name, NameForText(p.Sample[i].Name));
+    }
+    EXPECT_EQ(back.back().Name, "tab here  bell  next");
+    EXPECT_EQ(p.Sample.back().Name, names) << "the stored name stays as read";
+
+    p.SaveFASTAFile(dir.File("layout.fasta"));
+    back.clear();
+    ReadFASTAFile(dir.File("layout.fasta"), back);
+    EXPECT_EQ(back.size(), p.Sample.size());
 }
