@@ -35,6 +35,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <functional>
+
 namespace {
 const QColor kDarkGreen(0, 80, 0), kAmber(255, 190, 0), kCream(255, 251, 240);
 
@@ -165,12 +168,26 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
 }
 
 TForm1::~TForm1() {
-    try {
-        AssemblyProject->SaveVectorPrimerDB();
-        AssemblyProject->SaveXMLConfigFile();
-    } catch (const std::exception&) {
-        // Nothing sensible is left to tell the user at shut-down; the previous files stay.
-    }
+    // Where the window was never closed (the program was ended otherwise) the reasons go to stderr.
+    if (!UserFilesSaved)
+        for (const QString& failure : SaveUserFiles()) std::fprintf(stderr, "ampliko: %s\n", qPrintable(failure));
+}
+
+// The primer/vector database and the configuration, each on its own, so one failing does not
+// cost the other; what could not be saved, with its file and reason.
+QStringList TForm1::SaveUserFiles() {
+    UserFilesSaved = true;
+    QStringList failures;
+    auto attempt = [&failures](const QString& what, const std::function<void()>& save) {
+        try {
+            save();
+        } catch (const std::exception& e) {
+            failures << what + ": " + QString::fromStdString(e.what());
+        }
+    };
+    attempt("Primer/vector database", [this] { AssemblyProject->SaveVectorPrimerDB(); });
+    attempt("Configuration", [this] { AssemblyProject->SaveXMLConfigFile(); });
+    return failures;
 }
 
 void TForm1::BuildToolBar() {
@@ -495,6 +512,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName))))
             return event->ignore();
     }
+    if (const QStringList failures = SaveUserFiles(); !failures.isEmpty())
+        QMessageBox::warning(this, "Ampliko", "These could not be saved:\n\n" + failures.join("\n"));
     event->accept();
 }
 

@@ -119,6 +119,7 @@ private:
     void SearchCommand();
     void ShowManualWindow(const QString& manual);
     void ShowError(const QString& text);
+    QStringList SaveUserFiles();
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
     // The save dialog, then the project written under the busy cursor; false when cancelled or failed.
     bool SaveProjectAs(const QString& name);
@@ -128,6 +129,7 @@ private:
     QLineEdit* SearchEdit = nullptr;
     // Set by every rebuild after a change, cleared when the project is saved or cleared.
     bool ProjectChanged = false;
+    bool UserFilesSaved = false;
     QDialog* ManualWindow = nullptr;
     std::vector<QPointer<TContigEditForm>> ContigEditors;
     std::vector<QPointer<TSingleSequenceEditForm>> SequenceEditors;

@@ -191,6 +191,23 @@ private slots:
         QCOMPARE(w.NavigatorNBTreeView->Node[2].Caption, QString("Unassembled [1]"));
     }
 
+    // Closing with a data folder that cannot be written: the user is told what was not saved.
+    void unsavedUserFilesAreNamedAtClose() {
+        QTemporaryDir home;
+        QFile blocker(home.filePath("data"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TForm1 w(home.filePath("data").toStdString());
+        w.show();
+        QString message;
+        OnNextModal<QMessageBox>([&message](QMessageBox* box) {
+            message = box->text();
+            box->close();
+        });
+        QVERIFY(w.close());
+        QVERIFY2(message.contains("VectorPrimerDatabase.xml") && message.contains("Ampliko Configuration.xml"), qPrintable(message));
+    }
+
     // Files dragged from the file manager are loaded in the order given.
     void droppedFilesAreLoaded() {
         const QString folder = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/";
