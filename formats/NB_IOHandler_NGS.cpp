@@ -6,6 +6,7 @@
 #include "formats/NB_LineReader.h"
 #include "formats/NB_StringHandler.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -45,9 +46,11 @@ TReaderNotes ForEachLine(const std::string& file, TSampleArray& samples, char se
     std::string_view line;
     while (in.Next(line)) {
         if (!use.Wants(line)) continue;
-        if (!reserved) {
-            // Files of millions of reads: room for them all at once, guessed from the first.
-            samples.reserve(samples.size() + in.FileSize() / (line.size() + 1) + 16);
+        if (!reserved && !line.empty()) {
+            // Files of millions of reads: room for them all at once, guessed from the first line
+            // and never more than the file's own size in records.
+            const uint64_t guess = std::min<uint64_t>(in.FileSize() / (line.size() + 1), in.FileSize() / sizeof(TSample));
+            samples.reserve(samples.size() + static_cast<size_t>(guess) + 16);
             reserved = true;
         }
         SplitFields(separator, line, fields);

@@ -149,6 +149,31 @@ TEST(ShortReads, CsfastaQseqIlluminaAndSam) {
     EXPECT_EQ(skipped.SkippedLines, 2u);
 }
 
+// A blank first line must not make a reader reserve room for one read per byte of the file.
+TEST(ShortReads, ReservedRoomIsBoundedByTheFile) {
+    TTempDir dir;
+    const std::string bases(300, 'A');
+    struct Case {
+        const char* name;
+        std::string line;
+        TReaderNotes (*read)(const std::string&, TSampleArray&);
+    } cases[] = {
+        {"r.sam", "r\t0\tref\t1\t30\t4M\t*\t0\t0\t" + bases + "\t*", ReadSAMFile},
+        {"s_1_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\t" + bases + "\t" + bases + "\t1", ReadQseqFile},
+        {"s_1_sequence.txt", "H:1:2:3:4:" + bases + ":" + bases, ReadIlluminaSequenceFile},
+        {"r.txt", "1\t2\t3\t4\t" + bases, ReadIlluminaSeqFile},
+        {"r.gff", "r\ts\tt\t1\t2\t.\t+\t.\tb=" + bases + ";", ReadSolidGFFFile},
+    };
+    for (const Case& c : cases) {
+        std::string text = "\n";
+        for (int i = 0; i < 1000; ++i) text += c.line + "\n";
+        TSampleArray s;
+        c.read(dir.Write(c.name, text), s);
+        EXPECT_EQ(s.size(), 1000u) << c.name;
+        EXPECT_LE(s.capacity() * sizeof(TSample), text.size() + 16 * sizeof(TSample)) << c.name;
+    }
+}
+
 TEST(ShortReads, SkippedLinesAreReportedOnce) {
     TTempDir dir;
     TRecordingHost host;
