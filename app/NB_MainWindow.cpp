@@ -11,6 +11,7 @@
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "formats/NB_IOHandler_FASTA.h"
+#include "formats/NB_ImportDispatcher.h"
 #include "formats/NB_Paste.h"
 
 #include <QApplication>
@@ -522,7 +523,9 @@ QStringList TForm1::LoadFiles(const QStringList& files) {
     QStringList failures;
     for (const QString& f : files) {
         try {
-            AssemblyProject->AddAnyReadableFile(f.toStdString());
+            const TImportOutcome outcome = AssemblyProject->AddAnyReadableFile(f.toStdString());
+            if (outcome == TImportOutcome::NoReads) failures << f + ": " + kNoReadsMessage;
+            if (outcome == TImportOutcome::Missing) failures << f + ": no such file";
         } catch (const std::exception& e) {
             failures << QString::fromStdString(e.what());
         }

@@ -8,6 +8,7 @@
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "formats/NB_ImportDispatcher.h"
 
 #include <cstdio>
 #include <iostream>
@@ -118,15 +119,17 @@ void ApplyBatchSettings(const TCliOptions& o, TAssemblyProject& p) {
     if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
 }
 
-// Reports files the flow could not load; true when all were read.
+// Reports files the flow could not load; true when all were read and every clipping record
+// named was found.
 bool ReportUnloadedFiles(const TCommandLineResult& result) {
-    bool allRead = true;
+    bool allRead = result.UnknownClippingRecords.empty();
     for (const auto& f : result.Files) {
         if (f.Outcome == TImportOutcome::Read) continue;
         allRead = false;
         if (f.Outcome == TImportOutcome::Missing)
-            std::fprintf(stderr, "ampliko-cli: %s: no such file\n",
-                         f.File.empty() ? "(no file name after -f)" : f.File.c_str());
+            std::fprintf(stderr, "ampliko-cli: %s: no such file\n", NameForText(f.File).c_str());
+        if (f.Outcome == TImportOutcome::NoReads)
+            std::fprintf(stderr, "ampliko-cli: %s: %s\n", NameForText(f.File).c_str(), kNoReadsMessage);
     }
     return allRead;
 }
@@ -174,8 +177,8 @@ int Run(int argc, char** argv) {
     try {
         result = RunBatchFlow(project, o.Standard,
                               [&](TAssemblyProject& p) { ApplyBatchSettings(o, p); }, o.Threaded);
-    } catch (const EConvertError& e) {
-        std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
+    } catch (const EUsageError& e) {
+        std::fprintf(stderr, "ampliko-cli: %s\nTry 'ampliko-cli --help'.\n", e.what());
         return kExitUsage;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
@@ -193,4 +196,11 @@ int Run(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ampliko-cli: there is not enough memory for this work on this machine\n");
+        return kExitFileError;
+    }
+}

@@ -1,6 +1,7 @@
 #include "core/NB_CommandLine.h"
 
 #include "core/NB_Errors.h"
+#include "core/NB_SettingLimits.h"
 
 void ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
     for (auto& r : p.ClippingRecord) r.cs_selected = false;
@@ -20,10 +21,19 @@ void ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
 }
 
 namespace {
-void SelectClippingRecords(TAssemblyProject& p, const std::string& name) {
+// Selects the records of that name; false when the database has none.
+bool SelectClippingRecords(TAssemblyProject& p, const std::string& name) {
     p.DoVectorClipping = true;
+    bool found = false;
     for (auto& r : p.ClippingRecord)
-        if (r.cs_name == name) r.cs_selected = true;
+        if (r.cs_name == name) r.cs_selected = found = true;
+    return found;
+}
+
+int64_t InRange(const std::string& option, const std::string& text, const TSettingRange& range) {
+    const int v = StrToInt(text);
+    if (!range.Holds(v)) throw EUsageError(option + " " + text + ": " + range.Describe());
+    return v;
 }
 } // namespace
 
@@ -34,28 +44,37 @@ TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& p,
     // A value option moves i to its value; the options after it in the same round are then
     // compared against that value, so a value spelled like an option acts twice.
     auto arg = [&]() -> std::string { return i < args.size() ? args[i] : std::string(); };
-    auto value = [&]() { ++i; return arg(); };
-    // Unsigned and 16-bit settings take the integer's low bits, as a plain assignment would.
+    auto value = [&]() {
+        if (i + 1 >= args.size()) throw EUsageError(args[i] + " needs a value");
+        ++i;
+        return arg();
+    };
+    auto clippingRecord = [&] {
+        const std::string name = value();
+        if (SelectClippingRecords(p, name)) return;
+        result.UnknownClippingRecords.push_back(name);
+        p.Host().ShowMessage("The primer/vector database has no record named \"" + name + "\".");
+    };
     while (i < args.size()) {
         if (arg() == "-f") {
             std::string file = value();
             result.Files.push_back({file, p.AddAnyReadableFile(file)});
         }
-        if (arg() == "-tpn") SelectClippingRecords(p, value());
-        if (arg() == "-tpp") p.PrimerClippingMinMatchPercent = static_cast<float>(StrToInt(value()));
-        if (arg() == "-tvn") SelectClippingRecords(p, value());
-        if (arg() == "-tvp") p.VectorClippingMinLCSLength = StrToInt(value());
+        if (arg() == "-tpn") clippingRecord();
+        if (arg() == "-tpp") p.PrimerClippingMinMatchPercent = static_cast<float>(InRange("-tpp", value(), kPrimerMatchPercentRange));
+        if (arg() == "-tvn") clippingRecord();
+        if (arg() == "-tvp") p.VectorClippingMinLCSLength = InRange("-tvp", value(), kVectorMinRunRange);
         if (arg() == "-tqp") {
             p.DoSequenceQualityClipping = true;
-            p.QualityClippingScanWidth = static_cast<uint32_t>(StrToInt(value()));
+            p.QualityClippingScanWidth = static_cast<uint32_t>(InRange("-tqp", value(), kQualityScanWidthRange));
         }
         if (arg() == "-tlp") {
             p.DoLengthClipping = true;
-            p.MaximumLengthClippingValue = static_cast<uint32_t>(StrToInt(value()));
+            p.MaximumLengthClippingValue = static_cast<uint32_t>(InRange("-tlp", value(), kMaximumLengthRange));
         }
-        if (arg() == "-amo") p.MinOverlap = static_cast<uint32_t>(StrToInt(value()));
-        if (arg() == "-ammp") p.MinMatchPercent = static_cast<float>(StrToInt(value()));
-        if (arg() == "-ams") p.MatrixSize = static_cast<uint16_t>(StrToInt(value()));
+        if (arg() == "-amo") p.MinOverlap = static_cast<uint32_t>(InRange("-amo", value(), kMinOverlapRange));
+        if (arg() == "-ammp") p.MinMatchPercent = static_cast<float>(InRange("-ammp", value(), kMinMatchPercentRange));
+        if (arg() == "-ams") p.MatrixSize = static_cast<uint16_t>(InRange("-ams", value(), kMatrixSizeRange));
         if (arg() == "-afs") p.Do_Fast_Search = true;
         if (arg() == "-a") result.Assemble = true;
         ++i;

@@ -14,6 +14,7 @@ struct TLoadedFile {
 struct TCommandLineResult {
     bool Assemble = false; // -a was given
     std::vector<TLoadedFile> Files;
+    std::vector<std::string> UnknownClippingRecords; // -tpn/-tvn names the database lacks
 };
 
 // The trimming and assembly settings every start begins with, whatever the constructor or the
@@ -21,8 +22,9 @@ struct TCommandLineResult {
 void ResetTrimmingAndAssemblySettings(TAssemblyProject& project);
 
 // Processes the arguments in rounds (the program name is not among them). Throws
-// EConvertError for a value that is not an integer and lets reader errors through; either
-// ends the processing where it stands.
+// EUsageError for an option without its value or with a value that is not an integer or lies
+// outside what the setting takes, and lets reader errors through; either ends the processing
+// where it stands. A clipping record name the database lacks is told to the user.
 TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project,
                                            const std::vector<std::string>& args);
 

@@ -12,11 +12,17 @@ public:
     std::string Reason;
 };
 
-// A text that should have been a number was not.
-class EConvertError : public std::runtime_error {
+// The user asked for something that cannot be done as asked: an option without its value, a
+// value outside what the setting can take.
+class EUsageError : public std::runtime_error {
 public:
-    explicit EConvertError(const std::string& text)
-        : std::runtime_error("'" + text + "' is not a valid integer value") {}
+    using std::runtime_error::runtime_error;
+};
+
+// A text that should have been a number was not.
+class EConvertError : public EUsageError {
+public:
+    explicit EConvertError(const std::string& text) : EUsageError("'" + text + "' is not a valid integer value") {}
 };
 
 // Decimal 32-bit integer with an optional sign, nothing else around it.

@@ -76,12 +76,25 @@ void WriteFileAtomically(const std::string& path, std::string_view content) {
     out.Commit();
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenRegularFile(const std::string& path) {
+    // Without O_NONBLOCK opening a pipe waits for a writer; the check below needs the descriptor.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EFileError(path, SystemReason());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        throw EFileError(path, folder ? "is a folder, not a file" : "is not a regular file (a device, pipe or socket)");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    const int fd = OpenRegularFile(path);
     std::string data;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0) data.reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -96,6 +109,11 @@ std::string ReadWholeFile(const std::string& path) {
     }
     ::close(fd);
     return data;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 bool FileExists(const std::string& path) {

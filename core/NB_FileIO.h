@@ -26,9 +26,15 @@ private:
 
 void WriteFileAtomically(const std::string& path, std::string_view content);
 
+// Opens a file for reading, refusing anything but a regular file: a folder, a device such as
+// /dev/zero or a pipe that would block forever is named in the EFileError.
+int OpenRegularFile(const std::string& path);
+
 // The whole file as bytes. Throws EFileError.
 std::string ReadWholeFile(const std::string& path);
 
+// True when something (a file, a folder, a device) is there.
+bool PathExists(const std::string& path);
 bool FileExists(const std::string& path);
 
 // File name without folder, and its extension with the dot ("" when there is none).

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-enum class TImportOutcome { Read, Missing, Unrecognized };
+// How an import ended: read, no such file, no reader takes it, or read but without a single read.
+enum class TImportOutcome { Read, Missing, Unrecognized, NoReads };
 
 // The one object that holds a project: samples, contigs, clipping records, comments and every
 // trimming and assembly setting. Each method is defined in the folder of the subsystem that

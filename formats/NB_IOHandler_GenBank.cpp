@@ -57,10 +57,14 @@ void ReadFlatFile(const std::string& file, TSampleArray& samples, const TFlatFil
     TLineReader in(file);
     std::array<std::string, ftCloseRecord + 1> field;
     TFieldType current = ftNone;
+    bool inEntry = false; // lines before the first entry (a release file's header) are not read
     std::string_view line;
     while (in.Next(line)) {
         std::string_view separator = "\r\n";
-        if (auto type = Classify(line, f)) {
+        auto type = Classify(line, f);
+        inEntry = inEntry || type == ftLOCUS;
+        if (!inEntry) continue;
+        if (type) {
             // A keyword line that goes on with the field before it (EMBL repeats the code on
             // every line of a description) is joined like a continuation line, not glued on.
             if (*type != current || field[current].empty()) separator = {};

@@ -1,5 +1,6 @@
 #include "formats/NB_ImportDispatcher.h"
 
+#include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "formats/NB_IOHandler_ABIF.h"
@@ -9,6 +10,10 @@
 #include "formats/NB_IOHandler_SCF.h"
 #include "formats/NB_IOHandler_SFF.h"
 #include "formats/NB_LineReader.h"
+
+#include <new>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 bool EndsWith(std::string_view s, std::string_view suffix) {
@@ -85,13 +90,36 @@ struct TValidateTrimsOnExit {
     TAssemblyProject& Project;
     ~TValidateTrimsOnExit() { Project.ValidateTrimValues(); }
 };
+
+// The format from the file's name and first line. Release files of the sequence databanks start
+// with a few lines of their own before the first entry, so where the first line says nothing
+// (or only "text"), a little further down is looked at for the start of an entry.
+TFileFormat FileFormatOf(const std::string& file) {
+    const std::vector<std::string> lines = LeadingLines(file, 50);
+    const TFileFormat format = RecognizeFileFormat(file, lines.empty() ? std::string() : lines.front());
+    if (format != TFileFormat::Unknown && format != TFileFormat::PlainText) return format;
+    for (const std::string& line : lines)
+        if (line.starts_with("LOCUS") || line.starts_with("ID   ")) return RecognizeFileFormat(file, line);
+    return format;
+}
 } // namespace
 
 TImportOutcome TAssemblyProject::AddAnyReadableFile(const std::string& AInFile) {
-    if (AInFile.empty() || !FileExists(AInFile)) return TImportOutcome::Missing;
+    if (AInFile.empty() || !PathExists(AInFile)) return TImportOutcome::Missing;
+    // Folders, devices and pipes are refused before anything tries to read them.
+    ::close(OpenRegularFile(AInFile));
     TValidateTrimsOnExit validate{*this};
-    const TFileFormat format = RecognizeFileFormat(AInFile, FirstNonEmptyLine(AInFile));
-    if (ReadFileOfFormat(format, AInFile, *this)) return TImportOutcome::Read;
-    Host().ShowMessage(kUnrecognizedFormatMessage, AInFile);
-    return TImportOutcome::Unrecognized;
+    const TFileFormat format = FileFormatOf(AInFile);
+    const size_t before = Sample.size();
+    try {
+        if (!ReadFileOfFormat(format, AInFile, *this)) {
+            Host().ShowMessage(kUnrecognizedFormatMessage, AInFile);
+            return TImportOutcome::Unrecognized;
+        }
+    } catch (const std::bad_alloc&) {
+        throw EFileError(AInFile, "there is not enough memory to read it");
+    }
+    // A project file may hold no samples; a read file that gives none is worth a word.
+    if (Sample.size() == before && format != TFileFormat::ProjectXML) return TImportOutcome::NoReads;
+    return TImportOutcome::Read;
 }

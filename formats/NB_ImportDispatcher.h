@@ -26,5 +26,8 @@ enum class TFileFormat {
 // holds wins, so the name tests for Illumina, SAM and SOLiD files beat the content tests.
 TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view firstLine);
 
+// Said of a file whose reader gave not a single read (an empty file, a header of no reads).
+inline constexpr const char* kNoReadsMessage = "the file holds no reads";
+
 // The message shown for a file no reader takes.
 inline constexpr const char* kUnrecognizedFormatMessage = "This file format is not recoqnized!";

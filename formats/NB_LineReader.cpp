@@ -1,7 +1,9 @@
 #include "formats/NB_LineReader.h"
 
 #include "core/NB_Errors.h"
+#include "core/NB_FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,9 +14,8 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 }
 
-TLineReader::TLineReader(const std::string& path) : FilePath(path), Buf(kChunk) {
-    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) throw EFileError(path, std::strerror(errno));
+TLineReader::TLineReader(const std::string& path, size_t maxLine)
+    : FilePath(path), Fd(OpenRegularFile(path)), Buf(std::min(kChunk, maxLine + 1)), MaxLine(maxLine) {
     struct stat st {};
     if (::fstat(Fd, &st) == 0) Size = static_cast<uint64_t>(st.st_size);
 }
@@ -31,7 +32,14 @@ bool TLineReader::Fill() {
         End -= Start;
         Start = 0;
     }
-    if (End == Buf.size()) Buf.resize(Buf.size() * 2);
+    if (End == Buf.size()) {
+        if (End > MaxLine)
+            throw EFileError(FilePath, "line " + std::to_string(Lines + 1) + " is longer than " +
+                                           (MaxLine % (1 << 20) == 0 ? std::to_string(MaxLine >> 20) + " MB"
+                                                                     : std::to_string(MaxLine) + " bytes") +
+                                           ": this is not a text file of reads");
+        Buf.resize(std::min(Buf.size() * 2, MaxLine + 1));
+    }
     for (;;) {
         ssize_t n = ::read(Fd, Buf.data() + End, Buf.size() - End);
         if (n < 0 && errno == EINTR) continue;
@@ -86,32 +94,39 @@ bool TLineReader::Next(std::string_view& line) {
     }
 }
 
-std::string FirstNonEmptyLine(const std::string& path, size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFileError(path, std::strerror(errno));
+std::vector<std::string> LeadingLines(const std::string& path, size_t count) {
+    constexpr size_t kLineLimit = 4096, kScanLimit = 1 << 20;
+    const int fd = OpenRegularFile(path);
+    std::vector<std::string> lines;
     std::string line;
+    bool cut = false; // the rest of an over-long line is skipped
     char buf[4096];
-    bool done = false;
-    while (!done) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+    for (size_t scanned = 0; lines.size() < count && scanned < kScanLimit;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        for (ssize_t k = 0; k < n; ++k) {
-            char c = buf[k];
+        scanned += static_cast<size_t>(n);
+        for (ssize_t k = 0; k < n && lines.size() < count; ++k) {
+            const char c = buf[k];
             if (c == '\n' || c == '\r') {
-                if (!line.empty()) {
-                    done = true;
-                    break;
-                }
-                continue;
-            }
-            if (line.size() < limit) line += c;
-            else {
-                done = true;
-                break;
+                if (!line.empty()) lines.push_back(std::move(line));
+                line.clear();
+                cut = false;
+            } else if (line.size() < kLineLimit && !cut) {
+                line += c;
+            } else if (!cut) {
+                lines.push_back(std::move(line));
+                line.clear();
+                cut = true;
             }
         }
     }
+    if (!line.empty() && lines.size() < count) lines.push_back(std::move(line));
     ::close(fd);
-    return line;
+    return lines;
+}
+
+std::string FirstNonEmptyLine(const std::string& path) {
+    std::vector<std::string> lines = LeadingLines(path, 1);
+    return lines.empty() ? std::string() : std::move(lines.front());
 }

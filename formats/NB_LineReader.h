@@ -8,10 +8,13 @@
 
 // Reads a file line by line through a large buffer. A line ends at CR, LF or CR LF; the last
 // line needs no line end. Each line is handed out as a view into the buffer, valid until the
-// next call, so no line is copied on its way to the reader.
+// next call, so no line is copied on its way to the reader. Only regular files are read, and a
+// line longer than `maxLine` bytes (no text file of reads has one) ends the read with an
+// EFileError, so a file without line ends cannot take all memory.
 class TLineReader {
 public:
-    explicit TLineReader(const std::string& path); // throws EFileError
+    static constexpr size_t kMaxLine = size_t{256} << 20;
+    explicit TLineReader(const std::string& path, size_t maxLine = kMaxLine); // throws EFileError
     ~TLineReader();
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
@@ -32,8 +35,11 @@ private:
     bool AtEof = false;
     size_t Lines = 0;
     uint64_t Size = 0;
+    size_t MaxLine;
 };
 
-// The first line that is not empty, at most `limit` bytes of it (binary files: the bytes
-// before the first CR or LF). Empty when the file has none.
-std::string FirstNonEmptyLine(const std::string& path, size_t limit = 4096);
+// The first `count` lines that are not empty, at most 4096 bytes of each (binary files: the
+// bytes before the first CR or LF), from the first megabyte of the file.
+std::vector<std::string> LeadingLines(const std::string& path, size_t count);
+// The first line that is not empty, as above; empty when the file has none.
+std::string FirstNonEmptyLine(const std::string& path);

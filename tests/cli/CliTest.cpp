@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using testsupport::SharedFile;
@@ -86,6 +88,41 @@ TEST(Cli, BadInputGivesMessagesAndExitCodes) {
     r = RunCli({"--demo", "--export-reads", dir.File("no/folder/out.fa")}, dir);
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Err.find("no/folder/out.fa"), std::string::npos) << r.Err;
+}
+
+// Each bad input ends with a message naming what was wrong and the documented exit code; none
+// blocks or takes the machine's memory.
+TEST(Cli, BadInputTable) {
+    TTempDir dir;
+    const std::string fifo = dir.File("pipe.fasta");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.fasta"));
+    std::filesystem::create_directory(dir.File("folder.fasta"));
+    std::string sff(".sff\0\0\0\1", 8);
+    sff += std::string(22, '\0') + '\2'; // header of no reads, flowgram format code 2
+    const std::string badSff = dir.Write("bad.sff", sff + std::string(64, '\0'));
+    const std::string empty = dir.Write("empty.sam", "@HD\tVN:1.4\n@SQ\tSN:ref\tLN:45\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"-f"}, 2, "-f needs a value"},
+        {{"-tqp", "-1"}, 2, "-tqp -1: The quality scan width takes a whole number from 1 to 10000"},
+        {{"-tqp", "2147483647"}, 2, "-tqp 2147483647"},
+        {{"-ams", "65535"}, 2, "-ams 65535"},
+        {{"-f", fifo}, 1, fifo + ": is not a regular file"},
+        {{"-f", dir.File("zero.fasta")}, 1, "zero.fasta: is not a regular file"},
+        {{"-f", dir.File("folder.fasta")}, 1, "folder.fasta: is a folder, not a file"},
+        {{"-f", badSff}, 1, "bad.sff: the file holds no reads"},
+        {{"-f", empty}, 1, "empty.sam: the file holds no reads"},
+        {{"--demo", "-tpn", "NoSuchPrimer"}, 1, "no record named \"NoSuchPrimer\""},
+    };
+    for (const Case& c : cases) {
+        const TRun r = RunCli(c.args, dir);
+        EXPECT_EQ(r.Status, c.status) << c.args[0] << " " << c.args.back() << ": " << r.Err;
+        EXPECT_NE(r.Err.find(c.message), std::string::npos) << r.Err;
+    }
 }
 
 TEST(Cli, HelpAndVersion) {

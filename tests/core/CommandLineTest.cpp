@@ -37,7 +37,7 @@ TEST(CommandLine, EachOptionSetsItsSetting) {
     ResetTrimmingAndAssemblySettings(p);
     p.Do_Fast_Search = false;
     ApplyCommandLineOptions(p, {"-tpp", "70", "-tvp", "12", "-tqp", "30", "-tlp", "400", "-ammp",
-                                "92", "-ams", "65537", "-afs", "--unknown", "stray"});
+                                "92", "-ams", "12", "-afs", "--unknown", "stray"});
     EXPECT_EQ(p.PrimerClippingMinMatchPercent, 70.0f);
     EXPECT_FALSE(p.DoVectorClipping) << "-tpp changes a threshold only";
     EXPECT_EQ(p.VectorClippingMinLCSLength, 12);
@@ -46,7 +46,7 @@ TEST(CommandLine, EachOptionSetsItsSetting) {
     EXPECT_TRUE(p.DoLengthClipping);
     EXPECT_EQ(p.MaximumLengthClippingValue, 400u);
     EXPECT_EQ(p.MinMatchPercent, 92.0f);
-    EXPECT_EQ(p.MatrixSize, 1) << "kept in 16 bits";
+    EXPECT_EQ(p.MatrixSize, 12);
     EXPECT_TRUE(p.Do_Fast_Search);
 }
 
@@ -64,9 +64,10 @@ TEST(CommandLine, ClippingRecordsAreSelectedByName) {
     TAssemblyProject q;
     q.ClippingRecord = {Record("M13")};
     ResetTrimmingAndAssemblySettings(q);
-    ApplyCommandLineOptions(q, {"-tpn", "nothing"});
+    const auto unknown = ApplyCommandLineOptions(q, {"-tpn", "nothing"});
     EXPECT_TRUE(q.DoVectorClipping) << "enabled even when no record matches";
     EXPECT_FALSE(q.ClippingRecord[0].cs_selected);
+    EXPECT_EQ(unknown.UnknownClippingRecords, std::vector<std::string>{"nothing"});
 }
 
 TEST(CommandLine, NonIntegerValueStopsTheFlowBeforeTrimming) {
@@ -76,7 +77,11 @@ TEST(CommandLine, NonIntegerValueStopsTheFlowBeforeTrimming) {
     EXPECT_THROW(RunBatchFlow(p, {"-amo", "5x", "-ams", "20", "-a"}), EConvertError);
     EXPECT_EQ(p.MatrixSize, 8) << "processing stopped at the bad value";
     EXPECT_EQ(p.Sample[0].LeftTrim, 0u) << "trimming did not run";
-    EXPECT_THROW(ApplyCommandLineOptions(p, {"-amo"}), EConvertError) << "empty value";
+    for (auto bad : std::vector<std::vector<std::string>>{{"-amo"}, {"-f"}, {"-tpn"}, {"-tqp", "-1"},
+                                                          {"-tqp", "2147483647"}, {"-tpp", "101"}, {"-ammp", "-5"},
+                                                          {"-ams", "65535"}, {"-amo", "0"}, {"-tlp", "-1"},
+                                                          {"-tvp", "0"}})
+        EXPECT_THROW(ApplyCommandLineOptions(p, bad), EUsageError) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     for (auto bad : {"", "+-3", "1.5", " 7", "99999999999"}) EXPECT_THROW(StrToInt(bad), EConvertError);
     EXPECT_EQ(StrToInt("-12"), -12);
     EXPECT_EQ(StrToInt("+12"), 12);
@@ -89,10 +94,10 @@ TEST(CommandLine, BatchFlowResetsSettingsAndTrims) {
     p.Sample[0].RightTrim = 0;
     p.ProbabilityClippingValue = 17;
     p.MinOverlap = 5;
-    auto r = RunBatchFlow(p, {"-f"});
+    auto r = RunBatchFlow(p, {"-f", "/no/such/file.fasta"});
     EXPECT_FALSE(r.Assemble);
     ASSERT_EQ(r.Files.size(), 1u);
-    EXPECT_EQ(r.Files[0].Outcome, TImportOutcome::Missing) << "a trailing -f loads nothing";
+    EXPECT_EQ(r.Files[0].Outcome, TImportOutcome::Missing);
     EXPECT_EQ(p.MinOverlap, 80u);
     EXPECT_EQ(p.ProbabilityClippingValue, 17) << "keeps its value";
     EXPECT_EQ(p.Sample[0].LeftTrim, 1u) << "trimming normalised the trims";

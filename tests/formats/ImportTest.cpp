@@ -73,7 +73,7 @@ TEST(Import, DispatcherReportsUnknownFormatsAndSkipsMissingFiles) {
     TRecordingHost host;
     TAssemblyProject p(&host);
     EXPECT_EQ(p.AddAnyReadableFile(dir.File("nothing.fasta")), TImportOutcome::Missing);
-    EXPECT_EQ(p.AddAnyReadableFile(dir.Path.string()), TImportOutcome::Missing) << "a folder";
+    EXPECT_THROW(p.AddAnyReadableFile(dir.Path.string()), EFileError) << "a folder is named as such";
     EXPECT_TRUE(host.Messages.empty());
     const std::string seqFile = dir.Write("bases.seq", "ACGT\n");
     EXPECT_EQ(p.AddAnyReadableFile(seqFile), TImportOutcome::Unrecognized);

@@ -4,6 +4,7 @@
 #include "core/NB_SeqUtils.h"
 #include "formats/NB_IOHandler_GenBank.h"
 #include "formats/NB_IOHandler_NGS.h"
+#include "formats/NB_LineReader.h"
 #include "formats/NB_StringHandler.h"
 #include "support/TestSupport.h"
 
@@ -45,6 +46,41 @@ TEST(GenBank, EntriesNamesAndSequenceLetters) {
     EXPECT_EQ(s[1].Name, "B2 Second.");
     EXPECT_EQ(Letters(s[1]), "GGCC") << "a file ending inside the sequence still gives its sample";
     EXPECT_EQ(s[1].SrcType, TGENBANK);
+}
+
+// Release files of the databanks begin with a header of their own before the first entry.
+TEST(GenBankAndEMBL, ReleaseFilesWithAHeaderAreRecognised) {
+    TTempDir dir;
+    const std::string gb = dir.Write("gbbct1.seq",
+                                     "GBBCT1.SEQ          Genetic Sequence Data Bank\n                 December 15 1992\n\n"
+                                     "     Bacterial Sequences (Part 1)\n\n    2 loci,  12 bases\n\n"
+                                     "LOCUS       A1   8 bp\nDEFINITION  First.\nACCESSION   A1\nORIGIN\n        1 acgtacgt\n//\n"
+                                     "LOCUS       B2   4 bp\nDEFINITION  Second.\nACCESSION   B2\nORIGIN\n        1 ggcc\n//\n");
+    const std::string embl = dir.Write("release.txt", "Release 140 of the data library\n\nID   X1; SV 1\nAC   X1;\n"
+                                                      "DE   One\nSQ   Sequence 4 BP;\n     acgt 4\n//\n");
+    TAssemblyProject p(nullptr, dir.File("data"));
+    EXPECT_EQ(p.AddAnyReadableFile(gb), TImportOutcome::Read);
+    EXPECT_EQ(p.AddAnyReadableFile(embl), TImportOutcome::Read);
+    ASSERT_EQ(p.Sample.size(), 3u);
+    EXPECT_EQ(p.Sample[0].Name, "A1 First.");
+    EXPECT_EQ(Letters(p.Sample[1]), "GGCC");
+    EXPECT_EQ(p.Sample[2].Name, "X1 One");
+    EXPECT_EQ(p.Sample[2].SrcType, TGENBANK);
+}
+
+// A file without line ends must not grow the line buffer without bound.
+TEST(LineReader, AnOverlongLineEndsTheReadNamingTheFile) {
+    TTempDir dir;
+    const std::string file = dir.Write("noline.fasta", ">r\n" + std::string(3000, 'A') + "\n");
+    TLineReader in(file, 1024);
+    std::string_view line;
+    ASSERT_TRUE(in.Next(line));
+    try {
+        in.Next(line);
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("noline.fasta: line 2 is longer than"), std::string::npos) << e.what();
+    }
 }
 
 TEST(EMBL, AccessionLosesOneSemicolon) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The values a setting typed by a user can take. Larger ones would only cost memory or time
+// (a scan width pads every read by its size, a matrix is its size squared), negative ones
+// wrap round in the unsigned settings. The command line and the dialogs refuse values outside.
+struct TSettingRange {
+    const char* What;
+    int64_t Low;
+    int64_t High;
+    bool Holds(int64_t v) const { return v >= Low && v <= High; }
+    std::string Describe() const {
+        return std::string(What) + " takes a whole number from " + std::to_string(Low) + " to " + std::to_string(High);
+    }
+};
+
+inline constexpr TSettingRange kPrimerMatchPercentRange{"The primer matching percent", 0, 100};
+inline constexpr TSettingRange kVectorMinRunRange{"The minimum common vector run", 1, 10000};
+inline constexpr TSettingRange kQualityScanWidthRange{"The quality scan width", 1, 10000};
+inline constexpr TSettingRange kMaximumLengthRange{"The maximum length", 1, INT32_MAX};
+inline constexpr TSettingRange kMinOverlapRange{"The minimum overlap", 1, 1000000};
+inline constexpr TSettingRange kMinMatchPercentRange{"The minimum matching percent", 0, 100};
+inline constexpr TSettingRange kMatrixSizeRange{"The matrix size", 2, 128};
+// Phred values run from 0 to 93 in every format that writes them as characters.
+inline constexpr TSettingRange kPhredThresholdRange{"The quality threshold", 0, 93};
+inline constexpr TSettingRange kPercentThresholdRange{"The quality percentage", 0, 100};
