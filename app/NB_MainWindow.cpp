@@ -13,6 +13,7 @@
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
 #include "formats/NB_Paste.h"
+#include "undo/NB_UndoManager.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -160,6 +161,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     // A permanent label: menu hovering clears a status bar's passing messages.
     status->addWidget(new QLabel("Ready"));
     setStatusBar(status);
+    TUndoManager::RemoveFoldersOfEndedRuns(TUndoManager::DefaultHistoryRoot(*AssemblyProject));
     try {
         AssemblyProject->ReadXMLConfigFile();
     } catch (const std::exception& e) {

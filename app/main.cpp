@@ -4,6 +4,7 @@
 #include "app/NB_MainWindow.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 int main(int argc, char** argv) {
@@ -11,7 +12,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Ampliko");
     QApplication::setWindowIcon(ApplicationIcon());
     InstallFontSubstitutions();
-    TForm1 window;
+    std::string dataPath;
+    try {
+        dataPath = DefaultApplicationDataPath();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, "Ampliko", QString::fromStdString(e.what()));
+        return 1;
+    }
+    TForm1 window(dataPath);
     window.show();
     const QStringList arguments = QApplication::arguments().mid(1);
     QTimer::singleShot(0, &window, [&window, arguments] { window.FirstShow(arguments); });

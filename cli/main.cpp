@@ -202,5 +202,8 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "ampliko-cli: there is not enough memory for this work on this machine\n");
         return kExitFileError;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
+        return kExitFileError;
     }
 }

@@ -3,6 +3,11 @@
 #include "core/NB_Errors.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -24,16 +29,66 @@ void WriteAll(int fd, std::string_view content, const std::string& path) {
 }
 } // namespace
 
-TAtomicFileWriter::TAtomicFileWriter(std::string path) : Path(std::move(path)), Temp(Path + ".XXXXXX") {
-    Fd = ::mkstemp(Temp.data());
-    if (Fd < 0) throw EFileError(Path, SystemReason());
+namespace {
+// Follows symbolic links to the file they name (relative links from their own folder); a
+// dangling link gives the path it points to, so the save creates the target.
+std::string LinkTarget(std::string path) {
+    namespace fs = std::filesystem;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = (next.is_absolute() ? next : fs::path(path).parent_path() / next).lexically_normal().string();
+    }
+    throw EFileError(path, "too many symbolic links");
+}
+
+constexpr const char* kSaveTag = ".ampliko-save-";
+
+// Removes the temporary files of saves of `target` whose process has ended.
+void RemoveStaleTemporaries(const std::string& target) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(target).parent_path().empty() ? fs::path(".") : fs::path(target).parent_path();
+    const std::string prefix = fs::path(target).filename().string() + kSaveTag;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (ProcessHasEnded(pid)) fs::remove(it->path(), ec);
+    }
+}
+} // namespace
+
+TAtomicFileWriter::TAtomicFileWriter(std::string path) : Path(std::move(path)), Target(LinkTarget(Path)) {
+    struct stat st {};
+    const bool exists = ::stat(Target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) throw EFileError(Path, "is a folder");
+        // A pipe or a device cannot be renamed over: its reader is waiting on it.
+        Fd = ::open(Target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (Fd < 0) throw EFileError(Path, SystemReason());
+    } else {
+        if (exists) {
+            Mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            Mode = 0666 & ~mask;
+        }
+        RemoveStaleTemporaries(Target);
+        Temp = Target + kSaveTag + std::to_string(::getpid()) + "-XXXXXX";
+        Fd = ::mkstemp(Temp.data());
+        if (Fd < 0) throw EFileError(Path, SystemReason());
+    }
     Buffer.reserve(1 << 20);
 }
 
 TAtomicFileWriter::~TAtomicFileWriter() {
     if (Fd >= 0) {
         ::close(Fd);
-        std::remove(Temp.c_str());
+        if (!Temp.empty()) std::remove(Temp.c_str());
     }
 }
 
@@ -52,18 +107,25 @@ void TAtomicFileWriter::Write(std::string_view text) {
 
 void TAtomicFileWriter::Commit() {
     Flush();
-    if (::fsync(Fd) != 0) throw EFileError(Path, SystemReason());
-    // mkstemp creates the file for the owner only; a saved file gets the usual rights.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(Fd, 0666 & ~mask);
     const int fd = Fd;
     Fd = -1;
-    if (::close(fd) != 0) {
-        std::remove(Temp.c_str());
-        throw EFileError(Path, SystemReason());
+    if (Temp.empty()) {
+        if (::close(fd) != 0) throw EFileError(Path, SystemReason());
+        return;
     }
-    if (std::rename(Temp.c_str(), Path.c_str()) != 0) {
+    // mkstemp makes the file for its owner only; it takes the rights of the file it replaces.
+    if (::fsync(fd) != 0 || ::fchmod(fd, Mode) != 0) {
+        const std::string reason = SystemReason();
+        ::close(fd);
+        std::remove(Temp.c_str());
+        throw EFileError(Path, reason);
+    }
+    if (::close(fd) != 0) {
+        const std::string reason = SystemReason();
+        std::remove(Temp.c_str());
+        throw EFileError(Path, reason);
+    }
+    if (std::rename(Temp.c_str(), Target.c_str()) != 0) {
         const std::string reason = SystemReason();
         std::remove(Temp.c_str());
         throw EFileError(Path, reason);
@@ -111,9 +173,33 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
+bool ProcessHasEnded(long pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
 bool PathExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string SetAsideDamagedFile(const std::string& file) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = file + ".damaged-" + stamp;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string backup = n == 1 ? base : base + "-" + std::to_string(n);
+        // A hard link fails where the name is taken, so no earlier backup is ever replaced.
+        if (::link(file.c_str(), backup.c_str()) == 0) {
+            ::unlink(file.c_str());
+            return backup;
+        }
+        if (errno != EEXIST) {
+            if (!PathExists(backup) && std::rename(file.c_str(), backup.c_str()) == 0) return backup;
+            if (!PathExists(backup)) return {};
+        }
+    }
+    return {};
 }
 
 bool FileExists(const std::string& path) {

@@ -5,6 +5,10 @@
 
 // Writes to a temporary file beside `path` and renames it over `path` only on Commit, so a
 // failure never destroys the previous file; without Commit the temporary file is removed.
+// The replaced file keeps its permissions; a symbolic link is written through to its target;
+// a destination that is not a regular file (a pipe, /dev/stdout) is written directly.
+// Temporary files are named "<file>.ampliko-save-<process>-XXXXXX", and those left by a process
+// that no longer runs (a save that was killed) are removed on the next save of the same file.
 // Output is buffered, so large files are streamed. Throws EFileError.
 class TAtomicFileWriter {
 public:
@@ -18,9 +22,11 @@ public:
 
 private:
     void Flush();
-    std::string Path;
-    std::string Temp;
+    std::string Path;   // as given, for messages
+    std::string Target; // where the bytes end up: the link's target for a symbolic link
+    std::string Temp;   // empty when writing directly
     int Fd = -1;
+    unsigned Mode = 0;
     std::string Buffer;
 };
 
@@ -33,8 +39,17 @@ int OpenRegularFile(const std::string& path);
 // The whole file as bytes. Throws EFileError.
 std::string ReadWholeFile(const std::string& path);
 
+// True when no process of that number runs any more (files named after a process that ended
+// with a crash or a kill may be removed).
+bool ProcessHasEnded(long pid);
+
 // True when something (a file, a folder, a device) is there.
 bool PathExists(const std::string& path);
+
+// Renames a file that could not be read to "<file>.damaged-<date>-<time>" (with a number added
+// where that name is taken), so nothing saved later can overwrite it. Returns the new name, or
+// "" when it could not be renamed.
+std::string SetAsideDamagedFile(const std::string& file);
 bool FileExists(const std::string& path);
 
 // File name without folder, and its extension with the dot ("" when there is none).

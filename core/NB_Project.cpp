@@ -1,9 +1,14 @@
 #include "core/NB_Project.h"
 
+#include "core/NB_Errors.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <pwd.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& dataPath)
     : owner(ownerHost ? ownerHost : &SilentHost), ProjectName("New Ampliko Project"),
@@ -124,9 +129,21 @@ std::string XdgDocumentsDir(const std::string& home) {
 }
 } // namespace
 
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    // Without a usable HOME the data folder would lie wherever the program was started, and a
+    // database found there would be trusted: the account's own home folder is taken instead.
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    throw EFileError("HOME", "there is no home folder for the per-user data; set HOME or name a data folder");
+}
+
 std::string DefaultApplicationDataPath() {
-    const char* homeEnv = std::getenv("HOME");
-    const std::string home = homeEnv && *homeEnv ? homeEnv : ".";
+    const std::string home = HomeFolder();
     std::string documents = XdgDocumentsDir(home);
     if (documents.empty()) documents = home + "/Documents";
     return documents + "/Norbrix/ampliko/";

@@ -127,5 +127,8 @@ void RemoveSampleGaps(TSample& s);
 // base elsewhere, in order.
 void AlignQualityWithGaps(TSample& s);
 
+// The user's home folder: HOME where it is an absolute path, else the account's home folder.
+// Throws EFileError when there is neither.
+std::string HomeFolder();
 // The per-user data folder: the documents folder + "Norbrix/ampliko/".
 std::string DefaultApplicationDataPath();

@@ -35,9 +35,16 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
     if (!FileExists(file)) return;
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
-    if (!parsed)
-        throw EFileError(file, std::string("the configuration could not be read: ") + parsed.description() +
-                                   " at byte " + std::to_string(parsed.offset));
+    if (!parsed) {
+        // Set aside, so the configuration written at shut-down does not replace it unseen.
+        const std::string backup = SetAsideDamagedFile(file);
+        Host().ShowMessage(std::string("The configuration could not be read (") + parsed.description() +
+                               " at byte " + std::to_string(parsed.offset) + "). " +
+                               (backup.empty() ? "" : "It was kept as \"" + backup + "\"; ") +
+                               "the program starts with the default colours.",
+                           file);
+        return;
+    }
     for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
         const pugi::xml_node e = found.node();
         if (LowerCase(e.name()) != "color") continue;

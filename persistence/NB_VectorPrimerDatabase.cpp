@@ -6,9 +6,6 @@
 
 #include <pugixml.hpp>
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -39,14 +36,6 @@ TClippingRecord RecordOf(const pugi::xml_node& e) {
     return r;
 }
 
-// A name the damaged file can be kept under, next to it.
-std::string BackupName(const std::string& file) {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
-    return file + ".damaged-" + stamp;
-}
-
 std::string Attribute(const char* name, const std::string& value) {
     return std::string(" ") + name + "=\"" + XMLEscapeLatin1(value) + "\"";
 }
@@ -61,8 +50,8 @@ void TAssemblyProject::ReadCreateVectorPrimerDB() {
     if (!parsed) {
         // The user's records are never lost: the file is set aside before anything can be
         // saved over it, and the user is told where it is.
-        const std::string backup = BackupName(file);
-        const bool kept = std::rename(file.c_str(), backup.c_str()) == 0;
+        const std::string backup = SetAsideDamagedFile(file);
+        const bool kept = !backup.empty();
         Host().ShowMessage("The primer/vector database could not be read (" + std::string(parsed.description()) +
                                " at byte " + std::to_string(parsed.offset) + "). " +
                                (kept ? "It was kept as \"" + backup + "\"; " : "") +

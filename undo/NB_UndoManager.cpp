@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -197,10 +198,11 @@ bool SamplesExist(const TAssemblyProject& p, const std::vector<TSampleBlock>& bl
 
 TUndoManager::TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot)
     : MyAssemblyProject(project), PUndoMenu(menu) {
-    const std::string root = (historyRoot.empty() ? project.ApplicationDataPath + "History" : historyRoot);
+    const std::string root = historyRoot.empty() ? DefaultHistoryRoot(project) : historyRoot;
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
-    std::string folder = root + "/undo-XXXXXX";
+    // Named after this process, so folders of runs that ended without clearing them can be told.
+    std::string folder = root + "/undo-" + std::to_string(::getpid()) + "-XXXXXX";
     if (ec)
         Unavailable = "the folder " + root + " cannot be made: " + ec.message();
     else if (!::mkdtemp(folder.data()))
@@ -211,6 +213,17 @@ TUndoManager::TUndoManager(TAssemblyProject& project, TUndoAction* menu, const s
 }
 
 TUndoManager::~TUndoManager() { ClearList(); }
+
+void TUndoManager::RemoveFoldersOfEndedRuns(const std::string& historyRoot) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(historyRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("undo-", 0) != 0) continue;
+        std::error_code removed;
+        if (ProcessHasEnded(std::strtol(name.c_str() + 5, nullptr, 10))) fs::remove_all(it->path(), removed);
+    }
+}
 
 std::string TUndoManager::SnapshotFile(uint32_t step) const { return History + std::to_string(step) + ".tmp"; }
 

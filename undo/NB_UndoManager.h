@@ -56,6 +56,11 @@ public:
     TUndoManager(const TUndoManager&) = delete;
     TUndoManager& operator=(const TUndoManager&) = delete;
 
+    // Removes the snapshot folders left by runs that ended without clearing them (a crash).
+    static void RemoveFoldersOfEndedRuns(const std::string& historyRoot);
+    // The history folder of a project's data folder.
+    static std::string DefaultHistoryRoot(const TAssemblyProject& project) { return project.ApplicationDataPath + "History"; }
+
     void ClearList();
     void SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects,
                           TAffectedDataSet AAffectedDataSet, uint32_t AModID, uint32_t APosID);

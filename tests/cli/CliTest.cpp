@@ -125,6 +125,18 @@ TEST(Cli, BadInputTable) {
     }
 }
 
+// Without HOME the data folder is the account's own, never the current folder.
+TEST(Cli, WithoutHomeTheDataFolderIsNotTheCurrentFolder) {
+    TTempDir dir;
+    dir.Write("Documents/Norbrix/ampliko/VectorPrimerDatabase.xml",
+              "<clippingrecordset><clippingrecord name=\"Planted\" type=\"primer\" sequence=\"ACGT\"/></clippingrecordset>");
+    const std::string cmd = "cd '" + dir.Path.string() + "' && env -u HOME '" + AMPLIKO_CLI_PATH +
+                            "' --demo -tpn Planted 2>/dev/null >/dev/null";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the planted record must not be found";
+}
+
 TEST(Cli, HelpAndVersion) {
     TTempDir dir;
     TRun r = RunCli({"--help"}, dir);

@@ -2,7 +2,10 @@
 #include "core/NB_Project.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
+
 using testsupport::ReadFile;
+using testsupport::TRecordingHost;
 using testsupport::TTempDir;
 
 TEST(ConfigurationFile, ColoursSurviveARestart) {
@@ -39,5 +42,25 @@ TEST(ConfigurationFile, NamesInAnyCaseAndUnknownNames) {
     EXPECT_EQ(p.BaseColors[8], 5);
     EXPECT_EQ(p.BaseColors[1], 0) << "a missing value reads as 0";
     EXPECT_EQ(p.BaseColors[4], 16711680);
-    EXPECT_THROW(p.ReadXMLConfigFile(dir.Write("bad.xml", "<configuration><color")), EFileError);
+}
+
+// A damaged configuration is set aside before the one written at shut-down can replace it.
+TEST(ConfigurationFile, DamagedFileIsKeptAndReported) {
+    TTempDir dir;
+    const std::string data = dir.File("data/");
+    TRecordingHost host;
+    TAssemblyProject p(&host, data);
+    dir.Write("data/Ampliko Configuration.xml", "<configuration><color");
+    p.ReadXMLConfigFile();
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_NE(host.Messages[0].find("The configuration could not be read"), std::string::npos) << host.Messages[0];
+    EXPECT_EQ(p.BaseColors[8], 49152) << "the default colours";
+    p.SaveXMLConfigFile();
+    size_t backups = 0;
+    for (const auto& e : std::filesystem::directory_iterator(data))
+        if (e.path().filename().string().starts_with("Ampliko Configuration.xml.damaged-")) {
+            ++backups;
+            EXPECT_EQ(ReadFile(e.path().string()), "<configuration><color");
+        }
+    EXPECT_EQ(backups, 1u);
 }

@@ -80,4 +80,13 @@ TEST(VectorPrimerDatabase, DamagedFileIsKeptAndReported) {
     EXPECT_NE(host.Messages[0].find(backup), std::string::npos) << "the message tells where the records are";
     p.SaveVectorPrimerDB();
     EXPECT_EQ(ReadFile(backup), damaged) << "saving does not touch the kept file";
+
+    // A second damaged file within the same second gets a name of its own.
+    dir.Write("d/VectorPrimerDatabase.xml", "<second");
+    TAssemblyProject q(&host, folder);
+    size_t backups = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        backups += e.path().filename().string().starts_with("VectorPrimerDatabase.xml.damaged-");
+    EXPECT_EQ(backups, 2u);
+    EXPECT_EQ(ReadFile(backup), damaged);
 }

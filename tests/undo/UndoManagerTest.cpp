@@ -154,3 +154,19 @@ TEST(UndoManager, WithoutAWritableFolderEditsGoOnWithoutUndo) {
     EXPECT_FALSE(undo.UnDo());
     EXPECT_FALSE(menu.Enabled);
 }
+
+TEST(UndoManager, FoldersOfEndedRunsAreRemoved) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    AddContigOfTwo(p);
+    const std::string root = dir.File("history");
+    TUndoManager live(p, nullptr, root);
+    live.SaveCurrentState("edit", TAffectsSample, kAllSampleData, 1, 0);
+    dir.Write("history/undo-99999999-abcdef/1.tmp", "left by a crashed run");
+    dir.Write("history/notes.txt", "not ours");
+    TUndoManager::RemoveFoldersOfEndedRuns(root);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("history/undo-99999999-abcdef")));
+    EXPECT_TRUE(std::filesystem::exists(live.HistoryPath()));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("history/notes.txt")));
+    EXPECT_TRUE(live.UnDo());
+}

@@ -1,0 +1,73 @@
+#include "core/NB_Errors.h"
+#include "core/NB_FileIO.h"
+#include "support/TestSupport.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using testsupport::ReadFile;
+using testsupport::TTempDir;
+
+namespace fs = std::filesystem;
+
+TEST(AtomicFileWriter, ReplacingKeepsTheFilesRightsAndWritesThroughLinks) {
+    TTempDir dir;
+    const std::string file = dir.Write("private.xml", "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    WriteFileAtomically(file, "new");
+    EXPECT_EQ(ReadFile(file), "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::create_directory(dir.File("real"));
+    const std::string target = dir.Write("real/project.xml", "old");
+    fs::create_symlink("real/project.xml", dir.File("link.xml"));
+    WriteFileAtomically(dir.File("link.xml"), "through");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.File("link.xml")))) << "the link stays a link";
+    EXPECT_EQ(ReadFile(target), "through");
+
+    fs::create_symlink("real/new.xml", dir.File("dangling.xml"));
+    WriteFileAtomically(dir.File("dangling.xml"), "made");
+    EXPECT_EQ(ReadFile(dir.File("real/new.xml")), "made");
+}
+
+TEST(AtomicFileWriter, APipeIsWrittenDirectly) {
+    TTempDir dir;
+    const std::string fifo = dir.File("out.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    WriteFileAtomically(fifo, "to the reader");
+    reader.join();
+    EXPECT_EQ(received, "to the reader");
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "not renamed over";
+    EXPECT_THROW(WriteFileAtomically(dir.Path.string(), "x"), EFileError) << "a folder";
+}
+
+TEST(AtomicFileWriter, TemporariesOfEndedSavesAreRemoved) {
+    TTempDir dir;
+    const std::string file = dir.Write("p.xml", "old");
+    // A process number no running process has (above the kernel's largest).
+    const std::string stale = dir.Write("p.xml.ampliko-save-99999999-abcdef", "left by a killed save");
+    const std::string live = dir.Write("p.xml.ampliko-save-" + std::to_string(::getpid()) + "-abcdef", "in use");
+    const std::string other = dir.Write("q.xml.ampliko-save-99999999-abcdef", "another file's");
+    {
+        TAtomicFileWriter unfinished(file);
+        unfinished.Write("never committed");
+    }
+    EXPECT_EQ(ReadFile(file), "old");
+    WriteFileAtomically(file, "new");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+    size_t left = 0;
+    for (const auto& e : fs::directory_iterator(dir.Path)) left += e.path().filename().string().starts_with("p.xml.");
+    EXPECT_EQ(left, 1u) << "only the live process's temporary";
+}
