@@ -2,11 +2,13 @@
 
 #include "assembly/NB_Assembler.h"
 #include "core/NB_Errors.h"
+#include "core/NB_SettingLimits.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -97,8 +99,34 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
         b->setStyleSheet("QPushButton { color: rgb(255, 190, 0); font-weight: bold; }");
         return b;
     };
+    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
     connect(button("Assemble!", 487 - 2 * 153), &QPushButton::clicked, this, &QDialog::accept);
     connect(button("Cancel", 487 - 153), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TAssemblyForm::FieldProblem() const {
+    struct TField {
+        QLineEdit* Edit;
+        const TSettingRange& Range;
+    };
+    for (const TField& f : {TField{MinOverlapLengthEdit, kMinOverlapRange}, TField{PercentIdentityEdit, kMinMatchPercentRange},
+                            TField{MatrixSizeEdit, kMatrixSizeRange}}) {
+        double v = 0;
+        try {
+            v = f.Edit == PercentIdentityEdit ? Decimal(f.Edit->text()) : StrToInt(f.Edit->text().trimmed().toStdString());
+        } catch (const EConvertError& e) {
+            return QString::fromStdString(e.what());
+        }
+        // Values below the minimum are raised when stored; only those beyond the top are refused.
+        if (v > static_cast<double>(f.Range.High)) return QString::fromStdString(f.Range.Describe()) + ".";
+    }
+    return {};
+}
+
+void TAssemblyForm::done(int result) {
+    if (result == Accepted)
+        if (const QString problem = FieldProblem(); !problem.isEmpty()) return ShowMessage(problem);
+    QDialog::done(result);
 }
 
 void TAssemblyForm::Fill(const TAssemblyProject& p) {

@@ -19,12 +19,20 @@ public:
     // and writing them back into their boxes. Throws EConvertError for a field that is not a
     // number; the fields read before it are stored.
     void Store(TAssemblyProject& p);
+    // What keeps "Assemble!" from closing the dialog: a field that holds no number or a value
+    // beyond what its setting takes; empty when every field is fine.
+    QString FieldProblem() const;
+
+    std::function<void(const QString&)> ShowMessage; // replaceable in tests
 
     QLineEdit* MinOverlapLengthEdit;
     QLineEdit* PercentIdentityEdit;
     QLineEdit* MatrixSizeEdit;
     QRadioButton* FullSearchRadioButton;
     QRadioButton* HeuristicSearchRadioButton;
+
+protected:
+    void done(int result) override;
 };
 
 // "80.0" as 80: the percentage without trailing zeros.

@@ -36,6 +36,35 @@ private slots:
         QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/assembly.png"));
     }
 
+    // Values no setting can take keep the dialog open with a message naming the field.
+    void outOfRangeValuesKeepTheDialogOpen() {
+        TAssemblyForm form;
+        QStringList messages;
+        form.ShowMessage = [&messages](const QString& text) { messages << text; };
+        const struct {
+            QLineEdit* edit;
+            const char* text;
+            const char* message;
+        } cases[] = {{form.MinOverlapLengthEdit, "2147483647", "minimum overlap"},
+                     {form.PercentIdentityEdit, "250", "matching percent"},
+                     {form.MatrixSizeEdit, "60000", "matrix size"},
+                     {form.MatrixSizeEdit, "big", "not a valid integer"}};
+        for (const auto& c : cases) {
+            form.MinOverlapLengthEdit->setText("80");
+            form.PercentIdentityEdit->setText("80");
+            form.MatrixSizeEdit->setText("8");
+            c.edit->setText(c.text);
+            form.open();
+            form.accept();
+            QVERIFY2(form.isVisible(), c.text);
+            QVERIFY2(!messages.isEmpty() && messages.last().contains(c.message), qPrintable(messages.join("|")));
+        }
+        form.MatrixSizeEdit->setText("8");
+        form.accept();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+
     void reportLinesAroundTheRun() {
         QTemporaryDir home;
         TAssemblyProject p(nullptr, home.path().toStdString());
