@@ -1,20 +1,56 @@
 #!/usr/bin/env bash
-# Builds the reader fuzz targets with clang and runs each for the given number of seconds,
-# seeded from the shared sample files. Usage: fuzz/run.sh [seconds per target]
+# Builds every fuzz target with clang and runs each for the given number of seconds, seeded
+# from the shared sample files. Usage: fuzz/run.sh [seconds per target] [target ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(abif scf sff text project settings codecs)
 shared=${AMPLIKO_SHARED_DIR:-../shared}
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DAMPLIKO_SANITIZE=ON -DAMPLIKO_BUILD_TESTS=OFF -DAMPLIKO_BUILD_FUZZ=ON >/dev/null
-cmake --build build/fuzz --target fuzz_abif fuzz_scf fuzz_sff
-for target in abif scf sff; do
+    -DAMPLIKO_SANITIZE=ON -DAMPLIKO_BUILD_TESTS=OFF -DAMPLIKO_BUILD_GUI=OFF -DAMPLIKO_BUILD_FUZZ=ON >/dev/null
+cmake --build build/fuzz --target "${targets[@]/#/fuzz_}"
+
+# Seeds: the shared files of the kinds a target reads. The text and settings targets take the
+# first byte as the choice of file name or file kind, so their seeds get one prefixed.
+seed_with_prefix() { # corpus prefix-byte files...
+    local corpus=$1 prefix=$2
+    shift 2
+    for f in "$@"; do
+        [ -f "$f" ] || continue
+        { printf "\\x$(printf %02x "$prefix")"; head -c 200000 "$f"; } >"$corpus/$(basename "$f")"
+    done
+}
+
+for target in "${targets[@]}"; do
     corpus=build/fuzz/corpus_$target
     mkdir -p "$corpus"
     case $target in
         abif) cp "$shared"/data/abif/*.ab1 "$shared"/data/abif/*.abi "$corpus"/ 2>/dev/null || true ;;
         scf) cp "$shared"/data/scf/*.scf "$corpus"/ ;;
         sff) cp "$shared"/data/sff/*.sff "$corpus"/ ;;
+        text)
+            seed_with_prefix "$corpus" 0 "$shared"/data/fasta/*
+            seed_with_prefix "$corpus" 1 "$shared"/data/fastq/*
+            seed_with_prefix "$corpus" 2 "$shared"/data/sam/*
+            seed_with_prefix "$corpus" 3 "$shared"/data/illumina/*qseq*
+            seed_with_prefix "$corpus" 4 "$shared"/data/illumina/*sequence*
+            seed_with_prefix "$corpus" 5 "$shared"/data/solid/*.csfasta
+            seed_with_prefix "$corpus" 6 "$shared"/data/genbank/*
+            seed_with_prefix "$corpus" 7 "$shared"/data/embl/*
+            seed_with_prefix "$corpus" 9 "$shared"/data/solid/*.gff* ;;
+        project)
+            # A small saved project of real reads as the seed.
+            cli=build/fuzz/cli/ampliko-cli
+            cmake --build build/fuzz --target ampliko-cli >/dev/null
+            "$cli" --quiet --data-dir build/fuzz/data -f "$shared"/data/abif/overlap/Achl_ACHLO006-09_1_F.ab1 \
+                -f "$shared"/data/fastq/tricky.fastq --demo -a --save "$corpus"/seed.xml >/dev/null 2>&1 || true ;;
+        settings)
+            printf '\x00<configuration><color name="color_a" value="5"/></configuration>' >"$corpus"/config
+            printf '\x01<clippingrecordset><clippingrecord name="M13" type="primer" sequence="GTAAAACGACGGCCAGT"/></clippingrecordset>' \
+                >"$corpus"/database ;;
+        codecs) printf '>r1\nACGTACGTACGT\n>r2\nGGCCGGCCAA\n' >"$corpus"/paste ;;
     esac
     echo "== $target: ${seconds}s"
     build/fuzz/fuzz/fuzz_$target "$corpus" -max_total_time="$seconds" -max_len=400000 -rss_limit_mb=4096 \

@@ -1,0 +1,28 @@
+// The project reader. What it accepts must survive saving: saved, loaded and saved again, the
+// second file equals the first.
+#include "core/NB_Errors.h"
+#include "core/NB_Project.h"
+#include "fuzz/fuzz_support.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input = fuzzsupport::WriteInput("in.xml", {reinterpret_cast<const char*>(data), size});
+    static TAssemblyProject first(nullptr, fuzzsupport::Folder() + "data");
+    static TAssemblyProject second(nullptr, fuzzsupport::Folder() + "data");
+    first.Clear();
+    second.Clear();
+    try {
+        first.AddXMLFile(input);
+    } catch (const EFileError&) {
+        return 0;
+    }
+    const std::string a = fuzzsupport::Folder() + "a.xml", b = fuzzsupport::Folder() + "b.xml";
+    first.SaveXMLFile(a);
+    second.AddXMLFile(a);
+    second.SaveXMLFile(b);
+    if (fuzzsupport::ReadBack(a) != fuzzsupport::ReadBack(b)) std::abort();
+    return 0;
+}

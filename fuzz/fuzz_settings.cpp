@@ -1,0 +1,33 @@
+// The per-user files: the primer/vector database (what it saves must read back exactly) and
+// the configuration file. The first byte picks which.
+#include "core/NB_Errors.h"
+#include "core/NB_Project.h"
+#include "fuzz/fuzz_support.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string folder = fuzzsupport::Folder() + "data/";
+    std::filesystem::create_directories(folder);
+    if (data[0] % 2 == 0) {
+        TAssemblyProject p(nullptr, folder);
+        p.ReadXMLConfigFile(fuzzsupport::WriteInput("config.xml", bytes));
+        return 0;
+    }
+    // Whatever was read is saved; what was saved reads back exactly.
+    fuzzsupport::WriteInput("data/VectorPrimerDatabase.xml", bytes);
+    TAssemblyProject(nullptr, folder).SaveVectorPrimerDB();
+    TAssemblyProject saved(nullptr, folder);
+    saved.SaveVectorPrimerDB();
+    TAssemblyProject again(nullptr, folder);
+    if (again.ClippingRecord != saved.ClippingRecord) std::abort();
+    // A damaged file was set aside under a new name; those must not pile up across runs.
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) std::filesystem::remove(e.path());
+    return 0;
+}
