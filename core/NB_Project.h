@@ -11,6 +11,9 @@
 #include <vector>
 
 // How an import ended: read, no such file, no reader takes it, or read but without a single read.
+// The form of score-based clipping that works on error probabilities (QualityScoreClippingType).
+inline constexpr const char* kErrorProbabilityClipping = "mott";
+
 enum class TImportOutcome { Read, Missing, Unrecognized, NoReads };
 
 // The one object that holds a project: samples, contigs, clipping records, comments and every
@@ -48,6 +51,8 @@ public:
     uint32_t QualityClippingScanWidth;
     uint32_t MaximumLengthClippingValue;
     int64_t ProbabilityClippingValue;
+    // The cut-off error probability of the "mott" form of score-based clipping.
+    double ErrorProbabilityClippingValue = 0.05;
     TBaseColorTable BaseColors = DefaultBaseColors();
 
     TProjectHost& Host() const { return *owner; }

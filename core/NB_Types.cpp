@@ -6,6 +6,7 @@ TSample& TSample::operator=(const TSample& other) {
     SSSeq = other.SSSeq;
     SampleType = other.SampleType;
     QualityScores = other.QualityScores;
+    QualityOffset = other.QualityOffset;
     LeftTrim = other.LeftTrim;
     RightTrim = other.RightTrim;
     ContigID = other.ContigID;

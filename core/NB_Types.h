@@ -54,7 +54,9 @@ struct TSample {
     std::string Name;          // byte string
     std::string SSSeq;         // sequence bytes: edit nibble high, source nibble low
     int32_t SampleType = stRead;
-    std::string QualityScores; // empty or one byte per SSSeq position
+    std::string QualityScores; // empty or one byte per SSSeq position, as the format wrote it
+    // What the source format adds to a Phred value in QualityScores (0, 33 or 64).
+    uint8_t QualityOffset = 0;
     uint32_t LeftTrim = 0;     // 1-based, inclusive; 0 = not set
     uint32_t RightTrim = 0;    // 1-based, inclusive; 0 = not set
     uint32_t ContigID = 0;     // 1-based contig number; 0 = not assembled

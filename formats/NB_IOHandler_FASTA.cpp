@@ -2,6 +2,7 @@
 
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "formats/NB_LineReader.h"
 
@@ -180,6 +181,7 @@ TReaderNotes ReadFASTQFile(const std::string& AInFile, TSampleArray& samples) {
         if (r.HasQuality && !r.Quality.empty()) {
             s.QualityScores = std::move(r.Quality);
             s.QualityScores.resize(s.SSSeq.size(), '\0');
+            s.QualityOffset = kSangerQualityOffset;
         }
         SetFullClearRange(s);
         samples.push_back(std::move(s));

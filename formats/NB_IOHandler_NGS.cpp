@@ -1,6 +1,7 @@
 #include "formats/NB_IOHandler_NGS.h"
 
 #include "core/NB_Errors.h"
+#include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_LineReader.h"
@@ -10,11 +11,13 @@
 #include <charconv>
 
 namespace {
-TSample ShortRead(const std::string& file, std::string name, std::string_view bases, std::string quality) {
+TSample ShortRead(const std::string& file, std::string name, std::string_view bases, std::string quality,
+                  uint8_t qualityOffset = kPhredAsStored) {
     TSample s = NewReadSample(file, TFASTA);
     s.Name = std::move(name);
     s.SSSeq = EncodeSequence(bases);
     s.QualityScores = std::move(quality);
+    if (!s.QualityScores.empty()) s.QualityOffset = qualityOffset;
     s.LeftTrim = 1;
     s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());
     return s;
@@ -38,7 +41,7 @@ int QualityNumber(const TLineReader& in, std::string_view text) {
 // Each line split at the separator into reused views; lines with too few fields are counted.
 template <class Use>
 TReaderNotes ForEachLine(const std::string& file, TSampleArray& samples, char separator, size_t fieldsNeeded,
-                          const char* format, Use use) {
+                          const char* format, Use& use) {
     TLineReader in(file);
     bool reserved = false;
     TReaderNotes skipped{0, format, fieldsNeeded};
@@ -70,8 +73,9 @@ struct TReadCollector {
     TSampleArray& Samples;
     const std::string& File;
     size_t Counter = 0;
+    uint8_t QualityOffset = kPhredAsStored;
     void Add(std::string name, std::string_view bases, std::string quality) {
-        Samples.push_back(ShortRead(File, std::move(name), bases, std::move(quality)));
+        Samples.push_back(ShortRead(File, std::move(name), bases, std::move(quality), QualityOffset));
     }
     void AddNumbered(std::string_view bases, std::string quality) {
         Add("Sample_" + std::to_string(++Counter), bases, std::move(quality));
@@ -91,7 +95,7 @@ TReaderNotes ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples)
                 for (const auto& n : SplitString(',', q)) quality += static_cast<char>((QualityNumber(in, n) + 64) & 255);
             if (!bases.empty()) Add(std::string(f[0]), bases, std::move(quality));
         }
-    } use{{samples, AInFile}};
+    } use{{samples, AInFile, 0, kIlluminaQualityOffset}};
     return ForEachLine(AInFile, samples, '\t', 9, "SOLiD GFF", use);
 }
 
@@ -146,7 +150,11 @@ TReaderNotes ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
             Add(std::string(f[0]) + " #" + std::to_string(++Counter), bases, std::move(quality));
         }
     } use{{samples, AInFile}};
-    return ForEachLine(AInFile, samples, '\t', 10, "qseq", use);
+    const size_t first = samples.size();
+    const TReaderNotes notes = ForEachLine(AInFile, samples, '\t', 10, "qseq", use);
+    // The quality characters of qseq files carry Phred + 64, those of some converted files + 33.
+    SetQualityOffsetFromRange(samples, first, kIlluminaQualityOffset);
+    return notes;
 }
 
 TReaderNotes ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& samples) {
@@ -161,6 +169,7 @@ TReaderNotes ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& 
             std::string quality;
             if (f[6].find(' ') == std::string_view::npos) {
                 quality.assign(f[6]);
+                SawCharacters = true;
             } else {
                 size_t start = 0;
                 while (start <= f[6].size()) {
@@ -173,8 +182,13 @@ TReaderNotes ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& 
             if (f[5].empty()) return;
             AddNumbered(f[5], std::move(quality));
         }
+        bool SawCharacters = false;
     } use{{samples, AInFile}};
-    return ForEachLine(AInFile, samples, ':', 7, "colon-separated Illumina", use);
+    const size_t first = samples.size();
+    const TReaderNotes notes = ForEachLine(AInFile, samples, ':', 7, "colon-separated Illumina", use);
+    // Quality as numbers is stored as it stands; as characters it carries an offset.
+    if (use.SawCharacters) SetQualityOffsetFromRange(samples, first, kIlluminaQualityOffset);
+    return notes;
 }
 
 TReaderNotes ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
@@ -183,6 +197,6 @@ TReaderNotes ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
             AddNumbered(f[9], std::string(f[10]));
         }
-    } use{{samples, AInFile}};
+    } use{{samples, AInFile, 0, kSangerQualityOffset}};
     return ForEachLine(AInFile, samples, '\t', 11, "SAM", use);
 }

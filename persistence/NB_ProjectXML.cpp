@@ -2,6 +2,7 @@
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
 #include "persistence/NB_XMLText.h"
@@ -47,6 +48,7 @@ std::string SampleElement(const TSample& s) {
                       Attr("edit_sequence", CodesToLetters(EditNibbles(s.SSSeq))) +
                       Attr("sampletype", int64_t{s.SampleType}) +
                       Attr("qualityscores", Base64Encode(s.QualityScores)) +
+                      Attr("qualityoffset", int64_t{s.QualityOffset}) +
                       Attr("lefttrim", int64_t{s.LeftTrim}) + Attr("righttrim", int64_t{s.RightTrim}) +
                       Attr("contigid", int64_t{s.ContigID}) + Attr("offset", int64_t{s.Offset}) +
                       Attr("isselected", s.IsSelected) + Attr("reverse", s.IsReverseComplementary) +
@@ -261,6 +263,10 @@ private:
         const int64_t srcType = Number(e, "srctype");
         s.SrcType = srcType >= TNone && srcType <= TFASTAQ ? static_cast<TSrcType>(srcType) : TNone;
         s.SrcFile = URLDecode(e.attribute("srcfile").value());
+        // Files written before offsets were kept tell it by their source and characters.
+        s.QualityOffset = e.attribute("qualityoffset")
+                              ? static_cast<uint8_t>(NumberWithin(e, "qualityoffset", 0, kIlluminaQualityOffset))
+                              : InferQualityOffset(s);
         if (contig > 0) {
             const size_t id = ContigBase + static_cast<size_t>(contig);
             if (P.Contig.size() < id) P.Contig.resize(id);

@@ -2,6 +2,7 @@
 
 #include "core/NB_Matching.h"
 #include "core/NB_Project.h"
+#include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
@@ -171,6 +172,41 @@ std::string ClipByQualityScores(std::string_view q, int64_t threshold, bool perc
     return percentForm ? QualityClipReport(q, S, M, m, histogram) : std::string();
 }
 
+void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& LeftTrim, uint32_t& RightTrim) {
+    const uint32_t first = std::max(LeftTrim, 1u), last = std::min<uint32_t>(RightTrim, static_cast<uint32_t>(phred.size()));
+    if (phred.empty() || first > last) return;
+    // Largest-sum stretch in one pass: a running sum that restarts after it drops below zero.
+    double sum = 0, best = -std::numeric_limits<double>::infinity();
+    uint32_t start = first, bestFirst = first, bestLast = first;
+    for (uint32_t p = first; p <= last; ++p) {
+        const double score = cutoff - std::pow(10.0, -static_cast<uint8_t>(phred[p - 1]) / 10.0);
+        if (sum <= 0) {
+            sum = 0;
+            start = p;
+        }
+        sum += score;
+        if (sum > best) {
+            best = sum;
+            bestFirst = start;
+            bestLast = p;
+        }
+    }
+    LeftTrim = bestFirst;
+    RightTrim = bestLast;
+}
+
+void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim,
+                         uint32_t& RightTrim) {
+    constexpr uint8_t kN = 15;
+    auto poor = [&](uint32_t p) {
+        if (static_cast<uint8_t>(R[p - 1]) == kN) return true;
+        return threshold >= 0 && p <= phred.size() && static_cast<uint8_t>(phred[p - 1]) < threshold;
+    };
+    if (LeftTrim < 1 || RightTrim > R.size()) return;
+    while (LeftTrim < RightTrim && poor(LeftTrim)) ++LeftTrim;
+    while (RightTrim > LeftTrim && poor(RightTrim)) --RightTrim;
+}
+
 namespace {
 // Per position of D (1-based), how many of the scan starts lo..hi reach it along a chain of
 // compatible neighbours, going right or left. Counted from the chain ends rather than by
@@ -333,24 +369,33 @@ void TAssemblyProject::TrimSequences() {
         };
         if (!RunStage(*this, *progress, "Primer/vector clipping", stage)) return;
     }
-    if (DoQualityScoreClipping && ProbabilityClippingValue > 0) {
+    const bool mott = QualityScoreClippingType == kErrorProbabilityClipping;
+    if (DoQualityScoreClipping && (mott ? ErrorProbabilityClippingValue > 0 : ProbabilityClippingValue > 0)) {
         const bool percent = QualityScoreClippingType == "percent";
         auto stage = [&](int sID) {
-            ClipAndAnnotate(*this, sID, "quality score trimming", kQualityScoreColor,
-                            [&](TSample& s) {
-                                std::string report =
-                                    ClipByQualityScores(s.QualityScores, ProbabilityClippingValue,
-                                                        percent, s.LeftTrim, s.RightTrim);
-                                if (!report.empty()) Host().SetClipboardText(report);
-                            });
+            ClipAndAnnotate(*this, sID, "quality score trimming", kQualityScoreColor, [&](TSample& s) {
+                if (s.QualityScores.empty()) return;
+                // Thresholds are Phred values, whatever encoding the file used.
+                const std::string phred = PhredQualities(s);
+                if (mott) {
+                    ClipByErrorProbability(phred, ErrorProbabilityClippingValue, s.LeftTrim, s.RightTrim);
+                } else {
+                    const std::string report =
+                        ClipByQualityScores(phred, ProbabilityClippingValue, percent, s.LeftTrim, s.RightTrim);
+                    if (!report.empty()) Host().SetClipboardText(report);
+                }
+                const int threshold = mott || percent ? -1 : static_cast<int>(ProbabilityClippingValue);
+                CleanClearRangeEnds(EditNibbles(s.SSSeq), phred, threshold, s.LeftTrim, s.RightTrim);
+            });
         };
         if (!RunStage(*this, *progress, "Propability clipping", stage)) return;
     }
     if (DoSequenceQualityClipping && QualityClippingScanWidth >= 10) {
         auto stage = [&](int sID) {
             ClipAndAnnotate(*this, sID, "quality trimming", kQualityColor, [&](TSample& s) {
-                ClipByLocalDiversity(EditNibbles(s.SSSeq), s.IsReverseComplementary,
-                                     QualityClippingScanWidth, s.LeftTrim, s.RightTrim);
+                const std::string R = EditNibbles(s.SSSeq);
+                ClipByLocalDiversity(R, s.IsReverseComplementary, QualityClippingScanWidth, s.LeftTrim, s.RightTrim);
+                CleanClearRangeEnds(R, {}, -1, s.LeftTrim, s.RightTrim);
             });
         };
         if (!RunStage(*this, *progress, "Quality clipping", stage)) return;

@@ -18,6 +18,17 @@ void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLengt
 std::string ClipByQualityScores(std::string_view quality, int64_t threshold, bool percentForm,
                                 uint32_t& LeftTrim, uint32_t& RightTrim);
 
+// Error-probability clipping (the modified Mott algorithm): within the clear range, the stretch
+// with the largest sum of (cutoff - error probability) over its bases, the error probability of
+// Phred q being 10^(-q/10). Where no base scores above 0, the best single base is kept. `phred`
+// holds one Phred value per position; reads without values are left alone.
+void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& LeftTrim, uint32_t& RightTrim);
+
+// Clean read ends: shortens the clear range base by base at each end while the end base is N
+// or, with a threshold of 0 or more, its Phred value lies below the threshold. One base stays.
+void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim,
+                         uint32_t& RightTrim);
+
 void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth,
                           uint32_t& LeftTrim, uint32_t& RightTrim);
 

@@ -1,0 +1,56 @@
+#include "core/NB_Quality.h"
+
+#include <algorithm>
+
+std::string PhredQualities(const TSample& s) {
+    std::string out(s.QualityScores.size(), '\0');
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(PhredAt(s, i));
+    return out;
+}
+
+uint8_t GuessQualityOffset(uint8_t lowest, uint8_t highest, uint8_t whenUnsure) {
+    if (lowest < ';') return kSangerQualityOffset;
+    if (highest > 'J') return kIlluminaQualityOffset;
+    return whenUnsure;
+}
+
+namespace {
+// Lowest and highest quality byte seen, leaving out the 0 bytes that stand for gaps and
+// missing values.
+struct TByteRange {
+    uint8_t Lowest = 255;
+    uint8_t Highest = 0;
+    void Add(std::string_view quality) {
+        for (char c : quality)
+            if (const auto b = static_cast<uint8_t>(c); b != 0) {
+                Lowest = std::min(Lowest, b);
+                Highest = std::max(Highest, b);
+            }
+    }
+    bool Empty() const { return Highest == 0; }
+};
+} // namespace
+
+uint8_t InferQualityOffset(const TSample& s) {
+    switch (s.SrcType) {
+    case TABI:
+    case TSCF:
+    case TSFF: return kPhredAsStored;
+    case TFASTAQ: return kSangerQualityOffset;
+    default: break;
+    }
+    TByteRange range;
+    range.Add(s.QualityScores);
+    // Quality characters start at '!'; numbers stored as bytes reach below it.
+    if (range.Empty() || range.Lowest < '!') return kPhredAsStored;
+    return GuessQualityOffset(range.Lowest, range.Highest, kSangerQualityOffset);
+}
+
+void SetQualityOffsetFromRange(TSampleArray& samples, size_t first, uint8_t whenUnsure) {
+    TByteRange range;
+    for (size_t i = first; i < samples.size(); ++i) range.Add(samples[i].QualityScores);
+    if (range.Empty()) return;
+    const uint8_t offset = GuessQualityOffset(range.Lowest, range.Highest, whenUnsure);
+    for (size_t i = first; i < samples.size(); ++i)
+        if (!samples[i].QualityScores.empty()) samples[i].QualityOffset = offset;
+}

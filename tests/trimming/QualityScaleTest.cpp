@@ -1,0 +1,173 @@
+#include "core/NB_CommandLine.h"
+#include "core/NB_Project.h"
+#include "core/NB_Quality.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+#include "trimming/NB_Trimming.h"
+
+#include <filesystem>
+
+using testsupport::SharedFile;
+using testsupport::TTempDir;
+
+namespace {
+TSample QualityRead(const std::string& letters, const std::string& quality, uint8_t offset, TSrcType type) {
+    TSample s = testsupport::ReadSample(letters);
+    s.QualityScores = quality;
+    s.QualityOffset = offset;
+    s.SrcType = type;
+    return s;
+}
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+} // namespace
+
+// One Phred scale whatever the file wrote: each reader states its offset.
+TEST(QualityScale, PhredValuesPerSource) {
+    TTempDir dir;
+    struct Case {
+        const char* file;
+        std::string content;
+        int firstPhred;
+        int lastPhred;
+    } cases[] = {
+        {"r.fastq", "@r\nACGT\n+\n!+5I\n", 0, 40},
+        {"r.sam", "r\t0\tref\t1\t30\t4M\t*\t0\t0\tACGT\t5I!+\n", 20, 10},
+        {"s_1_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\tAACGT\t@Th`\t1\n", 0, 32},   // characters of +64
+        {"s_2_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\tAACGT\t#5?I\t1\n", 2, 40},   // a character below ';': +33
+        {"r.gff", "##solid-gff-version 0.2\nr\ts\tt\t1\t2\t.\t+\t.\tb=ACGT;q=30,20,10,0;\n", 30, 0},
+        {"s_1_sequence.txt", "HWI:1:2:3:4:ACGT:40 30 20 10\n", 40, 10},              // numbers
+        {"s_3_sequence.txt", "HWI:1:2:3:4:ACGT:h^TJ\n", 40, 10},                      // characters of +64
+    };
+    for (const Case& c : cases) {
+        TAssemblyProject p(nullptr, dir.File("data"));
+        ASSERT_EQ(p.AddAnyReadableFile(dir.Write(c.file, c.content)), TImportOutcome::Read) << c.file;
+        ASSERT_EQ(p.Sample.size(), 1u) << c.file;
+        const TSample& s = p.Sample[0];
+        ASSERT_EQ(s.QualityScores.size(), 4u) << c.file << " " << SequenceLetters(s.SSSeq);
+        EXPECT_EQ(PhredAt(s, 0), c.firstPhred) << c.file;
+        EXPECT_EQ(PhredAt(s, 3), c.lastPhred) << c.file;
+
+        // The offset survives the project file, and files from before it are judged the same.
+        p.SaveXMLFile(dir.File("p.xml"));
+        TAssemblyProject q(nullptr, dir.File("data"));
+        q.AddXMLFile(dir.File("p.xml"));
+        EXPECT_EQ(q.Sample[0].QualityOffset, s.QualityOffset) << c.file;
+        EXPECT_EQ(InferQualityOffset(s), s.QualityOffset) << c.file;
+    }
+    EXPECT_EQ(PhredAt(QualityRead("A", std::string(1, '\0'), kSangerQualityOffset, TFASTAQ), 0), 0)
+        << "a placeholder is Phred 0, never negative";
+}
+
+// Clipping at 20 means Phred 20 for a FASTQ read as for a chromatogram.
+TEST(QualityScale, ScoreClippingOfFASTQAtPhred20) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    const std::string letters = Repeat('A', 40) + "ACGTTGCAACGTTGCAACGTTGCAACGTTGCAACGTTGCA" + Repeat('C', 40);
+    const std::string quality = Repeat('#', 40) + Repeat('I', 40) + Repeat('#', 40); // Phred 2, 40, 2
+    p.AddAnyReadableFile(dir.Write("r.fastq", "@r\n" + letters + "\n+\n" + quality + "\n"));
+    ResetTrimmingAndAssemblySettings(p);
+    p.DoQualityScoreClipping = true;
+    p.ProbabilityClippingValue = 20;
+    p.TrimSequences();
+    const TSample& s = p.Sample[0];
+    EXPECT_EQ(s.LeftTrim, 41u);
+    EXPECT_EQ(s.RightTrim, 80u);
+}
+
+// A clear range never starts or ends in N, nor (absolute form) in a base below the threshold;
+// good interior sequence is kept.
+TEST(QualityScale, CleanEnds) {
+    const std::string R = LettersToCodes("NNACGTNACGTNACGTAN");
+    std::string phred(R.size(), 30);
+    phred[2] = 5;  // the first A: below 20
+    phred[16] = 5; // the last A
+    uint32_t left = 1, right = static_cast<uint32_t>(R.size());
+    CleanClearRangeEnds(R, phred, 20, left, right);
+    EXPECT_EQ(left, 4u);
+    EXPECT_EQ(right, 16u) << "the inner N stays";
+    left = 1;
+    right = static_cast<uint32_t>(R.size());
+    CleanClearRangeEnds(R, {}, -1, left, right);
+    EXPECT_EQ(left, 3u);
+    EXPECT_EQ(right, 17u);
+    const std::string allN = LettersToCodes("NNNN");
+    left = 1;
+    right = 4;
+    CleanClearRangeEnds(allN, {}, -1, left, right);
+    EXPECT_EQ(left, right) << "one base stays";
+}
+
+TEST(QualityScale, RealChromatogramsClippedAt20HaveNoNAtTheirEnds) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    for (const char* folder : {"abif", "abif/overlap"})
+        for (const auto& e : std::filesystem::directory_iterator(SharedFile(folder)))
+            if (e.is_regular_file() && e.path().extension() != ".md") try {
+                    p.AddAnyReadableFile(e.path().string());
+                } catch (const std::exception&) {
+                }
+    ASSERT_GT(p.Sample.size(), 25u);
+    ResetTrimmingAndAssemblySettings(p);
+    p.DoQualityScoreClipping = true;
+    p.ProbabilityClippingValue = 20;
+    p.TrimSequences();
+    for (const TSample& s : p.Sample) {
+        // Reads without a single good window keep one base.
+        if (s.QualityScores.size() <= 25 || s.LeftTrim == s.RightTrim) continue;
+        const std::string letters = SequenceLetters(s.SSSeq);
+        EXPECT_NE(letters[s.LeftTrim - 1], 'N') << s.Name;
+        EXPECT_NE(letters[s.RightTrim - 1], 'N') << s.Name;
+        EXPECT_GE(PhredAt(s, s.LeftTrim - 1), 20) << s.Name << " " << s.LeftTrim << "-" << s.RightTrim;
+        EXPECT_GE(PhredAt(s, s.RightTrim - 1), 20) << s.Name << " " << s.LeftTrim << "-" << s.RightTrim;
+    }
+}
+
+// Error-probability clipping at 0.05 against the clear ranges an independent trimmer reports
+// (0-based start and length). That trimmer starts at the first good base even where a poor
+// stretch follows; the largest-sum stretch starts after such a stretch, so starts may lie later.
+TEST(QualityScale, MottClearRangesAgainstAnIndependentTrimmer) {
+    REQUIRE_SHARED_DATA();
+    const struct {
+        const char* file;
+        uint32_t start0;
+        uint32_t length;
+    } facts[] = {
+        {"abif/3100.ab1", 18, 678},
+        {"abif/3730.ab1", 14, 1075},
+        {"abif/no_smpl1.ab1", 33, 129},
+        {"abif/nonascii_encoding.ab1", 13, 1021},
+        {"abif/sangerseqR_heterozygous.ab1", 25, 183},
+        {"abif/sangerseqR_noprintabif.ab1", 11, 159},
+        {"abif/overlap/Achl_ACHLO006-09_1_F.ab1", 5, 682},
+        {"abif/overlap/Achl_ACHLO006-09_2_R.ab1", 13, 691},
+        {"abif/overlap/Achl_ACHLO040-09_1_F.ab1", 13, 690},
+        {"abif/overlap/Achl_ACHLO040-09_2_R.ab1", 22, 687},
+        {"abif/overlap/Achl_ACHLO041-09_1_F.ab1", 8, 682},
+        {"abif/overlap/Achl_ACHLO041-09_2_R.ab1", 12, 679},
+        {"abif/overlap/Achl_RBNII384-13_1_F.ab1", 18, 644},
+        {"abif/overlap/Achl_RBNII384-13_2_R.ab1", 12, 650},
+        {"abif/overlap/Achl_RBNII396-13_1_F.ab1", 7, 642},
+        {"abif/overlap/Achl_RBNII396-13_2_R.ab1", 11, 650},
+        {"abif/overlap/Dmel_BBDCN941-10_1_F.ab1", 22, 647},
+        {"abif/overlap/Dmel_BBDCN941-10_2_R.ab1", 30, 652},
+        {"abif/overlap/Dmel_BBDEE689-10_1_F.ab1", 16, 689},
+        {"abif/overlap/Dmel_BBDEE689-10_2_R.ab1", 14, 690},
+        {"abif/overlap/Dmel_TDWGB669-10_1_F.ab1", 15, 647},
+        {"abif/overlap/Dmel_TDWGB669-10_2_R.ab1", 26, 654},
+    };
+    TTempDir dir;
+    for (const auto& f : facts) {
+        TAssemblyProject p(nullptr, dir.File("data"));
+        p.AddAnyReadableFile(SharedFile(f.file));
+        ASSERT_EQ(p.Sample.size(), 1u) << f.file;
+        const TSample& s = p.Sample[0];
+        uint32_t left = 1, right = static_cast<uint32_t>(s.SSSeq.size());
+        ClipByErrorProbability(PhredQualities(s), 0.05, left, right);
+        const uint32_t theirLeft = f.start0 + 1, theirRight = f.start0 + f.length;
+        EXPECT_LE(std::max(right, theirRight) - std::min(right, theirRight), 3u) << f.file;
+        EXPECT_GE(left + 3, theirLeft) << f.file;
+        EXPECT_LE(left, theirLeft + 25) << f.file;
+    }
+}
