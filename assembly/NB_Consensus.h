@@ -32,3 +32,10 @@ uint8_t ColumnCode(const TColumnCounts& c, int consensusType);
 // Majority or strict consensus of a run of columns, one code per byte.
 std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
                                int64_t firstColumn, int64_t count, int consensusType);
+
+// Phred qualities count this much for reads that have none.
+inline constexpr int kAssumedPhred = 20;
+
+// The weight of sample position p (1-based) in a column: its Phred quality; a gap weighs the
+// lower quality of the nearest bases either side; reads without qualities count kAssumedPhred.
+int PositionWeight(const TSample& s, int64_t p);

@@ -8,9 +8,12 @@
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "core/NB_SettingLimits.h"
+#include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -51,8 +54,15 @@ Batch options:
                                    vector or primer sequence) with their frequencies
   --full-search                    full search instead of fast search
   --threaded                       index with several threads
-  --quality-score-clipping V       clip by quality scores with threshold V
-  --quality-score-type absolute|percent
+  --quality-score-clipping V       clip by quality: V is a Phred quality (absolute form, 0 to 93),
+                                   a percentage (percent form) or a cut-off error probability
+                                   (mott form, for example 0.05)
+  --quality-score-type absolute|percent|mott
+                                   absolute: windows of mean Phred quality below V are cut;
+                                   percent: the best V percent of the quality values decide;
+                                   mott: the stretch of best summed (V - error probability)
+  --export-consensus-fastq FILE    write the consensus of every contig with its Phred
+                                   qualities as FASTQ
   --data-dir DIR                   use DIR as the per-user data folder
   --quiet                          no progress bar
   --verbose                        also print diagnostic reports
@@ -64,14 +74,29 @@ struct TCliOptions {
     bool Demo = false, Summary = false, Report = false, FullSearch = false, Threaded = false;
     bool FindVectors = false;
     bool Quiet = false, Verbose = false;
-    std::optional<std::string> Save, Fasta, ExportConsensus, ExportReads, DataDir;
-    std::optional<int> QualityScoreClipping;
+    std::optional<std::string> Save, Fasta, ExportConsensus, ExportConsensusFastq, ExportReads, DataDir;
+    std::optional<std::string> QualityScoreClipping;
     std::optional<std::string> QualityScoreType;
 };
 
 class EUsage : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A Phred quality for the absolute form, a percentage for the percent form, an error
+// probability between 0 and 1 for the mott form.
+void CheckQualityThreshold(const std::string& text, const std::string& type) {
+    if (type == kErrorProbabilityClipping) {
+        char* end = nullptr;
+        const double p = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !(p > 0 && p < 1))
+            throw EUsage("--quality-score-clipping " + text + ": the mott form takes an error probability above 0 and below 1");
+        return;
+    }
+    const TSettingRange& range = type == "percent" ? kPercentThresholdRange : kPhredThresholdRange;
+    if (!range.Holds(StrToInt(text)))
+        throw EUsage("--quality-score-clipping " + text + ": " + range.Describe());
+}
 
 TCliOptions ParseOptions(int argc, char** argv) {
     TCliOptions o;
@@ -96,27 +121,33 @@ TCliOptions ParseOptions(int argc, char** argv) {
         else if (a == "--save") o.Save = value();
         else if (a == "--fasta") o.Fasta = value();
         else if (a == "--export-consensus") o.ExportConsensus = value();
+        else if (a == "--export-consensus-fastq") o.ExportConsensusFastq = value();
         else if (a == "--export-reads") o.ExportReads = value();
         else if (a == "--data-dir") o.DataDir = value();
-        else if (a == "--quality-score-clipping") o.QualityScoreClipping = StrToInt(value());
+        else if (a == "--quality-score-clipping") o.QualityScoreClipping = value();
         else if (a == "--quality-score-type") {
             o.QualityScoreType = value();
-            if (*o.QualityScoreType != "absolute" && *o.QualityScoreType != "percent")
-                throw EUsage("--quality-score-type takes absolute or percent");
+            if (*o.QualityScoreType != "absolute" && *o.QualityScoreType != "percent" &&
+                *o.QualityScoreType != kErrorProbabilityClipping)
+                throw EUsage("--quality-score-type takes absolute, percent or mott");
         } else
             throw EUsage("unknown option " + a);
     }
+    if (o.QualityScoreClipping) CheckQualityThreshold(*o.QualityScoreClipping, o.QualityScoreType.value_or("absolute"));
     return o;
 }
 
 // The batch tool's own settings, applied after the start-up reset like the dialogs' values.
 void ApplyBatchSettings(const TCliOptions& o, TAssemblyProject& p) {
     if (o.FullSearch) p.Do_Fast_Search = false;
+    if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
     if (o.QualityScoreClipping) {
         p.DoQualityScoreClipping = true;
-        p.ProbabilityClippingValue = *o.QualityScoreClipping;
+        if (p.QualityScoreClippingType == kErrorProbabilityClipping)
+            p.ErrorProbabilityClippingValue = std::strtod(o.QualityScoreClipping->c_str(), nullptr);
+        else
+            p.ProbabilityClippingValue = StrToInt(*o.QualityScoreClipping);
     }
-    if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
 }
 
 // Reports files the flow could not load; true when all were read and every clipping record
@@ -145,6 +176,7 @@ void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     if (o.Save) p.SaveXMLFile(*o.Save);
     if (o.Fasta) p.SaveFASTAFile(*o.Fasta);
     if (o.ExportConsensus) p.ExportFASTAFile(*o.ExportConsensus, true, true, true, false);
+    if (o.ExportConsensusFastq) p.ExportConsensusFASTQFile(*o.ExportConsensusFastq);
     if (o.ExportReads) p.ExportFASTAFile(*o.ExportReads, false, true, true, false);
     if (o.Summary) std::cout << ProjectSummaryJSON(p);
     if (o.Report) std::cout << p.ProjectComments << "\n";

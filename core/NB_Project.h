@@ -73,6 +73,8 @@ public:
     void SaveFASTAFile(const std::string& AOutFile) const;
     void ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences,
                          bool RemoveTrimEnds, bool Degag, bool SelectedOnly) const;
+    // Every contig's consensus without gap columns, with its Phred qualities, as FASTQ.
+    void ExportConsensusFASTQFile(const std::string& AOutFile) const;
 
     // Primer/vector database file, in ApplicationDataPath.
     void ReadCreateVectorPrimerDB();
@@ -97,6 +99,10 @@ public:
     std::string CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen,
                                              int AConsensusType) const;
     std::string CreateGlobalConsensusSequence(int AcID);
+    // Phred quality of consensus positions AUpdateStart ... (1-based), one byte each: the
+    // qualities of the bases that agree with the consensus minus those that disagree, 0 to 93.
+    std::string CreateConsensusQuality(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen) const;
+    std::string CreateConsensusQuality(int AcID) const;
     void SetBaseStatesInConsensusSequence(int AcID);
 
     // Contig operations.

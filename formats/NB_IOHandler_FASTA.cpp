@@ -274,6 +274,29 @@ std::string FASTAExportText(const TSampleArray& samples, const TContigArray& con
     return out;
 }
 
+std::string FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices) {
+    std::string out;
+    for (uint32_t c : contigIndices) {
+        if (c >= p.Contig.size()) continue;
+        const std::string& codes = p.Contig[c].Consensus;
+        const std::string quality = p.CreateConsensusQuality(static_cast<int>(c));
+        std::string letters, characters;
+        for (size_t k = 0; k < codes.size(); ++k) {
+            if (codes[k] == 0) continue; // gap columns are not part of the consensus sequence
+            letters += CodeToLetter(static_cast<uint8_t>(codes[k]));
+            characters += static_cast<char>(kSangerQualityOffset + static_cast<uint8_t>(quality[k]));
+        }
+        out += "@" + NameForText(p.Contig[c].Name) + "\r\n" + letters + "\r\n+\r\n" + characters + "\r\n";
+    }
+    return out;
+}
+
+void TAssemblyProject::ExportConsensusFASTQFile(const std::string& AOutFile) const {
+    std::vector<uint32_t> all(Contig.size());
+    for (uint32_t c = 0; c < all.size(); ++c) all[c] = c;
+    WriteFileAtomically(AOutFile, FASTQConsensusText(*this, all));
+}
+
 void TAssemblyProject::SaveFASTAFile(const std::string& AOutFile) const {
     WriteFASTAFile(AOutFile, Sample, Contig);
 }

@@ -24,5 +24,10 @@ std::string FASTAExportText(const TSampleArray& samples, const TContigArray& con
                             const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds,
                             bool degap);
 
+// FASTQ records of the listed contigs' consensus (gap columns left out) with their Phred
+// qualities + 33.
+class TAssemblyProject;
+std::string FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices);
+
 // A new sample with the values every reader starts from.
 TSample NewReadSample(const std::string& srcFile, TSrcType srcType);

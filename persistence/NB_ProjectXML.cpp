@@ -34,12 +34,16 @@ std::string TextAttr(const char* name, const std::string& value, std::string (*e
 std::string TextAttr(const char* name, const std::string& utf8) { return TextAttr(name, utf8, XMLEscapeLatin1); }
 std::string BytesAttr(const char* name, const std::string& bytes) { return TextAttr(name, bytes, XMLEscapeBytes); }
 
-std::string ContigElement(const TContig& c) {
+// The consensus quality is written for other programs; this reader computes it from the reads.
+std::string ContigElement(const TAssemblyProject& p, size_t index) {
+    const TContig& c = p.Contig[index];
     return "    <contig" + TextAttr("name", c.Name) +
            Attr("consensus", CodesToLetters(SourceNibbles(c.Consensus))) +
            Attr("consensustype", int64_t{c.ConsensusType}) +
            Attr("basestate", Base64Encode(std::string(c.BaseState.begin(), c.BaseState.end()))) +
-           Attr("offset", int64_t{c.Offset}) + ">\r\n    </contig>\r\n";
+           Attr("offset", int64_t{c.Offset}) +
+           Attr("consensusquality", Base64Encode(p.CreateConsensusQuality(static_cast<int>(index)))) +
+           ">\r\n    </contig>\r\n";
 }
 
 std::string SampleElement(const TSample& s) {
@@ -74,7 +78,7 @@ void TAssemblyProject::SaveXMLFile(const std::string& AInFile) const {
     out += "<comments" + Attr("content", Base64Encode(Latin1FromUTF8(ProjectComments))) + " />\r\n";
     if (!Contig.empty()) {
         out += "  <contigs" + Attr("count", static_cast<int64_t>(Contig.size())) + ">\r\n";
-        for (const auto& c : Contig) out += ContigElement(c);
+        for (size_t c = 0; c < Contig.size(); ++c) out += ContigElement(*this, c);
         out += "  </contigs>\r\n";
     }
     file.Write(out);

@@ -34,6 +34,32 @@ struct TContigBuilder {
 };
 } // namespace
 
+// Per column: the qualities of the agreeing bases minus those of the disagreeing ones, 0 to 93.
+TEST(Consensus, QualityOfTheConsensusColumns) {
+    TContigBuilder b;
+    for (const char* read : {"TAT", "TAT", "TCT", "T-T"}) b.Add(read, 0);
+    b.P.Sample[0].QualityScores = std::string("\x28\x28\x28", 3); // Q40 as stored in a chromatogram
+    b.P.Sample[1].QualityScores = "III";                              // Q40 as FASTQ characters
+    b.P.Sample[1].QualityOffset = 33;
+    b.P.Sample[2].QualityScores = std::string("\x0a\x0a\x0a", 3);   // Q10
+    b.P.Sample[3].ContigID = 0;                                        // the gapped read: not yet
+    b.P.Contig[0].SeqID.pop_back();
+    EXPECT_EQ(b.Consensus(), "TAT");
+    const std::string q = b.P.CreateConsensusQuality(0);
+    EXPECT_EQ(static_cast<int>(q[1]), 70) << "40 + 40 - 10";
+    EXPECT_EQ(static_cast<int>(q[0]), 90);
+
+    // A gap weighs the lower of its neighbours; reads without qualities count 20; never above 93.
+    b.P.Sample[3].ContigID = 1;
+    b.P.Contig[0].SeqID.push_back(3);
+    b.P.Sample[3].QualityScores = std::string("\x1e\0\x0f", 3);
+    EXPECT_EQ(static_cast<int>(b.P.CreateConsensusQuality(0)[1]), 70 - 15);
+    b.P.Sample[3].QualityScores.clear();
+    EXPECT_EQ(static_cast<int>(b.P.CreateConsensusQuality(0)[1]), 70 - 20);
+    b.Add("TAT", 0);
+    EXPECT_EQ(static_cast<int>(b.P.CreateConsensusQuality(0)[0]), 93);
+}
+
 TEST(Consensus, MajorityAndStrictRulesWithBaseStates) {
     struct Case {
         std::vector<const char*> column; // one letter per read

@@ -137,6 +137,37 @@ TEST(Cli, WithoutHomeTheDataFolderIsNotTheCurrentFolder) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the planted record must not be found";
 }
 
+// A forward/reverse pair clipped at Phred 20 (or by error probability) joins into one contig
+// whose consensus goes out as FASTQ with its qualities.
+TEST(Cli, PairToConsensusFASTQ) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    const std::string f = SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), r = SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1");
+    for (const std::vector<std::string> clipping :
+         {std::vector<std::string>{"--quality-score-clipping", "20"},
+          std::vector<std::string>{"--quality-score-type", "mott", "--quality-score-clipping", "0.05"}}) {
+        std::vector<std::string> args = {"-f", f, "-f", r, "-a", "--export-consensus-fastq", dir.File("c.fastq")};
+        args.insert(args.end(), clipping.begin(), clipping.end());
+        const TRun run = RunCli(args, dir);
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::string fastq = testsupport::ReadFile(dir.File("c.fastq"));
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = fastq.find("\r\n", start)) != std::string::npos; start = end + 2)
+            lines.push_back(fastq.substr(start, end - start));
+        ASSERT_EQ(lines.size(), 4u) << fastq;
+        EXPECT_EQ(lines[0], "@Contig 1");
+        EXPECT_GT(lines[1].size(), 600u);
+        ASSERT_EQ(lines[3].size(), lines[1].size());
+        size_t good = 0;
+        for (char c : lines[3]) good += c - 33 >= 40;
+        EXPECT_GT(good, lines[3].size() * 3 / 4) << "where both reads agree the quality adds up";
+    }
+    const TRun bad = RunCli({"--demo", "--quality-score-type", "mott", "--quality-score-clipping", "20"}, dir);
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Err.find("error probability"), std::string::npos) << bad.Err;
+    EXPECT_EQ(RunCli({"--demo", "--quality-score-clipping", "94"}, dir).Status, 2);
+}
+
 TEST(Cli, HelpAndVersion) {
     TTempDir dir;
     TRun r = RunCli({"--help"}, dir);
