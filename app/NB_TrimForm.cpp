@@ -4,6 +4,7 @@
 #include "app/NB_TreeView.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
+#include "core/NB_SettingLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,9 +21,38 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
-const char* kAverage = "average quality value higher than";
-const char* kContributing = "quality values contributing to x% of all quality values";
+constexpr const char* kAverage = "average quality value higher than";
+constexpr const char* kContributing = "quality values contributing to x% of all quality values";
+constexpr const char* kErrorProbability = "an error probability below (modified Mott)";
+
+// The form of score-based clipping each item of the list stands for, and the unit of its value.
+struct TScoreForm {
+    const char* Item;
+    const char* Type;
+    const char* Unit;
+    const char* Hint;
+};
+constexpr TScoreForm kScoreForms[] = {
+    {kAverage, "absolute", "Phred quality",
+     "<b>Minimum average quality value</b><br>Those sequence regions are clipped where the average Phred quality drops below "
+     "this value (20 means one error in 100 bases), whatever file the reads came from."},
+    {kContributing, "percent", "%",
+     "<b>Share of the quality values</b><br>The Phred qualities that make up this percentage of a read's best values decide "
+     "where it is clipped."},
+    {kErrorProbability, kErrorProbabilityClipping, "cut-off error probability",
+     "<b>Cut-off error probability</b><br>Keeps the stretch of each read where the bases' error probabilities (from their "
+     "Phred qualities) stay furthest below this value; 0.05 is usual."},
+};
+
+const TScoreForm& ScoreFormOfType(const std::string& type) {
+    for (const TScoreForm& f : kScoreForms)
+        if (type == f.Type) return f;
+    return kScoreForms[0];
+}
 
 bool Contains(const std::string& a, const std::string& b) { return a.find(b) != std::string::npos; }
 
@@ -220,9 +250,21 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     ProbabilityClippingCheckBox = new QCheckBox("Score-based clipping (probability values/quality values):");
     layout->addWidget(ProbabilityClippingCheckBox);
     ComboBox1 = new QComboBox;
-    ComboBox1->addItems({kAverage, kContributing});
-    ProbabilityClippingValueEdit = edit("50", "<b>Minimum average quality value</b><br>Those sequence regions are clipped where the average quality value drops below this value.");
-    row({new QLabel("Clip to regions with"), ComboBox1, ProbabilityClippingValueEdit});
+    for (const TScoreForm& f : kScoreForms) ComboBox1->addItem(f.Item);
+    ProbabilityClippingValueEdit = edit("50", kScoreForms[0].Hint);
+    ScoreUnitLabel = new QLabel(kScoreForms[0].Unit);
+    row({new QLabel("Clip to regions with"), ComboBox1, ProbabilityClippingValueEdit, ScoreUnitLabel});
+    // Each form has its own value: a Phred quality, a percentage or an error probability.
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const TScoreForm& form = kScoreForms[std::max(index, 0)];
+        ScoreUnitLabel->setText(form.Unit);
+        ProbabilityClippingValueEdit->setToolTip(form.Hint);
+        const bool mott = form.Type == std::string(kErrorProbabilityClipping);
+        if (mott != ShowsErrorProbability)
+            ProbabilityClippingValueEdit->setText(mott ? DecimalText(MyAssemblyProject.ErrorProbabilityClippingValue)
+                                                       : QString::number(MyAssemblyProject.ProbabilityClippingValue));
+        ShowsErrorProbability = mott;
+    });
     SeqQualityClippingCheckBox = new QCheckBox("Sequence quality clipping (estimate from local diversity):");
     layout->addWidget(SeqQualityClippingCheckBox);
     QualityClippingScanWidthEdit = edit("20", "<b>Scan width</b><br>Specifies the widht of the sliding scan mask.");
@@ -261,14 +303,16 @@ void TTrimForm::Fill() {
     const TAssemblyProject& p = MyAssemblyProject;
     PrimerClippingMinMatchPercentEdit->setText(DecimalText(p.PrimerClippingMinMatchPercent));
     VectorClippingMinLCSLengthEdit->setText(QString::number(p.VectorClippingMinLCSLength));
-    ProbabilityClippingValueEdit->setText(QString::number(p.ProbabilityClippingValue));
     QualityClippingScanWidthEdit->setText(QString::number(p.QualityClippingScanWidth));
     MaximumLengthClippingValueEdit->setText(QString::number(p.MaximumLengthClippingValue));
     VectorClippingCheckBox->setChecked(p.DoVectorClipping);
     ProbabilityClippingCheckBox->setChecked(p.DoQualityScoreClipping);
     SeqQualityClippingCheckBox->setChecked(p.DoSequenceQualityClipping);
     LengthClippingCheckBox->setChecked(p.DoLengthClipping);
-    ComboBox1->setCurrentText(p.QualityScoreClippingType == "absolute" ? kAverage : kContributing);
+    ComboBox1->setCurrentText(ScoreFormOfType(p.QualityScoreClippingType).Item);
+    ProbabilityClippingValueEdit->setText(p.QualityScoreClippingType == kErrorProbabilityClipping
+                                              ? DecimalText(p.ErrorProbabilityClippingValue)
+                                              : QString::number(p.ProbabilityClippingValue));
     RebuildClippingTree();
 }
 
@@ -278,13 +322,53 @@ void TTrimForm::StoreSettings() {
     p.DoQualityScoreClipping = ProbabilityClippingCheckBox->isChecked();
     p.DoSequenceQualityClipping = SeqQualityClippingCheckBox->isChecked();
     p.DoLengthClipping = LengthClippingCheckBox->isChecked();
-    p.QualityScoreClippingType = ComboBox1->currentText() == kAverage ? "absolute" : "percent";
+    p.QualityScoreClippingType = kScoreForms[std::max(ComboBox1->currentIndex(), 0)].Type;
     auto integer = [](QLineEdit* e) { return StrToInt(e->text().trimmed().toStdString()); };
     p.PrimerClippingMinMatchPercent = static_cast<float>(Decimal(PrimerClippingMinMatchPercentEdit->text()));
     p.VectorClippingMinLCSLength = integer(VectorClippingMinLCSLengthEdit);
     p.QualityClippingScanWidth = static_cast<uint32_t>(std::max(integer(QualityClippingScanWidthEdit), 10));
     p.MaximumLengthClippingValue = static_cast<uint32_t>(integer(MaximumLengthClippingValueEdit));
-    p.ProbabilityClippingValue = integer(ProbabilityClippingValueEdit);
+    if (p.QualityScoreClippingType == kErrorProbabilityClipping)
+        p.ErrorProbabilityClippingValue = Decimal(ProbabilityClippingValueEdit->text());
+    else
+        p.ProbabilityClippingValue = integer(ProbabilityClippingValueEdit);
+}
+
+QString TTrimForm::FieldProblem() const {
+    struct TField {
+        QLineEdit* Edit;
+        TSettingRange Range;
+        bool Decimal;
+    };
+    const bool mott = ComboBox1->currentIndex() == 2, percent = ComboBox1->currentIndex() == 1;
+    const TField fields[] = {
+        {PrimerClippingMinMatchPercentEdit, kPrimerMatchPercentRange, true},
+        {VectorClippingMinLCSLengthEdit, kVectorMinRunRange, false},
+        {QualityClippingScanWidthEdit, {kQualityScanWidthRange.What, INT32_MIN, kQualityScanWidthRange.High}, false},
+        {MaximumLengthClippingValueEdit, kMaximumLengthRange, false},
+        {ProbabilityClippingValueEdit, percent ? kPercentThresholdRange : kPhredThresholdRange, mott},
+    };
+    for (const TField& f : fields) {
+        double v = 0;
+        try {
+            v = f.Decimal ? Decimal(f.Edit->text()) : StrToInt(f.Edit->text().trimmed().toStdString());
+        } catch (const EConvertError& e) {
+            return QString::fromStdString(e.what());
+        }
+        if (f.Edit == ProbabilityClippingValueEdit && mott) {
+            if (!(v > 0 && v < 1)) return "The cut-off error probability takes a number above 0 and below 1, such as 0.05.";
+        } else if (v < static_cast<double>(f.Range.Low) || v > static_cast<double>(f.Range.High)) {
+            // The scan width is raised to 10 when stored; only its top is refused.
+            return QString::fromStdString(f.Range.Describe()) + ".";
+        }
+    }
+    return {};
+}
+
+void TTrimForm::done(int result) {
+    if (result == Accepted)
+        if (const QString problem = FieldProblem(); !problem.isEmpty()) return ShowMessage(problem);
+    QDialog::done(result);
 }
 
 void TTrimForm::RebuildClippingTree() {

@@ -46,6 +46,9 @@ public:
     // Stores the controls into the settings in the order the dialog reads them; throws
     // EConvertError at the first field that is not a number.
     void StoreSettings();
+    // What keeps Trim from closing the dialog: a field that holds no number or a value its
+    // setting cannot take; empty when every field is fine.
+    QString FieldProblem() const;
     void RebuildClippingTree();
     void DeleteSelectedRecords();
     void FindNewVectorMotifs();
@@ -56,6 +59,7 @@ public:
     QLineEdit *PrimerClippingMinMatchPercentEdit, *VectorClippingMinLCSLengthEdit, *ProbabilityClippingValueEdit,
         *QualityClippingScanWidthEdit, *MaximumLengthClippingValueEdit;
     QComboBox* ComboBox1;
+    QLabel* ScoreUnitLabel;
     TNBTreeView* ClippingTreeView;
     QLabel* NoMotifsLabel;
     TEditPrimerVectorForm* EditPrimerVectorForm;
@@ -64,7 +68,11 @@ public:
     std::function<void(const QString&)> ShowMessage;
     std::function<int(TEditPrimerVectorForm&)> RunEditor;
 
+protected:
+    void done(int result) override;
+
 private:
     void CopyTreeSelection();
+    bool ShowsErrorProbability = false; // the value box holds the mott form's probability
     TAssemblyProject& MyAssemblyProject;
 };

@@ -54,6 +54,50 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, form.StoreSettings());
     }
 
+    // The third form takes an error probability; values no setting can take keep the dialog
+    // open with a message.
+    void errorProbabilityFormAndRefusedValues() {
+        TAssemblyProject p(nullptr, Home->path().toStdString());
+        TTrimForm form(p);
+        QStringList messages;
+        form.ShowMessage = [&messages](const QString& text) { messages << text; };
+        form.Fill();
+        QCOMPARE(form.ScoreUnitLabel->text(), QString("Phred quality"));
+        form.ComboBox1->setCurrentIndex(2);
+        QCOMPARE(form.ProbabilityClippingValueEdit->text(), QString("0.05"));
+        QCOMPARE(form.ScoreUnitLabel->text(), QString("cut-off error probability"));
+        form.ProbabilityClippingValueEdit->setText("0.01");
+        form.StoreSettings();
+        QCOMPARE(p.QualityScoreClippingType, std::string("mott"));
+        QCOMPARE(p.ErrorProbabilityClippingValue, 0.01);
+        TTrimForm again(p);
+        again.Fill();
+        QCOMPARE(again.ComboBox1->currentIndex(), 2);
+        QCOMPARE(again.ProbabilityClippingValueEdit->text(), QString("0.01"));
+
+        const struct {
+            int form;
+            QLineEdit* edit;
+            const char* text;
+        } refused[] = {{2, form.ProbabilityClippingValueEdit, "2"},       {0, form.ProbabilityClippingValueEdit, "94"},
+                       {0, form.QualityClippingScanWidthEdit, "2147483647"}, {0, form.MaximumLengthClippingValueEdit, "-1"},
+                       {0, form.PrimerClippingMinMatchPercentEdit, "101"},  {0, form.VectorClippingMinLCSLengthEdit, "x"}};
+        for (const auto& r : refused) {
+            form.Fill();
+            form.ComboBox1->setCurrentIndex(r.form);
+            r.edit->setText(r.text);
+            form.open();
+            form.accept();
+            QVERIFY2(form.isVisible(), r.text);
+            form.reject();
+        }
+        QCOMPARE(messages.size(), qsizetype(std::size(refused)));
+        form.Fill();
+        form.open();
+        form.accept();
+        QVERIFY(!form.isVisible());
+    }
+
     void checkingAndDeletingRecords() {
         TAssemblyProject p(nullptr, Home->path().toStdString());
         p.ClippingRecord = {Record("v1", "vector", "ACGT"), Record("p1", "primer", "AAAA"), Record("p2", "primer", "CCCC"),
