@@ -34,7 +34,8 @@
 
 namespace {
 const QColor kCream(0xFF, 0xFB, 0xF0), kDarkGreen(0x00, 0x50, 0x00);
-constexpr int kScaleHeight = 31, kConsensusHeight = 30, kSpacerWidth = 13, kChildRowHeight = 60;
+constexpr int kScaleHeight = 31, kConsensusHeight = 30, kConsensusQualityHeight = 24, kSpacerWidth = 13, kChildRowHeight = 60;
+constexpr int kHeaderRowsHeight = kScaleHeight + kConsensusHeight + kConsensusQualityHeight;
 
 long long Rnd(double x) { return std::llrint(x); }
 
@@ -145,6 +146,7 @@ void TContigEditForm::BuildMenus(QWidget* host) {
             Contig().ConsensusType = Contig().ConsensusType == ctMajorityRule ? ctStrict : ctMajorityRule;
             RebuildConsensus();
             ConsensusImage->update();
+            ConsensusQualityImage->update();
         });
     }
     bar->addAction("Statistics", this, [this] {
@@ -369,8 +371,22 @@ QWidget* TContigEditForm::BuildRightPanel() {
     ConsensusImage->setToolTip("<b>Consensus sequence</b><br>Shows the consensus sequence.");
     ConsensusImage->OnPaint = [this](QPainter& p) { DrawConsensus(p, ConsensusImage->rect(), Contig(), RowView()); };
     ConsensusImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, false); };
+    ConsensusQualityImage = new TPaintArea;
+    ConsensusQualityImage->setFixedHeight(kConsensusQualityHeight);
+    ConsensusQualityImage->setToolTip("<b>Consensus quality</b><br>Phred quality of each consensus base: the qualities of "
+                                      "the reads that agree with it minus those that disagree (at most 93).");
+    ConsensusQualityImage->OnPaint = [this](QPainter& p) {
+        const TConsensusSpan span = ConsensusSpanInView(Contig(), RowView());
+        const std::string quality =
+            span.Last < span.First ? std::string()
+                                   : MyAssemblyProject.CreateConsensusQuality(contigID, static_cast<uint32_t>(span.First),
+                                                                              static_cast<uint32_t>(span.Last - span.First + 1));
+        DrawConsensusQualityRow(p, ConsensusQualityImage->rect(), Contig(), quality, span.First, RowView());
+    };
+    ConsensusQualityImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, false); };
     images->addWidget(ScaleImage);
     images->addWidget(ConsensusImage);
+    images->addWidget(ConsensusQualityImage);
     header->addLayout(images, 1);
     header->addSpacing(kSpacerWidth);
     column->addWidget(ConsensusPanel);
@@ -500,11 +516,12 @@ void TContigEditForm::RedrawSequences() {
     const int frames = (FramesToShow & 1) + ((FramesToShow >> 1) & 1) + ((FramesToShow >> 2) & 1);
     const int translation = frames * QFontMetrics(EditorFont).height();
     ASImage->setFixedHeight(translation);
-    ConsensusPanel->setFixedHeight(translation + kScaleHeight + kConsensusHeight);
-    LeftTopPanel->setFixedHeight(translation + kScaleHeight + kConsensusHeight);
+    ConsensusPanel->setFixedHeight(translation + kHeaderRowsHeight);
+    LeftTopPanel->setFixedHeight(translation + kHeaderRowsHeight);
     ASImage->update();
     ScaleImage->update();
     ConsensusImage->update();
+    ConsensusQualityImage->update();
     DrawAllSequences();
 }
 

@@ -98,7 +98,8 @@ public:
 
     TNBTreeView* SequenceNBTreeView = nullptr;
     TACGTSelectorControl* ACGTSelector = nullptr;
-    TPaintArea *ASImage = nullptr, *Image1 = nullptr, *ScaleImage = nullptr, *ConsensusImage = nullptr, *SequenceImage = nullptr;
+    TPaintArea *ASImage = nullptr, *Image1 = nullptr, *ScaleImage = nullptr, *ConsensusImage = nullptr,
+               *ConsensusQualityImage = nullptr, *SequenceImage = nullptr;
     QScrollBar *VScrollBar = nullptr, *PositionScrollBar = nullptr;
     QComboBox* ComboBox1 = nullptr;
     QLineEdit* SearchEdit = nullptr;

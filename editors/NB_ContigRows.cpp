@@ -1,5 +1,6 @@
 #include "editors/NB_ContigRows.h"
 
+#include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_GeneticCodes.h"
 #include "editors/NB_Graphics.h"
@@ -378,33 +379,61 @@ void DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& s,
     c.P.drawLine(xr + 1, 1, xr - 1, h - 1);
 }
 
-void DrawQualityRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
-    TRowCanvas c(target, row, v);
-    const long long o = s.Offset, n = static_cast<long long>(s.SSSeq.size());
-    const TRowSpan span = SpanOf(v, o, n);
-    if (!SampleFrame(c, s, span)) return;
-    int top = 0;
-    for (char q : s.QualityScores) top = std::max<int>(top, static_cast<uint8_t>(q));
+namespace {
+// Quality bars of the positions first..last (value of position p at column p + offset), on a
+// scale up to `top`, with grid lines every 10 and labels where they have room.
+template <class Value>
+void DrawQualityBars(TRowCanvas& c, long long first, long long last, long long offset, int top, Value value) {
     const int m = top / 10 * 10 + 15, h = c.H(), th = c.TextHeight();
     c.P.setPen(kLightGrey);
     for (int q = 10; q <= 60; q += 10) c.P.drawLine(0, h - q * h / m, c.W(), h - q * h / m);
-    const long long qualities = static_cast<long long>(s.QualityScores.size());
-    for (long long p = std::min(span.endIdx, qualities); p >= span.startIdx; --p) {
-        const int q = static_cast<uint8_t>(s.QualityScores[static_cast<size_t>(p - 1)]);
-        const int x = c.X(p + o);
+    for (long long p = last; p >= first; --p) {
+        const int q = value(p);
+        const int x = c.X(p + offset);
         c.P.setPen(kTrimGrey);
-        c.P.setBrush(QColor(0x78, 4 * (q % 64), 0x78));
-        const int x1 = x - v.Xtick / 2 + 1, x2 = x + v.Xtick / 2 - 1, y1 = h - q * h / m;
+        c.P.setBrush(QColor(0x78, 4 * std::min(q, 63), 0x78)); // greener up to Q63, never wrapping back
+        const int x1 = x - c.View.Xtick / 2 + 1, x2 = x + c.View.Xtick / 2 - 1, y1 = h - q * h / m;
         c.P.drawRect(x1, y1, x2 - x1 - 1, h - y1 - 1);
     }
+    // Every label needs a text line of room: in a low row only every second or third is written.
+    const int spacing = std::max(1, 10 * h / m), step = 10 * ((th + spacing - 1) / spacing);
     const int ascent = QFontMetrics(c.P.font()).ascent();
-    for (int q = 10; q <= 60; q += 10) {
+    for (int q = step; q <= 60; q += step) {
         const int y = h - q * h / m;
+        if (y - th / 2 - 1 < 0) break;
         c.P.setPen(Qt::white);
         c.P.drawText(4, y - th / 2 - 1 + ascent, QString::number(q));
         c.P.setPen(QColor(0x5A, 0x5A, 0x5A));
         c.P.drawText(5, y - th / 2 + ascent, QString::number(q));
     }
+}
+} // namespace
+
+void DrawQualityRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
+    TRowCanvas c(target, row, v);
+    const long long o = s.Offset, n = static_cast<long long>(s.SSSeq.size());
+    const TRowSpan span = SpanOf(v, o, n);
+    if (!SampleFrame(c, s, span)) return;
+    // Phred values, whatever the file's encoding: FASTQ reads look like chromatograms.
+    int top = 0;
+    for (size_t i = 0; i < s.QualityScores.size(); ++i) top = std::max(top, PhredAt(s, i));
+    const long long last = std::min(span.endIdx, static_cast<long long>(s.QualityScores.size()));
+    DrawQualityBars(c, span.startIdx, last, o, top, [&s](long long p) { return PhredAt(s, static_cast<size_t>(p - 1)); });
+}
+
+void DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& contig, const std::string& quality,
+                             long long firstPosition, const TRowView& v) {
+    TRowCanvas c(target, row, v);
+    c.CursorBox(kYellow);
+    const long long last = firstPosition + static_cast<long long>(quality.size()) - 1;
+    DrawQualityBars(c, firstPosition, last, contig.Offset, kHighestPhred,
+                    [&](long long p) { return static_cast<uint8_t>(quality[static_cast<size_t>(p - firstPosition)]); });
+}
+
+TConsensusSpan ConsensusSpanInView(const TContig& contig, const TRowView& v) {
+    const TRowSpan span = SpanOf(v, contig.Offset, static_cast<long long>(contig.Consensus.size()));
+    if (!span.inView) return {};
+    return {span.startIdx, span.endIdx};
 }
 
 void DrawTraceRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {

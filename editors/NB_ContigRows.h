@@ -37,6 +37,15 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
 void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v);
 void DrawSampleRow(QPainter& target, const QRect& row, const TSample& sample, const TContig& contig, const TRowView& v);
 void DrawQualityRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
+// The consensus positions a row considers (first > last when none is in view).
+struct TConsensusSpan {
+    long long First = 1, Last = 0;
+};
+TConsensusSpan ConsensusSpanInView(const TContig& contig, const TRowView& v);
+// Bars of the consensus quality: `quality` holds the Phred values of the consensus positions
+// from `firstPosition` on.
+void DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& contig, const std::string& quality,
+                             long long firstPosition, const TRowView& v);
 void DrawTraceRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
 // The amino-acid rows of the shown frames (bits 0–2 of `framesToShow`), one text line each.
 void DrawTranslation(QPainter& target, const QRect& area, const TContig& contig, const TRowView& v, int framesToShow,

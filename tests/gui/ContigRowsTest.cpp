@@ -193,6 +193,18 @@ private slots:
         }
     }
 
+    // Qualities are drawn as Phred values: a FASTQ read looks like a chromatogram of the same
+    // qualities, the best bases greenest.
+    void qualityRowsOfFASTQReadsLookLikeChromatograms() {
+        TSample chromatogram = Sample("ACG", 4), fastq = Sample("ACG", 4);
+        chromatogram.QualityScores = std::string{char(40), char(2), char(25)};
+        fastq.QualityScores = "I#:";
+        fastq.QualityOffset = 33;
+        const QImage a = Row([&](QPainter& p, QRect r) { DrawQualityRow(p, r, chromatogram, View(5)); });
+        const QImage b = Row([&](QPainter& p, QRect r) { DrawQualityRow(p, r, fastq, View(5)); });
+        QCOMPARE(a, b);
+    }
+
     void headerRowsDraw() {
         TContig contig = Contig("ACGTACGTAC");
         contig.BaseState[3] = bsEdited | bsConflict;
