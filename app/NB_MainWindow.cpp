@@ -243,6 +243,10 @@ void TForm1::BuildMenus() {
         const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
         if (!file.isEmpty()) ExportFASTA(true, file);
     });
+    ExportConsensusFastqAction = exportMenu->addAction("Consensus (FASTQ)", this, [this] {
+        const QString file = AskSaveFile("Save FASTQ", "FASTQ Files (*.fastq *.fq)", "fastq", QString());
+        if (!file.isEmpty()) ExportConsensusFASTQ(file);
+    });
     ExportSequencesAction = exportMenu->addAction("Sequences", this, [this] {
         const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
         if (!file.isEmpty()) ExportFASTA(false, file);
@@ -569,9 +573,25 @@ void TForm1::UpdateExportMenu() {
     ExportConsensusAction->setEnabled(contigs > 0);
     ExportConsensusAction->setText(contigs == 0 ? "Consensus sequences [no contig selected!]"
                                                 : "Consensus sequences from " + QString::number(contigs) + " contig(s)");
+    ExportConsensusFastqAction->setEnabled(contigs > 0);
     ExportSequencesAction->setEnabled(samples > 0);
     ExportSequencesAction->setText(samples == 0 ? "Sequences [no sample selected!]"
                                                 : "Sequences from " + QString::number(samples) + " sample(s)|trimmed|de-gapped");
+}
+
+std::vector<uint32_t> TForm1::SelectedContigs() const {
+    std::vector<uint32_t> contigs;
+    for (const auto& n : NavigatorNBTreeView->Node)
+        if (n.IsSelected && n.Data.NodeType == TNBNodeType::TContigNode) contigs.push_back(static_cast<uint32_t>(n.Data.ArrayID));
+    return contigs;
+}
+
+void TForm1::ExportConsensusFASTQ(const QString& file) {
+    try {
+        WriteFileAtomically(file.toStdString(), FASTQConsensusText(*AssemblyProject, SelectedContigs()));
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
 }
 
 void TForm1::ExportFASTA(bool consensus, const QString& file) {

@@ -55,6 +55,7 @@ public:
     // each with its reason, after the others have loaded.
     void OpenFiles(const QStringList& files);
     void ExportFASTA(bool consensus, const QString& file);
+    void ExportConsensusFASTQ(const QString& file);
     void UpdateExportMenu();
     void UpdatePasteMenu();
     void DeleteSelectedSamples();
@@ -79,6 +80,7 @@ public:
     QAction* SearchAction = nullptr;
     QAction* ExportConsensusAction = nullptr;
     QAction* ExportSequencesAction = nullptr;
+    QAction* ExportConsensusFastqAction = nullptr;
     QAction* PasteAction = nullptr;
     QMenu* SelectionMenu = nullptr;
     TNBCustomHTMLHint* RichHints = nullptr;
@@ -120,6 +122,7 @@ private:
     void ShowManualWindow(const QString& manual);
     void ShowError(const QString& text);
     QStringList SaveUserFiles();
+    std::vector<uint32_t> SelectedContigs() const;
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
     // The save dialog, then the project written under the busy cursor; false when cancelled or failed.
     bool SaveProjectAs(const QString& name);

@@ -130,6 +130,14 @@ private slots:
         QFile fasta(work.filePath("consensus.fas"));
         QVERIFY(fasta.open(QIODevice::ReadOnly));
         QVERIFY(fasta.readLine().startsWith(">Contig 1"));
+        QVERIFY(w.ExportConsensusFastqAction->isEnabled());
+        ChooseFiles(work.path(), {"consensus"});
+        w.ExportConsensusFastqAction->trigger();
+        QFile fastq(work.filePath("consensus.fastq"));
+        QVERIFY(fastq.open(QIODevice::ReadOnly));
+        const QList<QByteArray> record = fastq.readAll().split('\n');
+        QVERIFY(record.size() >= 4 && record[0].startsWith("@Contig 1"));
+        QCOMPARE(record[3].trimmed().size(), record[1].trimmed().size());
         tree.FullExpand();
         QVERIFY(w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/walk-2-assembled.png"));
 
