@@ -10,6 +10,7 @@
 #include "editors/NB_SequenceEditForm.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
+#include "core/NB_Quality.h"
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
 #include "formats/NB_Paste.h"
@@ -92,21 +93,29 @@ QString NameFromCaption(const QString& caption, TNBNodeType type) {
 
 QString ProjectStatistics(const TAssemblyProject& p) {
     const double n = static_cast<double>(p.Sample.size());
-    double length = 0, trimmed = 0;
+    double length = 0, trimmed = 0, phredSum = 0, phredCount = 0;
     for (const auto& s : p.Sample) {
         length += static_cast<double>(s.SSSeq.size());
         trimmed += static_cast<double>(s.RightTrim) - static_cast<double>(s.LeftTrim);
+        for (uint32_t k = std::max(s.LeftTrim, 1u); k <= s.RightTrim && k <= s.QualityScores.size(); ++k) {
+            if (s.SSSeq[k - 1] == 0) continue; // gap columns carry no quality
+            phredSum += PhredAt(s, k - 1);
+            ++phredCount;
+        }
     }
     const uint32_t assembled = p.GetNumberOfAssembledSequences();
-    return QString("* Number of samples: \t%1\r\n* Number of contigs: \t%2\r\n* Number of assembled samples: \t%3\r\n"
-                   "* Number of unassembled samples: \t%4\r\n\r\n* Mean sequence length: \t%5 bp\r\n"
-                   "* Mean sequence length (trimmed): \t%6 bp")
-        .arg(p.Sample.size())
-        .arg(p.Contig.size())
-        .arg(assembled)
-        .arg(p.Sample.size() - assembled)
-        .arg(QString::asprintf("%3.1f", n > 0 ? length / n : 0.0))
-        .arg(QString::asprintf("%3.1f", n > 0 ? trimmed / n : 0.0));
+    QString text = QString("* Number of samples: \t%1\r\n* Number of contigs: \t%2\r\n* Number of assembled samples: \t%3\r\n"
+                           "* Number of unassembled samples: \t%4\r\n\r\n* Mean sequence length: \t%5 bp\r\n"
+                           "* Mean sequence length (trimmed): \t%6 bp")
+                       .arg(p.Sample.size())
+                       .arg(p.Contig.size())
+                       .arg(assembled)
+                       .arg(p.Sample.size() - assembled)
+                       .arg(QString::asprintf("%3.1f", n > 0 ? length / n : 0.0))
+                       .arg(QString::asprintf("%3.1f", n > 0 ? trimmed / n : 0.0));
+    if (phredCount > 0)
+        text += QString::asprintf("\r\n* Mean Phred quality (trimmed): \t%3.1f", phredSum / phredCount);
+    return text;
 }
 
 TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(parent), Host(this) {
