@@ -4,6 +4,7 @@
 #include "core/NB_Quality.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 void TColumnCounts::Count(uint8_t e, int sign) {
@@ -55,8 +56,49 @@ uint8_t ColumnCode(const TColumnCounts& c, int consensusType) {
     return code;
 }
 
+uint8_t QualityColumnCode(const std::array<double, 5>& sums, int margin) {
+    const double bestBase = *std::max_element(sums.begin() + 1, sums.end());
+    if (bestBase <= 0 && sums[0] <= 0) return 15; // no sample covers the column
+    if (sums[0] > bestBase) return 0;
+    uint8_t code = 0;
+    for (int b = 0; b < 4; ++b)
+        if (sums[1 + b] > 0 && sums[1 + b] >= bestBase - margin) code |= static_cast<uint8_t>(1 << b);
+    return code;
+}
+
+namespace {
+std::string QualityConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
+                                      int64_t count, int margin) {
+    std::vector<std::array<double, 5>> sums(static_cast<size_t>(std::max<int64_t>(count, 0)), std::array<double, 5>{});
+    for (uint32_t id : ids) {
+        if (id >= samples.size()) continue;
+        const TSample& s = samples[id];
+        const TClearRange r = ClearRange(s);
+        const int64_t from = std::max(r.First, firstColumn - s.Offset);
+        const int64_t to = std::min(r.Last, firstColumn + count - 1 - s.Offset);
+        for (int64_t p = from; p <= to; ++p) {
+            auto& column = sums[static_cast<size_t>(p + s.Offset - firstColumn)];
+            const auto e = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[p - 1]) >> 4);
+            const double weight = PositionWeight(s, p);
+            if (e == 0) {
+                column[0] += weight;
+                continue;
+            }
+            // An ambiguity spreads its weight over the bases it stands for.
+            const int bits = std::popcount(e);
+            for (int b = 0; b < 4; ++b)
+                if (e & (1 << b)) column[1 + b] += weight / bits;
+        }
+    }
+    std::string out(sums.size(), '\0');
+    for (size_t i = 0; i < sums.size(); ++i) out[i] = static_cast<char>(QualityColumnCode(sums[i], margin));
+    return out;
+}
+} // namespace
+
 std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
-                               int64_t firstColumn, int64_t count, int consensusType) {
+                               int64_t firstColumn, int64_t count, int consensusType, int qualityMargin) {
+    if (consensusType == ctQuality) return QualityConsensusOfColumns(samples, ids, firstColumn, count, qualityMargin);
     const auto counts = CountColumns(samples, ids, firstColumn, count);
     std::string out(counts.size(), '\0');
     for (size_t i = 0; i < counts.size(); ++i)
@@ -70,7 +112,7 @@ std::string TAssemblyProject::CreateLocalConsensusSequence(int AcID, uint32_t AU
     if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size() || AUpdateLen == 0) return {};
     const TContig& c = Contig[AcID];
     return ConsensusOfColumns(Sample, c.SeqID, static_cast<int64_t>(c.Offset) + AUpdateStart,
-                              AUpdateLen, AConsensusType);
+                              AUpdateLen, AConsensusType, QualityConsensusMargin);
 }
 
 std::string TAssemblyProject::CreateGlobalConsensusSequence(int AcID) {

@@ -29,9 +29,14 @@ std::vector<TColumnCounts> CountColumns(const TSampleArray& samples,
 
 uint8_t ColumnCode(const TColumnCounts& c, int consensusType);
 
-// Majority or strict consensus of a run of columns, one code per byte.
+// Majority, strict or quality consensus of a run of columns, one code per byte. The quality
+// rule takes at each column the base with the largest sum of position weights (gaps included)
+// and an ambiguity code of the bases whose sums lie within `qualityMargin` of the largest.
 std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
-                               int64_t firstColumn, int64_t count, int consensusType);
+                               int64_t firstColumn, int64_t count, int consensusType, int qualityMargin = 0);
+
+// The quality rule's code of one column from its summed weights (gap, T, G, C, A).
+uint8_t QualityColumnCode(const std::array<double, 5>& sums, int margin);
 
 // Phred qualities count this much for reads that have none.
 inline constexpr int kAssumedPhred = 20;

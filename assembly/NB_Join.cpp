@@ -52,21 +52,22 @@ bool TAssemblyProject::JoinToContig(const std::vector<uint32_t>& P, const std::s
     const std::vector<uint32_t> Q = Contig[t].SeqID;
     const int64_t oC = Contig[t].Offset;
 
+    LastJoinRefusal = TJoinRefusal::NoAlignment;
     TDiagonalAlignment a = AlignByDiagonals(S, K, static_cast<int>(std::min<uint32_t>(MinOverlap, 0x7fffffff)),
                                             MinMatchPercent, MatrixSize);
     auto& blocks = a.Diagonals;
     if (blocks.empty()) return false;
 
     const int64_t LS = static_cast<int64_t>(S.size()), LK = static_cast<int64_t>(K.size());
-    {
-        const auto& f = blocks.front();
-        const auto& e = blocks.back();
-        const int64_t overlap = (std::min(f.p1, f.p2) - 1) + std::min(e.p1 - f.p1, e.p2 - f.p2) +
-                                e.l + std::min(LS - e.p1 - e.l, LK - e.p2 - e.l) + 1;
-        const float identity =
-            overlap > 0 ? static_cast<float>(LCSLength(S, K)) / static_cast<float>(overlap) * 100.0f : 0.0f;
-        if (MinMatchPercent > identity) return false;
+    // The identity of the bases that face each other in the aligned overlap, gaps counted. A
+    // subsequence count over the whole of both sequences would let a piece that agrees over
+    // only part of the overlap (a chimera) join.
+    const TAlignedOverlap overlap = AlignedOverlap(S, K, blocks);
+    if (overlap.Columns < static_cast<int64_t>(MinOverlap) || overlap.Identity() < MinMatchPercent) {
+        LastJoinRefusal = TJoinRefusal::LowIdentity;
+        return false;
     }
+    LastJoinRefusal = TJoinRefusal::None;
 
     // Block positions as columns.
     std::vector<int64_t> c1(blocks.size()), c2(blocks.size());

@@ -3,6 +3,7 @@
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -413,5 +414,36 @@ TDiagonalAlignment AlignByDiagonals(std::string_view S1, std::string_view S2, in
     const long span = last.p1 + last.l - first.p1;
     r.Identity = span > 0 ? static_cast<float>(sum) / static_cast<float>(span) * 100.0f : 0.0f;
     if (minIdentityPercent > r.Identity) r.Diagonals.clear();
+    return r;
+}
+
+TAlignedOverlap AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks) {
+    TAlignedOverlap r;
+    if (blocks.empty()) return r;
+    const int64_t L1 = static_cast<int64_t>(S1.size()), L2 = static_cast<int64_t>(S2.size());
+    auto agree = [&](int64_t p1, int64_t p2) { // 1-based
+        const auto a = static_cast<uint8_t>(S1[p1 - 1]), b = static_cast<uint8_t>(S2[p2 - 1]);
+        return (a & b) != 0 && a != 15 && b != 15;
+    };
+    // `n` pairs facing each other from (p1, p2) on.
+    auto facing = [&](int64_t p1, int64_t p2, int64_t n) {
+        for (int64_t i = 0; i < n; ++i)
+            if (p1 + i >= 1 && p1 + i <= L1 && p2 + i >= 1 && p2 + i <= L2 && agree(p1 + i, p2 + i)) ++r.Matches;
+        r.Columns += std::max<int64_t>(n, 0);
+    };
+    const TSequenceDiagonal& f = blocks.front();
+    const int64_t lead = std::min(f.p1, f.p2) - 1;
+    facing(f.p1 - lead, f.p2 - lead, lead);
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const TSequenceDiagonal& b = blocks[k];
+        facing(b.p1, b.p2, b.l);
+        if (k + 1 == blocks.size()) break;
+        const TSequenceDiagonal& next = blocks[k + 1];
+        const int64_t d1 = next.p1 - (b.p1 + b.l), d2 = next.p2 - (b.p2 + b.l);
+        facing(b.p1 + b.l, b.p2 + b.l, std::min(d1, d2));
+        r.Columns += std::abs(d1 - d2);
+    }
+    const TSequenceDiagonal& e = blocks.back();
+    facing(e.p1 + e.l, e.p2 + e.l, std::min(L1 - (e.p1 + e.l - 1), L2 - (e.p2 + e.l - 1)));
     return r;
 }

@@ -54,3 +54,14 @@ struct TDiagonalAlignment {
 
 TDiagonalAlignment AlignByDiagonals(std::string_view S1, std::string_view S2, int minMotifLength,
                                     float minIdentityPercent, int matrixSize);
+
+// What two sequences share where a chain of blocks aligns them: the columns of the overlap (the
+// bases that face each other before the first block and after the last, the blocks, and between
+// two blocks the longer of the two stretches, so gaps count) and how many of them hold bases that
+// agree (compatible codes, N agreeing with nothing).
+struct TAlignedOverlap {
+    int64_t Columns = 0;
+    int64_t Matches = 0;
+    float Identity() const { return Columns > 0 ? static_cast<float>(Matches) * 100.0f / static_cast<float>(Columns) : 0.0f; }
+};
+TAlignedOverlap AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks);

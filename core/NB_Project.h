@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// Why a join did not take place: no chain of blocks aligns the two, or the aligned overlap is
+// too short or agrees too little.
+enum class TJoinRefusal { None, NoAlignment, LowIdentity };
+
 // How an import ended: read, no such file, no reader takes it, or read but without a single read.
 // The form of score-based clipping that works on error probabilities (QualityScoreClippingType).
 inline constexpr const char* kErrorProbabilityClipping = "mott";
@@ -54,6 +58,13 @@ public:
     // The cut-off error probability of the "mott" form of score-based clipping.
     double ErrorProbabilityClippingValue = 0.05;
     TBaseColorTable BaseColors = DefaultBaseColors();
+    // The quality consensus writes an ambiguity code where bases' summed Phred qualities lie
+    // within this much of the best (configuration file).
+    int QualityConsensusMargin = 5;
+    // The consensus type an assembly run gives its new contigs.
+    int32_t NewContigConsensusType = ctMajorityRule;
+    // Overlaps found on opposite strands are joined after those on the same strand.
+    bool JoinSameStrandFirst = true;
 
     TProjectHost& Host() const { return *owner; }
 
@@ -121,6 +132,8 @@ public:
     bool Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrientation, bool AllowReversing);
     bool JoinToContig(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t,
                       int g);
+    // Why the last JoinToContig did not join (None after a join).
+    TJoinRefusal LastJoinRefusal = TJoinRefusal::None;
     void PostAssemblyGapOptimizer(int AcID);
 
     // Assembly.

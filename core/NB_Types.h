@@ -22,7 +22,9 @@ using TStringArray = std::vector<std::string>;
 enum TSrcType : int32_t { TNone = 0, TFASTA, TSCF, TABI, TSFF, TGENBANK, TFASTAQ };
 
 enum TSampleType : int32_t { stRead = 0, stReference = 1 };
-enum TConsensusType : int32_t { ctMajorityRule = 0, ctStrict = 1 };
+// ctQuality: the base with the largest sum of Phred qualities (programs that know only the
+// first two read it as strict).
+enum TConsensusType : int32_t { ctMajorityRule = 0, ctStrict = 1, ctQuality = 2 };
 
 // BaseState flags of a consensus column.
 constexpr uint8_t bsCovered = 128;
