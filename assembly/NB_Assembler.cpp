@@ -38,69 +38,36 @@ const std::array<uint16_t, 65536>& ReverseComplementKeys() {
     return table;
 }
 
-unsigned IndexingWorkerCount(size_t n) {
-    if (n >= 700) return 4;
-    return static_cast<unsigned>(n / 100) + 1;
-}
-
-std::vector<TWorkerRange> IndexingWorkerRanges(size_t n, unsigned workers) {
-    std::vector<TWorkerRange> ranges;
-    if (n == 0 || workers == 0) return ranges;
-    workers = static_cast<unsigned>(std::min<size_t>(workers, n));
-    const size_t chunk = n / workers;
-    for (unsigned i = 0; i < workers; ++i)
-        ranges.push_back({i * chunk, i + 1 == workers ? n - 1 : i * chunk + chunk - 1});
-    return ranges;
-}
-
-TFastSearchSchedule::TFastSearchSchedule(uint32_t leftTrim, uint32_t limit, bool workerRule) {
-    if (!workerRule) {
-        Every = limit / 10;
-        return;
-    }
-    const int64_t L = static_cast<int64_t>(limit) - leftTrim, skip = L / 10;
-    Every = (L - 2 * skip) / 4;
-    Counter = -skip;
-}
+TFastSearchSchedule::TFastSearchSchedule(uint32_t limit) : Every(limit / 10) {}
 
 // --- searching -----------------------------------------------------------------------------
 
-TAssemblyRun::TSearcher::TSearcher(const TAssemblyRun& run, TIndex& index, std::mutex* locks)
-    : Run(run), Index(index), Locks(locks), Marks(run.P.Sample.size(), 0) {}
+TAssemblyRun::TSearcher::TSearcher(const TAssemblyRun& run) : Run(run), Marks(run.P.Sample.size(), 0) {}
 
-void TAssemblyRun::TSearcher::Add(uint16_t key, uint32_t a, uint32_t b) {
-    if (!Locks) {
-        Index[key].push_back({a, b});
-        return;
+namespace {
+// Index entries are in the order the samples are taken, and along each sample: by rank, then
+// position.
+struct TIndexOrder {
+    const std::vector<uint32_t>& Rank;
+    bool operator()(const TkmerIndex& e, std::pair<size_t, uint32_t> at) const {
+        return Rank[e.sID] < at.first || (Rank[e.sID] == at.first && e.kmerPos < at.second);
     }
-    std::lock_guard<std::mutex> guard(Locks[key % kLockStripes]);
-    Index[key].push_back({a, b});
-}
+};
+} // namespace
 
-void TAssemblyRun::TSearcher::AddAndSearch(uint16_t key, uint32_t a, uint32_t b) {
+void TAssemblyRun::TSearcher::Search(uint16_t key, uint32_t a, uint32_t b, size_t rank) {
     Candidates.clear();
-    const uint16_t rk = ReverseComplementKeys()[key];
-    if (!Locks) {
-        auto& list = Index[key];
-        list.push_back({a, b});
-        CollectSameStrand(list, list.size() - 1, a, b);
-        CollectOppositeStrand(Index[rk], a, b);
-    } else {
-        // Workers share the index: the lists are copied out under their locks and examined
-        // outside them, so a popular 8-mer does not hold the other workers up.
-        {
-            std::lock_guard<std::mutex> guard(Locks[key % kLockStripes]);
-            auto& list = Index[key];
-            list.push_back({a, b});
-            SameStrandCopy.assign(list.begin(), list.end());
-        }
-        {
-            std::lock_guard<std::mutex> guard(Locks[rk % kLockStripes]);
-            OppositeStrandCopy.assign(Index[rk].begin(), Index[rk].end());
-        }
-        CollectSameStrand(SameStrandCopy, SameStrandCopy.size() - 1, a, b);
-        CollectOppositeStrand(OppositeStrandCopy, a, b);
-    }
+    const TIndexOrder order{Run.Rank};
+    // The same-strand list up to the query's own entry, the opposite-strand list up to the
+    // query sample: what had been indexed when a run indexing and searching in turn reached it.
+    const auto& list = Run.Index[key];
+    const size_t own = static_cast<size_t>(
+        std::lower_bound(list.begin(), list.end(), std::pair<size_t, uint32_t>{rank, b}, order) - list.begin());
+    CollectSameStrand(list, own, a, b);
+    const auto& opposite = Run.Index[ReverseComplementKeys()[key]];
+    const size_t before = static_cast<size_t>(
+        std::lower_bound(opposite.begin(), opposite.end(), std::pair<size_t, uint32_t>{rank, 0}, order) - opposite.begin());
+    CollectOppositeStrand(opposite, before, a, b);
     // Marks do not depend on scores, so scoring after collecting files the same overlaps in the
     // same order as scoring each candidate as it is found.
     for (const TCandidate& c : Candidates) ScoreAndFile(c, a);
@@ -140,12 +107,13 @@ void TAssemblyRun::TSearcher::CollectSameStrand(const std::vector<TkmerIndex>& l
     }
 }
 
-void TAssemblyRun::TSearcher::CollectOppositeStrand(const std::vector<TkmerIndex>& list,
+void TAssemblyRun::TSearcher::CollectOppositeStrand(const std::vector<TkmerIndex>& list, size_t before,
                                                    uint32_t a, uint32_t b) {
     const std::string& A = Run.Codes[a];
     const std::string& RC = Run.RevComp[a];
     const bool aReverse = Run.P.Sample[a].IsReverseComplementary;
-    for (const TkmerIndex& entry : list) {
+    for (size_t e = 0; e < before; ++e) {
+        const TkmerIndex& entry = list[e];
         const uint32_t s = entry.sID, k = entry.kmerPos;
         if (s == a || Marks[s] == a + 1) continue;
         const std::string& S = Run.Codes[s];
@@ -200,31 +168,42 @@ void TAssemblyRun::TSearcher::ScoreAndFile(const TCandidate& c, uint32_t a) {
         sameDirection = !sameDirection;
     }
     double score = static_cast<double>(r1.MotifLength) * static_cast<double>(r1.Identity);
-    if (!c.SameStrand) score /= 100.0; // opposite-strand finds join later, as the run always has
+    // Where set, opposite-strand finds join after same-strand ones of equal motif and identity.
+    if (!c.SameStrand && Run.P.JoinSameStrandFirst) score /= 100.0;
     Filed.push_back({static_cast<int64_t>(std::nearbyint(score)), {c.s, a, sameDirection}});
 }
 
-void TAssemblyRun::TSearcher::ProcessSample(uint32_t a, bool workerFastRule) {
+namespace {
+// The clear range a sample is indexed over and the last position whose 8-mer is taken; false
+// when the clear range is shorter than one 8-mer (the sample then stays unassembled).
+bool IndexedRange(const TSample& s, uint32_t& left, uint32_t& last) {
+    left = std::max<uint32_t>(s.LeftTrim, 1);
+    const uint32_t right = std::min<uint32_t>(s.RightTrim, static_cast<uint32_t>(s.SSSeq.size()));
+    if (right < left || right - left + 1 < 8) return false;
+    last = std::min<uint32_t>(std::max<uint32_t>(right, 9), static_cast<uint32_t>(s.SSSeq.size()));
+    return true;
+}
+
+uint16_t NextKey(uint16_t key, const std::string& seq, uint32_t p) {
+    return static_cast<uint16_t>(((key & 0x3FFF) << 2) | KmerDigit(static_cast<uint8_t>(seq[p - 1])));
+}
+} // namespace
+
+std::vector<TAssemblyRun::TFiledOverlap> TAssemblyRun::TSearcher::SearchSample(size_t rank) {
+    Filed.clear();
+    const uint32_t a = Run.P.SeqsToAssemble[rank];
     const TSample& s = Run.P.Sample[a];
-    const std::string& seq = s.SSSeq;
-    const uint32_t left = std::max<uint32_t>(s.LeftTrim, 1);
-    const uint32_t right = std::min<uint32_t>(s.RightTrim, static_cast<uint32_t>(seq.size()));
-    // A clear range shorter than one 8-mer has nothing to index; the sample stays unassembled.
-    if (right < left || right - left + 1 < 8) return;
-    uint16_t key = KmerKey(seq, left - 1);
-    AddAndSearch(key, a, left);
-    const uint32_t limit = std::max<uint32_t>(right, 9);
-    const uint32_t last = std::min<uint32_t>(limit, static_cast<uint32_t>(seq.size()));
-    const bool fast = Run.P.Do_Fast_Search;
-    TFastSearchSchedule schedule(left, limit, workerFastRule);
+    uint32_t left = 0, last = 0;
+    if (!IndexedRange(s, left, last)) return {};
+    uint16_t key = KmerKey(s.SSSeq, left - 1);
+    Search(key, a, left, rank);
+    // Fast search looks up only some 8-mers; every one is indexed.
+    TFastSearchSchedule schedule(std::max<uint32_t>(std::min<uint32_t>(s.RightTrim, static_cast<uint32_t>(s.SSSeq.size())), 9));
     for (uint32_t p = left + 8; p <= last; ++p) {
-        key = static_cast<uint16_t>(((key & 0x3FFF) << 2) | KmerDigit(static_cast<uint8_t>(seq[p - 1])));
-        const uint32_t start = p - 7;
-        if (!fast || schedule.SearchNext())
-            AddAndSearch(key, a, start);
-        else
-            Add(key, a, start);
+        key = NextKey(key, s.SSSeq, p);
+        if (!Run.P.Do_Fast_Search || schedule.SearchNext()) Search(key, a, p - 7, rank);
     }
+    return std::move(Filed);
 }
 
 // --- the run -------------------------------------------------------------------------------
@@ -248,11 +227,12 @@ void TAssemblyRun::Run() {
     P.SeqsToAssemble.clear();
     if (!Prepare()) return;
     FirstNewContig = P.Contig.size();
-    if (Threaded)
-        IndexThreaded();
-    else
-        IndexSingleThreaded();
-    Finish(!JoinOverlaps());
+    BuildIndex();
+    SearchOverlaps(Threaded ? IndexingWorkerCount() : 1);
+    Index.clear();
+    const bool joined = JoinOverlaps();
+    if (joined) Joins.EndMerges = P.MergeContigsAtTheirEnds(FirstNewContig);
+    Finish(!joined);
 }
 
 void TAssemblyRun::PrepareSample(uint32_t i) {
@@ -287,6 +267,9 @@ bool TAssemblyRun::Prepare() {
         P.Host().EnableOwner();
         return false;
     }
+    Rank.assign(n, 0);
+    for (size_t r = 0; r < P.SeqsToAssemble.size(); ++r) Rank[P.SeqsToAssemble[r]] = static_cast<uint32_t>(r);
+    Refused.assign(n, false);
     P.AddProjectCommentLine("  Preparing/Sorting:");
     P.AddProjectCommentLine("    - Number of remaining samples: \t" + count);
     P.AddProjectCommentLine("    - Elapsed time: \t" + Elapsed());
@@ -316,23 +299,26 @@ void TAssemblyRun::SortByClearRangeLength(long lo, long hi) {
     if (i < hi) SortByClearRangeLength(i, hi);
 }
 
-void TAssemblyRun::IndexSingleThreaded() {
-    TIndex index(65536);
-    TSearcher searcher(*this, index, nullptr);
-    const size_t count = P.SeqsToAssemble.size();
-    const std::string step = "Step 2/4: Layouting " + std::to_string(count) + " samples";
-    for (size_t n = 0; n < count; ++n) {
-        if (Progress->Update(step, static_cast<int>(n * 100 / count),
-                             "Number of overlaps: " + std::to_string(searcher.Filed.size()))) {
-            Progress->ResumeAfterCancel();
-            P.AddProjectCommentLine(">>>>> Indexing aborted by user! <<<<<");
-            break;
+void TAssemblyRun::BuildIndex() {
+    // Counted first, so each list is allocated once at its final size.
+    std::vector<uint32_t> sizes(65536, 0);
+    auto forEachKmer = [&](auto&& use) {
+        for (uint32_t a : P.SeqsToAssemble) {
+            const TSample& s = P.Sample[a];
+            uint32_t left = 0, last = 0;
+            if (!IndexedRange(s, left, last)) continue;
+            uint16_t key = KmerKey(s.SSSeq, left - 1);
+            use(key, a, left);
+            for (uint32_t p = left + 8; p <= last; ++p) {
+                key = NextKey(key, s.SSSeq, p);
+                use(key, a, p - 7);
+            }
         }
-        searcher.ProcessSample(P.SeqsToAssemble[n], false);
-    }
-    Overlaps = std::move(searcher.Filed);
-    P.AddProjectCommentLine("    - Number of overlaps: \t" + std::to_string(Overlaps.size()));
-    P.AddProjectCommentLine("    - Elapsed time: \t" + Elapsed());
+    };
+    forEachKmer([&](uint16_t key, uint32_t, uint32_t) { ++sizes[key]; });
+    Index.assign(65536, {});
+    for (size_t key = 0; key < 65536; ++key) Index[key].reserve(sizes[key]);
+    forEachKmer([&](uint16_t key, uint32_t a, uint32_t b) { Index[key].push_back({a, b}); });
 }
 
 bool TAssemblyRun::JoinOverlaps() {
@@ -348,13 +334,47 @@ bool TAssemblyRun::JoinOverlaps() {
     };
     for (size_t k = 0; k < total; ++k) {
         if (!Threaded && cancelled(k)) return false;
-        const TLayoutOverlap& o = Overlaps[k].Overlap;
-        P.Bit4AssembleBySeqIDs(static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true);
+        JoinOverlap(Overlaps[k].Overlap);
         // The threaded run reports once per bucket.
         if (Threaded && (k + 1 == total || Overlaps[k + 1].Bucket != Overlaps[k].Bucket) && cancelled(k + 1))
             return false;
     }
     return true;
+}
+
+TAssemblyRun::TContigState TAssemblyRun::StateOf(size_t contig) const {
+    const TContig& c = P.Contig[contig];
+    uint64_t samples = 1469598103934665603ull, ends = 1469598103934665603ull;
+    for (uint32_t id : c.SeqID) samples = (samples ^ id) * 1099511628211ull;
+    const size_t n = c.Consensus.size(), edge = std::min<size_t>(n, 32);
+    for (size_t k = 0; k < edge; ++k) ends = (ends ^ static_cast<uint8_t>(c.Consensus[k])) * 1099511628211ull;
+    for (size_t k = n - edge; k < n; ++k) ends = (ends ^ static_cast<uint8_t>(c.Consensus[k])) * 1099511628211ull;
+    return {samples, n, ends};
+}
+
+bool TAssemblyRun::JoinOverlap(const TLayoutOverlap& o) {
+    const uint32_t c1 = P.Sample[o.sID1].ContigID, c2 = P.Sample[o.sID2].ContigID;
+    const bool merge = c1 != 0 && c2 != 0 && c1 != c2;
+    TMergeState state;
+    if (merge) {
+        // A merge that failed is not tried again while both contigs stand as they did; the turn
+        // the attempt would have made is still made, so the result is the same.
+        const bool flip = o.SameDirection != (P.Sample[o.sID1].IsReverseComplementary == P.Sample[o.sID2].IsReverseComplementary);
+        state = {StateOf(c1 - 1), StateOf(c2 - 1), flip};
+        if (FailedMerges.count(state)) {
+            if (flip) P.ReverseComplementContig(static_cast<int>(c2) - 1);
+            ++Joins.SkippedMerges;
+            return false;
+        }
+    }
+    P.LastJoinRefusal = TJoinRefusal::None;
+    if (P.Bit4AssembleBySeqIDs(static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true)) return true;
+    if (P.LastJoinRefusal == TJoinRefusal::LowIdentity) {
+        ++Joins.Refused;
+        Refused[o.sID1] = Refused[o.sID2] = true;
+    }
+    if (merge) FailedMerges.insert(state);
+    return false;
 }
 
 void AlignQualityWithGaps(TSample& s) {
@@ -371,8 +391,12 @@ void TAssemblyRun::Finish(bool cancelled) {
     for (size_t c = FirstNewContig; c < P.Contig.size(); ++c) {
         const int id = static_cast<int>(c);
         P.PostAssemblyGapOptimizer(id);
+        // The consensus rule of new contigs is a setting; the quality rule needs the quality
+        // strings in line with the gaps first.
+        for (uint32_t sample : P.Contig[c].SeqID) AlignQualityWithGaps(P.Sample[sample]);
+        P.Contig[c].ConsensusType = P.NewContigConsensusType;
         P.Contig[c].Consensus = P.CreateLocalConsensusSequence(
-            id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), ctMajorityRule);
+            id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), P.NewContigConsensusType);
         P.SetBaseStatesInConsensusSequence(id);
     }
     Progress->Update("Step 4/4: Sorting contigs ...", 0, "");
@@ -405,6 +429,16 @@ void TAssemblyRun::Finish(bool cancelled) {
     P.AddProjectCommentLine("    - Number of contigs found: \t" +
                             std::to_string(static_cast<long>(P.Contig.size()) -
                                            static_cast<long>(FirstNewContig)));
+    ReportJoins();
+}
+
+void TAssemblyRun::ReportJoins() {
+    for (uint32_t id : P.SeqsToAssemble)
+        if (Refused[id] && P.Sample[id].ContigID == 0) ++Joins.ProbableChimeras;
+    P.AddProjectCommentLine("    - Reads left out as probable chimeras: \t" + std::to_string(Joins.ProbableChimeras));
+    P.AddProjectCommentLine("    - Joins refused (too little identity in the aligned overlap): \t" + std::to_string(Joins.Refused));
+    P.AddProjectCommentLine("    - Merges skipped as already failed: \t" + std::to_string(Joins.SkippedMerges));
+    P.AddProjectCommentLine("    - Contigs merged at their ends: \t" + std::to_string(Joins.EndMerges));
 }
 
 void TAssemblyProject::Bit4kmerAssemble() { TAssemblyRun(*this, false).Run(); }

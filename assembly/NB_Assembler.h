@@ -16,21 +16,14 @@ uint16_t KmerKey(std::string_view seqBytes, size_t start);
 // For every key, the key of its reverse complement.
 const std::array<uint16_t, 65536>& ReverseComplementKeys();
 
-// How many indexing workers the threaded run starts for N samples, and the range of positions
-// of the sorted sample list each one takes (inclusive).
-unsigned IndexingWorkerCount(size_t samples);
-struct TWorkerRange {
-    size_t First, Last;
-};
-std::vector<TWorkerRange> IndexingWorkerRanges(size_t samples, unsigned workers);
+// How many workers the threaded run searches with: one per processor core.
+unsigned IndexingWorkerCount();
 
-// Which 8-mers of a sample fast search looks up (the others are only indexed): asked once per
-// 8-mer after the first, which is always looked up. The single-threaded run looks up every
-// (limit div 10)-th; the threaded workers skip the first tenth of the read and then look up
-// every (L - 2 L/10) div 4-th, L = limit - LeftTrim.
+// Which 8-mers of a sample fast search looks up (all are indexed): asked once per 8-mer after
+// the first, which is always looked up; every (limit div 10)-th is.
 class TFastSearchSchedule {
 public:
-    TFastSearchSchedule(uint32_t leftTrim, uint32_t limit, bool workerRule);
+    explicit TFastSearchSchedule(uint32_t limit);
     bool SearchNext() {
         if (++Counter != Every) return false;
         Counter = 0;

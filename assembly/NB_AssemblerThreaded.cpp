@@ -2,90 +2,69 @@
 #include "assembly/NB_AssemblyRun.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <thread>
 
-namespace {
-// What the waiting thread and the workers share besides the index.
-struct TWorkerState {
-    std::atomic<float> Percent{0};
-    std::atomic<bool> Finished{false};
-    std::exception_ptr Error;
-};
-} // namespace
+unsigned IndexingWorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-void TAssemblyRun::IndexThreaded() {
-    TIndex index(65536);
-    std::vector<std::mutex> locks(kLockStripes);
+void TAssemblyRun::SearchOverlaps(unsigned workers) {
     const size_t count = P.SeqsToAssemble.size();
-    const auto ranges = IndexingWorkerRanges(count, IndexingWorkerCount(count));
-    std::vector<TSearcher> searchers;
-    searchers.reserve(ranges.size());
-    for (size_t w = 0; w < ranges.size(); ++w) searchers.emplace_back(*this, index, locks.data());
-    std::vector<TWorkerState> state(ranges.size());
-
-    std::mutex doneMutex;
-    std::condition_variable done;
-    std::atomic<bool> stop{false};
-    {
-        std::vector<std::jthread> workers;
-        for (size_t w = 0; w < ranges.size(); ++w) {
-            workers.emplace_back([&, w] {
-                const TWorkerRange r = ranges[w];
-                try {
-                    for (size_t i = r.First; i <= r.Last && !stop; ++i) {
-                        // A one-sample range is complete as soon as it starts.
-                        state[w].Percent = r.Last == r.First
-                                               ? 100.0f
-                                               : static_cast<float>(i - r.First) * 100.0f /
-                                                     static_cast<float>(r.Last - r.First);
-                        searchers[w].ProcessSample(P.SeqsToAssemble[i], true);
-                    }
-                } catch (...) {
-                    state[w].Error = std::current_exception();
-                }
-                {
-                    std::lock_guard<std::mutex> g(doneMutex);
-                    state[w].Finished = true;
-                }
-                done.notify_one();
-            });
-        }
-        // Wait for the workers, showing each one's progress; a cancel stops them before the
-        // overlaps are joined.
-        auto allFinished = [&] {
-            for (const auto& s : state)
-                if (!s.Finished) return false;
-            return true;
-        };
-        std::unique_lock<std::mutex> lock(doneMutex);
-        while (!done.wait_for(lock, std::chrono::milliseconds(100), allFinished)) {
-            std::string percents;
-            float sum = 0;
-            for (const auto& s : state) {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%3.1f%% ", static_cast<double>(s.Percent.load()));
-                percents += buf;
-                sum += s.Percent;
-            }
-            lock.unlock();
-            const bool cancel = Progress->Update("Step 3/4: Indexing",
-                                                 static_cast<int>(sum / static_cast<float>(state.size())),
-                                                 percents + " Elapsed Time: " + Elapsed());
-            lock.lock();
-            if (cancel) {
-                stop = true;
+    std::vector<std::vector<TFiledOverlap>> found(count);
+    size_t searched = 0; // samples searched in order, from the first
+    if (workers <= 1) {
+        TSearcher searcher(*this);
+        const std::string step = "Step 2/4: Layouting " + std::to_string(count) + " samples";
+        size_t overlaps = 0;
+        for (; searched < count; ++searched) {
+            if (Progress->Update(step, static_cast<int>(searched * 100 / count),
+                                 "Number of overlaps: " + std::to_string(overlaps))) {
+                Progress->ResumeAfterCancel();
+                P.AddProjectCommentLine(">>>>> Indexing aborted by user! <<<<<");
                 break;
             }
+            found[searched] = searcher.SearchSample(searched);
+            overlaps += found[searched].size();
         }
-    } // the jthreads join here
-    for (const auto& s : state)
-        if (s.Error) std::rethrow_exception(s.Error);
-    // Worker order, then filing order inside each worker.
-    for (auto& searcher : searchers)
-        Overlaps.insert(Overlaps.end(), searcher.Filed.begin(), searcher.Filed.end());
+    } else {
+        // Each worker takes the next sample; a sample's overlaps depend only on the index, so
+        // the result is that of one worker.
+        std::atomic<size_t> next{0}, done{0};
+        std::atomic<bool> stop{false};
+        std::vector<char> finished(count, 0);
+        std::exception_ptr error;
+        std::mutex errorMutex;
+        {
+            std::vector<std::jthread> threads;
+            for (unsigned w = 0; w < workers; ++w)
+                threads.emplace_back([&] {
+                    try {
+                        TSearcher searcher(*this);
+                        for (size_t r; !stop && (r = next++) < count;) {
+                            found[r] = searcher.SearchSample(r);
+                            finished[r] = 1;
+                            ++done;
+                        }
+                    } catch (...) {
+                        std::lock_guard<std::mutex> guard(errorMutex);
+                        if (!error) error = std::current_exception();
+                        stop = true;
+                    }
+                });
+            while (done < count && !stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                const size_t d = done;
+                if (Progress->Update("Step 3/4: Indexing", static_cast<int>(d * 100 / count),
+                                     std::to_string(d) + " of " + std::to_string(count) + " samples, " +
+                                         std::to_string(workers) + " workers. Elapsed Time: " + Elapsed()))
+                    stop = true;
+            }
+        } // the threads join here
+        if (error) std::rethrow_exception(error);
+        while (searched < count && finished[searched]) ++searched;
+    }
+    for (size_t r = 0; r < searched; ++r) Overlaps.insert(Overlaps.end(), found[r].begin(), found[r].end());
     P.AddProjectCommentLine("    - Number of overlaps: \t" + std::to_string(Overlaps.size()));
     P.AddProjectCommentLine("    - Elapsed time: \t" + Elapsed());
 }

@@ -4,13 +4,18 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
-#include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The working state of one assembly run: prepared code strings, the 8-mer index and the
-// accepted overlaps. Shared by the single-threaded and the threaded run.
+// accepted overlaps. Shared by the single-threaded and the threaded run, which differ only in
+// how many workers search: the index is built first, in the order the samples are taken, and
+// each sample is then searched against the samples before it, so the overlaps found, and their
+// order, do not depend on the workers.
 class TAssemblyRun {
 public:
     TAssemblyRun(TAssemblyProject& project, bool threaded);
@@ -23,14 +28,12 @@ public:
     };
     using TIndex = std::vector<std::vector<TkmerIndex>>;
 
-    // Indexes the 8-mers of query samples and files the overlaps they have with samples
-    // indexed before. One per worker; `locks` (65,536 / stripe) guards the shared index when
-    // several searchers share it.
+    // Searches one query sample at a time against the samples indexed before it.
     class TSearcher {
     public:
-        TSearcher(const TAssemblyRun& run, TIndex& index, std::mutex* locks);
-        void ProcessSample(uint32_t a, bool workerFastRule);
-        std::vector<TFiledOverlap> Filed;
+        explicit TSearcher(const TAssemblyRun& run);
+        // The overlaps of the sample at position `rank` of the sorted sample list.
+        std::vector<TFiledOverlap> SearchSample(size_t rank);
 
     private:
         struct TCandidate {
@@ -38,31 +41,46 @@ public:
             bool SameStrand;
             bool SameDirection;
         };
-        void Add(uint16_t key, uint32_t a, uint32_t b);
-        void AddAndSearch(uint16_t key, uint32_t a, uint32_t b);
+        void Search(uint16_t key, uint32_t a, uint32_t b, size_t rank);
         void CollectSameStrand(const std::vector<TkmerIndex>& list, size_t own, uint32_t a, uint32_t b);
-        void CollectOppositeStrand(const std::vector<TkmerIndex>& list, uint32_t a, uint32_t b);
+        void CollectOppositeStrand(const std::vector<TkmerIndex>& list, size_t before, uint32_t a, uint32_t b);
         void ScoreAndFile(const TCandidate& c, uint32_t a);
 
         const TAssemblyRun& Run;
-        TIndex& Index;
-        std::mutex* Locks;
         std::vector<uint32_t> Marks;
         std::vector<TCandidate> Candidates;
-        std::vector<TkmerIndex> SameStrandCopy, OppositeStrandCopy;
+        std::vector<TFiledOverlap> Filed;
     };
 
-    static constexpr unsigned kLockStripes = 1024;
+    // What the run refused or skipped, for its report.
+    struct TJoinCounts {
+        size_t Refused = 0;       // joins whose aligned overlap agreed too little
+        size_t SkippedMerges = 0; // contig pairs whose merge had failed before in the same state
+        size_t EndMerges = 0;     // contigs merged at their ends after the joining
+        size_t ProbableChimeras = 0;
+    };
+    const TJoinCounts& Counts() const { return Joins; }
 
 private:
     bool Prepare();
     void PrepareSample(uint32_t i);
     void SortByClearRangeLength(long lo, long hi);
-    void IndexSingleThreaded();
-    void IndexThreaded();
+    void BuildIndex();
+    // Searches the samples with `workers` threads (1: on this thread); false when cancelled,
+    // keeping the overlaps of the samples searched before.
+    void SearchOverlaps(unsigned workers);
     bool JoinOverlaps();
+    bool JoinOverlap(const TLayoutOverlap& o);
     void Finish(bool cancelled);
+    void ReportJoins();
     std::string Elapsed() const;
+
+    // A contig as it stands: the samples it holds, its length and the bases at its two ends.
+    // Within a run a contig's consensus changes exactly when its samples change or it is turned
+    // round, so this tells the state of both consensus strings of a merge.
+    using TContigState = std::tuple<uint64_t, size_t, uint64_t>;
+    TContigState StateOf(size_t contig) const;
+    using TMergeState = std::tuple<TContigState, TContigState, bool>;
 
     TAssemblyProject& P;
     bool Threaded;
@@ -70,6 +88,11 @@ private:
     std::chrono::steady_clock::time_point Start;
     std::vector<std::string> Codes;   // edit-nibble codes of every prepared sample
     std::vector<std::string> RevComp; // their reverse complements ("" for samples in contigs)
+    std::vector<uint32_t> Rank;       // position of each sample in the sorted sample list
+    TIndex Index;
     std::vector<TFiledOverlap> Overlaps;
+    std::set<TMergeState> FailedMerges;
+    std::vector<bool> Refused; // samples that took part in a refused join
+    TJoinCounts Joins;
     size_t FirstNewContig = 0;
 };

@@ -135,6 +135,9 @@ public:
     // Why the last JoinToContig did not join (None after a join).
     TJoinRefusal LastJoinRefusal = TJoinRefusal::None;
     void PostAssemblyGapOptimizer(int AcID);
+    // Merges contigs from AFirstContig on whose consensus ends overlap (by at least MinOverlap
+    // columns at MinMatchPercent, as every join is checked); returns how many merges were made.
+    size_t MergeContigsAtTheirEnds(size_t AFirstContig);
 
     // Assembly.
     void Bit4kmerAssemble();

@@ -42,29 +42,45 @@ TEST(Assembler, KmerKeys) {
 
 TEST(Assembler, FastSearchLooksUpEveryTenthOfTheRead) {
     std::vector<uint32_t> starts{1}; // the first 8-mer is always looked up
-    TFastSearchSchedule schedule(1, 350, false);
+    TFastSearchSchedule schedule(350);
     for (uint32_t p = 9; p <= 350; ++p)
         if (schedule.SearchNext()) starts.push_back(p - 7);
     ASSERT_GE(starts.size(), 4u);
     EXPECT_EQ(starts[1], 36u);
     EXPECT_EQ(starts[2], 71u);
     EXPECT_EQ(starts[3], 106u);
-    TFastSearchSchedule tiny(1, 9, false);
+    TFastSearchSchedule tiny(9);
     EXPECT_FALSE(tiny.SearchNext()) << "below 10 only the first 8-mer is looked up";
 }
 
-TEST(Assembler, WorkersByNumberOfSamples) {
-    EXPECT_EQ(IndexingWorkerCount(99), 1u);
-    EXPECT_EQ(IndexingWorkerCount(100), 2u);
-    EXPECT_EQ(IndexingWorkerCount(650), 7u);
-    EXPECT_EQ(IndexingWorkerCount(699), 7u);
-    EXPECT_EQ(IndexingWorkerCount(1000), 4u);
-    const auto ranges = IndexingWorkerRanges(650, 7);
-    ASSERT_EQ(ranges.size(), 7u);
-    EXPECT_EQ(ranges[0].Last - ranges[0].First + 1, 92u);
-    EXPECT_EQ(ranges[6].First, 552u);
-    EXPECT_EQ(ranges[6].Last, 649u);
-    EXPECT_EQ(IndexingWorkerRanges(1, 1).front().Last, 0u);
+// Shotgun reads with errors, vector ends, chimeras and reverse reads: the threaded run gives
+// exactly what one thread gives, contig by contig and sample by sample.
+TEST(Assembler, ThreadedEqualsSingleThreaded) {
+    std::mt19937 rng(8);
+    const std::string ref = RandomLetters(rng, 30000), vector = RandomLetters(rng, 60);
+    std::vector<std::string> reads;
+    for (size_t start = 0; start + 300 <= ref.size(); start += 30 + rng() % 50) {
+        std::string read = ref.substr(start, std::min<size_t>(350 + rng() % 400, ref.size() - start));
+        for (auto& c : read)
+            if (rng() % 100 == 0) c = "ACGT"[rng() % 4];
+        if (rng() % 5 == 0) read = vector.substr(0, 20 + rng() % 40) + read;
+        if (rng() % 40 == 0) read = read.substr(0, read.size() / 2) + ref.substr(rng() % 20000, read.size() / 2);
+        reads.push_back(rng() % 2 ? ReverseComplementLetters(read) : read);
+    }
+    auto assemble = [&](bool threaded, bool fast) {
+        TAssemblyProject p;
+        p.Do_Fast_Search = fast;
+        for (const auto& r : reads) AddRead(p, r, true);
+        threaded ? p.Bit4kmerAssembleThreaded() : p.Bit4kmerAssemble();
+        EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+        std::string layout;
+        for (const auto& c : p.Contig) {
+            layout += CodesToLetters(c.Consensus) + "|";
+            for (uint32_t id : c.SeqID) layout += std::to_string(id) + "@" + std::to_string(p.Sample[id].Offset) + ",";
+        }
+        return layout;
+    };
+    for (bool fast : {true, false}) EXPECT_EQ(assemble(true, fast), assemble(false, fast)) << fast;
 }
 
 TEST(Assembler, SharedStretchGivesOneNamedContig) {

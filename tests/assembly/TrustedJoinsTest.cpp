@@ -1,0 +1,129 @@
+#include "assembly/NB_Consensus.h"
+#include "core/NB_Invariants.h"
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+
+#include <random>
+
+using testsupport::RandomLetters;
+
+namespace {
+int AddRead(TAssemblyProject& p, const std::string& letters) { return testsupport::AddRead(p, letters); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+} // namespace
+
+// A read that agrees with one contig over half its length and with another over the other half
+// is not joined to either: both contigs stay apart and the read stays out.
+TEST(TrustedJoins, AChimericReadIsLeftOut) {
+    std::mt19937 rng(31);
+    const std::string A = RandomLetters(rng, 1200), B = RandomLetters(rng, 1200);
+    TAssemblyProject p;
+    for (size_t k = 0; k + 450 <= 1200; k += 150) {
+        AddRead(p, A.substr(k, 450));
+        AddRead(p, B.substr(k, 450));
+    }
+    const int chimera = AddRead(p, A.substr(500, 250) + B.substr(450, 250));
+    p.Bit4kmerAssemble();
+    EXPECT_EQ(p.Contig.size(), 2u);
+    EXPECT_EQ(p.Sample[chimera].ContigID, 0u);
+    EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads left out as probable chimeras: \t1")) << p.ProjectComments;
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+}
+
+// The identity of a join is that of the bases facing each other: a read of 75 % identity is
+// refused at 80 % and joined at 70 %.
+TEST(TrustedJoins, AReadOf75PercentIdentityIsRefusedAt80) {
+    std::mt19937 rng(32);
+    const std::string ref = RandomLetters(rng, 700);
+    for (float percent : {80.0f, 70.0f}) {
+        TAssemblyProject p;
+        p.MinMatchPercent = percent;
+        AddRead(p, ref.substr(0, 400));
+        // 100 identical bases, then every third one differs: 300 of 400 agree, and the exact
+        // run of 100 lets the aligner find the overlap.
+        std::string second = ref.substr(0, 400);
+        for (size_t k = 101; k < second.size(); k += 3) second[k] = second[k] == 'A' ? 'C' : 'A';
+        AddRead(p, second);
+        const bool joined = p.Bit4AssembleBySeqIDs(0, 1, true, true);
+        EXPECT_EQ(joined, percent < 75) << percent;
+        EXPECT_EQ(joined, p.LastJoinRefusal == TJoinRefusal::None);
+        EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+    }
+}
+
+// Contigs whose consensus ends overlap are merged; contigs that only share a stretch in their
+// middles are not.
+TEST(TrustedJoins, ContigsWithOverlappingEndsMerge) {
+    std::mt19937 rng(33);
+    const std::string ref = RandomLetters(rng, 1600);
+    TAssemblyProject p;
+    // Two contigs made by hand, overlapping by 200 bases (the second one reverse), and a third
+    // that shares only a middle stretch with the first.
+    auto contigOf = [&](const std::string& letters) {
+        const int id = AddRead(p, letters);
+        TContig c;
+        c.SeqID = {static_cast<uint32_t>(id)};
+        c.Consensus = LettersToCodes(letters);
+        p.Sample[id].ContigID = static_cast<uint32_t>(p.Contig.size()) + 1;
+        p.Contig.push_back(c);
+    };
+    contigOf(ref.substr(0, 900));
+    contigOf(ReverseComplementLetters(ref.substr(700, 900)));
+    contigOf(RandomLetters(rng, 300) + ref.substr(300, 300) + RandomLetters(rng, 300));
+    EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 1u);
+    ASSERT_EQ(p.Contig.size(), 2u);
+    size_t merged = p.Contig[0].SeqID.size() == 2 ? 0 : 1;
+    std::string consensus = RemoveDashes(CodesToLetters(p.Contig[merged].Consensus));
+    if (consensus != ref) consensus = ReverseComplementLetters(consensus);
+    EXPECT_EQ(consensus, ref);
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+}
+
+// Two contigs that share a stretch but disagree around it: their merge fails once, and the
+// other read pairs that point at the same two contigs do not try it again.
+TEST(TrustedJoins, AFailedMergeIsAttemptedOnce) {
+    std::mt19937 rng(34);
+    const std::string shared = RandomLetters(rng, 250);
+    const std::string X = RandomLetters(rng, 175) + shared + RandomLetters(rng, 175);
+    const std::string Y = RandomLetters(rng, 175) + shared + RandomLetters(rng, 175);
+    TAssemblyProject p;
+    p.Do_Fast_Search = false;
+    for (const std::string* s : {&X, &Y}) {
+        AddRead(p, s->substr(0, 450));
+        AddRead(p, s->substr(150, 450));
+    }
+    p.Bit4kmerAssemble();
+    EXPECT_EQ(p.Contig.size(), 2u);
+    EXPECT_TRUE(Contains(p.ProjectComments, "    - Merges skipped as already failed: \t3")) << p.ProjectComments;
+}
+
+// The quality rule: the base with the largest sum of Phred qualities; an ambiguity code only
+// where two bases come within the margin.
+TEST(TrustedJoins, QualityConsensusTable) {
+    struct Case {
+        std::vector<std::pair<char, int>> column; // base, Phred
+        char expected;
+    } cases[] = {
+        {{{'A', 40}, {'A', 40}, {'C', 10}, {'C', 10}, {'C', 10}}, 'A'},
+        {{{'A', 30}, {'G', 28}}, 'R'},            // within the margin of 5
+        {{{'A', 30}, {'G', 20}}, 'A'},
+        {{{'A', 20}, {'-', 35}}, '-'},            // a gap weighs the lower of its neighbours
+        {{{'T', 12}, {'T', 12}, {'G', 35}}, 'G'}, // one good read against two poor ones
+    };
+    for (const Case& c : cases) {
+        TAssemblyProject p;
+        TContig contig;
+        contig.ConsensusType = ctQuality;
+        for (const auto& [base, phred] : c.column) {
+            const int id = AddRead(p, std::string("T") + base + "T");
+            p.Sample[id].QualityScores = std::string{char(phred), char(phred), char(phred)};
+            p.Sample[id].ContigID = 1;
+            contig.SeqID.push_back(static_cast<uint32_t>(id));
+        }
+        p.Contig.push_back(contig);
+        const std::string consensus = CodesToLetters(p.CreateGlobalConsensusSequence(0));
+        EXPECT_EQ(consensus[1], c.expected) << c.column.size() << " reads, first " << c.column[0].first;
+    }
+}
