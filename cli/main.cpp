@@ -63,6 +63,11 @@ Batch options:
                                    mott: the stretch of best summed (V - error probability)
   --export-consensus-fastq FILE    write the consensus of every contig with its Phred
                                    qualities as FASTQ
+  --consensus majority|strict|quality
+                                   consensus rule of new contigs: the most frequent base, every
+                                   base seen, or the base with the largest sum of Phred qualities
+  --same-strand-first on|off       join overlaps found on the same strand before those found on
+                                   opposite strands
   --data-dir DIR                   use DIR as the per-user data folder
   --quiet                          no progress bar
   --verbose                        also print diagnostic reports
@@ -77,6 +82,8 @@ struct TCliOptions {
     std::optional<std::string> Save, Fasta, ExportConsensus, ExportConsensusFastq, ExportReads, DataDir;
     std::optional<std::string> QualityScoreClipping;
     std::optional<std::string> QualityScoreType;
+    std::optional<int32_t> Consensus;
+    std::optional<bool> SameStrandFirst;
 };
 
 class EUsage : public std::runtime_error {
@@ -125,6 +132,17 @@ TCliOptions ParseOptions(int argc, char** argv) {
         else if (a == "--export-reads") o.ExportReads = value();
         else if (a == "--data-dir") o.DataDir = value();
         else if (a == "--quality-score-clipping") o.QualityScoreClipping = value();
+        else if (a == "--consensus") {
+            const std::string rule = value();
+            if (rule == "majority") o.Consensus = ctMajorityRule;
+            else if (rule == "strict") o.Consensus = ctStrict;
+            else if (rule == "quality") o.Consensus = ctQuality;
+            else throw EUsage("--consensus takes majority, strict or quality");
+        } else if (a == "--same-strand-first") {
+            const std::string on = value();
+            if (on != "on" && on != "off") throw EUsage("--same-strand-first takes on or off");
+            o.SameStrandFirst = on == "on";
+        }
         else if (a == "--quality-score-type") {
             o.QualityScoreType = value();
             if (*o.QualityScoreType != "absolute" && *o.QualityScoreType != "percent" &&
@@ -140,6 +158,8 @@ TCliOptions ParseOptions(int argc, char** argv) {
 // The batch tool's own settings, applied after the start-up reset like the dialogs' values.
 void ApplyBatchSettings(const TCliOptions& o, TAssemblyProject& p) {
     if (o.FullSearch) p.Do_Fast_Search = false;
+    if (o.Consensus) p.NewContigConsensusType = *o.Consensus;
+    if (o.SameStrandFirst) p.JoinSameStrandFirst = *o.SameStrandFirst;
     if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
     if (o.QualityScoreClipping) {
         p.DoQualityScoreClipping = true;

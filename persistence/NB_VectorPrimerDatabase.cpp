@@ -2,6 +2,7 @@
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_StandardRecords.h"
 #include "persistence/NB_XMLText.h"
 
 #include <pugixml.hpp>
@@ -44,7 +45,12 @@ std::string Attribute(const char* name, const std::string& value) {
 void TAssemblyProject::ReadCreateVectorPrimerDB() {
     CreateDataFolder(ApplicationDataPath);
     const std::string file = ApplicationDataPath + kDatabaseFile;
-    if (!FileExists(file)) return;
+    // A user without a database of their own starts with the standard records; they are
+    // written with the database at shut-down.
+    if (!PathExists(file)) {
+        ClippingRecord = StandardClippingRecords();
+        return;
+    }
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
     if (!parsed) {

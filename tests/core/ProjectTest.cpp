@@ -24,7 +24,7 @@ TEST(Project, DefaultsClearAndCounts) {
     EXPECT_EQ(p.GetNumberOfAssembledSequences(), 0u);
 
     p.MinOverlap = 33;
-    p.ClippingRecord.push_back({});
+    p.ClippingRecord.assign(1, {});
     p.ProjectName = "x";
     p.AddProjectCommentLine("a");
     p.Sample.push_back(MakeSample(Seq("ACGT")));

@@ -29,6 +29,7 @@ private slots:
 
     void emptyDatabaseShowsThePanelText() {
         TAssemblyProject p(nullptr, Home->path().toStdString());
+        p.ClippingRecord.clear();
         TTrimForm form(p);
         form.Fill();
         QVERIFY(form.ClippingTreeView->isHidden());

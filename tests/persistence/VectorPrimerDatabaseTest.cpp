@@ -14,8 +14,8 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
     const std::string folder = dir.File("data/");
     {
         TAssemblyProject p(nullptr, folder);
-        EXPECT_TRUE(p.ClippingRecord.empty()) << "no file yet";
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the data folder is created";
+        p.ClippingRecord.clear();
         p.ClippingRecord.push_back({true, "primer", "M13 <fwd> & \"rev\"", "Acme's", "2", "kit", "ref",
                                     LettersToCodes("GTAAAACGACGGCCAGT"), "Grüße 5'→3'"});
         p.ClippingRecord.push_back({false, "vector", "pUC19", "", "", "", "", LettersToCodes("ACGTN"), ""});
@@ -37,6 +37,29 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
     EXPECT_EQ(back.ClippingRecord[0].cs_sequence, LettersToCodes("GTAAAACGACGGCCAGT"));
     EXPECT_TRUE(back.ClippingRecord[0].cs_selected);
     EXPECT_FALSE(back.ClippingRecord[1].cs_selected);
+}
+
+// Without a database of their own, users start with the standard primers and pUC19, none
+// selected, and the batch tool can pick them by name.
+TEST(VectorPrimerDatabase, ANewUserStartsWithTheStandardRecords) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data/"));
+    std::vector<std::string> names;
+    for (const auto& r : p.ClippingRecord) {
+        names.push_back(r.cs_name);
+        EXPECT_FALSE(r.cs_selected) << r.cs_name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"M13F(-20)", "M13F(-40)", "M13R(-27)", "T7 promoter", "T7 terminator", "SP6",
+                                                "T3", "LCO1490", "HCO2198", "LepF1", "LepR1", "pUC19"}));
+    EXPECT_EQ(p.ClippingRecord.back().cs_type, "vector");
+    EXPECT_EQ(p.ClippingRecord.back().cs_sequence.size(), 2686u);
+    EXPECT_EQ(p.ClippingRecord.back().cs_sequence.find('\0'), std::string::npos) << "every letter a base";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data/VectorPrimerDatabase.xml"))) << "written at shut-down";
+    p.SaveVectorPrimerDB();
+    p.ClippingRecord.clear();
+    p.SaveVectorPrimerDB();
+    TAssemblyProject again(nullptr, dir.File("data/"));
+    EXPECT_TRUE(again.ClippingRecord.empty()) << "a database the user emptied stays empty";
 }
 
 TEST(VectorPrimerDatabase, HandEditedFilesAndEmptyArrays) {
