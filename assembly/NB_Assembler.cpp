@@ -5,6 +5,7 @@
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -49,7 +50,7 @@ namespace {
 // position.
 struct TIndexOrder {
     const std::vector<uint32_t>& Rank;
-    bool operator()(const TkmerIndex& e, std::pair<size_t, uint32_t> at) const {
+    bool operator()(const TAssemblyRun::TIndexEntry& e, std::pair<size_t, uint32_t> at) const {
         return Rank[e.sID] < at.first || (Rank[e.sID] == at.first && e.kmerPos < at.second);
     }
 };
@@ -63,10 +64,12 @@ void TAssemblyRun::TSearcher::Search(uint16_t key, uint32_t a, uint32_t b, size_
     const auto& list = Run.Index[key];
     const size_t own = static_cast<size_t>(
         std::lower_bound(list.begin(), list.end(), std::pair<size_t, uint32_t>{rank, b}, order) - list.begin());
-    CollectSameStrand(list, own, a, b);
-    const auto& opposite = Run.Index[ReverseComplementKeys()[key]];
+    CollectSameStrand(key, own, a, b);
+    const uint16_t opposite = ReverseComplementKeys()[key];
+    const auto& oppositeList = Run.Index[opposite];
     const size_t before = static_cast<size_t>(
-        std::lower_bound(opposite.begin(), opposite.end(), std::pair<size_t, uint32_t>{rank, 0}, order) - opposite.begin());
+        std::lower_bound(oppositeList.begin(), oppositeList.end(), std::pair<size_t, uint32_t>{rank, 0}, order) -
+        oppositeList.begin());
     CollectOppositeStrand(opposite, before, a, b);
     // Marks do not depend on scores, so scoring after collecting files the same overlaps in the
     // same order as scoring each candidate as it is found.
@@ -88,34 +91,79 @@ size_t CommonPrefixLength(const char* x, const char* y, size_t n) {
 }
 } // namespace
 
-void TAssemblyRun::TSearcher::CollectSameStrand(const std::vector<TkmerIndex>& list, size_t own,
-                                               uint32_t a, uint32_t b) {
+namespace {
+// Key of the eight codes from 0-based index `from` of a code string; kNoFollower when fewer
+// than eight are there.
+uint32_t FollowerKey(const std::string& codes, size_t from) {
+    if (from + 8 > codes.size()) return TAssemblyRun::kNoFollower;
+    uint32_t key = 0;
+    for (size_t i = from; i < from + 8; ++i) key = (key << 2) | KmerDigit(static_cast<uint8_t>(codes[i] << 4));
+    return key;
+}
+
+// True when the candidate certainly shares fewer than MinOverlap codes with the query: their
+// followers differ, so fewer than 16 agree, and at least 16 are needed.
+bool FollowersRuleOut(uint32_t candidate, uint32_t query, uint32_t minOverlap) {
+    return minOverlap >= 16 && candidate != TAssemblyRun::kNoFollower && query != TAssemblyRun::kNoFollower &&
+           candidate != query;
+}
+} // namespace
+
+template <class Visit>
+void TAssemblyRun::TSearcher::ForEachEntryBefore(uint16_t key, size_t limit, uint32_t follower, Visit visit) const {
+    const auto& list = Run.Index[key];
+    const auto& byFollower = Run.ByFollower[key];
+    if (byFollower.empty() || follower == kNoFollower || Run.P.MinOverlap < 16) {
+        for (size_t e = 0; e < limit; ++e) visit(list[e]);
+        return;
+    }
+    // Only entries with the query's follower, or with none, can share 16 codes with it: the two
+    // runs of the sorted view are walked together, in list order.
+    auto range = [&](uint32_t f) {
+        const auto first = std::partition_point(byFollower.begin(), byFollower.end(),
+                                                [&](uint32_t e) { return list[e].Follower < f; });
+        const auto last = std::partition_point(first, byFollower.end(), [&](uint32_t e) { return list[e].Follower == f; });
+        return std::pair{first, last};
+    };
+    auto [i, iEnd] = range(follower);
+    auto [j, jEnd] = range(kNoFollower);
+    while (true) {
+        const uint32_t ei = i != iEnd ? *i : UINT32_MAX, ej = j != jEnd ? *j : UINT32_MAX;
+        const uint32_t e = std::min(ei, ej);
+        if (e >= limit) return;
+        visit(list[e]);
+        (ei < ej ? ++i : ++j);
+    }
+}
+
+void TAssemblyRun::TSearcher::CollectSameStrand(uint16_t key, size_t own, uint32_t a, uint32_t b) {
+    const auto& list = Run.Index[key];
     if (own == 0 || list[own - 1].sID == a) return;
     const std::string& A = Run.Codes[a];
     const bool aReverse = Run.P.Sample[a].IsReverseComplementary;
-    for (size_t e = 0; e < own; ++e) {
-        const uint32_t s = list[e].sID, k = list[e].kmerPos;
-        if (s == a || Marks[s] == a + 1) continue;
+    const uint32_t follower = FollowerKey(A, b + 7);
+    ForEachEntryBefore(key, own, follower, [&](const TIndexEntry& entry) {
+        const uint32_t s = entry.sID, k = entry.kmerPos;
+        if (s == a || Marks[s] == a + 1 || FollowersRuleOut(entry.Follower, follower, Run.P.MinOverlap)) return;
         const std::string& S = Run.Codes[s];
         // Equal codes from positions k + 8 and b + 8 on (1-based), i.e. indices k + 7 and b + 7.
         const size_t fromS = k + 7, fromA = b + 7;
         const size_t room = std::min(S.size() - std::min(S.size(), fromS), A.size() - std::min(A.size(), fromA));
         const size_t run = 8 + CommonPrefixLength(S.data() + fromS, A.data() + fromA, room);
-        if (run < Run.P.MinOverlap) continue;
+        if (run < Run.P.MinOverlap) return;
         Marks[s] = a + 1;
         Candidates.push_back({s, true, Run.P.Sample[s].IsReverseComplementary == aReverse});
-    }
+    });
 }
 
-void TAssemblyRun::TSearcher::CollectOppositeStrand(const std::vector<TkmerIndex>& list, size_t before,
-                                                   uint32_t a, uint32_t b) {
+void TAssemblyRun::TSearcher::CollectOppositeStrand(uint16_t key, size_t before, uint32_t a, uint32_t b) {
     const std::string& A = Run.Codes[a];
     const std::string& RC = Run.RevComp[a];
     const bool aReverse = Run.P.Sample[a].IsReverseComplementary;
-    for (size_t e = 0; e < before; ++e) {
-        const TkmerIndex& entry = list[e];
+    const uint32_t follower = RC.empty() ? kNoFollower : FollowerKey(RC, A.size() - b + 1);
+    ForEachEntryBefore(key, before, follower, [&](const TIndexEntry& entry) {
         const uint32_t s = entry.sID, k = entry.kmerPos;
-        if (s == a || Marks[s] == a + 1) continue;
+        if (s == a || Marks[s] == a + 1 || FollowersRuleOut(entry.Follower, follower, Run.P.MinOverlap)) return;
         const std::string& S = Run.Codes[s];
         // s is read to the right from k + 8, a to the left from b - 1 (1-based) and
         // complemented: that is the reverse complement of a read to the right from index
@@ -132,10 +180,10 @@ void TAssemblyRun::TSearcher::CollectOppositeStrand(const std::vector<TkmerIndex
                        ComplementCode(static_cast<uint8_t>(A[b - 2 - (run - 8)])))
                 ++run;
         }
-        if (run < Run.P.MinOverlap) continue;
+        if (run < Run.P.MinOverlap) return;
         Marks[s] = a + 1;
         Candidates.push_back({s, false, Run.P.Sample[s].IsReverseComplementary != aReverse});
-    }
+    });
 }
 
 namespace {
@@ -159,7 +207,8 @@ void TAssemblyRun::TSearcher::ScoreAndFile(const TCandidate& c, uint32_t a) {
     const int minimum = static_cast<int>(std::min<uint32_t>(Run.P.MinOverlap, 0x7fffffff));
     const std::string_view first = c.SameStrand ? A : R, second = c.SameStrand ? R : A;
     TOverlapIdentity r1 = OverlapIdentity(S, first, minimum);
-    TOverlapIdentity r2 = OverlapIdentity(S, second, r1.MotifLength);
+    // The other strand can only win with a higher identity; none is above 100.
+    const TOverlapIdentity r2 = r1.Identity >= 100.0f ? TOverlapIdentity{} : OverlapIdentity(S, second, r1.MotifLength);
     const float mmp = Run.P.MinMatchPercent;
     if (!(r1.Identity >= mmp || r2.Identity >= mmp)) return;
     bool sameDirection = c.SameDirection;
@@ -230,6 +279,7 @@ void TAssemblyRun::Run() {
     BuildIndex();
     SearchOverlaps(Threaded ? IndexingWorkerCount() : 1);
     Index.clear();
+    ByFollower.clear();
     const bool joined = JoinOverlaps();
     if (joined) Joins.EndMerges = P.MergeContigsAtTheirEnds(FirstNewContig);
     Finish(!joined);
@@ -300,25 +350,47 @@ void TAssemblyRun::SortByClearRangeLength(long lo, long hi) {
 }
 
 void TAssemblyRun::BuildIndex() {
-    // Counted first, so each list is allocated once at its final size.
-    std::vector<uint32_t> sizes(65536, 0);
-    auto forEachKmer = [&](auto&& use) {
+    // The keys of each sample's 8-mers in turn; an entry's follower is the key eight on, or
+    // read from the codes where the clear range ends first.
+    auto forEachSample = [&](auto&& use) {
+        std::vector<uint16_t> keys;
         for (uint32_t a : P.SeqsToAssemble) {
             const TSample& s = P.Sample[a];
             uint32_t left = 0, last = 0;
             if (!IndexedRange(s, left, last)) continue;
-            uint16_t key = KmerKey(s.SSSeq, left - 1);
-            use(key, a, left);
-            for (uint32_t p = left + 8; p <= last; ++p) {
-                key = NextKey(key, s.SSSeq, p);
-                use(key, a, p - 7);
-            }
+            keys.assign(1, KmerKey(s.SSSeq, left - 1));
+            for (uint32_t p = left + 8; p <= last; ++p) keys.push_back(NextKey(keys.back(), s.SSSeq, p));
+            use(a, left, keys);
         }
     };
-    forEachKmer([&](uint16_t key, uint32_t, uint32_t) { ++sizes[key]; });
+    // Counted first, so each list is allocated once at its final size.
+    std::vector<uint32_t> sizes(65536, 0);
+    forEachSample([&](uint32_t, uint32_t, const std::vector<uint16_t>& keys) {
+        for (uint16_t key : keys) ++sizes[key];
+    });
     Index.assign(65536, {});
     for (size_t key = 0; key < 65536; ++key) Index[key].reserve(sizes[key]);
-    forEachKmer([&](uint16_t key, uint32_t a, uint32_t b) { Index[key].push_back({a, b}); });
+    forEachSample([&](uint32_t a, uint32_t left, const std::vector<uint16_t>& keys) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const auto b = static_cast<uint32_t>(left + i);
+            const uint32_t follower = i + 8 < keys.size() ? keys[i + 8] : FollowerKey(Codes[a], b + 7);
+            Index[keys[i]].push_back({{a, b}, follower});
+        }
+    });
+    // Long lists (low-complexity and frequent 8-mers) get a view sorted by follower, entries of
+    // one follower in list order.
+    ByFollower.assign(65536, {});
+    std::vector<uint64_t> order;
+    for (size_t key = 0; key < 65536; ++key) {
+        const auto& list = Index[key];
+        if (list.size() < kSortedViewFrom) continue;
+        order.resize(list.size());
+        for (uint32_t e = 0; e < list.size(); ++e) order[e] = uint64_t{list[e].Follower} << 32 | e;
+        std::sort(order.begin(), order.end());
+        auto& view = ByFollower[key];
+        view.resize(order.size());
+        for (size_t e = 0; e < order.size(); ++e) view[e] = static_cast<uint32_t>(order[e]);
+    }
 }
 
 bool TAssemblyRun::JoinOverlaps() {
@@ -357,18 +429,20 @@ bool TAssemblyRun::JoinOverlap(const TLayoutOverlap& o) {
     const bool merge = c1 != 0 && c2 != 0 && c1 != c2;
     TMergeState state;
     if (merge) {
-        // A merge that failed is not tried again while both contigs stand as they did; the turn
-        // the attempt would have made is still made, so the result is the same.
+        // A merge that failed is not tried again while both contigs stand as they did.
         const bool flip = o.SameDirection != (P.Sample[o.sID1].IsReverseComplementary == P.Sample[o.sID2].IsReverseComplementary);
         state = {StateOf(c1 - 1), StateOf(c2 - 1), flip};
         if (FailedMerges.count(state)) {
-            if (flip) P.ReverseComplementContig(static_cast<int>(c2) - 1);
             ++Joins.SkippedMerges;
             return false;
         }
     }
     P.LastJoinRefusal = TJoinRefusal::None;
-    if (P.Bit4AssembleBySeqIDs(static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true)) return true;
+    // A contig is turned round for a merge only when the merge takes place: failing merges
+    // between the same contigs would otherwise turn a large contig again and again.
+    const bool joined = merge ? P.MergeContigsOfSamples(static_cast<int>(o.sID1), static_cast<int>(o.sID2), std::get<2>(state))
+                              : P.Bit4AssembleBySeqIDs(static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true);
+    if (joined) return true;
     if (P.LastJoinRefusal == TJoinRefusal::LowIdentity) {
         ++Joins.Refused;
         Refused[o.sID1] = Refused[o.sID2] = true;

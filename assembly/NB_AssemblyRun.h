@@ -26,7 +26,14 @@ public:
         int64_t Bucket;
         TLayoutOverlap Overlap;
     };
-    using TIndex = std::vector<std::vector<TkmerIndex>>;
+    // An occurrence of an 8-mer with the key of the eight codes after it (kNoFollower where
+    // fewer follow): most candidates a search meets share no 16 codes with the query, and this
+    // tells so without reading their sequence.
+    struct TIndexEntry : TkmerIndex {
+        uint32_t Follower;
+    };
+    static constexpr uint32_t kNoFollower = 0xFFFFFFFF;
+    using TIndex = std::vector<std::vector<TIndexEntry>>;
 
     // Searches one query sample at a time against the samples indexed before it.
     class TSearcher {
@@ -42,8 +49,12 @@ public:
             bool SameDirection;
         };
         void Search(uint16_t key, uint32_t a, uint32_t b, size_t rank);
-        void CollectSameStrand(const std::vector<TkmerIndex>& list, size_t own, uint32_t a, uint32_t b);
-        void CollectOppositeStrand(const std::vector<TkmerIndex>& list, size_t before, uint32_t a, uint32_t b);
+        // The entries of a key's list before `limit`, in list order; where the list has a sorted
+        // view only those that can share 16 codes with a query of that follower.
+        template <class Visit>
+        void ForEachEntryBefore(uint16_t key, size_t limit, uint32_t follower, Visit visit) const;
+        void CollectSameStrand(uint16_t key, size_t own, uint32_t a, uint32_t b);
+        void CollectOppositeStrand(uint16_t key, size_t before, uint32_t a, uint32_t b);
         void ScoreAndFile(const TCandidate& c, uint32_t a);
 
         const TAssemblyRun& Run;
@@ -90,6 +101,9 @@ private:
     std::vector<std::string> RevComp; // their reverse complements ("" for samples in contigs)
     std::vector<uint32_t> Rank;       // position of each sample in the sorted sample list
     TIndex Index;
+    // For lists of at least kSortedViewFrom entries: their entry numbers sorted by follower.
+    static constexpr size_t kSortedViewFrom = 64;
+    std::vector<std::vector<uint32_t>> ByFollower;
     std::vector<TFiledOverlap> Overlaps;
     std::set<TMergeState> FailedMerges;
     std::vector<bool> Refused; // samples that took part in a refused join

@@ -1,5 +1,6 @@
 // Contigs whose ends overlap, merged at the end of an assembly run: reads that would have
 // linked them may all have joined one side, or been clipped short.
+#include "core/NB_Matching.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 
@@ -9,7 +10,7 @@
 #include <tuple>
 
 namespace {
-constexpr size_t kEndWindow = 1500; // bases of each contig end looked at for a partner
+constexpr int64_t kEndWindow = 1500; // bases of each contig end looked at for a partner
 constexpr int kWordLength = 20;     // words both ends must share to be tried
 
 struct TWord {
@@ -38,14 +39,26 @@ void ForEachWord(std::string_view codes, size_t from, size_t to, Use use) {
 } // namespace
 
 namespace {
-// Merges contig i into contig j (turned round first when they overlap on opposite strands);
-// a failed attempt leaves both as they were.
+// The alignment of an end of S to the other end of K (K turned round where `turned`): S's right
+// end to K's left end, or S's left end to K's right end. The whole strings of long contigs share
+// their longest identical stretch anywhere, often a repeat far from their ends.
+TSequenceDiagonalArray AlignEnds(TAssemblyProject& P, const std::string& S, const std::string& K, bool sRightEnd, bool turned) {
+    const auto ls = static_cast<int64_t>(S.size()), lk = static_cast<int64_t>(K.size()), w = kEndWindow;
+    const TSpan endOfS = sRightEnd ? TSpan{ls - w + 1, ls} : TSpan{1, w};
+    const TSpan endOfK = sRightEnd ? TSpan{1, w} : TSpan{lk - w + 1, lk};
+    return P.AlignForJoin(S, endOfS, K, endOfK, turned);
+}
+
+// Merges contig i into contig j, turned round first when they overlap on opposite strands.
 bool TryEndMerge(TAssemblyProject& P, size_t i, size_t j, bool sameStrand) {
-    if (!sameStrand) P.ReverseComplementContig(static_cast<int>(j));
     const TContig& source = P.Contig[i];
-    const bool joined = P.JoinToContig(source.SeqID, source.Consensus, source.Offset, static_cast<int>(j), static_cast<int>(i) + 1);
-    if (!joined && !sameStrand) P.ReverseComplementContig(static_cast<int>(j));
-    return joined;
+    for (bool sRightEnd : {true, false}) {
+        const TSequenceDiagonalArray blocks = AlignEnds(P, source.Consensus, P.Contig[j].Consensus, sRightEnd, !sameStrand);
+        if (blocks.empty()) continue;
+        if (!sameStrand) P.ReverseComplementContig(static_cast<int>(j));
+        return P.JoinAlongBlocks(source.SeqID, source.Consensus, source.Offset, static_cast<int>(j), static_cast<int>(i) + 1, blocks);
+    }
+    return false;
 }
 } // namespace
 
@@ -73,8 +86,9 @@ size_t TAssemblyProject::MergeContigsAtTheirEnds(size_t AFirstContig) {
                 for (; it != words.end() && it->Key == key; ++it)
                     if (it->Contig != c) ++shared[{static_cast<uint32_t>(c), it->Contig, it->Forward}];
             };
-            ForEachWord(K, 0, std::min(kEndWindow, K.size()), look);
-            ForEachWord(K, K.size() - std::min(kEndWindow, K.size()), K.size(), look);
+            const size_t window = std::min<size_t>(kEndWindow, K.size());
+            ForEachWord(K, 0, window, look);
+            ForEachWord(K, K.size() - window, K.size(), look);
         }
         std::vector<std::pair<size_t, std::tuple<uint32_t, uint32_t, bool>>> candidates;
         for (const auto& [pair, n] : shared) candidates.push_back({n, pair});

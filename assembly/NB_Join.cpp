@@ -45,29 +45,78 @@ void OpenGapColumns(TSampleArray& samples, const std::vector<uint32_t>& ids, int
 }
 } // namespace
 
-bool TAssemblyProject::JoinToContig(const std::vector<uint32_t>& P, const std::string& S,
-                                    int64_t oN, int t, int g) {
-    if (t < 0 || static_cast<size_t>(t) >= Contig.size()) return false;
-    const std::string K = Contig[t].Consensus;
-    const std::vector<uint32_t> Q = Contig[t].SeqID;
-    const int64_t oC = Contig[t].Offset;
+namespace {
+// A stretch of a code string with its gap columns left out, and where each code stood.
+struct TUngapped {
+    std::string Codes;
+    std::vector<int32_t> At; // 1-based position in the whole string
+};
 
+// `turned`: the string is read as its reverse complement, span and positions included.
+TUngapped WithoutGapColumns(std::string_view s, TSpan span, bool turned) {
+    TUngapped u;
+    const auto n = static_cast<int64_t>(s.size());
+    const int64_t from = std::max<int64_t>(span.First, 1), to = std::min<int64_t>(span.Last, n);
+    for (int64_t p = from; p <= to; ++p) {
+        const auto code = static_cast<uint8_t>(turned ? ComplementCode(static_cast<uint8_t>(s[n - p])) : s[p - 1]);
+        if (code == 0) continue;
+        u.Codes += static_cast<char>(code);
+        u.At.push_back(static_cast<int32_t>(p));
+    }
+    return u;
+}
+
+// Blocks of the gap-free strings as blocks of the whole strings: a block is cut wherever a gap
+// column stands between two of its positions on either side.
+TSequenceDiagonalArray InWholeStrings(const TSequenceDiagonalArray& blocks, const TUngapped& a, const TUngapped& b) {
+    TSequenceDiagonalArray out;
+    for (const TSequenceDiagonal& block : blocks)
+        for (int32_t i = 0; i < block.l; ++i) {
+            const int32_t p1 = a.At[static_cast<size_t>(block.p1 + i - 1)], p2 = b.At[static_cast<size_t>(block.p2 + i - 1)];
+            if (i > 0 && out.back().p1 + out.back().l == p1 && out.back().p2 + out.back().l == p2)
+                ++out.back().l;
+            else
+                out.push_back({p1, p2, 1, false});
+        }
+    return out;
+}
+} // namespace
+
+TSequenceDiagonalArray TAssemblyProject::AlignForJoin(const std::string& S, TSpan spanS, const std::string& K,
+                                                      TSpan spanK, bool turnK) {
+    // Gap columns stand wherever any read of a contig had an extra base; left in, they cut the
+    // identical stretches the alignment starts from.
+    const TUngapped a = WithoutGapColumns(S, spanS, false), b = WithoutGapColumns(K, spanK, turnK);
     LastJoinRefusal = TJoinRefusal::NoAlignment;
-    TDiagonalAlignment a = AlignByDiagonals(S, K, static_cast<int>(std::min<uint32_t>(MinOverlap, 0x7fffffff)),
-                                            MinMatchPercent, MatrixSize);
-    auto& blocks = a.Diagonals;
-    if (blocks.empty()) return false;
-
-    const int64_t LS = static_cast<int64_t>(S.size()), LK = static_cast<int64_t>(K.size());
+    const TDiagonalAlignment aligned = AlignByDiagonals(
+        a.Codes, b.Codes, static_cast<int>(std::min<uint32_t>(MinOverlap, 0x7fffffff)), MinMatchPercent, MatrixSize);
+    if (aligned.Diagonals.empty()) return {};
     // The identity of the bases that face each other in the aligned overlap, gaps counted. A
     // subsequence count over the whole of both sequences would let a piece that agrees over
     // only part of the overlap (a chimera) join.
-    const TAlignedOverlap overlap = AlignedOverlap(S, K, blocks);
+    const TAlignedOverlap overlap = AlignedOverlap(a.Codes, b.Codes, aligned.Diagonals);
     if (overlap.Columns < static_cast<int64_t>(MinOverlap) || overlap.Identity() < MinMatchPercent) {
         LastJoinRefusal = TJoinRefusal::LowIdentity;
-        return false;
+        return {};
     }
     LastJoinRefusal = TJoinRefusal::None;
+    return InWholeStrings(aligned.Diagonals, a, b);
+}
+
+bool TAssemblyProject::JoinToContig(const std::vector<uint32_t>& P, const std::string& S,
+                                    int64_t oN, int t, int g) {
+    if (t < 0 || static_cast<size_t>(t) >= Contig.size()) return false;
+    const TSequenceDiagonalArray blocks = AlignForJoin(S, {}, Contig[t].Consensus, {});
+    return !blocks.empty() && JoinAlongBlocks(P, S, oN, t, g, blocks);
+}
+
+bool TAssemblyProject::JoinAlongBlocks(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t, int g,
+                                       const TSequenceDiagonalArray& blocks) {
+    if (t < 0 || static_cast<size_t>(t) >= Contig.size() || blocks.empty()) return false;
+    const std::string K = Contig[t].Consensus;
+    const std::vector<uint32_t> Q = Contig[t].SeqID;
+    const int64_t oC = Contig[t].Offset;
+    const int64_t LS = static_cast<int64_t>(S.size()), LK = static_cast<int64_t>(K.size());
 
     // Block positions as columns.
     std::vector<int64_t> c1(blocks.size()), c2(blocks.size());
@@ -137,6 +186,52 @@ bool TAssemblyProject::JoinToContig(const std::vector<uint32_t>& P, const std::s
     return true;
 }
 
+TSpan TAssemblyProject::NearSample(const TContig& c, int AsID, int64_t reach) const {
+    const TClearRange r = ClearRange(Sample[AsID]);
+    const int64_t shift = static_cast<int64_t>(Sample[AsID].Offset) - c.Offset;
+    // Room for the other piece on either side, with some more for its gaps.
+    reach += reach / 5 + 50;
+    return {r.First + shift - reach, r.Last + shift + reach};
+}
+
+int64_t TAssemblyProject::ClearRangeLength(int AsID) const {
+    const TClearRange r = ClearRange(Sample[AsID]);
+    return std::max<int64_t>(r.Last - r.First + 1, 0);
+}
+
+std::pair<TSpan, TSpan> FacingSpans(const TSequenceDiagonalArray& blocks, size_t lengthS, size_t lengthK) {
+    const TSequenceDiagonal& f = blocks.front();
+    const TSequenceDiagonal& e = blocks.back();
+    const int64_t lead = std::min(f.p1, f.p2) - 1;
+    const int64_t endS = e.p1 + e.l - 1, endK = e.p2 + e.l - 1;
+    const int64_t trail = std::min(static_cast<int64_t>(lengthS) - endS, static_cast<int64_t>(lengthK) - endK);
+    // A few columns more on each side: gap columns shift what faces what.
+    constexpr int64_t slack = 20;
+    return {TSpan{f.p1 - lead - slack, endS + trail + slack}, TSpan{f.p2 - lead - slack, endK + trail + slack}};
+}
+
+bool TAssemblyProject::MergeContigsOfSamples(int AsID1, int AsID2, bool turnTarget) {
+    const uint32_t c1 = Sample[AsID1].ContigID, c2 = Sample[AsID2].ContigID;
+    if (c1 == 0 || c2 == 0 || c1 == c2) return false;
+    const TContig& source = Contig[c1 - 1];
+    const TContig& target = Contig[c2 - 1];
+    const auto LK = static_cast<int64_t>(target.Consensus.size());
+    // First near the two reads that overlap, then over all that the contigs' consensus strings
+    // hold facing each other on that alignment: two long contigs must agree over the whole of
+    // their overlap, not only where the two reads meet.
+    TSpan near = NearSample(target, AsID2, ClearRangeLength(AsID1));
+    if (turnTarget) near = {LK - near.Last + 1, LK - near.First + 1};
+    TSequenceDiagonalArray blocks =
+        AlignForJoin(source.Consensus, NearSample(source, AsID1, ClearRangeLength(AsID2)), target.Consensus, near, turnTarget);
+    if (!blocks.empty()) {
+        const auto [spanS, spanK] = FacingSpans(blocks, source.Consensus.size(), target.Consensus.size());
+        blocks = AlignForJoin(source.Consensus, spanS, target.Consensus, spanK, turnTarget);
+    }
+    if (blocks.empty()) return false;
+    if (turnTarget) ReverseComplementContig(static_cast<int>(c2) - 1);
+    return JoinAlongBlocks(source.SeqID, source.Consensus, source.Offset, static_cast<int>(c2) - 1, static_cast<int>(c1), blocks);
+}
+
 bool TAssemblyProject::Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrientation,
                                             bool AllowReversing) {
     if (AsID1 < 0 || AsID2 < 0 || static_cast<size_t>(AsID1) >= Sample.size() ||
@@ -151,19 +246,23 @@ bool TAssemblyProject::Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrien
     if (c1 != 0 && c2 != 0) {
         if (c1 == c2) return false;
         if (flip) ReverseComplementContig(static_cast<int>(c2) - 1);
-        const TContig& source = Contig[c1 - 1];
-        return JoinToContig(source.SeqID, source.Consensus, source.Offset, static_cast<int>(c2) - 1,
-                            static_cast<int>(c1));
+        return MergeContigsOfSamples(AsID1, AsID2, false);
     }
+    // A read joins a contig near the read it overlaps: the rest of a long consensus cannot hold
+    // its overlap, only repeats that would mislead the alignment and time spent searching.
+    auto joinNear = [&](int id, uint32_t contig, int anchor) {
+        const std::string S = ClearRangeCodes(Sample[id]);
+        const TContig& c = Contig[contig - 1];
+        const TSequenceDiagonalArray blocks = AlignForJoin(S, {}, c.Consensus, NearSample(c, anchor, static_cast<int64_t>(S.size())));
+        return !blocks.empty() && JoinAlongBlocks(piece(id), S, pieceOffset(id), static_cast<int>(contig) - 1, 0, blocks);
+    };
     if (c1 != 0) {
         if (flip) ReverseComplementSample(AsID2);
-        return JoinToContig(piece(AsID2), ClearRangeCodes(Sample[AsID2]), pieceOffset(AsID2),
-                            static_cast<int>(c1) - 1, 0);
+        return joinNear(AsID2, c1, AsID1);
     }
     if (c2 != 0) {
         if (flip) ReverseComplementSample(AsID1);
-        return JoinToContig(piece(AsID1), ClearRangeCodes(Sample[AsID1]), pieceOffset(AsID1),
-                            static_cast<int>(c2) - 1, 0);
+        return joinNear(AsID1, c2, AsID2);
     }
     if (flip) ReverseComplementSample(AsID1);
     const int t = static_cast<int>(Contig.size());

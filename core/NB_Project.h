@@ -4,11 +4,24 @@
 #include "core/NB_Host.h"
 #include "core/NB_Types.h"
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
+
+// 1-based positions First..Last of a string; the default means the whole string.
+struct TSpan {
+    int64_t First = 1;
+    int64_t Last = INT64_MAX;
+};
+
+// All of two strings that faces each other on the diagonals of an alignment: from the first
+// block back to the start of either string, to the last block on to the end of either.
+struct TSequenceDiagonal;
+std::pair<TSpan, TSpan> FacingSpans(const std::vector<TSequenceDiagonal>& blocks, size_t lengthS, size_t lengthK);
 
 // Why a join did not take place: no chain of blocks aligns the two, or the aligned overlap is
 // too short or agrees too little.
@@ -132,6 +145,24 @@ public:
     bool Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrientation, bool AllowReversing);
     bool JoinToContig(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t,
                       int g);
+    // The alignment a join follows: S against the consensus K, both within their spans and
+    // without gap columns, checked for the identity of the aligned overlap; blocks in positions
+    // of the whole strings. Empty (and LastJoinRefusal set) when they do not join.
+    // With `turnK`, K is taken as its reverse complement (the spans and blocks in its terms).
+    TSequenceDiagonalArray AlignForJoin(const std::string& S, TSpan spanS, const std::string& K, TSpan spanK,
+                                        bool turnK = false);
+    // Merges the contig of sample AsID1 into that of AsID2 where their consensus strings join
+    // near the two samples; with `turnTarget` the target contig is turned round first, but only
+    // when the merge takes place.
+    bool MergeContigsOfSamples(int AsID1, int AsID2, bool turnTarget);
+    // Consensus positions of contig c near sample AsID: its clear range with `reach` more (and
+    // room for gaps) on either side.
+    TSpan NearSample(const TContig& c, int AsID, int64_t reach) const;
+    int64_t ClearRangeLength(int AsID) const;
+    // JoinToContig with the alignment of S to the target's consensus already made (blocks with
+    // `p1` in S and `p2` in the consensus).
+    bool JoinAlongBlocks(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t, int g,
+                         const TSequenceDiagonalArray& blocks);
     // Why the last JoinToContig did not join (None after a join).
     TJoinRefusal LastJoinRefusal = TJoinRefusal::None;
     void PostAssemblyGapOptimizer(int AcID);
