@@ -11,7 +11,7 @@ void ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
     p.DoQualityScoreClipping = false;
     p.QualityScoreClippingType = "absolute";
     p.PrimerClippingMinMatchPercent = 50;
-    p.VectorClippingMinLCSLength = 8;
+    p.VectorClippingMinLCSLength = kDefaultVectorMinRun;
     p.QualityClippingScanWidth = 20;
     p.MaximumLengthClippingValue = 500;
     p.MinOverlap = 80;

@@ -16,7 +16,7 @@ TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& d
       MinOverlap(80), MinMatchPercent(80.0f), MatrixSize(8), Do_Fast_Search(true),
       DoVectorClipping(true), DoSequenceQualityClipping(true), DoLengthClipping(true),
       DoQualityScoreClipping(true), QualityScoreClippingType("absolute"),
-      PrimerClippingMinMatchPercent(50.0f), VectorClippingMinLCSLength(8),
+      PrimerClippingMinMatchPercent(50.0f), VectorClippingMinLCSLength(kDefaultVectorMinRun),
       QualityClippingScanWidth(20), MaximumLengthClippingValue(500), ProbabilityClippingValue(50) {
     if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
     ReadCreateVectorPrimerDB();

@@ -28,6 +28,11 @@ std::pair<TSpan, TSpan> FacingSpans(const std::vector<TSequenceDiagonal>& blocks
 enum class TJoinRefusal { None, NoAlignment, LowIdentity };
 
 // How an import ended: read, no such file, no reader takes it, or read but without a single read.
+// The shortest run a read must share with a vector record to be clipped. A whole vector
+// shares runs of 8 with nearly every read by chance (pUC19 with most reads of 800 bases, cutting
+// good sequence); from 16 on, chance runs are rare and vector ends are still found.
+inline constexpr int64_t kDefaultVectorMinRun = 16;
+
 // The form of score-based clipping that works on error probabilities (QualityScoreClippingType).
 inline constexpr const char* kErrorProbabilityClipping = "mott";
 
