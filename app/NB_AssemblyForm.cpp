@@ -4,6 +4,8 @@
 #include "core/NB_Errors.h"
 #include "core/NB_SettingLimits.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -48,7 +51,7 @@ QString FormatPercentSetting(float value) { return QString::number(static_cast<d
 
 TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Ampliko - Assembly");
-    setFixedSize(487, 509);
+    setFixedSize(487, kHeight);
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -91,10 +94,22 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     HeuristicSearchRadioButton->setChecked(true);
     Text(this, "Searches only every k-th k-tuple of new sequences for possible overlaps with existing sequences. The sample order may influence the result.",
          92, top + 108, 380, false, true);
+    top += 147;
+    Text(this, "Contigs", 11, top + 11, 460, true);
+    ConsensusTypeComboBox = new QComboBox(this);
+    ConsensusTypeComboBox->addItems({"Majority rule consensus", "Strict consensus", "Quality consensus"});
+    ConsensusTypeComboBox->setGeometry(34, top + 33, 200, 22);
+    Text(this, "of new contigs.", 242, top + 34, 200);
+    Text(this, "Quality consensus: at each column the base whose reads add up to the highest Phred quality (20 means one "
+               "error in 100 bases); an ambiguity code only where two bases come close.",
+         92, top + 58, 380, false, true);
+    SameStrandFirstCheckBox = new QCheckBox("Join same-strand overlaps first", this);
+    SameStrandFirstCheckBox->setGeometry(34, top + 100, 400, 20);
+    SameStrandFirstCheckBox->setStyleSheet(kOrange);
 
     auto button = [&](const QString& text, int x) {
         auto* b = new QPushButton(text, this);
-        b->setGeometry(x, 509 - 48, 149, 44);
+        b->setGeometry(x, kHeight - 48, 149, 44);
         b->setFlat(true);
         b->setStyleSheet("QPushButton { color: rgb(255, 190, 0); font-weight: bold; }");
         return b;
@@ -134,6 +149,8 @@ void TAssemblyForm::Fill(const TAssemblyProject& p) {
     PercentIdentityEdit->setText(FormatPercentSetting(p.MinMatchPercent));
     MatrixSizeEdit->setText(QString::number(p.MatrixSize));
     (p.Do_Fast_Search ? HeuristicSearchRadioButton : FullSearchRadioButton)->setChecked(true);
+    ConsensusTypeComboBox->setCurrentIndex(std::clamp<int>(p.NewContigConsensusType, ctMajorityRule, ctQuality));
+    SameStrandFirstCheckBox->setChecked(p.JoinSameStrandFirst);
 }
 
 void TAssemblyForm::Store(TAssemblyProject& p) {
@@ -147,6 +164,8 @@ void TAssemblyForm::Store(TAssemblyProject& p) {
     if (matrix < 8) MatrixSizeEdit->setText(QString::number(matrix = 8));
     p.MatrixSize = static_cast<uint16_t>(matrix);
     p.Do_Fast_Search = HeuristicSearchRadioButton->isChecked();
+    p.NewContigConsensusType = ConsensusTypeComboBox->currentIndex();
+    p.JoinSameStrandFirst = SameStrandFirstCheckBox->isChecked();
 }
 
 void AssembleWithReport(TAssemblyProject& p, const std::function<void()>& refresh) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 
@@ -30,6 +32,9 @@ public:
     QLineEdit* MatrixSizeEdit;
     QRadioButton* FullSearchRadioButton;
     QRadioButton* HeuristicSearchRadioButton;
+    QComboBox* ConsensusTypeComboBox;
+    QCheckBox* SameStrandFirstCheckBox;
+    static constexpr int kHeight = 624;
 
 protected:
     void done(int result) override;

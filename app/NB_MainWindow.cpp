@@ -159,7 +159,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
         }
     };
     SplashScreen = new TSplashScreen(this);
-    ConfigurationForm = new TConfigurationForm(AssemblyProject->BaseColors, this);
+    ConfigurationForm = new TConfigurationForm(AssemblyProject->BaseColors, &AssemblyProject->QualityConsensusMargin, this);
     ProjectInfoForm = new TProjectInfoForm(this);
 
     BuildToolBar();

@@ -1,5 +1,7 @@
 #include "app/NB_SmallDialogs.h"
 
+#include "core/NB_Project.h"
+
 #include <QColorDialog>
 #include <QEvent>
 #include <QGridLayout>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -22,10 +25,20 @@ constexpr int kLetterCodes[4] = {8, 4, 2, 1}; // A, C, G, T
 constexpr const char* kLetters[4] = {" A ", " C ", " G ", " T "};
 } // namespace
 
-TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, QWidget* parent)
-    : QDialog(parent), Palette(palette) {
+TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, int* qualityMargin, QWidget* parent)
+    : QDialog(parent), Palette(palette), QualityMargin(qualityMargin) {
     setWindowTitle("Ampliko - Configuration");
-    setFixedSize(325, 122);
+    const int extra = qualityMargin ? 56 : 0;
+    setFixedSize(325, 122 + extra);
+    if (qualityMargin) {
+        auto* label = new QLabel("Quality consensus: ambiguity code where two bases'\nPhred sums differ by at most", this);
+        label->setGeometry(12, 74, 250, 36);
+        MarginSpinBox = new QSpinBox(this);
+        MarginSpinBox->setRange(0, 200);
+        MarginSpinBox->setGeometry(262, 80, 51, 24);
+        MarginSpinBox->setToolTip("<b>Quality consensus margin</b><br>Where the summed Phred qualities of two bases in a column "
+                                  "differ by no more than this, the quality consensus writes the ambiguity code of both.");
+    }
     ChooseColor = [this](const QColor& current) { return QColorDialog::getColor(current, this); };
     auto* title = new QLabel("Adjust nucleotide colors", this);
     title->setGeometry(12, 8, 300, 18);
@@ -48,9 +61,9 @@ TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, QWidget* parent
     cancel->setToolTip("Click to close this window without changing any configuration parameter.");
     auto* ok = new QPushButton("OK", this);
     ok->setToolTip("<b>OK</b>Click to accept the changes.");
-    reset->setGeometry(12, 80, 95, 30);
-    cancel->setGeometry(115, 80, 95, 30);
-    ok->setGeometry(218, 80, 95, 30);
+    reset->setGeometry(12, 80 + extra, 95, 30);
+    cancel->setGeometry(115, 80 + extra, 95, 30);
+    ok->setGeometry(218, 80 + extra, 95, 30);
     connect(reset, &QPushButton::clicked, this, &TConfigurationForm::ResetToDefaults);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -70,15 +83,18 @@ void TConfigurationForm::SetParameters() {
         Colors[static_cast<size_t>(lane)] = ColorOfValue(Palette[kLetterCodes[lane]]);
         ShowLetter(lane);
     }
+    if (QualityMargin) MarginSpinBox->setValue(*QualityMargin);
 }
 
 void TConfigurationForm::GetParameters() {
     for (int lane = 0; lane < 4; ++lane) Palette[kLetterCodes[lane]] = ValueOfColor(Colors[static_cast<size_t>(lane)]);
+    if (QualityMargin) *QualityMargin = MarginSpinBox->value();
 }
 
 // The palette goes back to its defaults at once, whether the dialog then ends with OK or not.
 void TConfigurationForm::ResetToDefaults() {
     Palette = DefaultBaseColors();
+    if (QualityMargin) *QualityMargin = kDefaultQualityConsensusMargin;
     SetParameters();
 }
 

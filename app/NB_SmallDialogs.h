@@ -18,10 +18,13 @@ QColor ColorOfValue(int32_t bbggrr);
 int32_t ValueOfColor(const QColor& c);
 
 // The four nucleotide colours of the palette: A, C, G and T.
+class QSpinBox;
+
 class TConfigurationForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TConfigurationForm(TBaseColorTable& palette, QWidget* parent = nullptr);
+    // `qualityMargin`: the quality consensus margin, shown and stored where given.
+    explicit TConfigurationForm(TBaseColorTable& palette, int* qualityMargin = nullptr, QWidget* parent = nullptr);
     void SetParameters();
     void GetParameters();
     // What a click on a letter does: ask for a colour (replaced by tests).
@@ -35,6 +38,8 @@ protected:
 private:
     void ShowLetter(int lane);
     TBaseColorTable& Palette;
+    int* QualityMargin;
+    QSpinBox* MarginSpinBox = nullptr;
     std::array<QLabel*, 4> Letters{};
     std::array<QColor, 4> Colors;
 };

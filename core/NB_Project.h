@@ -28,6 +28,8 @@ std::pair<TSpan, TSpan> FacingSpans(const std::vector<TSequenceDiagonal>& blocks
 enum class TJoinRefusal { None, NoAlignment, LowIdentity };
 
 // How an import ended: read, no such file, no reader takes it, or read but without a single read.
+inline constexpr int kDefaultQualityConsensusMargin = 5;
+
 // The shortest run a read must share with a vector record to be clipped. A whole vector
 // shares runs of 8 with nearly every read by chance (pUC19 with most reads of 800 bases, cutting
 // good sequence); from 16 on, chance runs are rare and vector ends are still found.
@@ -78,7 +80,7 @@ public:
     TBaseColorTable BaseColors = DefaultBaseColors();
     // The quality consensus writes an ambiguity code where bases' summed Phred qualities lie
     // within this much of the best (configuration file).
-    int QualityConsensusMargin = 5;
+    int QualityConsensusMargin = kDefaultQualityConsensusMargin;
     // The consensus type an assembly run gives its new contigs.
     int32_t NewContigConsensusType = ctMajorityRule;
     // Overlaps found on opposite strands are joined after those on the same strand.

@@ -140,10 +140,13 @@ void TContigEditForm::BuildMenus(QWidget* host) {
     QMenu* consensusType = view->addMenu("Consensus Type");
     MnuMajorityRule = consensusType->addAction("Majority Rule Consensus");
     MnuStrict = consensusType->addAction("Strict Consensus");
-    for (QAction* a : {MnuMajorityRule, MnuStrict}) {
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this] {
-            Contig().ConsensusType = Contig().ConsensusType == ctMajorityRule ? ctStrict : ctMajorityRule;
+    MnuQuality = consensusType->addAction("Quality Consensus");
+    MnuQuality->setToolTip("The base with the largest sum of Phred qualities in each column.");
+    // Three rules: each item sets its own.
+    for (auto [action, type] : {std::pair{MnuMajorityRule, ctMajorityRule}, std::pair{MnuStrict, ctStrict}, std::pair{MnuQuality, ctQuality}}) {
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, type] {
+            Contig().ConsensusType = type;
             RebuildConsensus();
             ConsensusImage->update();
             ConsensusQualityImage->update();
@@ -176,10 +179,14 @@ void TContigEditForm::BuildMenus(QWidget* host) {
         codes->addAction(QString::fromStdString(GeneticCode[i].Name), this, [this, i] { ChooseGeneticCode(static_cast<int>(i)); });
     ActualGeneticCode = GeneticCode.front();
     AminoAcid = AminoAcidTable(ActualGeneticCode);
-    connect(consensusType, &QMenu::aboutToShow, this, [this] {
-        MnuMajorityRule->setChecked(Contig().ConsensusType == ctMajorityRule);
-        MnuStrict->setChecked(Contig().ConsensusType != ctMajorityRule);
-    });
+    connect(consensusType, &QMenu::aboutToShow, this, &TContigEditForm::CheckConsensusType);
+}
+
+void TContigEditForm::CheckConsensusType() {
+    const int32_t type = Contig().ConsensusType;
+    MnuMajorityRule->setChecked(type == ctMajorityRule);
+    MnuQuality->setChecked(type == ctQuality);
+    MnuStrict->setChecked(type != ctMajorityRule && type != ctQuality);
 }
 
 QWidget* TContigEditForm::BuildToolPanel() {
@@ -769,9 +776,8 @@ void TContigEditForm::SequenceMouseUp() {
 void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, bool onSequenceImage) {
     if (e->button() == Qt::RightButton && !onSequenceImage) {
         QMenu menu;
-        for (QAction* a : {MnuMajorityRule, MnuStrict}) menu.addAction(a);
-        MnuMajorityRule->setChecked(Contig().ConsensusType == ctMajorityRule);
-        MnuStrict->setChecked(Contig().ConsensusType != ctMajorityRule);
+        for (QAction* a : {MnuMajorityRule, MnuStrict, MnuQuality}) menu.addAction(a);
+        CheckConsensusType();
         menu.exec(e->globalPosition().toPoint());
         return;
     }

@@ -47,6 +47,7 @@ public:
     void MoveCursorTo(int column);
     void SetFontSize(int size);
     void ShowQualityScores(bool on);
+    void CheckConsensusType();
     // Chooses the genetic code of the translation rows (index into GeneticCode).
     void ChooseGeneticCode(int index);
     // Starts afresh after samples moved in the project (the rows are rebuilt, the panel closed).
@@ -109,7 +110,7 @@ public:
     QToolButton *EditorResetBaseSpeedButton = nullptr, *EditorAcceptAsInConsensusSpeedButton = nullptr,
                 *EditorSetAllSpeedButton = nullptr, *EditorResetAllSpeedButton = nullptr;
     QAction *MnuAutoLocate = nullptr, *MnuShowAnnotations = nullptr, *MnuShowQualityScores = nullptr,
-            *MnuMajorityRule = nullptr, *MnuStrict = nullptr, *MnuUndo = nullptr, *MnuBasePosition = nullptr,
+            *MnuMajorityRule = nullptr, *MnuStrict = nullptr, *MnuQuality = nullptr, *MnuUndo = nullptr, *MnuBasePosition = nullptr,
             *InsertColumnAction = nullptr, *DeleteColumnAction = nullptr, *MnuReAssemble = nullptr,
             *MnuRemoveSamples = nullptr, *MnuAllFrames = nullptr, *MnuFrame[3] = {nullptr, nullptr, nullptr};
     QToolButton* ReAssembleSpeedButton = nullptr;

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -47,6 +48,8 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
     }
     for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
         const pugi::xml_node e = found.node();
+        if (LowerCase(e.name()) == "qualityconsensus")
+            QualityConsensusMargin = std::clamp(e.attribute("margin").as_int(kDefaultQualityConsensusMargin), 0, 200);
         if (LowerCase(e.name()) != "color") continue;
         const std::string key = LowerCase(e.attribute("name").value());
         for (const TColorKey& k : kColorKeys)
@@ -63,6 +66,8 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
                       "<configuration application=\"Ampliko\" version=\"1.0\">\r\n";
     for (const TColorKey& k : kColorKeys)
         out += std::string("<color name=\"") + k.Name + "\" value=\"" + std::to_string(BaseColors[k.Code]) + "\" />\r\n";
+    // Programs that know only the colours pass over it.
+    out += "<qualityconsensus margin=\"" + std::to_string(QualityConsensusMargin) + "\" />\r\n";
     out += "</configuration>\r\n";
     WriteFileAtomically(ConfigurationPath(ApplicationDataPath, AFilename), out);
 }
