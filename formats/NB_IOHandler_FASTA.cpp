@@ -286,7 +286,8 @@ std::string FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint
             letters += CodeToLetter(static_cast<uint8_t>(codes[k]));
             characters += static_cast<char>(kSangerQualityOffset + static_cast<uint8_t>(quality[k]));
         }
-        out += "@" + NameForText(p.Contig[c].Name) + "\r\n" + letters + "\r\n+\r\n" + characters + "\r\n";
+        out.append("@").append(NameForText(p.Contig[c].Name)).append("\r\n").append(letters);
+        out.append("\r\n+\r\n").append(characters).append("\r\n");
     }
     return out;
 }
