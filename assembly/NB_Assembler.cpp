@@ -473,6 +473,8 @@ void TAssemblyRun::Finish(bool cancelled) {
             id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), P.NewContigConsensusType);
         P.SetBaseStatesInConsensusSequence(id);
     }
+    // A contig is shown in the direction most of its reads were read in.
+    P.OrientContigsForward(FirstNewContig);
     Progress->Update("Step 4/4: Sorting contigs ...", 0, "");
     P.SortAllContigs();
     for (size_t c = FirstNewContig; c < P.Contig.size(); ++c) P.Contig[c].Name = "Contig " + std::to_string(c + 1);

@@ -1,5 +1,7 @@
 #include "cli/NB_Summary.h"
 
+#include "assembly/NB_Specimens.h"
+
 #include <cstdio>
 
 namespace {
@@ -88,6 +90,22 @@ std::string ProjectSummaryJSON(const TAssemblyProject& p) {
     out += "],\n \"contigs\":[";
     for (size_t i = 0; i < p.Contig.size(); ++i)
         out += (i ? ",\n  " : "\n  ") + ContigJSON(i, p.Contig[i]);
-    out += "]}\n";
+    out += "]";
+    if (!p.SpecimenResults.empty()) {
+        out += ",\n \"specimens\":[";
+        const auto& columns = SpecimenTableColumns();
+        for (size_t i = 0; i < p.SpecimenResults.size(); ++i) {
+            const auto row = SpecimenTableRow(p.SpecimenResults[i]);
+            TJSONObject o;
+            for (size_t c = 0; c < columns.size(); ++c) {
+                // Numbers as numbers, missing quality figures as null, names and status as text.
+                const bool text = columns[c] == "specimen" || columns[c] == "status";
+                o.Field(columns[c].c_str(), text ? JSONString(row[c]) : row[c].empty() ? std::string("null") : row[c]);
+            }
+            out += (i ? ",\n  " : "\n  ") + o.Close();
+        }
+        out += "]";
+    }
+    out += "}\n";
     return out;
 }

@@ -2,6 +2,7 @@
 // options with the same processing rules, plus long options of its own (taken out first).
 
 #include "cli/NB_CliHost.h"
+#include "assembly/NB_Specimens.h"
 #include "cli/NB_Summary.h"
 #include "core/NB_CommandLine.h"
 #include "core/NB_Errors.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -66,6 +68,12 @@ Batch options:
   --consensus majority|strict|quality
                                    consensus rule of new contigs: the most frequent base, every
                                    base seen, or the base with the largest sum of Phred qualities
+  --by-specimen                    assemble each specimen's reads on their own (forward and
+                                   reverse reads of a plate); contigs are named after it
+  --specimen-pattern REGEX         the specimen of a read: the first group of REGEX in its name
+                                   (default: the name without a trailing _F, _R, -fwd, -rev,
+                                   .forward, _1_F ... or primer name)
+  --specimen-table FILE            write the table of specimens as TSV
   --same-strand-first on|off       join overlaps found on the same strand before those found on
                                    opposite strands
   --data-dir DIR                   use DIR as the per-user data folder
@@ -83,12 +91,24 @@ struct TCliOptions {
     std::optional<std::string> QualityScoreClipping;
     std::optional<std::string> QualityScoreType;
     std::optional<int32_t> Consensus;
+    bool BySpecimen = false;
+    std::optional<std::string> SpecimenPattern, SpecimenTable;
     std::optional<bool> SameStrandFirst;
 };
 
 class EUsage : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A specimen pattern must be a regular expression with a group that names the specimen.
+std::string CheckedPattern(const std::string& pattern) {
+    try {
+        if (std::regex(pattern).mark_count() < 1) throw EUsage("--specimen-pattern needs a group ( ) that names the specimen");
+    } catch (const std::regex_error& e) {
+        throw EUsage("--specimen-pattern \"" + pattern + "\" is not a regular expression: " + e.what());
+    }
+    return pattern;
+}
 
 // A Phred quality for the absolute form, a percentage for the percent form, an error
 // probability between 0 and 1 for the mott form.
@@ -132,6 +152,9 @@ TCliOptions ParseOptions(int argc, char** argv) {
         else if (a == "--export-reads") o.ExportReads = value();
         else if (a == "--data-dir") o.DataDir = value();
         else if (a == "--quality-score-clipping") o.QualityScoreClipping = value();
+        else if (a == "--by-specimen") o.BySpecimen = true;
+        else if (a == "--specimen-pattern") o.SpecimenPattern = CheckedPattern(value());
+        else if (a == "--specimen-table") o.SpecimenTable = value();
         else if (a == "--consensus") {
             const std::string rule = value();
             if (rule == "majority") o.Consensus = ctMajorityRule;
@@ -159,6 +182,8 @@ TCliOptions ParseOptions(int argc, char** argv) {
 void ApplyBatchSettings(const TCliOptions& o, TAssemblyProject& p) {
     if (o.FullSearch) p.Do_Fast_Search = false;
     if (o.Consensus) p.NewContigConsensusType = *o.Consensus;
+    p.AssembleEachSpecimen = o.BySpecimen;
+    if (o.SpecimenPattern) p.SpecimenPattern = *o.SpecimenPattern;
     if (o.SameStrandFirst) p.JoinSameStrandFirst = *o.SameStrandFirst;
     if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
     if (o.QualityScoreClipping) {
@@ -198,6 +223,7 @@ void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     if (o.ExportConsensus) p.ExportFASTAFile(*o.ExportConsensus, true, true, true, false);
     if (o.ExportConsensusFastq) p.ExportConsensusFASTQFile(*o.ExportConsensusFastq);
     if (o.ExportReads) p.ExportFASTAFile(*o.ExportReads, false, true, true, false);
+    if (o.SpecimenTable) WriteFileAtomically(*o.SpecimenTable, SpecimenTableText(p.SpecimenResults, '\t'));
     if (o.Summary) std::cout << ProjectSummaryJSON(p);
     if (o.Report) std::cout << p.ProjectComments << "\n";
 }

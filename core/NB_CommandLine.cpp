@@ -90,7 +90,9 @@ TCommandLineResult RunBatchFlow(TAssemblyProject& p, const std::vector<std::stri
     TCommandLineResult result = ApplyCommandLineOptions(p, args);
     p.TrimSequences();
     if (result.Assemble) {
-        if (threaded)
+        if (p.AssembleEachSpecimen)
+            p.AssembleBySpecimen();
+        else if (threaded)
             p.Bit4kmerAssembleThreaded();
         else
             p.Bit4kmerAssemble();

@@ -22,6 +22,26 @@ TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& d
     ReadCreateVectorPrimerDB();
 }
 
+std::unique_ptr<TAssemblyProject> TAssemblyProject::WorkingCopyOfSettings(const TAssemblyProject& settings) {
+    std::unique_ptr<TAssemblyProject> p(new TAssemblyProject(TWorkingCopy{}));
+    p->ApplicationDataPath = settings.ApplicationDataPath;
+    p->MinOverlap = settings.MinOverlap;
+    p->MinMatchPercent = settings.MinMatchPercent;
+    p->MatrixSize = settings.MatrixSize;
+    p->Do_Fast_Search = settings.Do_Fast_Search;
+    p->QualityConsensusMargin = settings.QualityConsensusMargin;
+    p->NewContigConsensusType = settings.NewContigConsensusType;
+    p->JoinSameStrandFirst = settings.JoinSameStrandFirst;
+    return p;
+}
+
+TAssemblyProject::TAssemblyProject(TWorkingCopy)
+    : owner(&SilentHost), MinOverlap(80), MinMatchPercent(80.0f), MatrixSize(8), Do_Fast_Search(true),
+      DoVectorClipping(false), DoSequenceQualityClipping(false), DoLengthClipping(false), DoQualityScoreClipping(false),
+      QualityScoreClippingType("absolute"), PrimerClippingMinMatchPercent(50.0f),
+      VectorClippingMinLCSLength(kDefaultVectorMinRun), QualityClippingScanWidth(20), MaximumLengthClippingValue(500),
+      ProbabilityClippingValue(50) {}
+
 void TAssemblyProject::Clear() {
     ProjectName = "New Ampliko Project";
     ProjectComments.clear();

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <string>
@@ -48,6 +49,9 @@ public:
     // `owner` is the host of the window that created the project (none: a silent host).
     // An empty `dataPath` means the per-user data folder.
     explicit TAssemblyProject(TProjectHost* owner = nullptr, const std::string& dataPath = {});
+    // A working project without a database or data folder, with the assembly settings of
+    // `settings` (for assembling part of a project on its own).
+    static std::unique_ptr<TAssemblyProject> WorkingCopyOfSettings(const TAssemblyProject& settings);
     TAssemblyProject(const TAssemblyProject&) = delete;
     TAssemblyProject& operator=(const TAssemblyProject&) = delete;
 
@@ -85,6 +89,11 @@ public:
     int32_t NewContigConsensusType = ctMajorityRule;
     // Overlaps found on opposite strands are joined after those on the same strand.
     bool JoinSameStrandFirst = true;
+    // Assembly of each specimen's reads on their own; the specimen is named by the first group
+    // of SpecimenPattern (empty: DefaultSpecimenPattern) in a read's name.
+    bool AssembleEachSpecimen = false;
+    std::string SpecimenPattern;
+    TSpecimenResultArray SpecimenResults; // of the last assembly by specimen
 
     TProjectHost& Host() const { return *owner; }
 
@@ -180,8 +189,17 @@ public:
     // Assembly.
     void Bit4kmerAssemble();
     void Bit4kmerAssembleThreaded();
+    // The selected unassembled reads, one specimen at a time on worker threads, each into
+    // contigs named after it; fills SpecimenResults. Throws std::regex_error for a bad pattern.
+    void AssembleBySpecimen();
+    // Turns contigs from AFirstContig on so that their reads read forward: where more reads
+    // stand against their direction (a forward read reverse-complemented, a read named as
+    // reverse read as it was read) than with it, the contig is reverse-complemented.
+    void OrientContigsForward(size_t AFirstContig);
 
 private:
+    struct TWorkingCopy {};
+    explicit TAssemblyProject(TWorkingCopy);
     TSilentHost SilentHost;
 };
 
@@ -195,5 +213,12 @@ void AlignQualityWithGaps(TSample& s);
 // The user's home folder: HOME where it is an absolute path, else the account's home folder.
 // Throws EFileError when there is neither.
 std::string HomeFolder();
+// The rule a read's name names its specimen by: the name without a trailing direction tag
+// (F, R, fwd, rev, forward, reverse or one of the primer names, after "_", "-" or "."),
+// optionally with a read number ("X_1_F"); case is ignored.
+std::string DefaultSpecimenPattern(const std::vector<std::string>& primerNames);
+// Whether a read's name marks it as a reverse read (R, rev, reverse, or a reverse primer's name).
+bool NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames);
+
 // The per-user data folder: the documents folder + "Norbrix/ampliko/".
 std::string DefaultApplicationDataPath();

@@ -136,3 +136,24 @@ struct TGeneticCode {
     std::string SystematicRange, AltInitCodons, Comment, Source;
 };
 using TGeneticCodeArray = std::vector<TGeneticCode>;
+
+// One specimen of an assembly by specimen: what its reads gave.
+struct TSpecimenResult {
+    std::string Name;
+    uint32_t Reads = 0;       // reads of the specimen that took part
+    uint32_t ReadsJoined = 0; // of them, reads in a contig
+    int32_t Contig = -1;      // 0-based index of its (longest) contig, -1 when none
+    uint32_t Contigs = 0;
+    uint32_t ConsensusLength = 0; // bases, gap columns left out
+    bool HasQuality = false;
+    double MeanQuality = 0; // Phred, over the consensus bases
+    int LowestQuality = 0;
+    uint32_t Ambiguous = 0;   // consensus bases that are ambiguity codes
+    // Columns where reads call different bases and the consensus quality stays below 20.
+    uint32_t Conflicting = 0;
+    int64_t FirstConflict = 0; // column of the first of them (0: none)
+    uint32_t OverlapLength = 0; // columns two or more reads cover
+    double OverlapIdentity = 0; // percent of them where all those reads agree
+    std::string Status;         // "ok", "single read", "not joined", "conflicts", "low quality"
+};
+using TSpecimenResultArray = std::vector<TSpecimenResult>;

@@ -1,0 +1,269 @@
+// Assembly by specimen: each specimen's reads (typically one forward and one reverse read of an
+// amplicon) assembled on their own, so related specimens never merge, with a table to review.
+#include "assembly/NB_Specimens.h"
+
+#include "assembly/NB_Consensus.h"
+#include "core/NB_FileIO.h"
+#include "core/NB_Project.h"
+#include "core/NB_Quality.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <thread>
+
+namespace {
+std::string RegexEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (std::string_view("\\\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string Lower(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return s;
+}
+
+// Primer names read as reverse: a direction letter R after the name's stem (LepR1, M13R(-27)),
+// the COI reverse primers' stem HCO, or a terminator primer.
+bool PrimerIsReverse(const std::string& name) {
+    static const std::regex reverse("(^|[^a-z])r$|r[0-9(]|^hco|term", std::regex::icase);
+    return std::regex_search(name, reverse);
+}
+
+std::vector<std::string> PrimerNames(const TAssemblyProject& p) {
+    std::vector<std::string> names;
+    for (const auto& r : p.ClippingRecord)
+        if (r.cs_type == "primer" && !r.cs_name.empty()) names.push_back(r.cs_name);
+    return names;
+}
+} // namespace
+
+std::string DefaultSpecimenPattern(const std::vector<std::string>& primerNames) {
+    std::string tags = "f|r|fwd|rev|forward|reverse";
+    for (const std::string& name : primerNames) tags += "|" + RegexEscaped(name);
+    return "^(.+?)(?:[_.-][0-9]+)?[_.-](?:" + tags + ")$";
+}
+
+bool NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames) {
+    static const std::regex reverseTag("[_.-](r|rev|reverse)$", std::regex::icase);
+    if (std::regex_search(name, reverseTag)) return true;
+    const std::string lower = Lower(name);
+    for (const std::string& primer : primerNames) {
+        const std::string tag = Lower(primer);
+        if (lower.size() > tag.size() && lower.ends_with(tag) && std::string_view("_.-").find(lower[lower.size() - tag.size() - 1]) != std::string_view::npos)
+            return PrimerIsReverse(primer);
+    }
+    return false;
+}
+
+void TAssemblyProject::OrientContigsForward(size_t AFirstContig) {
+    const std::vector<std::string> primers = PrimerNames(*this);
+    for (size_t c = AFirstContig; c < Contig.size(); ++c) {
+        int against = 0;
+        for (uint32_t id : Contig[c].SeqID)
+            against += Sample[id].IsReverseComplementary != NameMarksReverseRead(Sample[id].Name, primers) ? 1 : -1;
+        if (against > 0) ReverseComplementContig(static_cast<int>(c));
+    }
+}
+
+namespace {
+// Below this consensus quality a column where reads disagree is left for the user to decide.
+constexpr int kDoubtfulPhred = 20;
+
+// The figures of a specimen's contig for the results table.
+// Columns where two reads call different bases (or a base and a gap); an N or another
+// ambiguity is no call.
+std::vector<bool> ColumnsWhereCallsDiffer(const TAssemblyProject& p, const TContig& c) {
+    const size_t n = c.Consensus.size();
+    std::vector<uint8_t> call(n, 0xFF);
+    std::vector<bool> differ(n, false);
+    for (uint32_t id : c.SeqID) {
+        const TSample& s = p.Sample[id];
+        const TClearRange r = ClearRange(s);
+        for (int64_t pos = r.First; pos <= r.Last; ++pos) {
+            const int64_t k = pos + static_cast<int64_t>(s.Offset) - c.Offset - 1;
+            const auto e = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[pos - 1]) >> 4);
+            if (k < 0 || k >= static_cast<int64_t>(n) || std::popcount(e) > 1) continue;
+            uint8_t& first = call[static_cast<size_t>(k)];
+            if (first == 0xFF)
+                first = e;
+            else if (first != e)
+                differ[static_cast<size_t>(k)] = true;
+        }
+    }
+    return differ;
+}
+
+void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
+    const TContig& c = p.Contig[static_cast<size_t>(contig)];
+    r.Contig = contig;
+    r.ReadsJoined = static_cast<uint32_t>(c.SeqID.size());
+    const std::string quality = p.CreateConsensusQuality(contig);
+    for (uint32_t id : c.SeqID) r.HasQuality = r.HasQuality || !p.Sample[id].QualityScores.empty();
+    const auto counts = CountColumns(p.Sample, c.SeqID, c.Offset + 1, static_cast<int64_t>(c.Consensus.size()));
+    const std::vector<bool> callsDiffer = ColumnsWhereCallsDiffer(p, c);
+    int64_t qualitySum = 0;
+    uint32_t agreeing = 0;
+    r.LowestQuality = kHighestPhred;
+    for (size_t k = 0; k < c.Consensus.size(); ++k) {
+        // Columns two or more clear ranges cover, and whether those reads agree there.
+        const TColumnCounts& column = counts[k];
+        uint32_t covering = column.Gaps();
+        for (int b = 1; b <= 4; ++b) covering += column.n[static_cast<size_t>(b)];
+        const bool shared = covering >= 2, agree = std::count(column.n.begin(), column.n.end(), covering) > 0;
+        r.OverlapLength += shared;
+        agreeing += shared && agree;
+        const auto code = static_cast<uint8_t>(c.Consensus[k]);
+        if (code == 0) continue;
+        ++r.ConsensusLength;
+        r.Ambiguous += std::popcount(code) > 1;
+        const int q = static_cast<uint8_t>(quality[k]);
+        qualitySum += q;
+        r.LowestQuality = std::min(r.LowestQuality, q);
+        // Reads that call different bases where their qualities do not settle it: what a
+        // reviewer looks at first.
+        if (callsDiffer[k] && q < kDoubtfulPhred && r.Conflicting++ == 0) r.FirstConflict = c.Offset + static_cast<int64_t>(k) + 1;
+    }
+    if (r.ConsensusLength > 0) r.MeanQuality = static_cast<double>(qualitySum) / r.ConsensusLength;
+    if (!r.HasQuality) r.LowestQuality = 0;
+    if (r.OverlapLength > 0) r.OverlapIdentity = 100.0 * agreeing / r.OverlapLength;
+}
+
+std::string StatusOf(const TSpecimenResult& r) {
+    if (r.Reads < 2) return "single read";
+    if (r.Contig < 0) return "not joined";
+    if (r.HasQuality && r.MeanQuality < 30) return "low quality";
+    if (r.Conflicting > 0) return "conflicts";
+    return "ok";
+}
+} // namespace
+
+void TAssemblyProject::AssembleBySpecimen() {
+    SpecimenResults.clear();
+    const std::vector<std::string> primers = PrimerNames(*this);
+    const std::regex rule(SpecimenPattern.empty() ? DefaultSpecimenPattern(primers) : SpecimenPattern, std::regex::icase);
+    // Specimens in the order of their first read.
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<uint32_t>> reads;
+    for (uint32_t i = 0; i < Sample.size(); ++i) {
+        const TSample& s = Sample[i];
+        if (!s.IsSelected || s.ContigID != 0) continue;
+        std::smatch m;
+        const std::string specimen = std::regex_match(s.Name, m, rule) && m.size() > 1 && m[1].length() > 0 ? m[1].str() : s.Name;
+        if (!reads.count(specimen)) names.push_back(specimen);
+        reads[specimen].push_back(i);
+    }
+    // Each specimen in a working project of its own, on as many threads as there are cores.
+    std::vector<std::unique_ptr<TAssemblyProject>> work(names.size());
+    std::atomic<size_t> next{0}, done{0};
+    std::atomic<bool> stop{false};
+    std::vector<char> finished(names.size(), 0);
+    auto progress = Host().CreateProgress("Assembly by specimen");
+    {
+        std::vector<std::jthread> threads;
+        for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
+            threads.emplace_back([&] {
+                for (size_t k; !stop && (k = next++) < names.size();) {
+                    auto p = WorkingCopyOfSettings(*this);
+                    for (uint32_t id : reads[names[k]]) p->Sample.push_back(Sample[id]);
+                    if (p->Sample.size() >= 2) p->Bit4kmerAssemble();
+                    work[k] = std::move(p);
+                    finished[k] = 1;
+                    ++done;
+                }
+            });
+        while (done < names.size() && !stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (progress->Update("Assembling specimen " + std::to_string(done + 1) + " of " + std::to_string(names.size()),
+                                 static_cast<int>(done * 100 / std::max<size_t>(names.size(), 1)), ""))
+                stop = true;
+        }
+    }
+    // Results back into the project in specimen order; specimens not reached stay as they were.
+    size_t specimens = 0, contigs = 0;
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (!finished[k]) continue;
+        TAssemblyProject& p = *work[k];
+        const std::vector<uint32_t>& ids = reads[names[k]];
+        const size_t base = Contig.size();
+        p.OrientContigsForward(0);
+        TSpecimenResult r;
+        r.Name = names[k];
+        for (uint32_t i = 0; i < ids.size(); ++i) {
+            Sample[ids[i]] = std::move(p.Sample[i]);
+            r.Reads += Sample[ids[i]].RightTrim >= Sample[ids[i]].LeftTrim + MinOverlap - 1 ? 1 : 0;
+            if (Sample[ids[i]].ContigID != 0) Sample[ids[i]].ContigID += static_cast<uint32_t>(base);
+        }
+        for (size_t c = 0; c < p.Contig.size(); ++c) {
+            TContig contig = std::move(p.Contig[c]);
+            for (auto& id : contig.SeqID) id = ids[id];
+            contig.Name = c == 0 ? names[k] : names[k] + " (" + std::to_string(c + 1) + ")";
+            Contig.push_back(std::move(contig));
+        }
+        r.Contigs = static_cast<uint32_t>(p.Contig.size());
+        if (!p.Contig.empty()) DescribeContig(*this, static_cast<int>(base), r);
+        r.Status = StatusOf(r);
+        SpecimenResults.push_back(std::move(r));
+        ++specimens;
+        contigs += p.Contig.size();
+    }
+    progress.reset();
+    Host().EnableOwner();
+    AddProjectCommentLine("  Assembly by specimen:");
+    AddProjectCommentLine("    - Specimens: \\t" + std::to_string(specimens) + (stop ? " (cancelled)" : ""));
+    AddProjectCommentLine("    - Contigs: \\t" + std::to_string(contigs));
+}
+
+const std::vector<std::string>& SpecimenTableColumns() {
+    static const std::vector<std::string> columns{"specimen",       "reads",       "reads_joined", "consensus_length",
+                                                  "mean_quality",   "lowest_quality", "ambiguous", "conflicting",
+                                                  "overlap_length", "overlap_identity", "status",  "contigs"};
+    return columns;
+}
+
+std::vector<std::string> SpecimenTableRow(const TSpecimenResult& r) {
+    char mean[32], identity[32];
+    std::snprintf(mean, sizeof mean, "%.1f", r.MeanQuality);
+    std::snprintf(identity, sizeof identity, "%.2f", r.OverlapIdentity);
+    return {r.Name,
+            std::to_string(r.Reads),
+            std::to_string(r.ReadsJoined),
+            std::to_string(r.ConsensusLength),
+            r.HasQuality ? mean : "",
+            r.HasQuality ? std::to_string(r.LowestQuality) : "",
+            std::to_string(r.Ambiguous),
+            std::to_string(r.Conflicting),
+            std::to_string(r.OverlapLength),
+            r.OverlapLength > 0 ? identity : "",
+            r.Status,
+            std::to_string(r.Contigs)};
+}
+
+std::string SpecimenTableText(const TSpecimenResultArray& results, char separator) {
+    auto field = [separator](const std::string& text) {
+        // Names are what the reads were called: a tab, line break or the separator must not
+        // break the table.
+        std::string clean = NameForText(text);
+        if (separator == '\t') return clean;
+        if (clean.find_first_of(",\"") == std::string::npos) return clean;
+        std::string quoted = "\"";
+        for (char c : clean) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return quoted + "\"";
+    };
+    auto line = [&](const std::vector<std::string>& fields) {
+        std::string out;
+        for (size_t i = 0; i < fields.size(); ++i) out += (i ? std::string(1, separator) : std::string()) + field(fields[i]);
+        return out + "\n";
+    };
+    std::string out = line(SpecimenTableColumns());
+    for (const auto& r : results) out += line(SpecimenTableRow(r));
+    return out;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/NB_Types.h"
+
+#include <string>
+#include <vector>
+
+// The columns of the specimen table, in order.
+const std::vector<std::string>& SpecimenTableColumns();
+// One row of text per column for a specimen (quality columns empty where the reads had none).
+std::vector<std::string> SpecimenTableRow(const TSpecimenResult& r);
+// The whole table with a header line, fields separated by tab (TSV) or comma (CSV, fields
+// quoted where needed), lines ending in LF.
+std::string SpecimenTableText(const TSpecimenResultArray& results, char separator);
