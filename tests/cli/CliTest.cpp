@@ -168,6 +168,25 @@ TEST(Cli, PairToConsensusFASTQ) {
     EXPECT_EQ(RunCli({"--demo", "--quality-score-clipping", "94"}, dir).Status, 2);
 }
 
+TEST(Cli, PlateBySpecimen) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    std::vector<std::string> args;
+    for (const auto& e : std::filesystem::directory_iterator(SharedFile("abif/overlap")))
+        if (e.path().extension() == ".ab1") args.insert(args.end(), {"-f", e.path().string()});
+    args.insert(args.end(), {"--by-specimen", "--quality-score-clipping", "20", "-a", "--export-consensus", dir.File("plate.fasta"),
+                             "--specimen-table", dir.File("plate.tsv"), "--summary"});
+    const TRun r = RunCli(args, dir);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Count(testsupport::ReadFile(dir.File("plate.fasta")), ">"), 8u);
+    EXPECT_EQ(Count(testsupport::ReadFile(dir.File("plate.tsv")), "\n"), 9u);
+    EXPECT_NE(r.Out.find("\"specimens\":["), std::string::npos);
+    EXPECT_NE(r.Out.find("{\"specimen\":\"Achl_ACHLO006-09\",\"reads\":2,\"reads_joined\":2,"), std::string::npos) << r.Out;
+    const TRun bad = RunCli({"--demo", "--by-specimen", "--specimen-pattern", "([a-z"}, dir);
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_EQ(RunCli({"--demo", "--specimen-pattern", "no-group"}, dir).Status, 2);
+}
+
 TEST(Cli, HelpAndVersion) {
     TTempDir dir;
     TRun r = RunCli({"--help"}, dir);

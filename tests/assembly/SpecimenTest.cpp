@@ -1,0 +1,117 @@
+#include "assembly/NB_Specimens.h"
+#include "core/NB_CommandLine.h"
+#include "core/NB_Invariants.h"
+#include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <random>
+#include <regex>
+
+using testsupport::SharedFile;
+using testsupport::TTempDir;
+
+TEST(Specimens, NamesAndDirections) {
+    const std::vector<std::string> primers{"LCO1490", "HCO2198", "M13R(-27)"};
+    const std::regex rule(DefaultSpecimenPattern(primers), std::regex::icase);
+    const struct {
+        const char* name;
+        const char* specimen; // "" when the rule does not match
+        bool reverse;
+    } cases[] = {
+        {"Sample12_F", "Sample12", false},       {"Sample12_R", "Sample12", true},
+        {"X_1_F", "X", false},                   {"X_2_R", "X", true},
+        {"X-fwd", "X", false},                   {"X-rev", "X", true},
+        {"Plate3.A01.forward", "Plate3.A01", false}, {"Plate3.A01.Reverse", "Plate3.A01", true},
+        {"S7_LCO1490", "S7", false},             {"S7_HCO2198", "S7", true},
+        {"S8_m13r(-27)", "S8", true},            {"Achl_ACHLO006-09_1_F", "Achl_ACHLO006-09", false},
+        {"lonely", "", false},                   {"FRED", "", false},
+    };
+    for (const auto& c : cases) {
+        std::smatch m;
+        const std::string name = c.name;
+        const bool matched = std::regex_match(name, m, rule);
+        EXPECT_EQ(matched ? m[1].str() : std::string(), c.specimen) << c.name;
+        EXPECT_EQ(NameMarksReverseRead(c.name, primers), c.reverse) << c.name;
+    }
+}
+
+// The forward and reverse reads of the eight specimens, all in one project: one contig each,
+// named after its specimen, reading in the forward read's direction.
+TEST(Specimens, APlateOfPairsGivesOneForwardContigPerSpecimen) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    std::vector<std::string> args;
+    for (const auto& e : std::filesystem::directory_iterator(SharedFile("abif/overlap")))
+        if (e.path().extension() == ".ab1") args.insert(args.end(), {"-f", e.path().string()});
+    ASSERT_EQ(args.size(), 32u);
+    args.insert(args.end(), {"-a"});
+    RunBatchFlow(p, args, [](TAssemblyProject& q) {
+        q.DoQualityScoreClipping = true;
+        q.ProbabilityClippingValue = 20;
+        q.AssembleEachSpecimen = true;
+        q.NewContigConsensusType = ctQuality;
+    });
+    ASSERT_EQ(p.SpecimenResults.size(), 8u);
+    ASSERT_EQ(p.Contig.size(), 8u);
+    for (const TSpecimenResult& r : p.SpecimenResults) {
+        SCOPED_TRACE(r.Name);
+        ASSERT_GE(r.Contig, 0);
+        const TContig& c = p.Contig[static_cast<size_t>(r.Contig)];
+        EXPECT_EQ(c.Name, r.Name);
+        ASSERT_EQ(c.SeqID.size(), 2u);
+        for (uint32_t id : c.SeqID) {
+            const TSample& s = p.Sample[id];
+            EXPECT_EQ(s.Name.rfind(r.Name + "_", 0), 0u) << s.Name;
+            EXPECT_EQ(s.IsReverseComplementary, s.Name.ends_with("_R")) << s.Name << " reads in the forward read's direction";
+        }
+        EXPECT_EQ(r.Reads, 2u);
+        EXPECT_GT(r.ConsensusLength, 600u);
+        EXPECT_GT(r.OverlapLength, 550u);
+        EXPECT_GT(r.OverlapIdentity, 94.0);
+        EXPECT_TRUE(r.HasQuality);
+        EXPECT_GT(r.MeanQuality, 50.0);
+        EXPECT_TRUE(r.Status == "ok" || r.Status == "conflicts") << r.Status;
+    }
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+}
+
+// A specimen whose second read is too short to take part is a single read; a pattern of one's
+// own groups the reads; the table has its columns.
+TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
+    std::mt19937 rng(51);
+    const std::string a = testsupport::RandomLetters(rng, 700), b = testsupport::RandomLetters(rng, 700);
+    TAssemblyProject p;
+    auto add = [&](const std::string& name, const std::string& letters) {
+        const int id = testsupport::AddRead(p, letters);
+        p.Sample[static_cast<size_t>(id)].Name = name;
+    };
+    add("plateA|wellA1|fw", a.substr(0, 500));
+    add("plateA|wellA1|rv", ReverseComplementLetters(a.substr(200, 500)));
+    add("plateA|wellB1|fw", b.substr(0, 500));
+    add("plateA|wellB1|rv", b.substr(200, 40)); // too short to take part
+    p.AssembleEachSpecimen = true;
+    p.SpecimenPattern = "^plateA\\|([^|]+)\\|.*$";
+    p.AssembleBySpecimen();
+    ASSERT_EQ(p.SpecimenResults.size(), 2u);
+    EXPECT_EQ(p.SpecimenResults[0].Name, "wellA1");
+    EXPECT_EQ(p.SpecimenResults[0].ReadsJoined, 2u);
+    EXPECT_EQ(p.SpecimenResults[0].Status, "ok");
+    EXPECT_FALSE(p.SpecimenResults[0].HasQuality);
+    EXPECT_EQ(p.SpecimenResults[1].Name, "wellB1");
+    EXPECT_EQ(p.SpecimenResults[1].Status, "single read");
+    ASSERT_EQ(p.Contig.size(), 1u);
+    EXPECT_EQ(p.Contig[0].Name, "wellA1");
+
+    const std::string tsv = SpecimenTableText(p.SpecimenResults, '\t');
+    EXPECT_EQ(tsv.substr(0, tsv.find('\n')),
+              "specimen\treads\treads_joined\tconsensus_length\tmean_quality\tlowest_quality\tambiguous\tconflicting\t"
+              "overlap_length\toverlap_identity\tstatus\tcontigs");
+    EXPECT_NE(tsv.find("\nwellA1\t2\t2\t700\t\t\t0\t0\t300\t100.00\tok\t1\n"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("\nwellB1\t1\t0\t0\t\t\t0\t0\t0\t\tsingle read\t0\n"), std::string::npos) << tsv;
+    TSpecimenResult odd;
+    odd.Name = "with, comma \"quoted\"";
+    EXPECT_NE(SpecimenTableText({odd}, ',').find("\n\"with, comma \"\"quoted\"\"\","), std::string::npos);
+}
