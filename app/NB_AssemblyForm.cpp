@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 
 namespace {
 const QString kOrange = "color: rgb(255, 190, 0);";
@@ -106,6 +107,22 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     SameStrandFirstCheckBox = new QCheckBox("Join same-strand overlaps first", this);
     SameStrandFirstCheckBox->setGeometry(34, top + 100, 400, 20);
     SameStrandFirstCheckBox->setStyleSheet(kOrange);
+    top += 126;
+    Text(this, "Specimens", 11, top + 11, 460, true);
+    BySpecimenCheckBox = new QCheckBox("Assemble each specimen separately", this);
+    BySpecimenCheckBox->setGeometry(34, top + 33, 400, 20);
+    BySpecimenCheckBox->setStyleSheet(kOrange);
+    BySpecimenCheckBox->setToolTip("<b>Assemble each specimen separately</b><br>The reads of each specimen (for example the "
+                                   "forward and reverse read of a well) are assembled on their own, so related specimens "
+                                   "never merge; a table of the specimens follows.");
+    SpecimenPatternEdit = new QLineEdit(this);
+    SpecimenPatternEdit->setGeometry(34, top + 58, 420, 21);
+    SpecimenPatternEdit->setStyleSheet("QLineEdit { background: rgb(255, 251, 240); color: black; }");
+    SpecimenPatternEdit->setPlaceholderText("Rule: name + _F/_R, -fwd/-rev, _1_F ... or a primer name");
+    SpecimenPatternEdit->setToolTip("<b>Specimen rule</b><br>A regular expression whose first group ( ) names the specimen "
+                                    "in a read's name. Empty: the name without a trailing direction tag (_F, _R, -fwd, "
+                                    "-rev, .forward, _1_F ...) or primer name.");
+    Text(this, "Reads the rule does not fit form a specimen of their own.", 92, top + 84, 380, false, true);
 
     auto button = [&](const QString& text, int x) {
         auto* b = new QPushButton(text, this);
@@ -135,6 +152,12 @@ QString TAssemblyForm::FieldProblem() const {
         // Values below the minimum are raised when stored; only those beyond the top are refused.
         if (v > static_cast<double>(f.Range.High)) return QString::fromStdString(f.Range.Describe()) + ".";
     }
+    const std::string pattern = SpecimenPatternEdit->text().trimmed().toStdString();
+    if (BySpecimenCheckBox->isChecked() && !pattern.empty()) try {
+            if (std::regex(pattern).mark_count() < 1) return "The specimen rule needs a group ( ) that names the specimen.";
+        } catch (const std::regex_error& e) {
+            return "The specimen rule is not a regular expression: " + QString::fromStdString(e.what());
+        }
     return {};
 }
 
@@ -151,6 +174,8 @@ void TAssemblyForm::Fill(const TAssemblyProject& p) {
     (p.Do_Fast_Search ? HeuristicSearchRadioButton : FullSearchRadioButton)->setChecked(true);
     ConsensusTypeComboBox->setCurrentIndex(std::clamp<int>(p.NewContigConsensusType, ctMajorityRule, ctQuality));
     SameStrandFirstCheckBox->setChecked(p.JoinSameStrandFirst);
+    BySpecimenCheckBox->setChecked(p.AssembleEachSpecimen);
+    SpecimenPatternEdit->setText(QString::fromStdString(p.SpecimenPattern));
 }
 
 void TAssemblyForm::Store(TAssemblyProject& p) {
@@ -166,6 +191,8 @@ void TAssemblyForm::Store(TAssemblyProject& p) {
     p.Do_Fast_Search = HeuristicSearchRadioButton->isChecked();
     p.NewContigConsensusType = ConsensusTypeComboBox->currentIndex();
     p.JoinSameStrandFirst = SameStrandFirstCheckBox->isChecked();
+    p.AssembleEachSpecimen = BySpecimenCheckBox->isChecked();
+    p.SpecimenPattern = SpecimenPatternEdit->text().trimmed().toStdString();
 }
 
 void AssembleWithReport(TAssemblyProject& p, const std::function<void()>& refresh) {
@@ -177,7 +204,10 @@ void AssembleWithReport(TAssemblyProject& p, const std::function<void()>& refres
     p.AddProjectCommentLine("    - Minimum Matching Percent: \t" + FormatPercentSetting(p.MinMatchPercent).toStdString() + "%");
     p.AddProjectCommentLine("    - Matrix Size: \t" + std::to_string(p.MatrixSize) + " nucs");
     p.AddProjectCommentLine(p.Do_Fast_Search ? "    - Search mode: \tfast" : "    - Search mode: \tcomplete");
-    p.Bit4kmerAssemble();
+    if (p.AssembleEachSpecimen)
+        p.AssembleBySpecimen();
+    else
+        p.Bit4kmerAssemble();
     if (refresh) refresh();
     const QLocale locale;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

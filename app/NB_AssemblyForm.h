@@ -34,7 +34,9 @@ public:
     QRadioButton* HeuristicSearchRadioButton;
     QComboBox* ConsensusTypeComboBox;
     QCheckBox* SameStrandFirstCheckBox;
-    static constexpr int kHeight = 624;
+    QCheckBox* BySpecimenCheckBox;
+    QLineEdit* SpecimenPatternEdit;
+    static constexpr int kHeight = 750;
 
 protected:
     void done(int result) override;

@@ -4,6 +4,7 @@
 #include "app/NB_Icons.h"
 #include "app/NB_SearchForm.h"
 #include "app/NB_SmallDialogs.h"
+#include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
 #include "core/NB_CommandLine.h"
 #include "editors/NB_ContigEditForm.h"
@@ -138,6 +139,10 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
         CloseOrphanEditors();
     };
     AssemblyForm = new TAssemblyForm(this);
+    SpecimenForm = new TSpecimenResultsForm(this);
+    SpecimenForm->OpenContigAt = [this](int contig, int64_t column) {
+        if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0) editor->MoveCursorTo(static_cast<int>(column));
+    };
     TrimForm = new TTrimForm(*AssemblyProject, this);
     SearchForm = new TSearchForm(this);
     SearchForm->OpenContigEditorAt = [this](int sample, int column, const QString& motif) {
@@ -801,6 +806,7 @@ void TForm1::AssembleCommand() {
     for (size_t i = 0; i < ContigEditors.size(); ++i)
         if (ContigEditors[i]) ContigEditors[i]->contigID = static_cast<int>(AssemblyProject->Sample[anchors[i]].ContigID) - 1;
     RefreshEditors();
+    if (AssemblyProject->AssembleEachSpecimen) return SpecimenForm->Show(AssemblyProject->SpecimenResults);
     activateWindow();
 }
 

@@ -16,6 +16,7 @@ class TAssemblyForm;
 class TContigEditForm;
 class TSingleSequenceEditForm;
 class TConfigurationForm;
+class TSpecimenResultsForm;
 class TProjectInfoForm;
 class TSearchForm;
 class TSplashScreen;
@@ -90,6 +91,7 @@ public:
     TSearchForm* SearchForm = nullptr;
     TSplashScreen* SplashScreen = nullptr;
     TConfigurationForm* ConfigurationForm = nullptr;
+    TSpecimenResultsForm* SpecimenForm = nullptr;
     TProjectInfoForm* ProjectInfoForm = nullptr;
 
 protected:

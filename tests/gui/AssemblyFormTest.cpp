@@ -1,8 +1,11 @@
 #include "app/NB_AssemblyForm.h"
+#include "app/NB_SpecimenForm.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -63,6 +66,40 @@ private slots:
         form.accept();
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+
+    // The results of an assembly by specimen: sortable rows, a double click opens the contig at
+    // its first conflict, the table saves as TSV or CSV.
+    void specimenResultsWindow() {
+        TSpecimenResultArray results(3);
+        results[0] = {.Name = "S2", .Reads = 2, .ReadsJoined = 2, .Contig = 1, .Contigs = 1, .ConsensusLength = 650,
+                      .HasQuality = true, .MeanQuality = 71.5, .LowestQuality = 12, .Conflicting = 2, .FirstConflict = 333,
+                      .OverlapLength = 600, .OverlapIdentity = 98.5, .Status = "conflicts"};
+        results[1] = {.Name = "S10", .Reads = 1, .Status = "single read"};
+        results[2] = {.Name = "S1", .Reads = 2, .ReadsJoined = 2, .Contig = 0, .Contigs = 1, .ConsensusLength = 700,
+                      .HasQuality = true, .MeanQuality = 80, .LowestQuality = 30, .OverlapLength = 640, .OverlapIdentity = 99.9,
+                      .Status = "ok"};
+        TSpecimenResultsForm form;
+        std::vector<std::pair<int, int64_t>> opened;
+        form.OpenContigAt = [&opened](int contig, int64_t column) { opened.push_back({contig, column}); };
+        form.Show(results);
+        QCOMPARE(form.Table->rowCount(), 3);
+        form.Table->sortItems(3, Qt::DescendingOrder); // consensus length, as numbers
+        QCOMPARE(form.Table->item(0, 0)->text(), QString("S1"));
+        QCOMPARE(form.Table->item(2, 0)->text(), QString("S10"));
+        form.Table->cellDoubleClicked(1, 0);
+        QCOMPARE(opened.size(), size_t{1});
+        QCOMPARE(opened[0], (std::pair<int, int64_t>{1, 333}));
+        form.Table->cellDoubleClicked(2, 0); // no contig: nothing opens
+        QCOMPARE(opened.size(), size_t{1});
+        QTemporaryDir dir;
+        form.Export(dir.filePath("plate.csv"));
+        QFile csv(dir.filePath("plate.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readLine().startsWith("specimen,reads,reads_joined,"));
+        QVERIFY(csv.readLine().startsWith("S2,2,2,650,71.5,12,0,2,600,98.50,conflicts,1"));
+        form.resize(900, 200);
+        QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/specimens.png"));
     }
 
     void reportLinesAroundTheRun() {

@@ -1,0 +1,107 @@
+#include "app/NB_SpecimenForm.h"
+
+#include "assembly/NB_Specimens.h"
+#include "core/NB_FileIO.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Table cells that sort by number where the column holds numbers.
+class TCell : public QTableWidgetItem {
+public:
+    TCell(const QString& text, bool number) : QTableWidgetItem(text), Number(number) {
+        setFlags(flags() & ~Qt::ItemIsEditable);
+        if (number) setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bool operator<(const QTableWidgetItem& other) const override {
+        if (!Number) return QTableWidgetItem::operator<(other);
+        // Empty cells (no quality) sort before every number.
+        const QString a = text(), b = other.text();
+        if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && !b.isEmpty();
+        return a.toDouble() < b.toDouble();
+    }
+
+private:
+    bool Number;
+};
+
+const QStringList kHeaders{"Specimen", "Reads", "Joined", "Consensus", "Mean Q", "Lowest Q", "Ambiguous", "Conflicts",
+                           "Overlap", "Identity %", "Status", "Contigs"};
+} // namespace
+
+TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Ampliko - Specimens");
+    resize(900, 420);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel("One row per specimen. Double-click a row to review its contig at the first conflict."));
+    Table = new QTableWidget(0, static_cast<int>(kHeaders.size()), this);
+    Table->setHorizontalHeaderLabels(kHeaders);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Table->verticalHeader()->hide();
+    Table->horizontalHeader()->setStretchLastSection(true);
+    Table->setToolTip("<b>Specimens</b><br>Mean Q and Lowest Q are the consensus quality (Phred); Conflicts are columns "
+                      "where the reads call different bases and their qualities do not settle it.");
+    layout->addWidget(Table, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* save = new QPushButton("Save table ...");
+    save->setToolTip("<b>Save table</b><br>Saves the table as tab-separated (.tsv) or comma-separated (.csv) text.");
+    auto* close = new QPushButton("Close");
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    AskExportFile = [this] {
+        return QFileDialog::getSaveFileName(this, "Save specimen table", QString(), "Tab-separated (*.tsv);;Comma-separated (*.csv)");
+    };
+    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString file = AskExportFile();
+        if (!file.isEmpty()) Export(file);
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenRow(row); });
+}
+
+void TSpecimenResultsForm::Show(const TSpecimenResultArray& results) {
+    Results = results;
+    Table->setSortingEnabled(false);
+    Table->setRowCount(static_cast<int>(results.size()));
+    for (int row = 0; row < static_cast<int>(results.size()); ++row) {
+        const auto fields = SpecimenTableRow(results[static_cast<size_t>(row)]);
+        for (int column = 0; column < static_cast<int>(fields.size()); ++column) {
+            const bool number = column != 0 && column != 10;
+            auto* cell = new TCell(QString::fromStdString(fields[static_cast<size_t>(column)]), number);
+            // The row's place in the results, kept through sorting.
+            cell->setData(Qt::UserRole, row);
+            Table->setItem(row, column, cell);
+        }
+    }
+    Table->setSortingEnabled(true);
+    Table->resizeColumnsToContents();
+    show();
+    raise();
+}
+
+void TSpecimenResultsForm::OpenRow(int row) {
+    const QTableWidgetItem* cell = Table->item(row, 0);
+    if (!cell || !OpenContigAt) return;
+    const TSpecimenResult& r = Results[static_cast<size_t>(cell->data(Qt::UserRole).toInt())];
+    if (r.Contig >= 0) OpenContigAt(r.Contig, r.FirstConflict);
+}
+
+void TSpecimenResultsForm::Export(const QString& file) {
+    const char separator = file.endsWith(".csv", Qt::CaseInsensitive) ? ',' : '\t';
+    try {
+        WriteFileAtomically(file.toStdString(), SpecimenTableText(Results, separator));
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+    }
+}
