@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
+#include "core/NB_Regex.h"
 
 namespace {
 const QString kOrange = "color: rgb(255, 190, 0);";

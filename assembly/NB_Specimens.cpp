@@ -12,14 +12,14 @@
 #include <bit>
 #include <cstdio>
 #include <map>
-#include <regex>
+#include "core/NB_Regex.h"
 #include <thread>
 
 namespace {
 std::string RegexEscaped(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (std::string_view("\\\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\\\';
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\';
         out += c;
     }
     return out;
@@ -48,7 +48,7 @@ std::vector<std::string> PrimerNames(const TAssemblyProject& p) {
 
 std::string DefaultSpecimenPattern(const std::vector<std::string>& primerNames) {
     std::string tags = "f|r|fwd|rev|forward|reverse";
-    for (const std::string& name : primerNames) tags += "|" + RegexEscaped(name);
+    for (const std::string& name : primerNames) tags.append("|").append(RegexEscaped(name));
     return "^(.+?)(?:[_.-][0-9]+)?[_.-](?:" + tags + ")$";
 }
 
@@ -260,7 +260,10 @@ std::string SpecimenTableText(const TSpecimenResultArray& results, char separato
     };
     auto line = [&](const std::vector<std::string>& fields) {
         std::string out;
-        for (size_t i = 0; i < fields.size(); ++i) out += (i ? std::string(1, separator) : std::string()) + field(fields[i]);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) out += separator;
+            out += field(fields[i]);
+        }
         return out + "\n";
     };
     std::string out = line(SpecimenTableColumns());

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <regex>
+#include "core/NB_Regex.h"
 #include <string>
 #include <unistd.h>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 #include <random>
-#include <regex>
+#include "core/NB_Regex.h"
 
 using testsupport::SharedFile;
 using testsupport::TTempDir;
