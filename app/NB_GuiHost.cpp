@@ -1,6 +1,6 @@
 #include "app/NB_GuiHost.h"
 
-#include "app/NB_ProgressForm.h"
+#include "widgets/NB_ProgressForm.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "app/NB_MainWindow.h"
 
 #include "app/NB_AssemblyForm.h"
-#include "app/NB_Icons.h"
+#include "widgets/NB_Icons.h"
 #include "app/NB_SearchForm.h"
 #include "app/NB_SmallDialogs.h"
 #include "app/NB_SpecimenForm.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/NB_GuiHost.h"
-#include "app/NB_HTMLHint.h"
-#include "app/NB_TreeView.h"
+#include "widgets/NB_HTMLHint.h"
+#include "widgets/NB_TreeView.h"
 #include "core/NB_Project.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "app/NB_SearchForm.h"
 
-#include "app/NB_Icons.h"
-#include "app/NB_TreeView.h"
+#include "widgets/NB_Icons.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "app/NB_TrimForm.h"
 
-#include "app/NB_Icons.h"
-#include "app/NB_TreeView.h"
+#include "widgets/NB_Icons.h"
+#include "widgets/NB_TreeView.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
 #include "core/NB_SettingLimits.h"

@@ -1,6 +1,6 @@
 // The program: the main window, shown after the start-up batch flow.
-#include "app/NB_Fonts.h"
-#include "app/NB_Icons.h"
+#include "widgets/NB_Fonts.h"
+#include "widgets/NB_Icons.h"
 #include "app/NB_MainWindow.h"
 
 #include <QApplication>

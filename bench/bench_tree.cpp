@@ -1,4 +1,4 @@
-#include "app/NB_TreeView.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "editors/NB_ACGTSelector.h"
 
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Graphics.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

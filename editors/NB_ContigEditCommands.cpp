@@ -1,7 +1,7 @@
 #include "editors/NB_ContigEditForm.h"
 
-#include "app/NB_ProgressForm.h"
-#include "app/NB_TreeView.h"
+#include "widgets/NB_ProgressForm.h"
+#include "widgets/NB_TreeView.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
 #include "undo/NB_UndoManager.h"

@@ -1,12 +1,12 @@
 #include "editors/NB_ContigEditForm.h"
 
-#include "app/NB_Icons.h"
-#include "app/NB_TreeView.h"
+#include "widgets/NB_Icons.h"
+#include "widgets/NB_TreeView.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
 #include "editors/NB_ContigText.h"
 #include "editors/NB_GeneticCodes.h"
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Graphics.h"
 #include "undo/NB_UndoManager.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_GeneticCodes.h"
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Graphics.h"
 #include "editors/NB_SignalStrip.h"
 
 #include <QFontMetrics>

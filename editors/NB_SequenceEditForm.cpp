@@ -1,7 +1,7 @@
 #include "editors/NB_SequenceEditForm.h"
 
-#include "app/NB_Icons.h"
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Icons.h"
+#include "widgets/NB_Graphics.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "editors/NB_SignalStrip.h"
 
 #include "core/NB_SeqUtils.h"
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Graphics.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "app/NB_MainWindow.h"
-#include "app/NB_TreeView.h"
+#include "widgets/NB_TreeView.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"

@@ -1,7 +1,7 @@
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigRows.h"
 #include "editors/NB_GeneticCodes.h"
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Graphics.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "app/NB_Icons.h"
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Icons.h"
+#include "widgets/NB_Graphics.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "app/NB_MainWindow.h"
 #include "app/NB_SearchForm.h"
-#include "app/NB_TreeView.h"
+#include "widgets/NB_TreeView.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_SequenceEditForm.h"

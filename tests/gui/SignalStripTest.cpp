@@ -1,4 +1,4 @@
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Graphics.h"
 #include "editors/NB_SignalStrip.h"
 #include "formats/NB_IOHandler_ABIF.h"
 

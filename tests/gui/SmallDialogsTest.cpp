@@ -1,6 +1,6 @@
-#include "app/NB_Fonts.h"
+#include "widgets/NB_Fonts.h"
 #include "app/NB_GuiHost.h"
-#include "app/NB_ProgressForm.h"
+#include "widgets/NB_ProgressForm.h"
 #include "app/NB_SmallDialogs.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/NB_TreeView.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

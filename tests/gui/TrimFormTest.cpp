@@ -1,5 +1,5 @@
 #include "app/NB_TrimForm.h"
-#include "app/NB_TreeView.h"
+#include "widgets/NB_TreeView.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
 

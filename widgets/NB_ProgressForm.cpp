@@ -1,4 +1,4 @@
-#include "app/NB_ProgressForm.h"
+#include "widgets/NB_ProgressForm.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "app/NB_Fonts.h"
+#include "widgets/NB_Fonts.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "app/NB_Icons.h"
+#include "widgets/NB_Icons.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

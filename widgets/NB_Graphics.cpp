@@ -1,4 +1,4 @@
-#include "editors/NB_Graphics.h"
+#include "widgets/NB_Graphics.h"
 
 #include <QPolygon>
 

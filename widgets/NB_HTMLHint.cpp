@@ -1,4 +1,4 @@
-#include "app/NB_HTMLHint.h"
+#include "widgets/NB_HTMLHint.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The layers include only downwards: core nothing else of the engine; the engine nothing of the
+# GUI or Qt; widgets nothing of editors, updater or app; editors and updater nothing of app.
+set -u
+cd "$(dirname "$0")/.."
+status=0
+forbid() { # folder pattern reason
+    local hits
+    hits=$(grep -rnE "#include [<\"]($2)" "$1" --include=*.h --include=*.cpp 2>/dev/null)
+    if [ -n "$hits" ]; then
+        echo "$1 must not include $3:"
+        echo "$hits"
+        status=1
+    fi
+}
+forbid core "formats/|persistence/|trimming/|assembly/|undo/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
+for engine in formats persistence trimming assembly undo cli; do
+    forbid "$engine" "widgets/|editors/|updater/|app/|Q" "the GUI or Qt"
+done
+forbid widgets "editors/|updater/|app/" "editors, updater or app"
+forbid editors "updater/|app/" "updater or app"
+[ -d updater ] && forbid updater "editors/|app/" "editors or app"
+exit $status
