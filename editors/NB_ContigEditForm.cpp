@@ -1,5 +1,7 @@
 #include "editors/NB_ContigEditForm.h"
 
+#include "assembly/NB_ContigEditing.h"
+
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_TreeView.h"
 #include "core/NB_SeqUtils.h"
@@ -736,9 +738,9 @@ void TContigEditForm::SequenceMouseMove(QMouseEvent* e) {
     if (DoTrimMove) {
         const int b = SamplePositionAtX(MouseHoverOverID, x);
         if (DoLeftTrimChange)
-            SetLeftTrimAt(MyAssemblyProject, MouseHoverOverID, b);
+            ampliko::SetLeftTrimAt(MyAssemblyProject, MouseHoverOverID, b);
         else
-            SetRightTrimAt(MyAssemblyProject, MouseHoverOverID, b);
+            ampliko::SetRightTrimAt(MyAssemblyProject, MouseHoverOverID, b);
         DrawAllSequences();
         ShowEditorPanel(MouseHoverOverID);
         return;
@@ -817,17 +819,9 @@ void TContigEditForm::wheelEvent(QWheelEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Editor panel
 
-bool TContigEditForm::CoversKept(int sample, int column) const {
-    const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(sample)];
-    const long long p = static_cast<long long>(column) - s.Offset;
-    return p >= 1 && p <= static_cast<long long>(s.SSSeq.size()) && p >= s.LeftTrim && p <= s.RightTrim;
-}
+bool TContigEditForm::CoversKept(int sample, int column) const { return ampliko::CoversKept(MyAssemblyProject, sample, column); }
 
-uint8_t TContigEditForm::ConsensusCodeAt(int column) const {
-    const long long q = static_cast<long long>(column) - Contig().Offset;
-    if (q < 1 || q > static_cast<long long>(Contig().Consensus.size())) return 0;
-    return static_cast<uint8_t>(Contig().Consensus[static_cast<size_t>(q - 1)]) & 0x0F;
-}
+uint8_t TContigEditForm::ConsensusCodeAt(int column) const { return ampliko::ConsensusCodeAt(MyAssemblyProject, contigID, column); }
 
 void TContigEditForm::ShowEditorPanel(int AEditSeqID) {
     if (AEditSeqID < 0 || static_cast<size_t>(AEditSeqID) >= MyAssemblyProject.Sample.size()) return;

@@ -55,7 +55,6 @@ public:
 
     // Editing (each takes its undo snapshot first where one is recorded).
     void SetBaseAtPosition(int sample, int column, uint8_t code);
-    void UpdateConsensusColumn(int column);
     void RebuildConsensus();
     void ResetBase();
     void AcceptAsInConsensus();

@@ -1,5 +1,7 @@
 #include "editors/NB_SequenceEditForm.h"
 
+#include "assembly/NB_ContigEditing.h"
+
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Graphics.h"
 
@@ -232,9 +234,9 @@ int TSingleSequenceEditForm::PositionAtX(int x) const {
 
 void TSingleSequenceEditForm::ApplyTrimRule(TTrimMark end, int b) {
     if (end == TTrimMark::Left)
-        SetLeftTrimAt(MyAssemblyProject, sequenceID, b);
+        ampliko::SetLeftTrimAt(MyAssemblyProject, sequenceID, b);
     else
-        SetRightTrimAt(MyAssemblyProject, sequenceID, b);
+        ampliko::SetRightTrimAt(MyAssemblyProject, sequenceID, b);
 }
 
 void TSingleSequenceEditForm::MouseDown(QMouseEvent* e) {

@@ -143,7 +143,7 @@ TEST(Cli, PairToConsensusFASTQ) {
     REQUIRE_SHARED_DATA();
     TTempDir dir;
     const std::string f = SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), r = SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1");
-    for (const std::vector<std::string> clipping :
+    for (const std::vector<std::string>& clipping :
          {std::vector<std::string>{"--quality-score-clipping", "20"},
           std::vector<std::string>{"--quality-score-type", "mott", "--quality-score-clipping", "0.05"}}) {
         std::vector<std::string> args = {"-f", f, "-f", r, "-a", "--export-consensus-fastq", dir.File("c.fastq")};
