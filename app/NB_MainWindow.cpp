@@ -16,6 +16,7 @@
 #include "formats/NB_ImportDispatcher.h"
 #include "formats/NB_Paste.h"
 #include "undo/NB_UndoManager.h"
+#include "widgets/NB_Palette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -42,8 +43,10 @@
 #include <cstdio>
 #include <functional>
 
+namespace colours = ampliko::colours;
+
 namespace {
-const QColor kDarkGreen(0, 80, 0), kAmber(255, 190, 0), kCream(255, 251, 240);
+
 
 // Files of the Open dialog: the first entry is the default.
 const char* kOpenFilters =
@@ -278,7 +281,7 @@ QWidget* TForm1::BuildNavigatorPanel() {
     auto* panel = new QWidget(this);
     panel->setAutoFillBackground(true);
     QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, kCream);
+    pal.setColor(QPalette::Window, colours::Cream);
     panel->setPalette(pal);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);

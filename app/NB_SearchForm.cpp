@@ -1,5 +1,7 @@
 #include "app/NB_SearchForm.h"
 
+#include "core/NB_MotifSearch.h"
+#include "core/NB_SeqUtils.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_TreeView.h"
 
@@ -74,7 +76,7 @@ void TSearchForm::Search() {
     if (!MyAssemblyProject) return;
     TAssemblyProject& p = *MyAssemblyProject;
     SearchMotif = MotifEdit->text().toUpper();
-    const std::string motif = MotifLetterCodes(SearchMotif.toStdString());
+    const std::string motif = LettersToCodes(SearchMotif.toStdString());
     TNBTreeView& t = *MotifTreeView;
     t.BeginUpdate();
     const int root = t.AddNode("Motif: " + SearchMotif, -1);

@@ -27,13 +27,6 @@ void EachKeptByteOfColumn(TAssemblyProject& p, int contig, int64_t column, NewCo
     }
 }
 
-// Motif letters as codes ("U" and unknown letters match nothing), and their reverse complement.
-std::string MotifCodes(std::string_view motif) {
-    std::string upper(motif);
-    for (auto& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return LettersToCodes(upper);
-}
-
 // A match of motif codes from position h on: gaps after the first element are stepped over, a
 // gap at h ends the attempt, positions past the end fail.
 bool MotifAt(const std::string& sequence, const std::string& motif, int64_t h) {
@@ -263,7 +256,7 @@ bool SetRightTrimAt(TAssemblyProject& p, int sample, int b) {
 }
 
 TEditorHit FindMotif(const TAssemblyProject& p, int contig, std::string_view motif, int mode, bool inTrimOnly, int64_t column) {
-    const std::string forward = MotifCodes(motif), reverse = ReverseComplementCodes(forward);
+    const std::string forward = LettersToCodes(motif), reverse = ReverseComplementCodes(forward);
     const auto length = static_cast<int64_t>(forward.size());
     const TContig& c = p.Contig[static_cast<size_t>(contig)];
     int64_t e = 0;

@@ -1,7 +1,6 @@
 #include "core/NB_MotifSearch.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 // Reversed, each code complemented by reversing its four bits. "U" (16) stays 16: reversing its
@@ -42,16 +41,6 @@ void Pass(const std::string& motif, const std::string& sequence, uint32_t offset
     }
 }
 } // namespace
-
-std::string MotifLetterCodes(const std::string& motif) {
-    static const char table[] = "TGKCYSBAWRDMHVNU";
-    std::string codes;
-    for (char letter : motif) {
-        const char* at = letter ? std::strchr(table, letter) : nullptr;
-        codes += static_cast<char>(at ? at - table + 1 : 0);
-    }
-    return codes;
-}
 
 void FindMotifInSequence(const std::string& motifCodes, const std::string& sequence, uint32_t offset, TFoundPositionsArray& hits,
                          uint32_t sample) {

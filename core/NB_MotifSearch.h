@@ -15,9 +15,6 @@ struct TFoundPosition {
 };
 using TFoundPositionsArray = std::vector<TFoundPosition>;
 
-// Motif letters as codes by the letter table ("U" 16, anything else 0).
-std::string MotifLetterCodes(const std::string& motif);
-
 // Appends the hits of the motif and of its reverse complement in the sample's current bases,
 // at positions + offset not listed yet. Codes are compared for equality (an ambiguity letter
 // finds only itself); gaps after the first base are stepped over, a gap at the start ends the try.

@@ -12,6 +12,8 @@ int CharPos(char c, std::string_view s);
 
 uint8_t LetterToCode(char letter);
 char CodeToLetter(uint8_t code);
+// Letters of either case to codes; anything else (and "U") gives a code that matches no base,
+// which is how typed motifs are read too.
 std::string LettersToCodes(std::string_view letters);
 std::string CodesToLetters(std::string_view codes);
 

@@ -1,13 +1,16 @@
 #include "editors/NB_ACGTSelector.h"
 
 #include "widgets/NB_Graphics.h"
+#include "widgets/NB_Palette.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace colours = ampliko::colours;
+
 namespace {
-const QColor kLight(0xFF, 0xFF, 0xFF), kShade(0x80, 0x80, 0x80), kUnlitLetter(0xBE, 0xBE, 0xBE);
+
 } // namespace
 
 TACGTSelectorControl::TACGTSelectorControl(const TBaseColorTable& palette, QWidget* parent) : QWidget(parent) {
@@ -79,8 +82,8 @@ void TACGTSelectorControl::paintEvent(QPaintEvent*) {
     for (int k = 0; k < 5; ++k) {
         const QRect cell(QPoint(Margin + w * k + Padding / 2, Margin), QPoint(Margin + w * (k + 1) - Padding / 2 - 1, height() - Margin - 1));
         const bool lit = (ACGTBaseVal[static_cast<size_t>(k)] & FActualState) != 0;
-        const QColor fill = lit ? kLight : palette().color(QPalette::Window);
-        const QColor topLeft = lit ? kLight : kShade, bottomRight = lit ? kShade : kLight;
+        const QColor fill = lit ? colours::White : palette().color(QPalette::Window);
+        const QColor topLeft = lit ? colours::White : colours::Shade, bottomRight = lit ? colours::Shade : colours::White;
         if (ShowType == 0) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
@@ -101,7 +104,7 @@ void TACGTSelectorControl::paintEvent(QPaintEvent*) {
             p.drawLine(cell.bottomLeft(), cell.bottomRight());
             p.drawLine(cell.topRight(), cell.bottomRight());
         }
-        p.setPen(lit ? ACGTBaseColor[static_cast<size_t>(k)] : kUnlitLetter);
+        p.setPen(lit ? ACGTBaseColor[static_cast<size_t>(k)] : colours::LightGrey);
         p.drawText(cell, Qt::AlignCenter, QString(QChar(ACGTBaseChar[static_cast<size_t>(k)])));
     }
 }

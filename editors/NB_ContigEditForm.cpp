@@ -10,6 +10,7 @@
 #include "editors/NB_GeneticCodes.h"
 #include "widgets/NB_Graphics.h"
 #include "undo/NB_UndoManager.h"
+#include "widgets/NB_Palette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,12 +35,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace colours = ampliko::colours;
+
 namespace {
-const QColor kCream(0xFF, 0xFB, 0xF0), kDarkGreen(0x00, 0x50, 0x00);
+
 constexpr int kScaleHeight = 31, kConsensusHeight = 30, kConsensusQualityHeight = 24, kSpacerWidth = 13, kChildRowHeight = 60;
 constexpr int kHeaderRowsHeight = kScaleHeight + kConsensusHeight + kConsensusQualityHeight;
-
-long long Rnd(double x) { return std::llrint(x); }
 
 QToolButton* ToolButton(const QIcon& icon, const QString& text, const QString& hint) {
     auto* b = new QToolButton;
@@ -443,7 +444,7 @@ QWidget* TContigEditForm::BuildRightPanel() {
     corner->setFixedSize(kSpacerWidth, 22);
     corner->setAutoFillBackground(true);
     QPalette green = corner->palette();
-    green.setColor(QPalette::Window, kDarkGreen);
+    green.setColor(QPalette::Window, colours::DarkGreen);
     corner->setPalette(green);
     bottom->addWidget(PositionScrollBar, 1);
     bottom->addWidget(corner);
@@ -542,7 +543,7 @@ void TContigEditForm::DrawAllSequences() {
 }
 
 void TContigEditForm::DrawSequenceRows(QPainter& p) {
-    p.fillRect(SequenceImage->rect(), kCream);
+    p.fillRect(SequenceImage->rect(), colours::Cream);
     const TNBTreeView& t = *SequenceNBTreeView;
     if (t.VisibleNodes.empty()) return;
     const TRowView view = RowView();
@@ -620,9 +621,9 @@ void TContigEditForm::ShowQualityScores(bool) {
 void TContigEditForm::DrawOverview(QPainter& target) {
     const int w = Image1->width(), h = Image1->height();
     QImage image(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
-    image.fill(kCream);
+    image.fill(colours::Cream);
     QPainter p(&image);
-    DrawGradient(p, image.rect(), true, {QColor(0xFF, 0xFF, 0xFF), QColor(0xE3, 0xE0, 0xD9)}, 1);
+    DrawGradient(p, image.rect(), true, {colours::HeaderTop, colours::HeaderBottom}, 1);
     const int n = static_cast<int>(Contig().SeqID.size());
     if (n > 0 && ContigCompleteLenght > 0) {
         const float b = (h - 4) / static_cast<float>(n), c = b / 5;
@@ -631,8 +632,8 @@ void TContigEditForm::DrawOverview(QPainter& target) {
             const TSample& s = MyAssemblyProject.Sample[Contig().SeqID[static_cast<size_t>(i)]];
             const int top = static_cast<int>(Rnd(i * b + 2 + c / 2)), mid = static_cast<int>(Rnd(i * b + 2 + b / 2)),
                       bottom = static_cast<int>(Rnd((i + 1) * b + 2)) - 1;
-            p.setPen(QColor(0xC8, 0xC8, 0xC8));
-            p.setBrush(QColor(0xC8, 0xC8, 0xC8));
+            p.setPen(colours::PaleGrey);
+            p.setBrush(colours::PaleGrey);
             const int x0 = scale(s.Offset), x9 = scale(s.Offset + static_cast<double>(s.SSSeq.size()));
             p.drawRect(x0, top, std::max(0, x9 - x0 - 1), std::max(0, bottom - top));
             const int xl = scale(s.Offset + static_cast<double>(s.LeftTrim)), xr = scale(s.Offset + static_cast<double>(s.RightTrim));
@@ -641,7 +642,7 @@ void TContigEditForm::DrawOverview(QPainter& target) {
                 arrow << QPoint(xl, top) << QPoint(xr - 4, top) << QPoint(xr, mid) << QPoint(xr - 4, bottom) << QPoint(xl, bottom) << QPoint(xl, mid);
             else
                 arrow << QPoint(xl + 4, top) << QPoint(xr, top) << QPoint(xr, mid) << QPoint(xr, bottom) << QPoint(xl + 4, bottom) << QPoint(xl, mid);
-            const QColor colour = s.IsReverseComplementary ? QColor(0xFF, 0x4D, 0x4D) : QColor(0x4D, 0x4D, 0xFF);
+            const QColor colour = s.IsReverseComplementary ? colours::ReverseStrand : colours::ForwardStrand;
             p.setPen(colour);
             p.setBrush(colour);
             p.drawPolygon(arrow);
@@ -674,8 +675,8 @@ void TContigEditForm::DrawOverview(QPainter& target) {
         p.setPen(Qt::red);
         p.setBrush(Qt::yellow);
         p.drawRect(x1, y1, x2 - x1, y2 - y1);
-        p.setPen(QColor(0xAA, 0xAA, 0xAA));
-        p.setBrush(QColor(0xAA, 0xAA, 0xAA));
+        p.setPen(colours::ArrowLine);
+        p.setBrush(colours::ArrowLine);
         p.drawRect(QRect(QPoint(0, 0), QPoint(w - 1, y1 - 1)));
         p.drawRect(QRect(QPoint(0, y1), QPoint(x1 - 1, y2)));
         p.drawRect(QRect(QPoint(x2 + 1, y1), QPoint(w - 1, y2)));

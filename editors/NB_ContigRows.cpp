@@ -5,6 +5,7 @@
 #include "editors/NB_GeneticCodes.h"
 #include "widgets/NB_Graphics.h"
 #include "editors/NB_SignalStrip.h"
+#include "widgets/NB_Palette.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -12,15 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+
+namespace colours = ampliko::colours;
 
 namespace {
-const char kLetters[] = "-TGKCYSBAWRDMHVNU";
-const QColor kCream(0xFF, 0xFB, 0xF0), kOrange(0xFF, 0xBE, 0x00), kYellow(0xFF, 0xFF, 0x00), kTrimmedBox(0xEE, 0xEE, 0xEE),
-    kDarkGreen(0x00, 0x50, 0x00), kGreen(0x00, 0xBE, 0x00), kLightGrey(0xBE, 0xBE, 0xBE), kTrimGrey(0x78, 0x78, 0x78),
-    kTrimmedLetter(0xC8, 0xC8, 0xC8), kMismatch(0xFF, 0xCD, 0x17), kArrowFill(0xE8, 0xE8, 0xE8), kArrowLine(0xAA, 0xAA, 0xAA);
 
-long long Rnd(double x) { return std::llrint(x); }
 
 
 // The columns a row considers and the sample positions drawn in them.
@@ -46,7 +43,7 @@ public:
         : Target(target), Row(row), Image(std::max(1, row.width()), std::max(1, row.height()), QImage::Format_RGB32),
           P(&Image), View(v) {
         P.setFont(v.Font);
-        DrawGradient(P, Image.rect(), false, {QColor(0xFF, 0xFF, 0xFF), QColor(0xE3, 0xE0, 0xD9)}, 1);
+        DrawGradient(P, Image.rect(), false, {colours::HeaderTop, colours::HeaderBottom}, 1);
     }
     ~TRowCanvas() {
         P.end();
@@ -64,14 +61,14 @@ public:
     void CursorBox(const QColor& fill) {
         const int x1 = Cx() - View.Xtick / 2, x2 = Cx() + View.Xtick / 2;
         P.setBrush(fill);
-        P.setPen(kOrange);
+        P.setPen(colours::Amber);
         P.drawRect(x1, -1, x2 - x1 - 1, H() + 1);
     }
     void OffViewArrow(bool right) {
         if (right)
-            DrawTriangle(P, W() - 14, 0, W() - 4, H() / 2, W() - 14, H(), kArrowFill, kArrowLine);
+            DrawTriangle(P, W() - 14, 0, W() - 4, H() / 2, W() - 14, H(), colours::ArrowFill, colours::ArrowLine);
         else
-            DrawTriangle(P, 14, 0, 4, H() / 2, 14, H(), kArrowFill, kArrowLine);
+            DrawTriangle(P, 14, 0, 4, H() / 2, 14, H(), colours::ArrowFill, colours::ArrowLine);
     }
     void Letter(QChar letter, int centreX, int top, const QColor& colour) {
         P.setPen(colour);
@@ -89,7 +86,7 @@ public:
 // Box of a sample or quality row: yellow on a kept position, grey on a trimmed one, cream where
 // the cursor column holds no position drawn; an arrow instead of content when out of view.
 bool SampleFrame(TRowCanvas& c, const TSample& s, const TRowSpan& span) {
-    c.CursorBox(kCream);
+    c.CursorBox(colours::Cream);
     const long long o = s.Offset, n = static_cast<long long>(s.SSSeq.size());
     if (!span.inView) {
         if (o >= span.last) c.OffViewArrow(true);
@@ -98,18 +95,13 @@ bool SampleFrame(TRowCanvas& c, const TSample& s, const TRowSpan& span) {
     }
     const long long p = c.View.ActualBasePos - o;
     if (p >= span.startIdx && p <= span.endIdx && p >= 1 && p <= n)
-        c.CursorBox(p >= s.LeftTrim && p <= s.RightTrim ? kYellow : kTrimmedBox);
+        c.CursorBox(p >= s.LeftTrim && p <= s.RightTrim ? colours::Yellow : colours::TrimmedFill);
     return true;
-}
-
-uint8_t MotifElement(QChar letter) {
-    const char* at = letter.unicode() < 128 ? std::strchr(kLetters + 1, static_cast<char>(letter.unicode())) : nullptr;
-    return at && *at ? static_cast<uint8_t>(at - kLetters) : 0;
 }
 
 void DrawMotifMarks(TRowCanvas& c, const TSample& s, const TRowSpan& span, const QString& motif, const QColor& band,
                     const QColor& arrow, bool pointsRight) {
-    for (const TMotifMatch& m : FindMotifMatches(s.SSSeq, motif, static_cast<int>(span.startIdx), static_cast<int>(span.endIdx))) {
+    for (const TRowMotifMatch& m : FindMotifMatches(s.SSSeq, motif, static_cast<int>(span.startIdx), static_cast<int>(span.endIdx))) {
         const int x1 = c.X(m.First + static_cast<long long>(s.Offset)) - c.View.Xtick / 2;
         const int x2 = c.X(m.Last + static_cast<long long>(s.Offset)) + c.View.Xtick / 2;
         c.P.fillRect(QRect(QPoint(x1, 0), QPoint(x2 - 1, c.H() - 1)), band);
@@ -147,33 +139,32 @@ void DrawBase(TRowCanvas& c, char byte, bool kept, int x, int y, const QColor& c
     auto letter = [&](uint8_t code) { return kept ? CodeLetter(code) : CodeLetter(code).toLower(); };
     if (consensusMismatch.isValid()) c.P.fillRect(QRect(x - half, h - 2, 2 * half, 2), consensusMismatch);
     if (current == original) {
-        c.Letter(letter(current), x, y, kept ? BaseColor(c.View.Palette, current) : kTrimmedLetter);
+        c.Letter(letter(current), x, y, kept ? BaseColor(c.View.Palette, current) : colours::PaleGrey);
         return;
     }
     const int th = c.TextHeight();
     const QFont small = HalfSizeFont(c.View.Font);
     c.P.setFont(small);
-    c.P.setPen(kept ? BaseColor(c.View.Palette, original) : TrimmedOriginalBaseColor);
+    c.P.setPen(kept ? BaseColor(c.View.Palette, original) : colours::PaleGrey);
     const QFontMetrics smallMetrics(small);
     c.P.drawText(x - half, h - smallMetrics.height() + smallMetrics.ascent(), QString(letter(original)));
     c.P.setFont(c.View.Font);
     const QPolygon tag({QPoint(x + half, 2), QPoint(x + half, h - th / 3 - 1), QPoint(x + 1, h - th / 3 - 1),
                         QPoint(x - half + 1, h - th / 2 - 2), QPoint(x - half + 1, 2)});
-    c.P.setBrush(kept ? EditTagColor : TrimmedEditTagColor);
-    c.P.setPen(kept ? EditTagFrameColor : TrimmedEditTagFrameColor);
+    c.P.setBrush(kept ? colours::EditTag : colours::TrimmedEditTag);
+    c.P.setPen(kept ? colours::EditTagFrame : colours::TrimmedEditTagFrame);
     c.P.drawPolygon(tag);
-    c.Letter(letter(current), x + 1, y, kept ? BaseColor(c.View.Palette, current) : TrimmedCurrentBaseColor);
+    c.Letter(letter(current), x + 1, y, kept ? BaseColor(c.View.Palette, current) : colours::TrimGrey);
 }
 } // namespace
 
-QChar CodeLetter(int code) { return QChar(code >= 0 && code <= 16 ? kLetters[code] : '-'); }
+QChar CodeLetter(int code) { return QChar(code >= 0 && code <= 16 ? CodeToLetter(static_cast<uint8_t>(code)) : '-'); }
 
-std::vector<TMotifMatch> FindMotifMatches(const std::string& sequence, const QString& motif, int startIdx, int endIdx) {
-    std::vector<TMotifMatch> matches;
-    const int n = static_cast<int>(sequence.size()), length = static_cast<int>(motif.size());
+std::vector<TRowMotifMatch> FindMotifMatches(const std::string& sequence, const QString& motif, int startIdx, int endIdx) {
+    std::vector<TRowMotifMatch> matches;
+    const std::string element = LettersToCodes(motif.toStdString());
+    const int n = static_cast<int>(sequence.size()), length = static_cast<int>(element.size());
     if (length == 0) return matches;
-    std::vector<uint8_t> element;
-    for (QChar ch : motif) element.push_back(MotifElement(ch));
     auto byteAt = [&](int p) { return static_cast<uint8_t>(sequence[static_cast<size_t>(p - 1)]); };
     for (int i = std::max(1, startIdx - length); i <= std::min(endIdx, n); ++i) {
         if (byteAt(i) == 0) continue;
@@ -236,7 +227,7 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
     TRowCanvas c(target, row, v);
     QPainter& p = c.P;
     const int y0 = c.H() - 8, th = c.TextHeight();
-    p.setPen(kGreen);
+    p.setPen(colours::Green);
     p.drawLine(0, y0, c.W(), y0);
     const long long offset = contig.Offset;
     const long long from = Rnd(v.ActualBasePos - v.BasesInView / 2.0) - offset;
@@ -245,22 +236,22 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
     for (long long i = from; i <= to; ++i) {
         const int x = static_cast<int>(Rnd(c.W() / 2.0 + (i + offset - v.ActualBasePos) * v.Xtick));
         if (i % 10 == 0) {
-            p.setPen(kDarkGreen);
+            p.setPen(colours::DarkGreen);
             p.drawText(x - v.Xtick / 4, metrics.ascent(), QString::number(i));
-            DrawEllipse(p, x - 4, y0 - 4, x + 4, y0 + 4, kGreen, kDarkGreen);
+            DrawEllipse(p, x - 4, y0 - 4, x + 4, y0 + 4, colours::Green, colours::DarkGreen);
         } else if (i % 5 == 0) {
-            DrawEllipse(p, x - 2, y0 - 2, x + 2, y0 + 2, kGreen, kDarkGreen);
+            DrawEllipse(p, x - 2, y0 - 2, x + 2, y0 + 2, colours::Green, colours::DarkGreen);
         } else {
-            p.setPen(kDarkGreen);
+            p.setPen(colours::DarkGreen);
             p.drawLine(x, y0 - 2, x, y0 + 2);
         }
     }
     // The cursor's marker and its consensus position.
     const int x = c.Cx();
     const QString label = QString::number(v.ActualBasePos - offset);
-    DrawTriangle(p, x, y0 - 4, x - 3, y0 - 11, x + 3, y0 - 11, kGreen, kDarkGreen);
-    p.setBrush(kYellow);
-    p.setPen(kOrange);
+    DrawTriangle(p, x, y0 - 4, x - 3, y0 - 11, x + 3, y0 - 11, colours::Green, colours::DarkGreen);
+    p.setBrush(colours::Yellow);
+    p.setPen(colours::Amber);
     p.drawRoundedRect(QRect(QPoint(x - v.Xtick / 2, 0), QPoint(x + v.Xtick / 4 + metrics.horizontalAdvance(label) - 1, th - 1)), 2.5, 2.5);
     p.setPen(Qt::red);
     p.drawText(x - v.Xtick / 4, metrics.ascent(), label);
@@ -268,10 +259,10 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
 
 void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v) {
     TRowCanvas c(target, row, v);
-    c.CursorBox(kYellow);
+    c.CursorBox(colours::Yellow);
     const TRowSpan span = SpanOf(v, contig.Offset, static_cast<long long>(contig.Consensus.size()));
     if (!span.inView) {
-        c.P.setPen(kLightGrey);
+        c.P.setPen(colours::LightGrey);
         const int ascent = QFontMetrics(c.P.font()).ascent();
         if (contig.Offset >= span.last) c.P.drawText(c.W() - 2 * v.Xtick, ascent, ">>");
         if (span.first >= contig.Offset + static_cast<long long>(contig.Consensus.size())) c.P.drawText(0, ascent, "<<");
@@ -298,8 +289,8 @@ void DrawSampleRow(QPainter& target, const QRect& row, const TSample& s, const T
     if (!v.SearchText.isEmpty()) {
         const QString motif = v.SearchText.toUpper();
         const QString reverse = QString::fromStdString(ReverseComplementLetters(motif.toStdString()));
-        DrawMotifMarks(c, s, span, motif, QColor(0xE6, 0xE6, 0xFF), QColor(0x4D, 0x4D, 0xFF), true);
-        DrawMotifMarks(c, s, span, reverse, QColor(0xFF, 0xE6, 0xE6), QColor(0xFF, 0x4D, 0x4D), false);
+        DrawMotifMarks(c, s, span, motif, colours::ForwardBand, colours::ForwardStrand, true);
+        DrawMotifMarks(c, s, span, reverse, colours::ReverseBand, colours::ReverseStrand, false);
     }
     if (v.ShowAnnotations) DrawAnnotationBrackets(c, s);
     const int y = static_cast<int>(Rnd(c.H() / 2.0 - c.TextHeight() / 2.0)) - 1;
@@ -309,9 +300,9 @@ void DrawSampleRow(QPainter& target, const QRect& row, const TSample& s, const T
         const bool kept = p >= s.LeftTrim && p <= s.RightTrim;
         const long long cp = p + o - contig.Offset;
         const uint8_t consensus = cp >= 1 && cp <= consensusLength ? static_cast<uint8_t>(contig.Consensus[static_cast<size_t>(cp - 1)]) & 0x0F : CurrentCode(byte);
-        DrawBase(c, byte, kept, c.X(p + o), y, kept && CurrentCode(byte) != consensus ? kMismatch : QColor());
+        DrawBase(c, byte, kept, c.X(p + o), y, kept && CurrentCode(byte) != consensus ? colours::Mismatch : QColor());
     }
-    c.P.setPen(kTrimGrey);
+    c.P.setPen(colours::TrimGrey);
     const int left = c.Cx() + static_cast<int>((s.LeftTrim + o - v.ActualBasePos) * v.Xtick) - v.Xtick / 2;
     const int right = c.Cx() + static_cast<int>((s.RightTrim + o - v.ActualBasePos + 1) * v.Xtick) - v.Xtick / 2;
     c.P.drawLine(left, 5, left, c.H() - 1);
@@ -322,12 +313,12 @@ void DrawTranslation(QPainter& target, const QRect& area, const TContig& contig,
                      const std::string& aminoAcid) {
     if (area.height() <= 0 || framesToShow == 0) return;
     TRowCanvas c(target, area, v);
-    c.P.fillRect(c.Image.rect(), QColor(0xFF, 0xF7, 0xE5));
+    c.P.fillRect(c.Image.rect(), colours::TranslationBackground);
     const long long length = static_cast<long long>(contig.Consensus.size());
     const TRowSpan span = SpanOf(v, contig.Offset, length);
     const int ascent = QFontMetrics(c.P.font()).ascent(), th = c.TextHeight();
     if (!span.inView) {
-        c.P.setPen(kLightGrey);
+        c.P.setPen(colours::LightGrey);
         if (contig.Offset >= span.last) c.P.drawText(c.W() - 2 * v.Xtick, ascent, ">>");
         if (span.first >= contig.Offset + length) c.P.drawText(0, ascent, "<<");
         return;
@@ -336,9 +327,9 @@ void DrawTranslation(QPainter& target, const QRect& area, const TContig& contig,
     int row[4] = {0, 0, 0, 0}, rows = 0;
     for (int f = 1; f <= 3; ++f)
         if (framesToShow & (1 << (f - 1))) row[f] = ++rows;
-    c.P.setPen(QColor(0x5A, 0x5A, 0x5A));
+    c.P.setPen(colours::DimText);
     for (const TFrameLetter& l : TranslateFrames(contig.Consensus, contig.Offset, span.startIdx, span.endIdx, aminoAcid))
-        if (row[l.Frame]) c.Letter(QChar(l.Letter), c.X(l.Column), (row[l.Frame] - 1) * th, QColor(0x5A, 0x5A, 0x5A));
+        if (row[l.Frame]) c.Letter(QChar(l.Letter), c.X(l.Column), (row[l.Frame] - 1) * th, colours::DimText);
 }
 
 void DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
@@ -359,11 +350,11 @@ void DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& s,
         const bool kept = p >= s.LeftTrim && p <= s.RightTrim, edited = current != original;
         const int x = c.X(p + o);
         c.P.setFont(edited ? underlined : v.Font);
-        c.Letter(kept ? CodeLetter(current) : CodeLetter(current).toLower(), x, y, kept ? BaseColor(v.Palette, current) : kTrimmedLetter);
+        c.Letter(kept ? CodeLetter(current) : CodeLetter(current).toLower(), x, y, kept ? BaseColor(v.Palette, current) : colours::PaleGrey);
         c.P.setFont(v.Font);
         if (!edited || !kept) continue;
         const int sh = smallMetrics.height();
-        c.P.setPen(QColor(0xDC, 0xDC, 0xDC));
+        c.P.setPen(colours::RuleGrey);
         c.P.setBrush(Qt::white);
         c.P.drawEllipse(QRect(x - half, h - sh, sh, sh));
         c.P.setFont(small);
@@ -372,7 +363,7 @@ void DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& s,
         c.P.drawText(x - half + sh / 2 - w / 2, h - sh + smallMetrics.ascent(), QString(CodeLetter(original)));
         c.P.setFont(v.Font);
     }
-    c.P.setPen(kTrimGrey);
+    c.P.setPen(colours::TrimGrey);
     const int xl = c.Cx() + static_cast<int>((s.LeftTrim + o - v.ActualBasePos) * v.Xtick) - half;
     const int xr = c.Cx() + static_cast<int>((s.RightTrim + o - v.ActualBasePos + 1) * v.Xtick) - half;
     c.P.drawLine(xl - 1, 1, xl + 1, h - 1);
@@ -385,12 +376,12 @@ namespace {
 template <class Value>
 void DrawQualityBars(TRowCanvas& c, long long first, long long last, long long offset, int top, Value value) {
     const int m = top / 10 * 10 + 15, h = c.H(), th = c.TextHeight();
-    c.P.setPen(kLightGrey);
+    c.P.setPen(colours::LightGrey);
     for (int q = 10; q <= 60; q += 10) c.P.drawLine(0, h - q * h / m, c.W(), h - q * h / m);
     for (long long p = last; p >= first; --p) {
         const int q = value(p);
         const int x = c.X(p + offset);
-        c.P.setPen(kTrimGrey);
+        c.P.setPen(colours::TrimGrey);
         c.P.setBrush(QColor(0x78, 4 * std::min(q, 63), 0x78)); // greener up to Q63, never wrapping back
         const int x1 = x - c.View.Xtick / 2 + 1, x2 = x + c.View.Xtick / 2 - 1, y1 = h - q * h / m;
         c.P.drawRect(x1, y1, x2 - x1 - 1, h - y1 - 1);
@@ -403,7 +394,7 @@ void DrawQualityBars(TRowCanvas& c, long long first, long long last, long long o
         if (y - th / 2 - 1 < 0) break;
         c.P.setPen(Qt::white);
         c.P.drawText(4, y - th / 2 - 1 + ascent, QString::number(q));
-        c.P.setPen(QColor(0x5A, 0x5A, 0x5A));
+        c.P.setPen(colours::DimText);
         c.P.drawText(5, y - th / 2 + ascent, QString::number(q));
     }
 }
@@ -424,7 +415,7 @@ void DrawQualityRow(QPainter& target, const QRect& row, const TSample& s, const 
 void DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& contig, const std::string& quality,
                              long long firstPosition, const TRowView& v) {
     TRowCanvas c(target, row, v);
-    c.CursorBox(kYellow);
+    c.CursorBox(colours::Yellow);
     const long long last = firstPosition + static_cast<long long>(quality.size()) - 1;
     DrawQualityBars(c, firstPosition, last, contig.Offset, kHighestPhred,
                     [&](long long p) { return static_cast<uint8_t>(quality[static_cast<size_t>(p - firstPosition)]); });

@@ -60,7 +60,7 @@ TAnnotationArray VisibleAnnotations(const TSample& sample, const TRowView& v, in
 
 // Sample positions covered by the matches of a motif (IUPAC letters) in the positions
 // startIdx..endIdx: each match as its first and last position, gap columns inside included.
-struct TMotifMatch {
+struct TRowMotifMatch {
     int First = 0, Last = 0;
 };
-std::vector<TMotifMatch> FindMotifMatches(const std::string& sequence, const QString& motif, int startIdx, int endIdx);
+std::vector<TRowMotifMatch> FindMotifMatches(const std::string& sequence, const QString& motif, int startIdx, int endIdx);

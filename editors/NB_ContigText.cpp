@@ -1,21 +1,20 @@
 #include "editors/NB_ContigText.h"
 
 #include "core/NB_FileIO.h"
+#include "core/NB_SeqUtils.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 namespace {
-const char kLetters[] = "-TGKCYSBAWRDMHVNU";
 
-char Letter(uint8_t code) { return code <= 16 ? kLetters[code] : '-'; }
-char Current(char byte) { return Letter(static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4)); }
+char Current(char byte) { return CodeToLetter(static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4)); }
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 std::string ConsensusLetters(const TContig& c) {
     std::string out;
-    for (char code : c.Consensus) out += Letter(static_cast<uint8_t>(code) & 0x0F);
+    for (char code : c.Consensus) out += CodeToLetter(static_cast<uint8_t>(code) & 0x0F);
     return out;
 }
 
@@ -27,7 +26,7 @@ std::string Padded(const std::string& name, size_t width) {
 std::string ConsensusText(const TContig& c) {
     std::string out;
     for (char code : c.Consensus)
-        if (code != 0) out += Letter(static_cast<uint8_t>(code) & 0x0F);
+        if (code != 0) out += CodeToLetter(static_cast<uint8_t>(code) & 0x0F);
     return out;
 }
 

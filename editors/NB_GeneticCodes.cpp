@@ -1,6 +1,6 @@
 #include "editors/NB_GeneticCodes.h"
 
-#include <cstring>
+#include "core/NB_SeqUtils.h"
 
 namespace {
 const char* kBase1 = "TTTTTTTTTTTTTTTTCCCCCCCCCCCCCCCCAAAAAAAAAAAAAAAAGGGGGGGGGGGGGGGG";
@@ -21,12 +21,6 @@ TGeneticCode Code(int table, const char* name, const char* aas, const char* star
     c.AltInitCodons = altInit;
     c.Source = kSource;
     return c;
-}
-
-uint8_t LetterCode(char letter) {
-    static const char table[] = "TGKCYSBAWRDMHVNU";
-    const char* at = letter ? std::strchr(table, letter) : nullptr;
-    return at ? static_cast<uint8_t>(at - table + 1) : 0;
 }
 } // namespace
 
@@ -74,7 +68,7 @@ const TGeneticCodeArray& GeneticCodes() {
 std::string AminoAcidTable(const TGeneticCode& code) {
     std::string table(4097, '?');
     for (size_t i = 0; i < 64 && i < code.AAs.size() && i < code.Base1.size() && i < code.Base2.size() && i < code.Base3.size(); ++i) {
-        const int key = LetterCode(code.Base1[i]) * 256 + LetterCode(code.Base2[i]) * 16 + LetterCode(code.Base3[i]);
+        const int key = LetterToCode(code.Base1[i]) * 256 + LetterToCode(code.Base2[i]) * 16 + LetterToCode(code.Base3[i]);
         table[static_cast<size_t>(key)] = code.AAs[i];
     }
     return table;

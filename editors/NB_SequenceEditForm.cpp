@@ -4,6 +4,7 @@
 
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Graphics.h"
+#include "widgets/NB_Palette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,10 +23,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-const QColor kCream(0xFF, 0xFB, 0xF0), kNoDataText(0x5A, 0x5A, 0x5A);
+namespace colours = ampliko::colours;
 
-long long Rnd(double x) { return std::llrint(x); }
+namespace {
+
 
 QTableWidget* Grid(int columns) {
     auto* grid = new QTableWidget(0, columns);
@@ -50,7 +51,7 @@ void FillGrid(QTableWidget* grid, const std::vector<QStringList>& rows) {
                 QFont bold = grid->font();
                 bold.setBold(true);
                 item->setFont(bold);
-                item->setBackground(QColor(0xF0, 0xF0, 0xF0));
+                item->setBackground(colours::ReadOnlyCell);
             }
             grid->setItem(static_cast<int>(r), c, item);
         }
@@ -184,7 +185,7 @@ void TSingleSequenceEditForm::RedrawSequenceTrace() { SequenceImage->update(); }
 void TSingleSequenceEditForm::Paint(QPainter& p) {
     const int w = SequenceImage->width(), h = SequenceImage->height(), th = QFontMetrics(WindowFont).height();
     const int ys = (h - 3 * th) / 2 + 3 * th;
-    p.fillRect(SequenceImage->rect(), kCream);
+    p.fillRect(SequenceImage->rect(), colours::Cream);
     const TSample& s = Sample();
     const TRowView v = RowView();
     TContig positions; // the ruler counts the sample's own positions
@@ -192,13 +193,13 @@ void TSingleSequenceEditForm::Paint(QPainter& p) {
     DrawViewerSequenceRow(p, QRect(0, 2 * th, w, th), s, v);
     if (3 * th + 1 >= ys) return;
     const QRect traceBand(0, 3 * th, w, ys - 3 * th), qualityBand(0, ys, w, h - ys);
-    p.setPen(kNoDataText);
+    p.setPen(colours::DimText);
     p.setFont(WindowFont);
     if (s.SignalData)
         DrawTraceRow(p, traceBand, s, v);
     else
         p.drawText(traceBand, Qt::AlignCenter, "No trace data");
-    p.setPen(kNoDataText);
+    p.setPen(colours::DimText);
     if (!s.QualityScores.empty())
         DrawQualityRow(p, qualityBand, s, v);
     else

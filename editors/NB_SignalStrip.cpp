@@ -2,6 +2,7 @@
 
 #include "core/NB_SeqUtils.h"
 #include "widgets/NB_Graphics.h"
+#include "widgets/NB_Palette.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -10,32 +11,27 @@
 #include <algorithm>
 #include <cmath>
 
+namespace colours = ampliko::colours;
+
 namespace {
-const QColor kCursorOutline(0xFF, 0xBE, 0x00), kKeptFill(0xFF, 0xFF, 0x00), kTrimmedFill(0xEE, 0xEE, 0xEE),
-    kNoBaseFill(0xFF, 0xFB, 0xF0), kArrowFill(0xE8, 0xE8, 0xE8), kArrowLine(0xAA, 0xAA, 0xAA);
+
 constexpr int kBarWidth = 10, kBarPitch = 11;
 // Bit4 codes of G, A, T, C: the order of the trace lanes and the flow letters drawn.
 constexpr int kCodeG = 2, kCodeA = 8, kCodeT = 1, kCodeC = 4;
-
-// Nearest integer, ties to even; a value that is not a number counts as 0.
-long long Rnd(double x) {
-    if (!std::isfinite(x)) return 0;
-    return std::llrint(std::clamp(x, -1e15, 1e15));
-}
 
 // Fill of the cursor box: cream where the cursor column holds no base of the sample, light grey
 // on a trimmed base, yellow on a kept one. `bases` is the number of bases the signal covers.
 QColor CursorFill(const TStripView& v, long long bases) {
     const long long d = static_cast<long long>(v.BasePos) - v.Offset;
-    if (d < 1 || d > bases) return kNoBaseFill;
-    if (d < v.LeftTrimPos || d > v.RightTrimPos) return kTrimmedFill;
-    return kKeptFill;
+    if (d < 1 || d > bases) return colours::Cream;
+    if (d < v.LeftTrimPos || d > v.RightTrimPos) return colours::TrimmedFill;
+    return colours::Yellow;
 }
 
 void DrawCursorBox(QPainter& p, int w, int h, int xtick, const QColor& fill) {
     const long long x1 = Rnd(w / 2.0 - xtick / 2.0), x2 = Rnd(w / 2.0 + xtick / 2.0);
     p.setBrush(fill);
-    p.setPen(QPen(kCursorOutline, 1));
+    p.setPen(QPen(colours::Amber, 1));
     // Top and bottom edges fall outside the strip.
     p.drawRect(static_cast<int>(x1), -1, static_cast<int>(x2 - x1 - 1), h + 1);
 }
@@ -44,11 +40,11 @@ void DrawCursorBox(QPainter& p, int w, int h, int xtick, const QColor& fill) {
 bool DrawOffViewArrow(QPainter& p, int w, int h, const TStripView& v, bool leftOfView) {
     const bool rightOfView = static_cast<long long>(v.Offset) > static_cast<long long>(v.BasePos) - 1 + v.BasesInView / 2;
     if (!leftOfView && !rightOfView) return false;
-    DrawCursorBox(p, w, h, v.Xtick, kNoBaseFill);
+    DrawCursorBox(p, w, h, v.Xtick, colours::Cream);
     if (leftOfView)
-        DrawTriangle(p, 14, 0, 14, h, 4, h / 2, kArrowFill, kArrowLine);
+        DrawTriangle(p, 14, 0, 14, h, 4, h / 2, colours::ArrowFill, colours::ArrowLine);
     else
-        DrawTriangle(p, w - 14, 0, w - 4, h / 2, w - 14, h, kArrowFill, kArrowLine);
+        DrawTriangle(p, w - 14, 0, w - 4, h / 2, w - 14, h, colours::ArrowFill, colours::ArrowLine);
     return true;
 }
 
@@ -176,7 +172,7 @@ void DrawFlowgramStrip(QPainter& p, int w, int h, const TFlowgramDataObject& f, 
     if (j < 1) {
         shift = w / 2 - kBarPitch * j;
     } else {
-        if (nb == 0) return DrawCursorBox(p, w, h, v.Xtick, kNoBaseFill);
+        if (nb == 0) return DrawCursorBox(p, w, h, v.Xtick, colours::Cream);
         const double flow = f.FlowIndex[static_cast<size_t>(std::min(j, nb) - 1)];
         firstFlow = Rnd(flow - r / 2);
         lastFlow = Rnd(flow + r / 2);
@@ -239,7 +235,7 @@ void DrawSignal(QPainter& canvas, const QRect& rect, const TDataObject& signal, 
     {
         QPainter p(&image);
         p.setFont(canvas.font());
-        DrawGradient(p, image.rect(), false, {QColor(0xFF, 0xFF, 0xFF), QColor(0xE3, 0xE0, 0xD9)}, 1);
+        DrawGradient(p, image.rect(), false, {colours::HeaderTop, colours::HeaderBottom}, 1);
         if (const auto* trace = dynamic_cast<const TTraceDataObject*>(&signal))
             DrawTraceStrip(p, w, h, *trace, view, palette);
         else if (const auto* flowgram = dynamic_cast<const TFlowgramDataObject*>(&signal))

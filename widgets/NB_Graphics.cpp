@@ -63,3 +63,8 @@ void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int sh
               << QPoint(xTo, yA) << QPoint(xTo, yB) << QPoint(xFrom + headLength, yB) << QPoint(xFrom + headLength, bottom);
     canvas.drawPolygon(arrow);
 }
+
+long long Rnd(double x) {
+    if (!std::isfinite(x)) return 0;
+    return std::llrint(std::clamp(x, -1e15, 1e15));
+}

@@ -13,13 +13,8 @@
 // file) is the one source, so every drawing uses the palette as it stands.
 QColor BaseColor(const TBaseColorTable& palette, int code);
 
-// Fixed colours of edited bases in the contig editor's rows.
-inline const QColor EditTagColor{0xEE, 0xF5, 0xFF};
-inline const QColor EditTagFrameColor{0x89, 0xC9, 0xFF};
-inline const QColor TrimmedEditTagColor{0xDC, 0xDC, 0xDC};
-inline const QColor TrimmedEditTagFrameColor{0xC8, 0xC8, 0xC8};
-inline const QColor TrimmedCurrentBaseColor{0x78, 0x78, 0x78};
-inline const QColor TrimmedOriginalBaseColor{0xC8, 0xC8, 0xC8};
+// Nearest pixel, ties to even; a value that is not a number counts as 0.
+long long Rnd(double x);
 
 class EGradientColors : public std::invalid_argument {
 public:

@@ -12,7 +12,7 @@ std::string Hits(const TFoundPositionsArray& hits) {
 
 std::string Search(const std::string& motif, const std::string& letters, uint32_t offset = 0) {
     TFoundPositionsArray hits;
-    FindMotifInSequence(MotifLetterCodes(motif), EncodeSequence(letters), offset, hits, 0);
+    FindMotifInSequence(LettersToCodes(motif), EncodeSequence(letters), offset, hits, 0);
     SortFoundPositions(hits);
     return Hits(hits);
 }
@@ -38,8 +38,8 @@ TEST(MotifSearch, BothStrandsGapsAndEnds) {
 TEST(MotifSearch, ColumnsAreListedOncePerContig) {
     // Two samples of a contig with the motif at the same column: only the first keeps it.
     TFoundPositionsArray hits;
-    FindMotifInSequence(MotifLetterCodes("GATT"), EncodeSequence("CCGATTCC"), 0, hits, 4);
-    FindMotifInSequence(MotifLetterCodes("GATT"), EncodeSequence("GATTCCAATC"), 2, hits, 7);
+    FindMotifInSequence(LettersToCodes("GATT"), EncodeSequence("CCGATTCC"), 0, hits, 4);
+    FindMotifInSequence(LettersToCodes("GATT"), EncodeSequence("GATTCCAATC"), 2, hits, 7);
     SortFoundPositions(hits);
     EXPECT_EQ(Hits(hits), "3+4 9-7");
 }

@@ -2,10 +2,13 @@
 #include "editors/NB_ContigRows.h"
 #include "editors/NB_GeneticCodes.h"
 #include "widgets/NB_Graphics.h"
+#include "widgets/NB_Palette.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTest>
+
+namespace colours = ampliko::colours;
 
 namespace {
 constexpr int kW = 260, kH = 24;
@@ -49,7 +52,7 @@ template <typename Draw> QImage Row(Draw draw) {
 // Centre of column c in a row drawn with View(basePos).
 int X(int column, int basePos = 5) { return kW / 2 + (column - basePos) * 12; }
 
-QString Matches(const std::vector<TMotifMatch>& found) {
+QString Matches(const std::vector<TRowMotifMatch>& found) {
     QStringList parts;
     for (const auto& m : found) parts << QString("%1-%2").arg(m.First).arg(m.Last);
     return parts.join(' ');
@@ -177,10 +180,10 @@ private slots:
         TSample s = Sample("ACGTACGTAC");
         s.SSSeq[5] = static_cast<char>((8 << 4) | 4); // position 6: C as read, now A
         const QImage edited = Row([&](QPainter& p, QRect r) { DrawSampleRow(p, r, s, contig, View(5)); });
-        QCOMPARE(edited.pixelColor(X(6) + 4, 3), EditTagColor);
+        QCOMPARE(edited.pixelColor(X(6) + 4, 3), colours::EditTag);
         s.SSSeq[5] = static_cast<char>((4 << 4) | 4);
         const QImage undone = Row([&](QPainter& p, QRect r) { DrawSampleRow(p, r, s, contig, View(5)); });
-        QVERIFY(undone.pixelColor(X(6) + 4, 3) != EditTagColor);
+        QVERIFY(undone.pixelColor(X(6) + 4, 3) != colours::EditTag);
     }
 
     void qualityScaleTopFollowsTheHighestValue() {
