@@ -1,6 +1,7 @@
 #include "app/NB_AssemblyForm.h"
 
 #include "assembly/NB_Assembler.h"
+#include "assembly/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SettingLimits.h"
 
@@ -195,7 +196,7 @@ void TAssemblyForm::Store(TAssemblyProject& p) {
     p.SpecimenPattern = SpecimenPatternEdit->text().trimmed().toStdString();
 }
 
-void AssembleWithReport(TAssemblyProject& p, const std::function<void()>& refresh) {
+ampliko::TProjectChange AssembleWithReport(TAssemblyProject& p) {
     const auto started = std::chrono::steady_clock::now();
     const QDateTime startTime = QDateTime::currentDateTime();
     p.AddProjectCommentLine("\r\n*** Contig Assembly **********************************************");
@@ -204,15 +205,12 @@ void AssembleWithReport(TAssemblyProject& p, const std::function<void()>& refres
     p.AddProjectCommentLine("    - Minimum Matching Percent: \t" + FormatPercentSetting(p.MinMatchPercent).toStdString() + "%");
     p.AddProjectCommentLine("    - Matrix Size: \t" + std::to_string(p.MatrixSize) + " nucs");
     p.AddProjectCommentLine(p.Do_Fast_Search ? "    - Search mode: \tfast" : "    - Search mode: \tcomplete");
-    if (p.AssembleEachSpecimen)
-        p.AssembleBySpecimen();
-    else
-        p.Bit4kmerAssemble();
-    if (refresh) refresh();
+    const ampliko::TProjectChange change = ampliko::AssembleSelected(p);
     const QLocale locale;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     p.AddProjectCommentLine("* Start time: \t" + locale.toString(startTime, QLocale::ShortFormat).toStdString());
     p.AddProjectCommentLine("* End time: \t" + locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString());
     p.AddProjectCommentLine("* Total time required: \t" + FormatElapsedTime(static_cast<uint64_t>(ms.count())));
     p.AddProjectCommentLine(std::string(66, '*'));
+    return change;
 }

@@ -46,4 +46,4 @@ protected:
 QString FormatPercentSetting(float value);
 
 // The assemble command around the run: the parameter lines, the run, the time lines.
-void AssembleWithReport(TAssemblyProject& p, const std::function<void()>& refresh);
+ampliko::TProjectChange AssembleWithReport(TAssemblyProject& p);

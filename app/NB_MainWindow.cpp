@@ -7,7 +7,9 @@
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
 #include "core/NB_CommandLine.h"
+#include "assembly/NB_ProjectCommands.h"
 #include "editors/NB_ContigEditForm.h"
+#include "editors/NB_EditorRegistry.h"
 #include "editors/NB_SequenceEditForm.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
@@ -137,10 +139,12 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     RichHints->SetHintActive(true);
     setAcceptDrops(true);
     AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
-    AssemblyProject->OnProjectChange = [this](TAssemblyProject&) {
-        UpdateNavigator();
-        CloseOrphanEditors();
-    };
+    Editors = std::make_unique<TEditorRegistry>(*AssemblyProject, this);
+    AssemblyProject->Observers.Subscribe([this](const ampliko::TProjectChange& change) {
+        ProjectChanged = true;
+        // A rename in the navigator is shown there already.
+        if (change.Origin != NavigatorNBTreeView) UpdateNavigator();
+    });
     AssemblyForm = new TAssemblyForm(this);
     SpecimenForm = new TSpecimenResultsForm(this);
     SpecimenForm->OpenContigAt = [this](int contig, int64_t column) {
@@ -151,20 +155,11 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     SearchForm->OpenContigEditorAt = [this](int sample, int column, const QString& motif) {
         const TSample& s = AssemblyProject->Sample[static_cast<size_t>(sample)];
         if (s.ContigID == 0) return;
-        TContigEditForm* editor = OpenContigEditForm(static_cast<int>(s.ContigID) - 1);
-        if (!editor) return;
-        const auto& ids = AssemblyProject->Contig[s.ContigID - 1].SeqID;
-        const auto at = std::find(ids.begin(), ids.end(), static_cast<uint32_t>(sample));
-        editor->SearchEdit->setText(motif);
-        editor->ActualBasePos = column;
-        editor->ActualSample = at == ids.end() ? 0 : static_cast<int>(at - ids.begin());
-        editor->SetViewPostionInContig();
+        if (TContigEditForm* editor = OpenContigEditForm(static_cast<int>(s.ContigID) - 1))
+            editor->ShowMotifAt(sample, column, motif);
     };
     SearchForm->OpenSequenceEditorAt = [this](int sample, int position) {
-        if (TSingleSequenceEditForm* viewer = OpenSequenceEditForm(sample)) {
-            viewer->ActualBasePos = position;
-            viewer->SetViewPosition();
-        }
+        if (TSingleSequenceEditForm* viewer = OpenSequenceEditForm(sample)) viewer->ShowPosition(position);
     };
     SplashScreen = new TSplashScreen(this);
     ConfigurationForm = new TConfigurationForm(AssemblyProject->BaseColors, &AssemblyProject->QualityConsensusMargin, this);
@@ -367,7 +362,7 @@ void TForm1::FirstShow(const QStringList& arguments) {
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
-    UpdateNavigator();
+    AssemblyProject->SetProjectHasBeenChanged();
 }
 
 void TForm1::AddSampleNode(int sample, int parent) {
@@ -408,7 +403,6 @@ void TForm1::UpdateNavigator() {
     t.ExpandOnlyUpToIndentLevel(1);
     t.EndUpdate();
     UpdateCommandStates();
-    ProjectChanged = true;
 }
 
 void TForm1::CopyNodeSelectionToSamples() {
@@ -457,7 +451,7 @@ void TForm1::NavigatorDoubleClick() {
         if (form.exec() == QDialog::Accepted) {
             p.ProjectName = form.ProjectNameEdit->text().toStdString();
             p.ProjectComments = form.CommentsMemo->toPlainText().replace("\n", "\r\n").toStdString();
-            ProjectChanged = true;
+            p.SetProjectHasBeenChanged({ampliko::chInfo, {}, {}, NavigatorNBTreeView});
         }
     } else if (n.Data.NodeType == TNBNodeType::TContigNode) {
         OpenContigEditForm(n.Data.ArrayID);
@@ -487,8 +481,8 @@ void TForm1::NavigatorRename() {
         s.Name.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
         n.Caption = SampleNodeCaption(s);
     }
-    ProjectChanged = true;
     NavigatorNBTreeView->RePaint();
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, {}, {}, NavigatorNBTreeView});
 }
 
 QString TForm1::AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name) {
@@ -525,7 +519,7 @@ void TForm1::NewProject() {
     }
     CloseEditors();
     AssemblyProject->Clear();
-    UpdateNavigator();
+    AssemblyProject->SetProjectHasBeenChanged();
     ProjectChanged = false;
 }
 
@@ -562,7 +556,7 @@ void TForm1::OpenFiles(const QStringList& files) {
     const bool onlyProjects = std::all_of(files.begin(), files.end(), [](const QString& f) { return f.endsWith(".xml"); });
     const QStringList failures = LoadFiles(files);
     if (AssemblyProject->Sample.size() > kMaximumSamples) AssemblyProject->Sample.resize(kMaximumSamples);
-    UpdateNavigator();
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples | ampliko::chContigs});
     if (wasEmpty && onlyProjects && failures.isEmpty()) ProjectChanged = false;
     if (!failures.isEmpty()) ShowError(failures.join("\n\n"));
 }
@@ -577,7 +571,7 @@ void TForm1::UpdatePasteMenu() { PasteAction->setEnabled(CanPasteAsNewSequences(
 void TForm1::PasteCommand() {
     TBusyCursor busy;
     PasteAsNewSequences(*AssemblyProject, QGuiApplication::clipboard()->text().toStdString());
-    UpdateNavigator();
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples});
 }
 
 void TForm1::UpdateExportMenu() {
@@ -628,136 +622,30 @@ void TForm1::ExportFASTA(bool consensus, const QString& file) {
 
 void TForm1::DeleteSelectedSamples() {
     CopyNodeSelectionToSamples();
-    const std::vector<int> newSlot = SampleSlotsAfterRemoval(AssemblyProject->Sample);
-    AssemblyProject->RemoveSelectedSequences();
-    // Viewers of removed samples close; those of moved samples follow them to their new slot.
-    for (auto& viewer : SequenceEditors) {
-        if (!viewer) continue;
-        const int slot = newSlot[static_cast<size_t>(viewer->sequenceID)];
-        if (slot < 0) {
-            viewer->close();
-            viewer.clear();
-        } else {
-            viewer->sequenceID = slot;
-            viewer->ShowDetails();
-        }
-    }
-    RefreshEditors();
-    UpdateNavigator();
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, AssemblyProject->RemoveSelectedSequences()});
 }
 
 void TForm1::DissolveSelectedContigs() {
     std::vector<int> contigs;
     for (const auto& n : NavigatorNBTreeView->Node)
         if (n.IsSelected && n.Data.NodeType == TNBNodeType::TContigNode) contigs.push_back(n.Data.ArrayID);
-    // Higher contig indices first, so the lower ones keep their places; the dissolved contig's
-    // editor closes and editors of later contigs follow their contig down.
-    for (auto it = contigs.rbegin(); it != contigs.rend(); ++it) {
-        for (auto& editor : ContigEditors) {
-            if (!editor) continue;
-            if (editor->contigID == *it) {
-                editor->close();
-                editor.clear();
-            } else if (editor->contigID > *it) {
-                --editor->contigID;
-            }
-        }
-        AssemblyProject->DissolveContig(*it);
-    }
-    RefreshEditors();
-    UpdateNavigator();
+    const ampliko::TIndexMap moved = ampliko::DissolveContigs(*AssemblyProject, contigs);
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chEverything, {}, moved});
 }
 
-namespace {
-// Brings the open window that shows `id` to the front (null when none does); closed ones leave the list.
-template <typename Form> Form* RaiseOpen(std::vector<QPointer<Form>>& open, int Form::*shown, int id) {
-    std::erase_if(open, [](const QPointer<Form>& f) { return f.isNull(); });
-    for (const auto& form : open)
-        if (form.data()->*shown == id) {
-            form->raise();
-            form->activateWindow();
-            return form;
-        }
-    return nullptr;
-}
-} // namespace
+TContigEditForm* TForm1::OpenContigEditForm(int AcID) { return Editors->OpenContig(AcID); }
 
-TContigEditForm* TForm1::OpenContigEditForm(int AcID) {
-    if (AcID < 0 || static_cast<size_t>(AcID) >= AssemblyProject->Contig.size()) return nullptr;
-    if (TContigEditForm* open = RaiseOpen(ContigEditors, &TContigEditForm::contigID, AcID)) return open;
-    auto* editor = new TContigEditForm(*AssemblyProject, AcID, this);
-    editor->OnProjectChanged = [this] { ProjectChanged = true; };
-    ContigEditors.emplace_back(editor);
-    editor->show();
-    return editor;
-}
+TSingleSequenceEditForm* TForm1::OpenSequenceEditForm(int AsID) { return Editors->OpenSample(AsID); }
 
-TSingleSequenceEditForm* TForm1::OpenSequenceEditForm(int AsID) {
-    if (AsID < 0 || static_cast<size_t>(AsID) >= AssemblyProject->Sample.size()) return nullptr;
-    if (TSingleSequenceEditForm* open = RaiseOpen(SequenceEditors, &TSingleSequenceEditForm::sequenceID, AsID)) return open;
-    auto* viewer = new TSingleSequenceEditForm(*AssemblyProject, AsID, this);
-    SequenceEditors.emplace_back(viewer);
-    viewer->show();
-    return viewer;
-}
-
-void TForm1::CloseEditors() {
-    for (const auto& editor : ContigEditors)
-        if (editor) editor->close();
-    for (const auto& viewer : SequenceEditors)
-        if (viewer) viewer->close();
-    ContigEditors.clear();
-    SequenceEditors.clear();
-}
-
-std::vector<int> SampleSlotsAfterRemoval(const TSampleArray& samples) {
-    std::vector<int> slotOf(samples.size()), at(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) slotOf[i] = at[i] = static_cast<int>(i);
-    size_t i = 0, n = samples.size();
-    while (i < n) {
-        const TSample& s = samples[static_cast<size_t>(at[i])];
-        if (!s.IsSelected || s.ContigID != 0) {
-            ++i;
-            continue;
-        }
-        slotOf[static_cast<size_t>(at[i])] = -1;
-        if (i != n - 1) {
-            at[i] = at[n - 1];
-            slotOf[static_cast<size_t>(at[i])] = static_cast<int>(i);
-        }
-        --n;
-    }
-    return slotOf;
-}
-
-void TForm1::CloseOrphanEditors() {
-    // An editor's undo can restore a project with fewer contigs than there are now.
-    for (auto& editor : ContigEditors)
-        if (editor && static_cast<size_t>(editor->contigID) >= AssemblyProject->Contig.size()) {
-            editor->close();
-            editor.clear();
-        }
-    for (auto& viewer : SequenceEditors)
-        if (viewer && static_cast<size_t>(viewer->sequenceID) >= AssemblyProject->Sample.size()) {
-            viewer->close();
-            viewer.clear();
-        }
-}
-
-void TForm1::RefreshEditors() {
-    for (const auto& editor : ContigEditors)
-        if (editor) editor->Refresh();
-}
+void TForm1::CloseEditors() { Editors->CloseAll(); }
 
 void TForm1::SetReference(bool on) {
     for (auto& n : NavigatorNBTreeView->Node)
         if (n.IsSelected && n.Data.NodeType == TNBNodeType::TSampleNode) {
             TSample& s = AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)];
             s.SampleType = on ? stReference : stRead;
-            n.ImageIndex = SampleNodeImage(s);
         }
-    ProjectChanged = true;
-    NavigatorNBTreeView->RePaint();
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples});
 }
 
 void TForm1::SearchCommand() {
@@ -785,7 +673,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) files << url.toLocalFile();
     const QStringList failures = LoadFiles(files);
-    UpdateNavigator();
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples | ampliko::chContigs});
     if (!failures.isEmpty()) ShowError(failures.join("\n\n"));
 }
 
@@ -798,17 +686,7 @@ void TForm1::AssembleCommand() {
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }
-    // The run sorts the contigs by length: each open editor follows its contig through one of
-    // its samples.
-    std::vector<uint32_t> anchors;
-    for (const auto& editor : ContigEditors)
-        anchors.push_back(editor && !AssemblyProject->Contig[static_cast<size_t>(editor->contigID)].SeqID.empty()
-                              ? AssemblyProject->Contig[static_cast<size_t>(editor->contigID)].SeqID.front()
-                              : 0);
-    AssembleWithReport(*AssemblyProject, [this] { UpdateNavigator(); });
-    for (size_t i = 0; i < ContigEditors.size(); ++i)
-        if (ContigEditors[i]) ContigEditors[i]->contigID = static_cast<int>(AssemblyProject->Sample[anchors[i]].ContigID) - 1;
-    RefreshEditors();
+    AssemblyProject->SetProjectHasBeenChanged(AssembleWithReport(*AssemblyProject));
     if (AssemblyProject->AssembleEachSpecimen) return SpecimenForm->Show(AssemblyProject->SpecimenResults);
     activateWindow();
 }
@@ -829,7 +707,7 @@ void TForm1::TrimCommand() {
     } else {
         return;
     }
-    UpdateNavigator();
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chTrims});
     activateWindow();
 }
 

@@ -16,6 +16,7 @@ class TAssemblyForm;
 class TContigEditForm;
 class TSingleSequenceEditForm;
 class TConfigurationForm;
+class TEditorRegistry;
 class TSpecimenResultsForm;
 class TProjectInfoForm;
 class TSearchForm;
@@ -35,9 +36,6 @@ int SampleNodeImage(const TSample& s);
 QString NameFromCaption(const QString& caption, TNBNodeType type);
 // Where the user manual lies: installed beside the program ("" when it cannot be found).
 QString ManualPath();
-// Where each sample ends up when the selected unassembled samples are removed (-1: removed):
-// the last sample moves into each freed slot.
-std::vector<int> SampleSlotsAfterRemoval(const TSampleArray& samples);
 // The statistics of the project-information dialog.
 QString ProjectStatistics(const TAssemblyProject& p);
 
@@ -69,6 +67,9 @@ public:
     void CloseEditors();
 
     TAssemblyProject& Project() { return *AssemblyProject; }
+    // Whether closing would ask to save; MarkSaved clears it as a save does.
+    bool HasUnsavedChanges() const { return ProjectChanged; }
+    void MarkSaved() { ProjectChanged = false; }
     TNBTreeView* NavigatorNBTreeView = nullptr;
     QLabel* NavigatorHeader = nullptr;
     QAction* MnuShowHelpHints = nullptr;
@@ -131,15 +132,10 @@ private:
 
     TGuiHost Host;
     std::unique_ptr<TAssemblyProject> AssemblyProject;
+    std::unique_ptr<TEditorRegistry> Editors;
     QLineEdit* SearchEdit = nullptr;
     // Set by every rebuild after a change, cleared when the project is saved or cleared.
     bool ProjectChanged = false;
     bool UserFilesSaved = false;
     QDialog* ManualWindow = nullptr;
-    std::vector<QPointer<TContigEditForm>> ContigEditors;
-    std::vector<QPointer<TSingleSequenceEditForm>> SequenceEditors;
-    // Sample indices moved or contigs were added: the open editors start afresh.
-    void RefreshEditors();
-    // Closes editors whose contig or sample no longer exists.
-    void CloseOrphanEditors();
 };

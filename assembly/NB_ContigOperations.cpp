@@ -98,15 +98,23 @@ void TAssemblyProject::DeContigSample(int AsID) {
     RemoveSampleGaps(Sample[AsID]);
 }
 
-void TAssemblyProject::DissolveContig(int AcID) {
-    if (!ValidIndex(static_cast<size_t>(AcID), Contig.size())) return;
+ampliko::TIndexMap TAssemblyProject::DissolveContig(int AcID) {
+    if (!ValidIndex(static_cast<size_t>(AcID), Contig.size())) return {};
     for (uint32_t id : Contig[AcID].SeqID) DeContigSample(static_cast<int>(id));
     Contig.erase(Contig.begin() + AcID);
     for (auto& s : Sample)
         if (s.ContigID > static_cast<uint32_t>(AcID) + 1) --s.ContigID;
+    ampliko::TIndexMap moved(Contig.size() + 1);
+    for (size_t c = 0; c < moved.size(); ++c) moved[c] = c < static_cast<size_t>(AcID) ? static_cast<int>(c) : static_cast<int>(c) - 1;
+    moved[static_cast<size_t>(AcID)] = -1;
+    return moved;
 }
 
-void TAssemblyProject::RemoveSelectedSequences() {
+ampliko::TIndexMap TAssemblyProject::RemoveSelectedSequences() {
+    // at[i]: the original index of the sample now in slot i.
+    std::vector<int> at(Sample.size());
+    ampliko::TIndexMap moved(Sample.size());
+    for (size_t i = 0; i < at.size(); ++i) at[i] = moved[i] = static_cast<int>(i);
     size_t i = 0;
     while (i < Sample.size()) {
         if (!Sample[i].IsSelected || Sample[i].ContigID != 0) {
@@ -114,14 +122,18 @@ void TAssemblyProject::RemoveSelectedSequences() {
             continue;
         }
         const size_t last = Sample.size() - 1;
+        moved[static_cast<size_t>(at[i])] = -1;
         if (i != last) {
             Sample[i] = std::move(Sample[last]);
+            at[i] = at[last];
+            moved[static_cast<size_t>(at[i])] = static_cast<int>(i);
             if (Sample[i].ContigID != 0)
                 for (auto& id : Contig[Sample[i].ContigID - 1].SeqID)
                     if (id == last) id = static_cast<uint32_t>(i);
         }
         Sample.pop_back();
     }
+    return moved;
 }
 
 void TAssemblyProject::RemoveContigAt(int AcID) {

@@ -69,9 +69,7 @@ void TAssemblyProject::AddProjectCommentLine(const std::string& Astring) {
     ProjectComments += Astring;
 }
 
-void TAssemblyProject::SetProjectHasBeenChanged() {
-    if (OnProjectChange) OnProjectChange(*this);
-}
+void TAssemblyProject::SetProjectHasBeenChanged(const ampliko::TProjectChange& change) { Observers.Tell(change); }
 
 namespace {
 // Positions whose source nibble is 0 (inserted gap columns and bases typed into them) in the

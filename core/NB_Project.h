@@ -2,6 +2,7 @@
 
 #include "core/NB_Colors.h"
 #include "core/NB_Host.h"
+#include "core/NB_ProjectChange.h"
 #include "core/NB_Types.h"
 
 #include <climits>
@@ -59,7 +60,8 @@ public:
     TContigArray Contig;
     TLongWordArray SeqsToAssemble;
     TProjectHost* owner;
-    std::function<void(TAssemblyProject&)> OnProjectChange;
+    // Everyone who follows the project's changes; told by SetProjectHasBeenChanged.
+    ampliko::TChangeObservers Observers;
     std::string ProjectName;
     std::string ProjectComments;
     std::string ApplicationDataPath; // ends with a path delimiter
@@ -105,7 +107,7 @@ public:
     void AddChangeAnnotation(int AsID, int APos, int ALength, const std::string& ACaption,
                              const std::string& AComment, int AColor);
     void SortAnnotations(int AcID);
-    void SetProjectHasBeenChanged();
+    void SetProjectHasBeenChanged(const ampliko::TProjectChange& change = {});
     void CreateTestDataSet();
 
     // Import and FASTA output (formats).
@@ -152,8 +154,9 @@ public:
     void ReverseComplementContig(int AcID);
     int GetNumberOfGaps(int AsID) const;
     void DeContigSample(int AsID);
-    void DissolveContig(int AcID);
-    void RemoveSelectedSequences();
+    // Both return where each index went (contigs, samples).
+    ampliko::TIndexMap DissolveContig(int AcID);
+    ampliko::TIndexMap RemoveSelectedSequences();
     // Removes a contig by moving the last one into its slot.
     void RemoveContigAt(int AcID);
 

@@ -27,8 +27,10 @@ void TContigEditForm::Snapshot(const std::string& caption, int affects, uint32_t
 
 void TContigEditForm::EditDone() {
     EnableReAssembly(true);
-    if (OnProjectChanged) OnProjectChanged();
+    Changed(ampliko::chBases);
 }
+
+void TContigEditForm::Changed(unsigned what) { MyAssemblyProject.SetProjectHasBeenChanged({what, {}, {}, this}); }
 
 void TContigEditForm::EnableReAssembly(bool on) {
     ReAssembleSpeedButton->setEnabled(on);
@@ -129,7 +131,7 @@ void TContigEditForm::InsertColumn() {
     Snapshot("Insert column", TAffectsContig, kColumnStep, static_cast<uint32_t>(contigID), 0);
     ampliko::InsertColumn(MyAssemblyProject, contigID, ActualBasePos);
     ComputeContigExtent();
-    MyAssemblyProject.SetProjectHasBeenChanged();
+    Changed(ampliko::chBases);
     SetViewPostionInContig();
 }
 
@@ -137,7 +139,7 @@ void TContigEditForm::DeleteColumn() {
     Snapshot("Delete column", TAffectsContig, kColumnStep, static_cast<uint32_t>(contigID), 0);
     ampliko::DeleteColumn(MyAssemblyProject, contigID, ActualBasePos);
     ComputeContigExtent();
-    MyAssemblyProject.SetProjectHasBeenChanged();
+    Changed(ampliko::chBases);
     SetViewPostionInContig();
 }
 
@@ -147,7 +149,7 @@ void TContigEditForm::ReverseComplement() {
     MyAssemblyProject.ReverseComplementContig(contigID);
     ComputeContigExtent();
     BuildSampleTree();
-    MyAssemblyProject.SetProjectHasBeenChanged();
+    Changed(ampliko::chBases | ampliko::chTrims);
     ComputeGeometry();
     SetViewPostionInContig();
 }
@@ -170,7 +172,7 @@ void TContigEditForm::RemoveSelectedSamples() {
     ComputeGeometry();
     SetViewPostionInContig();
     EnableReAssembly(true);
-    MyAssemblyProject.SetProjectHasBeenChanged();
+    Changed(ampliko::chContigs | ampliko::chBases);
 }
 
 void TContigEditForm::ReAssemble() {
@@ -188,7 +190,7 @@ void TContigEditForm::ReAssemble() {
     ComputeGeometry();
     SetViewPostionInContig();
     IsCurrentlyReassembling = false;
-    MyAssemblyProject.SetProjectHasBeenChanged();
+    Changed(ampliko::chContigs | ampliko::chBases | ampliko::chTrims);
     setEnabled(true);
 }
 
@@ -196,12 +198,12 @@ void TContigEditForm::Undo() {
     if (!MyUndoManager->UnDo()) return;
     // Undoing a re-assembly can take away contigs, this one's included.
     if (static_cast<size_t>(contigID) >= MyAssemblyProject.Contig.size()) {
-        MyAssemblyProject.SetProjectHasBeenChanged();
+        Changed(ampliko::chEverything);
         close();
         return;
     }
     RebuildConsensus();
-    MyAssemblyProject.SetProjectHasBeenChanged();
+    Changed(ampliko::chEverything);
     BuildSampleTree();
     ComputeGeometry();
     SetViewPostionInContig();

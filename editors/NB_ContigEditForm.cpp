@@ -603,6 +603,20 @@ void TContigEditForm::Refresh() {
     SetViewPostionInContig();
 }
 
+void TContigEditForm::ShowContig(int contig) {
+    contigID = contig;
+    Refresh();
+}
+
+void TContigEditForm::ShowMotifAt(int sample, int column, const QString& motif) {
+    const auto& ids = Contig().SeqID;
+    const auto at = std::find(ids.begin(), ids.end(), static_cast<uint32_t>(sample));
+    SearchEdit->setText(motif);
+    ActualBasePos = column;
+    ActualSample = at == ids.end() ? 0 : static_cast<int>(at - ids.begin());
+    SetViewPostionInContig();
+}
+
 void TContigEditForm::ChooseGeneticCode(int index) {
     if (index < 0 || static_cast<size_t>(index) >= GeneticCode.size()) return;
     ActualGeneticCode = GeneticCode[static_cast<size_t>(index)];

@@ -52,6 +52,11 @@ public:
     void ChooseGeneticCode(int index);
     // Starts afresh after samples moved in the project (the rows are rebuilt, the panel closed).
     void Refresh();
+    // Follows the contig to another index (contigs were dissolved or re-sorted).
+    void ShowContig(int contig);
+    // A motif hit of the search window: the motif in the search field, the cursor on the column
+    // in the sample's row.
+    void ShowMotifAt(int sample, int column, const QString& motif);
 
     // Editing (each takes its undo snapshot first where one is recorded).
     void SetBaseAtPosition(int sample, int column, uint8_t code);
@@ -114,7 +119,6 @@ public:
             *MnuRemoveSamples = nullptr, *MnuAllFrames = nullptr, *MnuFrame[3] = {nullptr, nullptr, nullptr};
     QToolButton* ReAssembleSpeedButton = nullptr;
     // Tells the owner that the project changed (the main window rebuilds its navigator).
-    std::function<void()> OnProjectChanged;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,6 +148,8 @@ private:
     bool CoversKept(int sample, int column) const;
     uint8_t ConsensusCodeAt(int column) const;
     void EditDone();
+    // Tells the project's followers what this editor changed.
+    void Changed(unsigned what);
     void Snapshot(const std::string& caption, int affects, uint32_t dataSet, uint32_t modID, uint32_t posID);
 
     std::unique_ptr<TUndoMenuItem> UndoMenu;

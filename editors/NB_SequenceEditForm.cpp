@@ -251,6 +251,7 @@ void TSingleSequenceEditForm::MouseDown(QMouseEvent* e) {
             SaveSnapshot(*MyUndoManager, this, left ? "Left trimming" : "Right trimming", TAffectsSample,
                          AffectedSet({TAffectsTrimming, TAffectsAnnotation}), static_cast<uint32_t>(sequenceID), 0);
             ApplyTrimRule(left ? TTrimMark::Left : TTrimMark::Right, b);
+            TrimsChanged();
         }
         RedrawSequenceTrace();
         return;
@@ -296,6 +297,7 @@ void TSingleSequenceEditForm::MouseUp() {
         DoTrimMove = false;
         const uint32_t now = DraggedMark == TTrimMark::Left ? Sample().LeftTrim : Sample().RightTrim;
         if (now == TrimChangeStartPos) return;
+        TrimsChanged();
     } else if (!Clicked) {
         return;
     }
@@ -317,8 +319,21 @@ QString TSingleSequenceEditForm::SequenceText() const {
 void TSingleSequenceEditForm::CopySequence() { QGuiApplication::clipboard()->setText(SequenceText()); }
 
 void TSingleSequenceEditForm::Undo() {
-    MyUndoManager->UnDo();
+    if (!MyUndoManager->UnDo()) return;
+    TrimsChanged();
     RedrawSequenceTrace();
+    ShowDetails();
+}
+
+void TSingleSequenceEditForm::TrimsChanged() { MyAssemblyProject.SetProjectHasBeenChanged({ampliko::chTrims, {}, {}, this}); }
+
+void TSingleSequenceEditForm::ShowPosition(int position) {
+    ActualBasePos = position;
+    SetViewPosition();
+}
+
+void TSingleSequenceEditForm::ShowSample(int sample) {
+    sequenceID = sample;
     ShowDetails();
 }
 

@@ -24,6 +24,10 @@ public:
     void SetViewPosition();
     void RedrawSequenceTrace();
     void ShowDetails();
+    // Follows the sample to another index (it moved in the project).
+    void ShowSample(int sample);
+    // Centres the view on a position of the sample.
+    void ShowPosition(int position);
     int PositionAtX(int x) const;
     // The text "Copy sequence" puts on the clipboard.
     QString SequenceText() const;
@@ -54,6 +58,8 @@ private:
     void MouseMove(QMouseEvent* e);
     void MouseUp();
     void ApplyTrimRule(TTrimMark end, int b);
+    // Tells the project's followers (the navigator shows the new clear range).
+    void TrimsChanged();
 
     QFont WindowFont;
     bool DoTrimMove = false, Clicked = false;

@@ -171,7 +171,7 @@ TEST(ContigOperations, DeContigDissolveAndRemove) {
     three.Add("ACGT", 0, 0);
     three.Add("ACGT", 0, 1);
     three.Add("ACGT", 0, 2);
-    three.P.DissolveContig(0);
+    EXPECT_EQ(three.P.DissolveContig(0), (ampliko::TIndexMap{-1, 0, 1}));
     EXPECT_EQ(three.P.Contig.size(), 2u);
     EXPECT_EQ(three.P.Sample[1].ContigID, 1u);
     EXPECT_EQ(three.P.Sample[2].ContigID, 2u);
@@ -191,7 +191,8 @@ TEST(ContigOperations, DeContigDissolveAndRemove) {
     p.Contig[0].SeqID = {4};
     p.Sample[0].IsSelected = true;
     p.Sample[0].ContigID = 0;
-    p.RemoveSelectedSequences();
+    // Where each sample went: 0 and 2 are removed, 4 takes slot 0, 3 takes slot 2.
+    EXPECT_EQ(p.RemoveSelectedSequences(), (ampliko::TIndexMap{-1, 1, -1, 2, 0}));
     ASSERT_EQ(p.Sample.size(), 3u);
     // Sample 0 goes and the last (in a contig) takes its slot; then sample 2 goes and 3 moves.
     EXPECT_EQ(p.Sample[0].Name, "4");

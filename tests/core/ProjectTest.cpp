@@ -60,16 +60,38 @@ TEST(Project, ValidateTrimValuesClampsToTheSequence) {
     EXPECT_EQ(p.Sample[1].RightTrim, 3u);
 }
 
-TEST(Project, ChangeNotificationReachesTheHandler) {
+// Every follower hears each change once; one that leaves while being told (a window closing)
+// hears no more, and the others still do.
+TEST(Project, ChangesReachEveryFollower) {
     TAssemblyProject p;
-    p.SetProjectHasBeenChanged(); // no handler: nothing happens
-    int calls = 0;
-    p.OnProjectChange = [&](TAssemblyProject& changed) {
-        EXPECT_EQ(&changed, &p);
-        ++calls;
-    };
+    p.SetProjectHasBeenChanged(); // nobody follows: nothing happens
+    std::vector<unsigned> first, second;
+    int secondId = 0;
+    p.Observers.Subscribe([&](const ampliko::TProjectChange& c) {
+        first.push_back(c.What);
+        p.Observers.Unsubscribe(secondId);
+    });
+    secondId = p.Observers.Subscribe([&](const ampliko::TProjectChange& c) { second.push_back(c.What); });
+    p.SetProjectHasBeenChanged({ampliko::chTrims});
     p.SetProjectHasBeenChanged();
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(first, (std::vector<unsigned>{ampliko::chTrims, ampliko::chEverything}));
+    EXPECT_TRUE(second.empty()) << "left before its turn";
+}
+
+TEST(Project, IndexMapsCompose) {
+    using ampliko::TIndexMap;
+    const struct {
+        TIndexMap first, second, both;
+    } cases[] = {
+        {{}, {}, {}},
+        {{-1, 0, 1}, {}, {-1, 0, 1}},
+        {{}, {1, 0}, {1, 0}},
+        {{-1, 0, 1}, {0, -1}, {-1, 0, -1}},
+        {{2, 0, 1}, {-1, 1, 0}, {0, -1, 1}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ampliko::ComposeMaps(c.first, c.second), c.both);
+    EXPECT_EQ(ampliko::MappedIndex({}, 4), 4);
+    EXPECT_EQ(ampliko::MappedIndex({1}, 4), -1);
 }
 
 // Stored positions (gaps included, current orientation) become gap-free source positions.

@@ -106,7 +106,7 @@ private slots:
         QTemporaryDir home;
         TAssemblyProject p(nullptr, home.path().toStdString());
         p.MinOverlap = 8;
-        AssembleWithReport(p, {});
+        AssembleWithReport(p);
         const QString comments = QString::fromStdString(p.ProjectComments);
         QVERIFY(comments.startsWith("\r\n\r\n*** Contig Assembly ****"));
         QVERIFY(comments.contains("\r\n    - Minimum Overlap Length: \t8 bases\r\n    - Minimum Matching Percent: \t80%\r\n"

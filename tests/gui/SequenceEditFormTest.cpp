@@ -95,17 +95,6 @@ private slots:
         QVERIFY(s.Annotation.empty());
     }
 
-    void removalMovesTheLastSampleIntoFreedSlots() {
-        TSampleArray samples(5);
-        samples[1].IsSelected = samples[4].IsSelected = true;
-        samples[2].IsSelected = true;
-        samples[2].ContigID = 1; // assembled: stays
-        // Slot 1 takes sample 4, which goes too, so it takes sample 3.
-        QCOMPARE(SampleSlotsAfterRemoval(samples), (std::vector<int>{0, -1, 2, 1, -1}));
-        samples[4].IsSelected = false;
-        QCOMPARE(SampleSlotsAfterRemoval(samples), (std::vector<int>{0, -1, 2, 3, 1}));
-    }
-
     void viewersFollowTheirSamples() {
         TForm1 w(Home->path().toStdString());
         for (const char* name : {"a", "b", "c", "d"}) w.Project().Sample.push_back(Read(name, "ACGTACGT", 1, 8));
@@ -119,6 +108,34 @@ private slots:
         QTRY_VERIFY(watchB.isNull());
         QCOMPARE(d->sequenceID, 1);
         QCOMPARE(d->windowTitle(), QString("Sequence Viewer: d"));
+    }
+
+    // A trim set in the viewer is a change of the project: the navigator shows the new clear
+    // range at once and closing asks to save it.
+    void viewerTrimsReachTheNavigator() {
+        TForm1 w(Home->path().toStdString());
+        w.Project().Sample.push_back(Read("r", "ACGTACGTACGTACGTACGT", 1, 20));
+        w.OpenFiles({}); // as after an import: the project is shown and counts as unchanged
+        w.MarkSaved();
+        const QString untrimmed = SampleNodeCaption(w.Project().Sample[0]);
+        auto shown = [&w](const QString& caption) {
+            const auto& nodes = w.NavigatorNBTreeView->Node;
+            return std::any_of(nodes.begin(), nodes.end(), [&](const TNBTreeNode& n) { return n.Caption == caption; });
+        };
+        TSingleSequenceEditForm* f = w.OpenSequenceEditForm(0);
+        f->resize(688, 358);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f->ShowPosition(10);
+        const int x = f->SequenceImage->width() / 2 - f->Xtick / 2 - 3 * f->Xtick, y = f->SequenceImage->height() / 2;
+        QTest::mouseClick(f->SequenceImage, Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
+        QVERIFY(w.Project().Sample[0].LeftTrim > 1);
+        QVERIFY(w.HasUnsavedChanges());
+        QVERIFY(shown(SampleNodeCaption(w.Project().Sample[0])));
+        QVERIFY(!shown(untrimmed));
+        w.MarkSaved();
+        f->Undo();
+        QVERIFY(w.HasUnsavedChanges());
+        QVERIFY(shown(untrimmed));
     }
 
     void realChromatogram() {

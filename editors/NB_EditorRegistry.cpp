@@ -1,0 +1,84 @@
+#include "editors/NB_EditorRegistry.h"
+
+#include "editors/NB_ContigEditForm.h"
+#include "editors/NB_SequenceEditForm.h"
+
+namespace {
+// Brings the open window that shows `id` to the front (null when none does); closed ones leave the list.
+template <typename Form> Form* RaiseOpen(std::vector<QPointer<Form>>& open, int Form::*shown, int id) {
+    std::erase_if(open, [](const QPointer<Form>& f) { return f.isNull(); });
+    for (const auto& form : open)
+        if (form.data()->*shown == id) {
+            form->raise();
+            form->activateWindow();
+            return form;
+        }
+    return nullptr;
+}
+
+// Each window follows its item to the index the change moved it to; windows whose item is gone
+// close. Windows other than the one that made the change start afresh where their item moved or
+// `restart` says the change concerns them all.
+template <typename Form, typename Show>
+void FollowEach(std::vector<QPointer<Form>>& open, int Form::*shown, const ampliko::TIndexMap& map, size_t count,
+                const void* origin, bool restart, Show show) {
+    for (auto& form : open) {
+        if (!form) continue;
+        const int now = ampliko::MappedIndex(map, form.data()->*shown);
+        if (now < 0 || static_cast<size_t>(now) >= count) {
+            form->close();
+            form.clear();
+        } else if (form.data() != origin && (restart || now != form.data()->*shown)) {
+            (form.data()->*show)(now);
+        }
+    }
+    std::erase_if(open, [](const QPointer<Form>& f) { return f.isNull(); });
+}
+} // namespace
+
+TEditorRegistry::TEditorRegistry(TAssemblyProject& project, QWidget* parent) : Project(project), Parent(parent) {
+    Subscription = Project.Observers.Subscribe([this](const ampliko::TProjectChange& change) { Follow(change); });
+}
+
+TEditorRegistry::~TEditorRegistry() {
+    Project.Observers.Unsubscribe(Subscription);
+    // The windows use the project, which goes right after the registry: they go first.
+    for (const auto& editor : ContigEditors) delete editor.data();
+    for (const auto& viewer : SampleViewers) delete viewer.data();
+}
+
+TContigEditForm* TEditorRegistry::OpenContig(int contig) {
+    if (contig < 0 || static_cast<size_t>(contig) >= Project.Contig.size()) return nullptr;
+    if (TContigEditForm* open = RaiseOpen(ContigEditors, &TContigEditForm::contigID, contig)) return open;
+    auto* editor = new TContigEditForm(Project, contig, Parent);
+    ContigEditors.emplace_back(editor);
+    editor->show();
+    return editor;
+}
+
+TSingleSequenceEditForm* TEditorRegistry::OpenSample(int sample) {
+    if (sample < 0 || static_cast<size_t>(sample) >= Project.Sample.size()) return nullptr;
+    if (TSingleSequenceEditForm* open = RaiseOpen(SampleViewers, &TSingleSequenceEditForm::sequenceID, sample)) return open;
+    auto* viewer = new TSingleSequenceEditForm(Project, sample, Parent);
+    SampleViewers.emplace_back(viewer);
+    viewer->show();
+    return viewer;
+}
+
+void TEditorRegistry::CloseAll() {
+    for (const auto& editor : ContigEditors)
+        if (editor) editor->close();
+    for (const auto& viewer : SampleViewers)
+        if (viewer) viewer->close();
+    ContigEditors.clear();
+    SampleViewers.clear();
+}
+
+void TEditorRegistry::Follow(const ampliko::TProjectChange& change) {
+    // Bases and trims changed in one contig concern no other contig's editor; viewers are cheap to redraw.
+    const bool contigsMoved = (change.What & (ampliko::chContigs | ampliko::chSamples | ampliko::chSettings)) != 0;
+    FollowEach(ContigEditors, &TContigEditForm::contigID, change.ContigMap, Project.Contig.size(), change.Origin, contigsMoved,
+               &TContigEditForm::ShowContig);
+    FollowEach(SampleViewers, &TSingleSequenceEditForm::sequenceID, change.SampleMap, Project.Sample.size(), change.Origin, true,
+               &TSingleSequenceEditForm::ShowSample);
+}
