@@ -73,30 +73,6 @@ struct TBusyCursor {
 };
 } // namespace
 
-QString SampleNodeCaption(const TSample& s) {
-    return QString::fromLatin1(s.Name.data(), static_cast<qsizetype>(s.Name.size())) + "(L=" +
-           QString::number(static_cast<qint64>(s.RightTrim) - static_cast<qint64>(s.LeftTrim)) + " of " +
-           QString::number(s.SSSeq.size()) + ")";
-}
-
-QString ContigNodeCaption(const TContig& c) {
-    const QString name = c.Name.empty() ? QString("No name") : QString::fromStdString(c.Name);
-    return name + " [" + QString::number(c.SeqID.size()) + " samples, length: " + QString::number(c.Consensus.size()) + "]";
-}
-
-int SampleNodeImage(const TSample& s) {
-    const bool trimmed = s.LeftTrim >= 2 || s.RightTrim < s.SSSeq.size();
-    const int image = (s.IsReverseComplementary ? 4 : 2) + (trimmed ? 1 : 0);
-    return s.SampleType == stReference ? image + 5 : image;
-}
-
-QString NameFromCaption(const QString& caption, TNBNodeType type) {
-    // The decoration is stripped when it is still there; a name typed without it stays whole.
-    const QString marker = type == TNBNodeType::TContigNode ? " [" : "(L=";
-    const qsizetype at = caption.lastIndexOf(marker);
-    return at > 0 && caption.endsWith(type == TNBNodeType::TContigNode ? "]" : ")") ? caption.left(at) : caption;
-}
-
 QString ProjectStatistics(const TAssemblyProject& p) {
     const double n = static_cast<double>(p.Sample.size());
     double length = 0, trimmed = 0, phredSum = 0, phredCount = 0;
@@ -341,9 +317,9 @@ QWidget* TForm1::BuildNavigatorPanel() {
     connect(expand, &QToolButton::clicked, this, [this] { NavigatorNBTreeView->FullExpand(); });
     connect(DissolveAction, &QAction::triggered, this, &TForm1::DissolveSelectedContigs);
     connect(DeleteAction, &QAction::triggered, this, &TForm1::DeleteSelectedSamples);
-    NavigatorNBTreeView->OnSelectionChange = [this](TNBTreeView&) { UpdateCommandStates(); };
-    NavigatorNBTreeView->OnMouseDown = [this](TNBTreeView&, QPoint, Qt::KeyboardModifiers) {
-        CopyNodeSelectionToSamples();
+    Navigator = std::make_unique<TNavigator>(*NavigatorNBTreeView, *AssemblyProject);
+    NavigatorNBTreeView->OnSelectionChange = [this](TNBTreeView&) {
+        Navigator->CopySelectionToSamples();
         UpdateCommandStates();
     };
     NavigatorNBTreeView->OnDoubleClick = [this](TNBTreeView&) { NavigatorDoubleClick(); };
@@ -365,51 +341,10 @@ void TForm1::FirstShow(const QStringList& arguments) {
     AssemblyProject->SetProjectHasBeenChanged();
 }
 
-void TForm1::AddSampleNode(int sample, int parent) {
-    const TSample& s = AssemblyProject->Sample[static_cast<size_t>(sample)];
-    const int node = NavigatorNBTreeView->AddNode(SampleNodeCaption(s), parent, SampleNodeImage(s));
-    TNBTreeNode& n = NavigatorNBTreeView->Node[static_cast<size_t>(node)];
-    n.Data = {TNBNodeType::TSampleNode, sample};
-    n.IsSelected = s.IsSelected;
-}
-
 void TForm1::UpdateNavigator() {
-    const TAssemblyProject& p = *AssemblyProject;
-    TNBTreeView& t = *NavigatorNBTreeView;
-    NavigatorHeader->setText("  Navigator [" + QString::number(p.Contig.size()) + " contigs]");
-    t.Clear();
-    t.BeginUpdate();
-    const int info = t.AddNode("Project-Info", -1, 6);
-    t.Node[static_cast<size_t>(info)].Data = {TNBNodeType::TInfoNode, -1};
-    t.Node[static_cast<size_t>(info)].IsRenamable = false;
-    const int contigs = t.AddNode("Contigs [" + QString::number(p.Contig.size()) + "]", -1, 0);
-    t.Node[static_cast<size_t>(contigs)].Data = {TNBNodeType::TContigsNode, -1};
-    t.Node[static_cast<size_t>(contigs)].IsRenamable = false;
-    for (size_t c = 0; c < p.Contig.size(); ++c) {
-        const int node = t.AddNode(ContigNodeCaption(p.Contig[c]), contigs, 0);
-        t.Node[static_cast<size_t>(node)].Data = {TNBNodeType::TContigNode, static_cast<int>(c)};
-        for (uint32_t id : p.Contig[c].SeqID) AddSampleNode(static_cast<int>(id), node);
-    }
-    const int unassembled = t.AddNode("Unassembled", -1, 1);
-    t.Node[static_cast<size_t>(unassembled)].Data = {TNBNodeType::TUnAssembledNode, -1};
-    t.Node[static_cast<size_t>(unassembled)].IsRenamable = false;
-    int count = 0;
-    for (size_t i = 0; i < p.Sample.size(); ++i)
-        if (p.Sample[i].ContigID == 0) {
-            AddSampleNode(static_cast<int>(i), unassembled);
-            ++count;
-        }
-    t.Node[static_cast<size_t>(unassembled)].Caption = "Unassembled [" + QString::number(count) + "]";
-    t.ExpandOnlyUpToIndentLevel(1);
-    t.EndUpdate();
+    NavigatorHeader->setText("  Navigator [" + QString::number(AssemblyProject->Contig.size()) + " contigs]");
+    Navigator->Rebuild();
     UpdateCommandStates();
-}
-
-void TForm1::CopyNodeSelectionToSamples() {
-    for (const auto& n : NavigatorNBTreeView->Node)
-        if (n.Data.NodeType == TNBNodeType::TSampleNode && n.Data.ArrayID >= 0 &&
-            static_cast<size_t>(n.Data.ArrayID) < AssemblyProject->Sample.size())
-            AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)].IsSelected = n.IsSelected;
 }
 
 void TForm1::UpdateCommandStates() {
@@ -419,31 +354,18 @@ void TForm1::UpdateCommandStates() {
     for (QAction* a : {SaveAction, NewAction, SearchAction}) a->setEnabled(any);
     SelectionMenu->setEnabled(any);
     if (!any) return;
-    for (auto& s : AssemblyProject->Sample) s.IsSelected = false;
     int unassembled = 0;
-    for (const auto& n : NavigatorNBTreeView->Node) {
-        if (!n.IsSelected) continue;
-        if (n.Data.NodeType == TNBNodeType::TSampleNode) {
-            TSample& s = AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)];
-            s.IsSelected = true;
-            if (s.ContigID == 0) {
-                DeleteAction->setEnabled(true);
-                TrimAction->setEnabled(true);
-                ++unassembled;
-            }
-        } else if (n.Data.NodeType == TNBNodeType::TContigNode) {
-            DissolveAction->setEnabled(true);
-        }
-    }
+    for (int id : Navigator->Selected(TNBNodeType::TSampleNode)) unassembled += AssemblyProject->Sample[static_cast<size_t>(id)].ContigID == 0;
+    DeleteAction->setEnabled(unassembled > 0);
+    TrimAction->setEnabled(unassembled > 0);
+    DissolveAction->setEnabled(!Navigator->Selected(TNBNodeType::TContigNode).empty());
     AssembleAction->setEnabled(unassembled >= 2);
 }
 
 void TForm1::NavigatorDoubleClick() {
-    const int id = NavigatorNBTreeView->SelectedNodeID;
-    if (id < 0) return;
-    const TNBTreeNode& n = NavigatorNBTreeView->Node[static_cast<size_t>(id)];
+    const TNBNodeData n = Navigator->SelectedNode();
     TAssemblyProject& p = *AssemblyProject;
-    if (n.Data.NodeType == TNBNodeType::TInfoNode) {
+    if (n.NodeType == TNBNodeType::TInfoNode) {
         TProjectInfoForm& form = *ProjectInfoForm;
         form.ProjectNameEdit->setText(QString::fromStdString(p.ProjectName));
         form.InfoMemo->setPlainText(ProjectStatistics(p));
@@ -453,13 +375,13 @@ void TForm1::NavigatorDoubleClick() {
             p.ProjectComments = form.CommentsMemo->toPlainText().replace("\n", "\r\n").toStdString();
             p.SetProjectHasBeenChanged({ampliko::chInfo, {}, {}, NavigatorNBTreeView});
         }
-    } else if (n.Data.NodeType == TNBNodeType::TContigNode) {
-        OpenContigEditForm(n.Data.ArrayID);
-    } else if (n.Data.NodeType == TNBNodeType::TSampleNode && p.Sample[static_cast<size_t>(n.Data.ArrayID)].ContigID > 0) {
-        OpenContigEditForm(static_cast<int>(p.Sample[static_cast<size_t>(n.Data.ArrayID)].ContigID) - 1);
-    } else if (n.Data.NodeType == TNBNodeType::TSampleNode) {
-        OpenSequenceEditForm(n.Data.ArrayID);
-    } else if (n.Data.NodeType == TNBNodeType::TContigsNode) {
+    } else if (n.NodeType == TNBNodeType::TContigNode) {
+        OpenContigEditForm(n.ArrayID);
+    } else if (n.NodeType == TNBNodeType::TSampleNode && p.Sample[static_cast<size_t>(n.ArrayID)].ContigID > 0) {
+        OpenContigEditForm(static_cast<int>(p.Sample[static_cast<size_t>(n.ArrayID)].ContigID) - 1);
+    } else if (n.NodeType == TNBNodeType::TSampleNode) {
+        OpenSequenceEditForm(n.ArrayID);
+    } else if (n.NodeType == TNBNodeType::TContigsNode) {
         QMessageBox::information(this, "Ampliko",
                                  "Contigs:\r\n\r\n* Contigs: " + QString::number(p.Contig.size()) +
                                      "\r\n* Assembled samples: " + QString::number(p.GetNumberOfAssembledSequences()));
@@ -467,22 +389,7 @@ void TForm1::NavigatorDoubleClick() {
 }
 
 void TForm1::NavigatorRename() {
-    const int id = NavigatorNBTreeView->FocusNodeAbsID;
-    if (id < 0) return;
-    TNBTreeNode& n = NavigatorNBTreeView->Node[static_cast<size_t>(id)];
-    const QString name = NameFromCaption(n.Caption, n.Data.NodeType);
-    if (n.Data.NodeType == TNBNodeType::TContigNode) {
-        TContig& c = AssemblyProject->Contig[static_cast<size_t>(n.Data.ArrayID)];
-        c.Name = name.toStdString();
-        n.Caption = ContigNodeCaption(c);
-    } else if (n.Data.NodeType == TNBNodeType::TSampleNode) {
-        TSample& s = AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)];
-        const QByteArray bytes = name.toLatin1();
-        s.Name.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-        n.Caption = SampleNodeCaption(s);
-    }
-    NavigatorNBTreeView->RePaint();
-    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, {}, {}, NavigatorNBTreeView});
+    if (Navigator->ApplyRename()) AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, {}, {}, NavigatorNBTreeView});
 }
 
 QString TForm1::AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name) {
@@ -575,12 +482,8 @@ void TForm1::PasteCommand() {
 }
 
 void TForm1::UpdateExportMenu() {
-    int contigs = 0, samples = 0;
-    for (const auto& n : NavigatorNBTreeView->Node) {
-        if (!n.IsSelected) continue;
-        if (n.Data.NodeType == TNBNodeType::TContigNode) ++contigs;
-        if (n.Data.NodeType == TNBNodeType::TSampleNode) ++samples;
-    }
+    const auto contigs = static_cast<qsizetype>(Navigator->Selected(TNBNodeType::TContigNode).size());
+    const auto samples = static_cast<qsizetype>(Navigator->Selected(TNBNodeType::TSampleNode).size());
     ExportConsensusAction->setEnabled(contigs > 0);
     ExportConsensusAction->setText(contigs == 0 ? "Consensus sequences [no contig selected!]"
                                                 : "Consensus sequences from " + QString::number(contigs) + " contig(s)");
@@ -590,28 +493,22 @@ void TForm1::UpdateExportMenu() {
                                                 : "Sequences from " + QString::number(samples) + " sample(s)|trimmed|de-gapped");
 }
 
-std::vector<uint32_t> TForm1::SelectedContigs() const {
-    std::vector<uint32_t> contigs;
-    for (const auto& n : NavigatorNBTreeView->Node)
-        if (n.IsSelected && n.Data.NodeType == TNBNodeType::TContigNode) contigs.push_back(static_cast<uint32_t>(n.Data.ArrayID));
-    return contigs;
+std::vector<uint32_t> TForm1::Selected(TNBNodeType type) const {
+    const std::vector<int> ids = Navigator->Selected(type);
+    return {ids.begin(), ids.end()};
 }
 
 void TForm1::ExportConsensusFASTQ(const QString& file) {
     try {
-        WriteFileAtomically(file.toStdString(), FASTQConsensusText(*AssemblyProject, SelectedContigs()));
+        WriteFileAtomically(file.toStdString(), FASTQConsensusText(*AssemblyProject, Selected(TNBNodeType::TContigNode)));
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
 }
 
 void TForm1::ExportFASTA(bool consensus, const QString& file) {
-    std::vector<uint32_t> contigs, samples;
-    for (const auto& n : NavigatorNBTreeView->Node) {
-        if (!n.IsSelected) continue;
-        if (consensus && n.Data.NodeType == TNBNodeType::TContigNode) contigs.push_back(static_cast<uint32_t>(n.Data.ArrayID));
-        if (!consensus && n.Data.NodeType == TNBNodeType::TSampleNode) samples.push_back(static_cast<uint32_t>(n.Data.ArrayID));
-    }
+    const std::vector<uint32_t> contigs = consensus ? Selected(TNBNodeType::TContigNode) : std::vector<uint32_t>{};
+    const std::vector<uint32_t> samples = consensus ? std::vector<uint32_t>{} : Selected(TNBNodeType::TSampleNode);
     try {
         WriteFileAtomically(file.toStdString(), FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs,
                                                                 samples, true, true));
@@ -621,15 +518,12 @@ void TForm1::ExportFASTA(bool consensus, const QString& file) {
 }
 
 void TForm1::DeleteSelectedSamples() {
-    CopyNodeSelectionToSamples();
+    Navigator->CopySelectionToSamples();
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, AssemblyProject->RemoveSelectedSequences()});
 }
 
 void TForm1::DissolveSelectedContigs() {
-    std::vector<int> contigs;
-    for (const auto& n : NavigatorNBTreeView->Node)
-        if (n.IsSelected && n.Data.NodeType == TNBNodeType::TContigNode) contigs.push_back(n.Data.ArrayID);
-    const ampliko::TIndexMap moved = ampliko::DissolveContigs(*AssemblyProject, contigs);
+    const ampliko::TIndexMap moved = ampliko::DissolveContigs(*AssemblyProject, Navigator->Selected(TNBNodeType::TContigNode));
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chEverything, {}, moved});
 }
 
@@ -640,11 +534,8 @@ TSingleSequenceEditForm* TForm1::OpenSequenceEditForm(int AsID) { return Editors
 void TForm1::CloseEditors() { Editors->CloseAll(); }
 
 void TForm1::SetReference(bool on) {
-    for (auto& n : NavigatorNBTreeView->Node)
-        if (n.IsSelected && n.Data.NodeType == TNBNodeType::TSampleNode) {
-            TSample& s = AssemblyProject->Sample[static_cast<size_t>(n.Data.ArrayID)];
-            s.SampleType = on ? stReference : stRead;
-        }
+    for (int id : Navigator->Selected(TNBNodeType::TSampleNode))
+        AssemblyProject->Sample[static_cast<size_t>(id)].SampleType = on ? stReference : stRead;
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/NB_GuiHost.h"
+#include "app/NB_Navigator.h"
 #include "widgets/NB_HTMLHint.h"
 #include "widgets/NB_TreeView.h"
 #include "core/NB_Project.h"
@@ -27,13 +28,6 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 
-// Caption of a sample node: the name, then the clear-range length and the sequence length.
-QString SampleNodeCaption(const TSample& s);
-QString ContigNodeCaption(const TContig& c);
-// Icon of a sample node: 2–5 by orientation and trimming, 5 more for a reference sequence.
-int SampleNodeImage(const TSample& s);
-// What a renamed caption stores: the name without the decoration the caption carries.
-QString NameFromCaption(const QString& caption, TNBNodeType type);
 // Where the user manual lies: installed beside the program ("" when it cannot be found).
 QString ManualPath();
 // The statistics of the project-information dialog.
@@ -106,10 +100,8 @@ private:
     void BuildToolBar();
     void BuildMenus();
     QWidget* BuildNavigatorPanel();
-    void AddSampleNode(int sample, int parent);
     void NavigatorDoubleClick();
     void NavigatorRename();
-    void CopyNodeSelectionToSamples();
     void NewProject();
     void SaveProject();
     void OpenCommand();
@@ -125,7 +117,7 @@ private:
     void ShowManualWindow(const QString& manual);
     void ShowError(const QString& text);
     QStringList SaveUserFiles();
-    std::vector<uint32_t> SelectedContigs() const;
+    std::vector<uint32_t> Selected(TNBNodeType type) const;
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
     // The save dialog, then the project written under the busy cursor; false when cancelled or failed.
     bool SaveProjectAs(const QString& name);
@@ -133,6 +125,7 @@ private:
     TGuiHost Host;
     std::unique_ptr<TAssemblyProject> AssemblyProject;
     std::unique_ptr<TEditorRegistry> Editors;
+    std::unique_ptr<TNavigator> Navigator;
     QLineEdit* SearchEdit = nullptr;
     // Set by every rebuild after a change, cleared when the project is saved or cleared.
     bool ProjectChanged = false;

@@ -321,10 +321,7 @@ QWidget* TContigEditForm::BuildLeftPanel() {
     SequenceNBTreeView->UseSystemPalette();
     SequenceNBTreeView->setFont(EditorFont);
     SequenceNBTreeView->setFocusPolicy(Qt::NoFocus);
-    SequenceNBTreeView->OnVisibleNodesChange = [this](TNBTreeView&) {
-        // Deferred: the tree reports this while it paints.
-        QTimer::singleShot(0, this, [this] { SetViewPostionInContig(); });
-    };
+    SequenceNBTreeView->OnVisibleNodesChange = [this](TNBTreeView&) { SetViewPostionInContig(); };
     SequenceNBTreeView->OnMouseDown = [this](TNBTreeView& t, QPoint, Qt::KeyboardModifiers) {
         const bool any = std::any_of(t.Node.begin(), t.Node.end(), [](const TNBTreeNode& n) { return n.IsSelected; });
         MnuRemoveSamples->setEnabled(any);
@@ -545,13 +542,11 @@ void TContigEditForm::DrawAllSequences() {
 void TContigEditForm::DrawSequenceRows(QPainter& p) {
     p.fillRect(SequenceImage->rect(), colours::Cream);
     const TNBTreeView& t = *SequenceNBTreeView;
-    if (t.VisibleNodes.empty()) return;
     const TRowView view = RowView();
     const int w = SequenceImage->width();
-    for (int l = t.TopVisibleNodeLookupID; l <= t.BottomVisibleNodeLookupID && l < static_cast<int>(t.VisibleNodes.size()); ++l) {
-        const TNBTreeNode& n = t.Node[static_cast<size_t>(t.VisibleNodes[static_cast<size_t>(l)])];
-        const auto g = t.CalculateNodeDimensions(l);
-        const QRect row(0, g.y1, w, std::max(1, g.y3 - g.y1));
+    for (const auto& visible : t.VisibleRows()) {
+        const TNBTreeNode& n = t.Node[static_cast<size_t>(visible.NodeID)];
+        const QRect row(0, visible.Top, w, std::max(1, visible.Bottom - visible.Top));
         const size_t r = static_cast<size_t>(n.Data.ArrayID);
         if (r >= Contig().SeqID.size()) continue;
         const TSample& s = MyAssemblyProject.Sample[Contig().SeqID[r]];
@@ -664,13 +659,9 @@ void TContigEditForm::DrawOverview(QPainter& target) {
         // The part in view, tinted yellow; everything else darkened (each pixel ANDed).
         const TNBTreeView& t = *SequenceNBTreeView;
         int topRow = 0, bottomRow = n - 1;
-        if (!t.VisibleNodes.empty()) {
-            auto rowOf = [&](int lookup) {
-                lookup = std::clamp(lookup, 0, static_cast<int>(t.VisibleNodes.size()) - 1);
-                return t.Node[static_cast<size_t>(t.VisibleNodes[static_cast<size_t>(lookup)])].Data.ArrayID;
-            };
-            topRow = rowOf(t.TopVisibleNodeLookupID);
-            bottomRow = rowOf(t.BottomVisibleNodeLookupID);
+        if (const auto rows = t.VisibleRows(); !rows.empty()) {
+            topRow = t.Node[static_cast<size_t>(rows.front().NodeID)].Data.ArrayID;
+            bottomRow = t.Node[static_cast<size_t>(rows.back().NodeID)].Data.ArrayID;
         }
         int y1 = static_cast<int>(Rnd(topRow * b + 2 + c / 2)), y2 = static_cast<int>(Rnd((bottomRow + 1) * b + 2 + c / 2));
         int x1 = static_cast<int>(Rnd((ActualBasePos - BasesInView / 2.0) / ContigCompleteLenght * (w - 4) + 2));
@@ -731,14 +722,10 @@ void TContigEditForm::OverviewMouseUp() {
 
 int TContigEditForm::SampleAtY(int y) const {
     const TNBTreeView& t = *SequenceNBTreeView;
-    for (int l = t.TopVisibleNodeLookupID; l <= t.BottomVisibleNodeLookupID && l < static_cast<int>(t.VisibleNodes.size()); ++l) {
-        const auto g = t.CalculateNodeDimensions(l);
-        if (y >= g.y1 && y < g.y3) {
-            const size_t row = static_cast<size_t>(t.Node[static_cast<size_t>(t.VisibleNodes[static_cast<size_t>(l)])].Data.ArrayID);
-            return row < Contig().SeqID.size() ? static_cast<int>(Contig().SeqID[row]) : -1;
-        }
-    }
-    return -1;
+    const int node = t.NodeAt(QPoint(0, y));
+    if (node < 0) return -1;
+    const auto row = static_cast<size_t>(t.Node[static_cast<size_t>(node)].Data.ArrayID);
+    return row < Contig().SeqID.size() ? static_cast<int>(Contig().SeqID[row]) : -1;
 }
 
 int TContigEditForm::SamplePositionAtX(int sample, int x) const {
@@ -848,12 +835,11 @@ void TContigEditForm::ShowEditorPanel(int AEditSeqID) {
     const uint8_t current = CurrentCode(byte), original = OriginalCode(byte), consensus = ConsensusCodeAt(ActualBasePos);
     // Over the cursor cell of the sample's row.
     const TNBTreeView& t = *SequenceNBTreeView;
-    for (int l = t.TopVisibleNodeLookupID; l <= t.BottomVisibleNodeLookupID && l < static_cast<int>(t.VisibleNodes.size()); ++l) {
-        const TNBTreeNode& n = t.Node[static_cast<size_t>(t.VisibleNodes[static_cast<size_t>(l)])];
+    for (const auto& visible : t.VisibleRows()) {
+        const TNBTreeNode& n = t.Node[static_cast<size_t>(visible.NodeID)];
         if (n.Data.NodeType != TNBNodeType::TSampleNode || Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)] != static_cast<uint32_t>(AEditSeqID))
             continue;
-        const auto g = t.CalculateNodeDimensions(l);
-        EditorShape->setGeometry(SequenceImage->width() / 2 - Xtick / 2, g.y1, Xtick + 2, g.y3 - g.y1);
+        EditorShape->setGeometry(SequenceImage->width() / 2 - Xtick / 2, visible.Top, Xtick + 2, visible.Bottom - visible.Top);
         EditorShape->show();
         break;
     }

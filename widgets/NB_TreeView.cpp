@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -365,6 +366,25 @@ TNBTreeView::TRowGeometry TNBTreeView::CalculateNodeDimensions(int L) const {
     return g;
 }
 
+std::vector<TNBTreeView::TVisibleRow> TNBTreeView::VisibleRows() const {
+    std::vector<TVisibleRow> rows;
+    int top = margin;
+    for (int l = TopVisibleNodeLookupID; l <= BottomVisibleNodeLookupID && l < static_cast<int>(VisibleNodes.size()); ++l) {
+        if (l < 0) continue;
+        const int id = VisibleNodes[static_cast<size_t>(l)];
+        const int bottom = top + Node[static_cast<size_t>(id)].Height;
+        rows.push_back({id, top, bottom});
+        top = bottom;
+    }
+    return rows;
+}
+
+int TNBTreeView::NodeAt(QPoint at) const {
+    for (const TVisibleRow& r : VisibleRows())
+        if (at.y() >= r.Top && at.y() < r.Bottom) return r.NodeID;
+    return -1;
+}
+
 int TNBTreeView::GetLookupAtY(int y) const {
     int sum = 0;
     for (int l = TopVisibleNodeLookupID; l <= BottomVisibleNodeLookupID && l < static_cast<int>(VisibleNodes.size()); ++l) {
@@ -512,7 +532,7 @@ void TNBTreeView::Draw(QImage& target) {
         OldNodesInView = NodesInView;
         OldTop = TopVisibleNodeLookupID;
         OldBottom = BottomVisibleNodeLookupID;
-        if (OnVisibleNodesChange) OnVisibleNodesChange(*this);
+        VisibleNodesChanged = true;
     }
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -536,13 +556,15 @@ void TNBTreeView::Draw(QImage& target) {
         HScroll->setRange(0, 0);
     }
     target = picture;
-    if (OnRepaint) OnRepaint(*this);
 }
 
 void TNBTreeView::RePaint() {
     if (!AutoRedraw) return;
     Draw(Surface->Picture);
     Surface->update();
+    // Listeners hear of the new view only once it is drawn: they may redraw the tree themselves.
+    if (std::exchange(VisibleNodesChanged, false) && OnVisibleNodesChange) OnVisibleNodesChange(*this);
+    if (OnRepaint) OnRepaint(*this);
 }
 
 void TNBTreeView::resizeEvent(QResizeEvent*) {

@@ -82,6 +82,14 @@ public:
         int y1, y2, y3;         // top, centre, bottom
     };
     TRowGeometry CalculateNodeDimensions(int ALookupID) const;
+    // The rows in view, top to bottom, each with its node and its place on the drawing surface.
+    struct TVisibleRow {
+        int NodeID;
+        int Top, Bottom; // Bottom: one past the row
+    };
+    std::vector<TVisibleRow> VisibleRows() const;
+    // The node whose row lies under a point of the drawing surface; -1 where none does.
+    int NodeAt(QPoint at) const;
     int GetLookupAtY(int y) const;
     void Draw(QImage& target);
     void RePaint();
@@ -163,6 +171,7 @@ private:
     bool Dragging = false;
     QString CaptionBeforeEdit;
     bool Renaming = false;
+    bool VisibleNodesChanged = false; // told after the drawing
     int OldNodesInView = -1, OldTop = -1, OldBottom = -1;
     QImage Picture;
 };

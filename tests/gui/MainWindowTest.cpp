@@ -89,7 +89,7 @@ private slots:
         auto select = [&](std::initializer_list<int> samples) {
             for (auto& n : t.Node) n.IsSelected = false;
             for (int s : samples) t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TSampleNode, s))].IsSelected = true;
-            w.UpdateCommandStates();
+            t.OnSelectionChange(t); // as the tree reports a click
         };
         select({1});
         QVERIFY(w.DeleteAction->isEnabled() && w.TrimAction->isEnabled() && !w.AssembleAction->isEnabled());
