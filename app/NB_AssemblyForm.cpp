@@ -15,9 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/NB_Regex.h"
 #include <algorithm>
 #include <chrono>
-#include "core/NB_Regex.h"
 
 namespace {
 const QString kOrange = "color: rgb(255, 190, 0);";
@@ -49,7 +49,9 @@ double Decimal(const QString& text) {
 }
 } // namespace
 
-QString FormatPercentSetting(float value) { return QString::number(static_cast<double>(value), 'g', 7); }
+QString FormatPercentSetting(float value) {
+    return QString::number(static_cast<double>(value), 'g', 7);
+}
 
 TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Ampliko - Assembly");
@@ -66,7 +68,8 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     Text(this, "Minimum overlap diagonal length", 11, top + 11, 460, true);
     MinOverlapLengthEdit = Edit(this, 34, top + 34);
     Text(this, "bases [8 bases or higher].", 92, top + 33, 360);
-    Text(this, "An identical motif with at least this length must be present between a pair of sequences.", 92, top + 60, 380, false, true);
+    Text(this, "An identical motif with at least this length must be present between a pair of sequences.", 92, top + 60, 380,
+         false, true);
     top += 94;
     Text(this, "Minimum %-identity of complete overlapping fragment", 11, top + 11, 460, true);
     PercentIdentityEdit = Edit(this, 34, top + 34);
@@ -82,7 +85,9 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     Text(this, "Maximum number of consecutive gaps to insert", 11, top + 11, 460, true);
     MatrixSizeEdit = Edit(this, 34, top + 33);
     Text(this, "gaps [8 or higher].", 92, top + 33, 360);
-    Text(this, "Defines how many consecutive gaps might be introduced while assembling two sequences. This is the matrix size of a shifting matrix.",
+    Text(this,
+         "Defines how many consecutive gaps might be introduced while assembling two sequences. This is the matrix size of a "
+         "shifting matrix.",
          92, top + 56, 380, false, true);
     top += 96;
     Text(this, "Search parameters", 11, top + 11, 460, true);
@@ -94,7 +99,9 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     HeuristicSearchRadioButton->setGeometry(75, top + 89, 200, 20);
     HeuristicSearchRadioButton->setStyleSheet(kOrange);
     HeuristicSearchRadioButton->setChecked(true);
-    Text(this, "Searches only every k-th k-tuple of new sequences for possible overlaps with existing sequences. The sample order may influence the result.",
+    Text(this,
+         "Searches only every k-th k-tuple of new sequences for possible overlaps with existing sequences. The sample order may "
+         "influence the result.",
          92, top + 108, 380, false, true);
     top += 147;
     Text(this, "Contigs", 11, top + 11, 460, true);
@@ -102,8 +109,9 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     ConsensusTypeComboBox->addItems({"Majority rule consensus", "Strict consensus", "Quality consensus"});
     ConsensusTypeComboBox->setGeometry(34, top + 33, 200, 22);
     Text(this, "of new contigs.", 242, top + 34, 200);
-    Text(this, "Quality consensus: at each column the base whose reads add up to the highest Phred quality (20 means one "
-               "error in 100 bases); an ambiguity code only where two bases come close.",
+    Text(this,
+         "Quality consensus: at each column the base whose reads add up to the highest Phred quality (20 means one "
+         "error in 100 bases); an ambiguity code only where two bases come close.",
          92, top + 58, 380, false, true);
     SameStrandFirstCheckBox = new QCheckBox("Join same-strand overlaps first", this);
     SameStrandFirstCheckBox->setGeometry(34, top + 100, 400, 20);

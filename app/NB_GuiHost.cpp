@@ -39,4 +39,6 @@ void TGuiHost::EnableOwner() {
     if (Owner) Owner->setEnabled(true);
 }
 
-void TGuiHost::Beep() { QApplication::beep(); }
+void TGuiHost::Beep() {
+    QApplication::beep();
+}

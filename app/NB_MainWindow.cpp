@@ -1,32 +1,31 @@
 #include "app/NB_MainWindow.h"
 
 #include "app/NB_AssemblyForm.h"
-#include "widgets/NB_Icons.h"
 #include "app/NB_SearchForm.h"
 #include "app/NB_SmallDialogs.h"
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
-#include "core/NB_CommandLine.h"
 #include "assembly/NB_ProjectCommands.h"
-#include "editors/NB_ContigEditForm.h"
-#include "editors/NB_EditorRegistry.h"
-#include "editors/NB_SequenceEditForm.h"
+#include "core/NB_CommandLine.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Quality.h"
+#include "editors/NB_ContigEditForm.h"
+#include "editors/NB_EditorRegistry.h"
+#include "editors/NB_SequenceEditForm.h"
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
 #include "formats/NB_Paste.h"
 #include "undo/NB_UndoManager.h"
+#include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
-#include <QFileInfo>
-#include <QUrl>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +39,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -48,7 +48,6 @@
 namespace colours = ampliko::colours;
 
 namespace {
-
 
 // Files of the Open dialog: the first entry is the default.
 const char* kOpenFilters =
@@ -95,8 +94,7 @@ QString ProjectStatistics(const TAssemblyProject& p) {
                        .arg(p.Sample.size() - assembled)
                        .arg(QString::asprintf("%3.1f", n > 0 ? length / n : 0.0))
                        .arg(QString::asprintf("%3.1f", n > 0 ? trimmed / n : 0.0));
-    if (phredCount > 0)
-        text += QString::asprintf("\r\n* Mean Phred quality (trimmed): \t%3.1f", phredSum / phredCount);
+    if (phredCount > 0) text += QString::asprintf("\r\n* Mean Phred quality (trimmed): \t%3.1f", phredSum / phredCount);
     return text;
 }
 
@@ -124,7 +122,8 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     AssemblyForm = new TAssemblyForm(this);
     SpecimenForm = new TSpecimenResultsForm(this);
     SpecimenForm->OpenContigAt = [this](int contig, int64_t column) {
-        if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0) editor->MoveCursorTo(static_cast<int>(column));
+        if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0)
+            editor->MoveCursorTo(static_cast<int>(column));
     };
     TrimForm = new TTrimForm(*AssemblyProject, this);
     SearchForm = new TSearchForm(this);
@@ -198,11 +197,13 @@ void TForm1::BuildToolBar() {
     bar->addSeparator();
     TrimAction = button(TGlyph::Trim, "<b>Trim/Untrim</b><br>Click to trim or un-trim the selected sample sequences.",
                         &TForm1::TrimCommand);
-    AssembleAction = button(TGlyph::Assemble, "<b>Assemble!</b><br>Assemble the selected samples. Obtain better results after trimming.",
-                            &TForm1::AssembleCommand);
+    AssembleAction =
+        button(TGlyph::Assemble, "<b>Assemble!</b><br>Assemble the selected samples. Obtain better results after trimming.",
+               &TForm1::AssembleCommand);
     bar->addSeparator();
-    SearchAction = button(TGlyph::Search, "<b>Search</b><br>Finds motifs in all samples and allows to navigate to their positions.",
-                          &TForm1::SearchCommand);
+    SearchAction =
+        button(TGlyph::Search, "<b>Search</b><br>Finds motifs in all samples and allows to navigate to their positions.",
+               &TForm1::SearchCommand);
     SearchAction->setEnabled(false);
     bar->addSeparator();
     button(TGlyph::Help, "<b>Help</b>Show the help file.", &TForm1::HelpCommand);
@@ -288,8 +289,11 @@ QWidget* TForm1::BuildNavigatorPanel() {
     header->addWidget(NavigatorHeader, 1);
     QToolButton* collapse = findButton(TGlyph::Collapse, "<b>Collapse all</b><br>Collapses all nodes.");
     QToolButton* expand = findButton(TGlyph::Expand, "<b>Expand all</b><br>Expands all nodes.");
-    auto* dissolve = findButton(TGlyph::Dissolve, "<b>Dissolve contig</b><br>Dissolves the selected contigs in its/their individual un-assembled samples.");
-    auto* remove = findButton(TGlyph::Delete, "<b>Delete unassembled sample(s)</b><br>Removes the selected samples from the project.");
+    auto* dissolve =
+        findButton(TGlyph::Dissolve,
+                   "<b>Dissolve contig</b><br>Dissolves the selected contigs in its/their individual un-assembled samples.");
+    auto* remove =
+        findButton(TGlyph::Delete, "<b>Delete unassembled sample(s)</b><br>Removes the selected samples from the project.");
     DissolveAction = new QAction(this);
     DeleteAction = new QAction(this);
     dissolve->setDefaultAction(DissolveAction);
@@ -355,7 +359,8 @@ void TForm1::UpdateCommandStates() {
     SelectionMenu->setEnabled(any);
     if (!any) return;
     int unassembled = 0;
-    for (int id : Navigator->Selected(TNBNodeType::TSampleNode)) unassembled += AssemblyProject->Sample[static_cast<size_t>(id)].ContigID == 0;
+    for (int id : Navigator->Selected(TNBNodeType::TSampleNode))
+        unassembled += AssemblyProject->Sample[static_cast<size_t>(id)].ContigID == 0;
     DeleteAction->setEnabled(unassembled > 0);
     TrimAction->setEnabled(unassembled > 0);
     DissolveAction->setEnabled(!Navigator->Selected(TNBNodeType::TContigNode).empty());
@@ -400,7 +405,9 @@ QString TForm1::AskSaveFile(const QString& title, const QString& filter, const Q
     return dialog.selectedFiles().front();
 }
 
-void TForm1::ShowError(const QString& text) { QMessageBox::critical(this, "Ampliko", text); }
+void TForm1::ShowError(const QString& text) {
+    QMessageBox::critical(this, "Ampliko", text);
+}
 
 bool TForm1::SaveProjectAs(const QString& name) {
     const QString file = AskSaveFile("Save project", "XML Files (*.xml)", "xml", name);
@@ -416,12 +423,14 @@ bool TForm1::SaveProjectAs(const QString& name) {
     return true;
 }
 
-void TForm1::SaveProject() { SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName)); }
+void TForm1::SaveProject() {
+    SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName));
+}
 
 void TForm1::NewProject() {
     if (!AssemblyProject->Sample.empty()) {
-        const auto answer = QMessageBox::question(this, "Please confirm", "Save changes to the project?",
-                                                  QMessageBox::Yes | QMessageBox::No);
+        const auto answer =
+            QMessageBox::question(this, "Please confirm", "Save changes to the project?", QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes && !SaveProjectAs(QString())) return;
     }
     CloseEditors();
@@ -434,7 +443,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (ProjectChanged && !AssemblyProject->Sample.empty()) {
         const auto answer = QMessageBox::question(this, "Please confirm", "Save changes to the project?",
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && !SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName))))
+        if (answer == QMessageBox::Cancel ||
+            (answer == QMessageBox::Yes && !SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName))))
             return event->ignore();
     }
     if (const QStringList failures = SaveUserFiles(); !failures.isEmpty())
@@ -473,7 +483,9 @@ void TForm1::OpenCommand() {
     if (!files.isEmpty()) OpenFiles(files);
 }
 
-void TForm1::UpdatePasteMenu() { PasteAction->setEnabled(CanPasteAsNewSequences(QGuiApplication::clipboard()->text().toStdString())); }
+void TForm1::UpdatePasteMenu() {
+    PasteAction->setEnabled(CanPasteAsNewSequences(QGuiApplication::clipboard()->text().toStdString()));
+}
 
 void TForm1::PasteCommand() {
     TBusyCursor busy;
@@ -510,8 +522,8 @@ void TForm1::ExportFASTA(bool consensus, const QString& file) {
     const std::vector<uint32_t> contigs = consensus ? Selected(TNBNodeType::TContigNode) : std::vector<uint32_t>{};
     const std::vector<uint32_t> samples = consensus ? std::vector<uint32_t>{} : Selected(TNBNodeType::TSampleNode);
     try {
-        WriteFileAtomically(file.toStdString(), FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs,
-                                                                samples, true, true));
+        WriteFileAtomically(file.toStdString(),
+                            FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs, samples, true, true));
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -527,11 +539,17 @@ void TForm1::DissolveSelectedContigs() {
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chEverything, {}, moved});
 }
 
-TContigEditForm* TForm1::OpenContigEditForm(int AcID) { return Editors->OpenContig(AcID); }
+TContigEditForm* TForm1::OpenContigEditForm(int AcID) {
+    return Editors->OpenContig(AcID);
+}
 
-TSingleSequenceEditForm* TForm1::OpenSequenceEditForm(int AsID) { return Editors->OpenSample(AsID); }
+TSingleSequenceEditForm* TForm1::OpenSequenceEditForm(int AsID) {
+    return Editors->OpenSample(AsID);
+}
 
-void TForm1::CloseEditors() { Editors->CloseAll(); }
+void TForm1::CloseEditors() {
+    Editors->CloseAll();
+}
 
 void TForm1::SetReference(bool on) {
     for (int id : Navigator->Selected(TNBNodeType::TSampleNode))

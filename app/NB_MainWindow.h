@@ -2,9 +2,9 @@
 
 #include "app/NB_GuiHost.h"
 #include "app/NB_Navigator.h"
+#include "core/NB_Project.h"
 #include "widgets/NB_HTMLHint.h"
 #include "widgets/NB_TreeView.h"
-#include "core/NB_Project.h"
 
 #include <QMainWindow>
 #include <QPointer>

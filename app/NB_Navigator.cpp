@@ -1,8 +1,8 @@
 #include "app/NB_Navigator.h"
 
 QString SampleNodeCaption(const TSample& s) {
-    return QString::fromLatin1(s.Name.data(), static_cast<qsizetype>(s.Name.size())) + "(L=" +
-           QString::number(static_cast<qint64>(s.RightTrim) - static_cast<qint64>(s.LeftTrim)) + " of " +
+    return QString::fromLatin1(s.Name.data(), static_cast<qsizetype>(s.Name.size())) +
+           "(L=" + QString::number(static_cast<qint64>(s.RightTrim) - static_cast<qint64>(s.LeftTrim)) + " of " +
            QString::number(s.SSSeq.size()) + ")";
 }
 
@@ -74,7 +74,8 @@ TNBNodeData TNavigator::SelectedNode() const {
 
 void TNavigator::CopySelectionToSamples() {
     for (const auto& n : Tree.Node)
-        if (n.Data.NodeType == TNBNodeType::TSampleNode && n.Data.ArrayID >= 0 && static_cast<size_t>(n.Data.ArrayID) < Project.Sample.size())
+        if (n.Data.NodeType == TNBNodeType::TSampleNode && n.Data.ArrayID >= 0 &&
+            static_cast<size_t>(n.Data.ArrayID) < Project.Sample.size())
             Project.Sample[static_cast<size_t>(n.Data.ArrayID)].IsSelected = n.IsSelected;
 }
 

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Bytes(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+QString Bytes(const std::string& s) {
+    return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
+}
 } // namespace
 
 TSearchForm::TSearchForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -46,7 +48,8 @@ TSearchForm::TSearchForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
         b->setToolTip(hint);
         return b;
     };
-    QToolButton* clear = button(TGlyph::Delete, "<b>Clear</b><br>Removes all motif search results from the navigation tree below.");
+    QToolButton* clear =
+        button(TGlyph::Delete, "<b>Clear</b><br>Removes all motif search results from the navigation tree below.");
     QToolButton* find = button(TGlyph::Search, "<b>Search</b><br>Finds the motif in all sequences of the project.");
     connect(clear, &QToolButton::clicked, this, &TSearchForm::Clear);
     connect(find, &QToolButton::clicked, this, &TSearchForm::Search);
@@ -60,7 +63,8 @@ TSearchForm::TSearchForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     const std::vector<QPixmap> images = NavigatorImages();
     MotifTreeView->ImageList = {images[2], images[4]};
     MotifTreeView->UseSystemPalette();
-    MotifTreeView->setToolTip("<b>Motif navigator</b><br>Double-click on a motif to jump to the sequence position.<br>Remove a single motif by pressing the DEL-key.");
+    MotifTreeView->setToolTip("<b>Motif navigator</b><br>Double-click on a motif to jump to the sequence position.<br>Remove a "
+                              "single motif by pressing the DEL-key.");
     MotifTreeView->OnDoubleClick = [this](TNBTreeView&) { OpenSelectedHit(); };
     MotifTreeView->OnKeyDown = [this](TNBTreeView&, QKeyEvent* e) {
         if (e->key() == Qt::Key_Delete) DeleteSelectedSearches();
@@ -69,7 +73,9 @@ TSearchForm::TSearchForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     Clear();
 }
 
-void TSearchForm::Clear() { MotifTreeView->Clear(); }
+void TSearchForm::Clear() {
+    MotifTreeView->Clear();
+}
 
 void TSearchForm::Search() {
     if (MotifEdit->text().isEmpty()) return ShowMessage("Please enter a motif!");
@@ -104,7 +110,8 @@ void TSearchForm::Search() {
         const int contigNode = group("Contig " + QString::fromStdString(c.Name), root, -1);
         int sampleNode = -1;
         for (size_t i = 0; i < hits.size(); ++i) {
-            if (i == 0 || hits[i].sID != hits[i - 1].sID) sampleNode = group("Sample " + Bytes(p.Sample[hits[i].sID].Name), contigNode, static_cast<int>(hits[i].sID));
+            if (i == 0 || hits[i].sID != hits[i - 1].sID)
+                sampleNode = group("Sample " + Bytes(p.Sample[hits[i].sID].Name), contigNode, static_cast<int>(hits[i].sID));
             addHit(hits[i], sampleNode, TNBNodeType::TContigNode);
         }
     }

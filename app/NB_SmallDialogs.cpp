@@ -5,20 +5,24 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QGuiApplication>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
-QColor ColorOfValue(int32_t v) { return QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255); }
-int32_t ValueOfColor(const QColor& c) { return c.red() | c.green() << 8 | c.blue() << 16; }
+QColor ColorOfValue(int32_t v) {
+    return QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255);
+}
+int32_t ValueOfColor(const QColor& c) {
+    return c.red() | c.green() << 8 | c.blue() << 16;
+}
 
 namespace {
 constexpr int kLetterCodes[4] = {8, 4, 2, 1}; // A, C, G, T
@@ -134,7 +138,9 @@ void TSplashScreen::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TSplashScreen::mousePressEvent(QMouseEvent*) { accept(); }
+void TSplashScreen::mousePressEvent(QMouseEvent*) {
+    accept();
+}
 
 void TSplashScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);

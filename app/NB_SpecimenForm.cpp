@@ -32,8 +32,8 @@ private:
     bool Number;
 };
 
-const QStringList kHeaders{"Specimen", "Reads", "Joined", "Consensus", "Mean Q", "Lowest Q", "Ambiguous", "Conflicts",
-                           "Overlap", "Identity %", "Status", "Contigs"};
+const QStringList kHeaders{"Specimen",  "Reads",     "Joined",  "Consensus",  "Mean Q", "Lowest Q",
+                           "Ambiguous", "Conflicts", "Overlap", "Identity %", "Status", "Contigs"};
 } // namespace
 
 TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
@@ -59,7 +59,8 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(close);
     layout->addLayout(buttons);
     AskExportFile = [this] {
-        return QFileDialog::getSaveFileName(this, "Save specimen table", QString(), "Tab-separated (*.tsv);;Comma-separated (*.csv)");
+        return QFileDialog::getSaveFileName(this, "Save specimen table", QString(),
+                                            "Tab-separated (*.tsv);;Comma-separated (*.csv)");
     };
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
     connect(save, &QPushButton::clicked, this, [this] {

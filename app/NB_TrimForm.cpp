@@ -1,10 +1,10 @@
 #include "app/NB_TrimForm.h"
 
-#include "widgets/NB_Icons.h"
-#include "widgets/NB_TreeView.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
 #include "core/NB_SettingLimits.h"
+#include "widgets/NB_Icons.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +54,9 @@ const TScoreForm& ScoreFormOfType(const std::string& type) {
     return kScoreForms[0];
 }
 
-bool Contains(const std::string& a, const std::string& b) { return a.find(b) != std::string::npos; }
+bool Contains(const std::string& a, const std::string& b) {
+    return a.find(b) != std::string::npos;
+}
 
 // Removes the characters the database file cannot take in these fields, keeping the caret.
 void KeepPlainText(QLineEdit* edit) {
@@ -73,7 +75,9 @@ void KeepPlainText(QLineEdit* edit) {
     });
 }
 
-QString DecimalText(double v) { return QString::number(v, 'g', 7); }
+QString DecimalText(double v) {
+    return QString::number(v, 'g', 7);
+}
 
 double Decimal(const QString& text) {
     bool ok = false;
@@ -110,8 +114,8 @@ QString AddFoundMotifs(TAssemblyProject& p, const TVectormerItemArray& motifs, c
         p.ClippingRecord.push_back(r);
     }
     if (motifs.empty()) return {};
-    QString message = motifs.size() == 1 ? QString("1 new motif was found.")
-                                         : QString::number(motifs.size()) + " new motifs were found.";
+    QString message =
+        motifs.size() == 1 ? QString("1 new motif was found.") : QString::number(motifs.size()) + " new motifs were found.";
     if (present > 0) message += "\n" + QString::number(present) + " were already present in the vector-primer-database.";
     return message;
 }
@@ -202,7 +206,8 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     // Made once with the trimming dialog and refilled for each record.
     EditPrimerVectorForm = new TEditPrimerVectorForm(this);
     Confirm = [this](const QString& text) {
-        return QMessageBox::question(this, "Deleting primer/vector", text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(this, "Deleting primer/vector", text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
     ShowMessage = [this](const QString& text) { QMessageBox::information(this, "Ampliko", text); };
     RunEditor = [](TEditPrimerVectorForm& editor) { return editor.exec(); };
@@ -222,12 +227,15 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     };
     VectorClippingCheckBox = new QCheckBox("Vector/primer clipping:");
     layout->addWidget(VectorClippingCheckBox);
-    PrimerClippingMinMatchPercentEdit = edit("85", "<b>Minimum % identity</b><br>Specifies the minimum %-identiy between a primer and a sample sequence required for clipping.");
+    PrimerClippingMinMatchPercentEdit = edit("85", "<b>Minimum % identity</b><br>Specifies the minimum %-identiy between a "
+                                                   "primer and a sample sequence required for clipping.");
     row({new QLabel("Primer clipping minimum identity:"), PrimerClippingMinMatchPercentEdit, new QLabel("%")});
-    VectorClippingMinLCSLengthEdit = edit("10", "<b>Minimum LCS length</b><br>Specifies the minimum number of consequitive matches between a vector and a sample sequence required for clipping.");
+    VectorClippingMinLCSLengthEdit = edit("10", "<b>Minimum LCS length</b><br>Specifies the minimum number of consequitive "
+                                                "matches between a vector and a sample sequence required for clipping.");
     row({new QLabel("Vector clipping minimum LCS length:"), VectorClippingMinLCSLengthEdit, new QLabel("nucleotides")});
     auto* find = new QPushButton("Find new vector motifs");
-    find->setToolTip("<b>Find putative vector/primer motifs</b><br>Identifies putative vector motifs in a random subset of the project by comparing samples exhibiting a minimum overlap but a low overall percent idendity.");
+    find->setToolTip("<b>Find putative vector/primer motifs</b><br>Identifies putative vector motifs in a random subset of the "
+                     "project by comparing samples exhibiting a minimum overlap but a low overall percent idendity.");
     auto* add = new QPushButton("Add new primer/vector");
     add->setToolTip("Add a new primer or vector motif.");
     row({find, add});
@@ -242,7 +250,8 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     ClippingTreeView->Options = 63 & ~TAllowCaptionEdit;
     ClippingTreeView->ImageList = NavigatorImages();
     ClippingTreeView->UseSystemPalette();
-    ClippingTreeView->setToolTip("<b>Primers/vectors</b><br>Check/uncheck primers and vectors used for trimming (multi-select with CTRL pressed).<br>Double-click to edit a primer or vector.");
+    ClippingTreeView->setToolTip("<b>Primers/vectors</b><br>Check/uncheck primers and vectors used for trimming (multi-select "
+                                 "with CTRL pressed).<br>Double-click to edit a primer or vector.");
     treeLayout->addWidget(NoMotifsLabel, 0, 0);
     treeLayout->addWidget(ClippingTreeView, 0, 0);
     layout->addWidget(treePanel, 1);
@@ -271,7 +280,8 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     row({new QLabel("Use a scan width of"), QualityClippingScanWidthEdit, new QLabel("bases.")});
     LengthClippingCheckBox = new QCheckBox("Maximum length clipping:");
     layout->addWidget(LengthClippingCheckBox);
-    MaximumLengthClippingValueEdit = edit("500", "<b>Maximum length</b><br>Sequences are clipped to this length if they are longer.");
+    MaximumLengthClippingValueEdit =
+        edit("500", "<b>Maximum length</b><br>Sequences are clipped to this length if they are longer.");
     row({new QLabel("Trim to a maximum length of"), MaximumLengthClippingValueEdit, new QLabel("bases.")});
 
     auto* buttons = new QHBoxLayout;
@@ -406,7 +416,8 @@ void TTrimForm::DeleteSelectedRecords() {
     if (!Confirm("Do you really want to delete the selected nodes?")) return;
     TClippingRecordArray kept;
     for (const auto& n : ClippingTreeView->Node)
-        if (n.Data.ArrayID >= 0 && !n.IsSelected) kept.push_back(MyAssemblyProject.ClippingRecord[static_cast<size_t>(n.Data.ArrayID)]);
+        if (n.Data.ArrayID >= 0 && !n.IsSelected)
+            kept.push_back(MyAssemblyProject.ClippingRecord[static_cast<size_t>(n.Data.ArrayID)]);
     MyAssemblyProject.ClippingRecord = std::move(kept);
     RebuildClippingTree();
 }

@@ -1,7 +1,7 @@
 // The program: the main window, shown after the start-up batch flow.
+#include "app/NB_MainWindow.h"
 #include "widgets/NB_Fonts.h"
 #include "widgets/NB_Icons.h"
-#include "app/NB_MainWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>

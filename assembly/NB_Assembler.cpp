@@ -5,17 +5,16 @@
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
-#include <climits>
 #include <bit>
+#include <climits>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 std::string FormatElapsedTime(uint64_t t) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%dh : %dm : %ds : %dms", static_cast<int>(t / 3600000),
-                  static_cast<int>((t % 3600000) / 60000), static_cast<int>((t % 60000) / 1000),
-                  static_cast<int>(t % 1000));
+                  static_cast<int>((t % 3600000) / 60000), static_cast<int>((t % 60000) / 1000), static_cast<int>(t % 1000));
     return buf;
 }
 
@@ -104,8 +103,7 @@ uint32_t FollowerKey(const std::string& codes, size_t from) {
 // True when the candidate certainly shares fewer than MinOverlap codes with the query: their
 // followers differ, so fewer than 16 agree, and at least 16 are needed.
 bool FollowersRuleOut(uint32_t candidate, uint32_t query, uint32_t minOverlap) {
-    return minOverlap >= 16 && candidate != TAssemblyRun::kNoFollower && query != TAssemblyRun::kNoFollower &&
-           candidate != query;
+    return minOverlap >= 16 && candidate != TAssemblyRun::kNoFollower && query != TAssemblyRun::kNoFollower && candidate != query;
 }
 } // namespace
 
@@ -120,8 +118,8 @@ void TAssemblyRun::TSearcher::ForEachEntryBefore(uint16_t key, size_t limit, uin
     // Only entries with the query's follower, or with none, can share 16 codes with it: the two
     // runs of the sorted view are walked together, in list order.
     auto range = [&](uint32_t f) {
-        const auto first = std::partition_point(byFollower.begin(), byFollower.end(),
-                                                [&](uint32_t e) { return list[e].Follower < f; });
+        const auto first =
+            std::partition_point(byFollower.begin(), byFollower.end(), [&](uint32_t e) { return list[e].Follower < f; });
         const auto last = std::partition_point(first, byFollower.end(), [&](uint32_t e) { return list[e].Follower == f; });
         return std::pair{first, last};
     };
@@ -176,8 +174,7 @@ void TAssemblyRun::TSearcher::CollectOppositeStrand(uint16_t key, size_t before,
             run += CommonPrefixLength(S.data() + fromS, RC.data() + fromR, room);
         } else {
             while (fromS + (run - 8) < S.size() && b >= 1 + (run - 8) + 1 &&
-                   static_cast<uint8_t>(S[fromS + run - 8]) ==
-                       ComplementCode(static_cast<uint8_t>(A[b - 2 - (run - 8)])))
+                   static_cast<uint8_t>(S[fromS + run - 8]) == ComplementCode(static_cast<uint8_t>(A[b - 2 - (run - 8)])))
                 ++run;
         }
         if (run < Run.P.MinOverlap) return;
@@ -257,12 +254,10 @@ std::vector<TAssemblyRun::TFiledOverlap> TAssemblyRun::TSearcher::SearchSample(s
 
 // --- the run -------------------------------------------------------------------------------
 
-TAssemblyRun::TAssemblyRun(TAssemblyProject& project, bool threaded)
-    : P(project), Threaded(threaded) {}
+TAssemblyRun::TAssemblyRun(TAssemblyProject& project, bool threaded) : P(project), Threaded(threaded) {}
 
 std::string TAssemblyRun::Elapsed() const {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - Start);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
     return FormatElapsedTime(static_cast<uint64_t>(ms.count()));
 }
 
@@ -312,8 +307,7 @@ bool TAssemblyRun::Prepare() {
     if (!P.SeqsToAssemble.empty()) SortByClearRangeLength(0, static_cast<long>(P.SeqsToAssemble.size()) - 1);
     if (P.SeqsToAssemble.size() < 2) {
         Progress.reset();
-        P.Host().ShowMessage(
-            "Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
+        P.Host().ShowMessage("Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
         P.Host().EnableOwner();
         return false;
     }
@@ -331,9 +325,7 @@ bool TAssemblyRun::Prepare() {
 // up in the order this partitioning leaves them, which decides the joining order.
 void TAssemblyRun::SortByClearRangeLength(long lo, long hi) {
     auto& v = P.SeqsToAssemble;
-    auto length = [&](uint32_t id) {
-        return static_cast<int64_t>(P.Sample[id].RightTrim) - P.Sample[id].LeftTrim + 1;
-    };
+    auto length = [&](uint32_t id) { return static_cast<int64_t>(P.Sample[id].RightTrim) - P.Sample[id].LeftTrim + 1; };
     long i = lo, j = hi;
     const int64_t pivot = length(v[(lo + hi) / 2]);
     do {
@@ -397,8 +389,8 @@ bool TAssemblyRun::JoinOverlaps() {
     // Highest bucket first; inside a bucket in filing order.
     std::stable_sort(Overlaps.begin(), Overlaps.end(),
                      [](const TFiledOverlap& x, const TFiledOverlap& y) { return x.Bucket > y.Bucket; });
-    const std::string step = (Threaded ? "Step 4/4: Assembling " : "Step 3/4: Assembling ") +
-                             std::to_string(P.SeqsToAssemble.size()) + " samples";
+    const std::string step =
+        (Threaded ? "Step 4/4: Assembling " : "Step 3/4: Assembling ") + std::to_string(P.SeqsToAssemble.size()) + " samples";
     const size_t total = Overlaps.size();
     auto cancelled = [&](size_t joined) {
         return Progress->Update(step, total ? static_cast<int>(joined * 100 / total) : 0,
@@ -408,8 +400,7 @@ bool TAssemblyRun::JoinOverlaps() {
         if (!Threaded && cancelled(k)) return false;
         JoinOverlap(Overlaps[k].Overlap);
         // The threaded run reports once per bucket.
-        if (Threaded && (k + 1 == total || Overlaps[k + 1].Bucket != Overlaps[k].Bucket) && cancelled(k + 1))
-            return false;
+        if (Threaded && (k + 1 == total || Overlaps[k + 1].Bucket != Overlaps[k].Bucket) && cancelled(k + 1)) return false;
     }
     return true;
 }
@@ -456,8 +447,7 @@ void AlignQualityWithGaps(TSample& s) {
     std::string q(s.SSSeq.size(), '\0');
     size_t next = 0;
     for (size_t k = 0; k < s.SSSeq.size(); ++k)
-        if ((static_cast<uint8_t>(s.SSSeq[k]) & 15) != 0 && next < s.QualityScores.size())
-            q[k] = s.QualityScores[next++];
+        if ((static_cast<uint8_t>(s.SSSeq[k]) & 15) != 0 && next < s.QualityScores.size()) q[k] = s.QualityScores[next++];
     s.QualityScores = std::move(q);
 }
 
@@ -469,8 +459,8 @@ void TAssemblyRun::Finish(bool cancelled) {
         // strings in line with the gaps first.
         for (uint32_t sample : P.Contig[c].SeqID) AlignQualityWithGaps(P.Sample[sample]);
         P.Contig[c].ConsensusType = P.NewContigConsensusType;
-        P.Contig[c].Consensus = P.CreateLocalConsensusSequence(
-            id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), P.NewContigConsensusType);
+        P.Contig[c].Consensus =
+            P.CreateLocalConsensusSequence(id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), P.NewContigConsensusType);
         P.SetBaseStatesInConsensusSequence(id);
     }
     // A contig is shown in the direction most of its reads were read in.
@@ -490,9 +480,8 @@ void TAssemblyRun::Finish(bool cancelled) {
     if (!P.Contig.empty()) {
         std::vector<size_t> order(P.Contig.size());
         for (size_t c = 0; c < order.size(); ++c) order[c] = c;
-        std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
-            return P.Contig[x].Consensus.size() > P.Contig[y].Consensus.size();
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t x, size_t y) { return P.Contig[x].Consensus.size() > P.Contig[y].Consensus.size(); });
         TContigArray sorted;
         sorted.reserve(order.size());
         for (size_t c = 0; c < order.size(); ++c) {
@@ -503,8 +492,7 @@ void TAssemblyRun::Finish(bool cancelled) {
     }
     P.AddProjectCommentLine("  Assembly:");
     P.AddProjectCommentLine("    - Number of contigs found: \t" +
-                            std::to_string(static_cast<long>(P.Contig.size()) -
-                                           static_cast<long>(FirstNewContig)));
+                            std::to_string(static_cast<long>(P.Contig.size()) - static_cast<long>(FirstNewContig)));
     ReportJoins();
 }
 
@@ -512,9 +500,12 @@ void TAssemblyRun::ReportJoins() {
     for (uint32_t id : P.SeqsToAssemble)
         if (Refused[id] && P.Sample[id].ContigID == 0) ++Joins.ProbableChimeras;
     P.AddProjectCommentLine("    - Reads left out as probable chimeras: \t" + std::to_string(Joins.ProbableChimeras));
-    P.AddProjectCommentLine("    - Joins refused (too little identity in the aligned overlap): \t" + std::to_string(Joins.Refused));
+    P.AddProjectCommentLine("    - Joins refused (too little identity in the aligned overlap): \t" +
+                            std::to_string(Joins.Refused));
     P.AddProjectCommentLine("    - Merges skipped as already failed: \t" + std::to_string(Joins.SkippedMerges));
     P.AddProjectCommentLine("    - Contigs merged at their ends: \t" + std::to_string(Joins.EndMerges));
 }
 
-void TAssemblyProject::Bit4kmerAssemble() { TAssemblyRun(*this, false).Run(); }
+void TAssemblyProject::Bit4kmerAssemble() {
+    TAssemblyRun(*this, false).Run();
+}

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <thread>
 
-unsigned IndexingWorkerCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned IndexingWorkerCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void TAssemblyRun::SearchOverlaps(unsigned workers) {
     const size_t count = P.SeqsToAssemble.size();
@@ -56,8 +58,8 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 const size_t d = done;
                 if (Progress->Update("Step 3/4: Indexing", static_cast<int>(d * 100 / count),
-                                     std::to_string(d) + " of " + std::to_string(count) + " samples, " +
-                                         std::to_string(workers) + " workers. Elapsed Time: " + Elapsed()))
+                                     std::to_string(d) + " of " + std::to_string(count) + " samples, " + std::to_string(workers) +
+                                         " workers. Elapsed Time: " + Elapsed()))
                     stop = true;
             }
         } // the threads join here
@@ -69,4 +71,6 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
     P.AddProjectCommentLine("    - Elapsed time: \t" + Elapsed());
 }
 
-void TAssemblyProject::Bit4kmerAssembleThreaded() { TAssemblyRun(*this, true).Run(); }
+void TAssemblyProject::Bit4kmerAssembleThreaded() {
+    TAssemblyRun(*this, true).Run();
+}

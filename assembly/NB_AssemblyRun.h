@@ -51,8 +51,7 @@ public:
         void Search(uint16_t key, uint32_t a, uint32_t b, size_t rank);
         // The entries of a key's list before `limit`, in list order; where the list has a sorted
         // view only those that can share 16 codes with a query of that follower.
-        template <class Visit>
-        void ForEachEntryBefore(uint16_t key, size_t limit, uint32_t follower, Visit visit) const;
+        template <class Visit> void ForEachEntryBefore(uint16_t key, size_t limit, uint32_t follower, Visit visit) const;
         void CollectSameStrand(uint16_t key, size_t own, uint32_t a, uint32_t b);
         void CollectOppositeStrand(uint16_t key, size_t before, uint32_t a, uint32_t b);
         void ScoreAndFile(const TCandidate& c, uint32_t a);

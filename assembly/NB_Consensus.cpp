@@ -25,8 +25,7 @@ TClearRange ClearRange(const TSample& s) {
     return r;
 }
 
-std::vector<TColumnCounts> CountColumns(const TSampleArray& samples,
-                                        const std::vector<uint32_t>& ids, int64_t firstColumn,
+std::vector<TColumnCounts> CountColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
                                         int64_t count) {
     std::vector<TColumnCounts> counts(static_cast<size_t>(std::max<int64_t>(count, 0)));
     for (uint32_t id : ids) {
@@ -96,23 +95,21 @@ std::string QualityConsensusOfColumns(const TSampleArray& samples, const std::ve
 }
 } // namespace
 
-std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
-                               int64_t firstColumn, int64_t count, int consensusType, int qualityMargin) {
+std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn, int64_t count,
+                               int consensusType, int qualityMargin) {
     if (consensusType == ctQuality) return QualityConsensusOfColumns(samples, ids, firstColumn, count, qualityMargin);
     const auto counts = CountColumns(samples, ids, firstColumn, count);
     std::string out(counts.size(), '\0');
-    for (size_t i = 0; i < counts.size(); ++i)
-        out[i] = static_cast<char>(ColumnCode(counts[i], consensusType));
+    for (size_t i = 0; i < counts.size(); ++i) out[i] = static_cast<char>(ColumnCode(counts[i], consensusType));
     return out;
 }
 
-std::string TAssemblyProject::CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart,
-                                                           uint32_t AUpdateLen,
+std::string TAssemblyProject::CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen,
                                                            int AConsensusType) const {
     if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size() || AUpdateLen == 0) return {};
     const TContig& c = Contig[AcID];
-    return ConsensusOfColumns(Sample, c.SeqID, static_cast<int64_t>(c.Offset) + AUpdateStart,
-                              AUpdateLen, AConsensusType, QualityConsensusMargin);
+    return ConsensusOfColumns(Sample, c.SeqID, static_cast<int64_t>(c.Offset) + AUpdateStart, AUpdateLen, AConsensusType,
+                              QualityConsensusMargin);
 }
 
 std::string TAssemblyProject::CreateGlobalConsensusSequence(int AcID) {
@@ -155,8 +152,8 @@ int PositionWeight(const TSample& s, int64_t p) {
 std::string TAssemblyProject::CreateConsensusQuality(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen) const {
     if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return {};
     const TContig& c = Contig[AcID];
-    const int64_t first = AUpdateStart, last = std::min<int64_t>(int64_t{AUpdateStart} + AUpdateLen - 1,
-                                                                  static_cast<int64_t>(c.Consensus.size()));
+    const int64_t first = AUpdateStart,
+                  last = std::min<int64_t>(int64_t{AUpdateStart} + AUpdateLen - 1, static_cast<int64_t>(c.Consensus.size()));
     if (first < 1 || last < first) return {};
     std::vector<int64_t> sum(static_cast<size_t>(last - first + 1), 0);
     for (uint32_t id : c.SeqID) {

@@ -23,8 +23,7 @@ struct TClearRange {
 TClearRange ClearRange(const TSample& s);
 
 // Counts of the columns first ... first + count - 1 over the clear ranges of the samples.
-std::vector<TColumnCounts> CountColumns(const TSampleArray& samples,
-                                        const std::vector<uint32_t>& ids, int64_t firstColumn,
+std::vector<TColumnCounts> CountColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
                                         int64_t count);
 
 uint8_t ColumnCode(const TColumnCounts& c, int consensusType);
@@ -32,8 +31,8 @@ uint8_t ColumnCode(const TColumnCounts& c, int consensusType);
 // Majority, strict or quality consensus of a run of columns, one code per byte. The quality
 // rule takes at each column the base with the largest sum of position weights (gaps included)
 // and an ambiguity code of the bases whose sums lie within `qualityMargin` of the largest.
-std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
-                               int64_t firstColumn, int64_t count, int consensusType, int qualityMargin = 0);
+std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn, int64_t count,
+                               int consensusType, int qualityMargin = 0);
 
 // The quality rule's code of one column from its summed weights (gap, T, G, C, A).
 uint8_t QualityColumnCode(const std::array<double, 5>& sums, int margin);

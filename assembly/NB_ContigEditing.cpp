@@ -10,16 +10,23 @@ namespace ampliko {
 namespace {
 constexpr int kManualTrimColour = 0x00FFAAAA; // #AAAAFF
 
-uint8_t Current(char byte) { return static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4); }
-uint8_t Original(char byte) { return static_cast<uint8_t>(byte) & 0x0F; }
+uint8_t Current(char byte) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4);
+}
+uint8_t Original(char byte) {
+    return static_cast<uint8_t>(byte) & 0x0F;
+}
 
 // The byte of a sample at a column it covers.
-char& ByteAt(TSample& s, int64_t column) { return s.SSSeq[static_cast<size_t>(column - static_cast<int64_t>(s.Offset) - 1)]; }
-char ByteAt(const TSample& s, int64_t column) { return s.SSSeq[static_cast<size_t>(column - static_cast<int64_t>(s.Offset) - 1)]; }
+char& ByteAt(TSample& s, int64_t column) {
+    return s.SSSeq[static_cast<size_t>(column - static_cast<int64_t>(s.Offset) - 1)];
+}
+char ByteAt(const TSample& s, int64_t column) {
+    return s.SSSeq[static_cast<size_t>(column - static_cast<int64_t>(s.Offset) - 1)];
+}
 
 // Sets the current base of every kept position in the column from what was read there.
-template <class NewCode>
-void EachKeptByteOfColumn(TAssemblyProject& p, int contig, int64_t column, NewCode newCode) {
+template <class NewCode> void EachKeptByteOfColumn(TAssemblyProject& p, int contig, int64_t column, NewCode newCode) {
     for (uint32_t id : p.Contig[static_cast<size_t>(contig)].SeqID) {
         if (!CoversKept(p, static_cast<int>(id), column)) continue;
         char& byte = ByteAt(p.Sample[id], column);
@@ -228,7 +235,8 @@ int ReAssembleContig(TAssemblyProject& p, int anchor) {
         for (size_t i = 1; i < list.size(); ++i) {
             progress->Update("Re-assembling [" + std::to_string(list.size()) + " remaining]",
                              static_cast<int>((i + 1) * 100 / list.size()), "Assembly cycle no. " + std::to_string(cycle));
-            if (!p.Bit4AssembleBySeqIDs(static_cast<int>(list[0]), static_cast<int>(list[i]), true, false)) failed.push_back(list[i]);
+            if (!p.Bit4AssembleBySeqIDs(static_cast<int>(list[0]), static_cast<int>(list[i]), true, false))
+                failed.push_back(list[i]);
         }
         list = std::move(failed);
     }
@@ -274,9 +282,15 @@ TEditorHit FindMotif(const TAssemblyProject& p, int contig, std::string_view mot
         // the search direction, and only those that beat the best hit of the rows before.
         int64_t low = inTrimOnly ? std::max<int64_t>(1, s.LeftTrim) : 1;
         int64_t high = (inTrimOnly ? std::min<int64_t>(n, s.RightTrim) : n) - length + 1;
-        if (d > 0) low = std::max(low, start - o); else high = std::min(high, start - o);
+        if (d > 0)
+            low = std::max(low, start - o);
+        else
+            high = std::min(high, start - o);
         if (best.Column != 0) {
-            if (d > 0) high = std::min(high, best.Column - o - 1); else low = std::max(low, best.Column - o + 1);
+            if (d > 0)
+                high = std::min(high, best.Column - o - 1);
+            else
+                low = std::max(low, best.Column - o + 1);
         }
         for (int64_t h = d > 0 ? low : high; low <= h && h <= high; h += d)
             if (MotifAt(s.SSSeq, forward, h) || MotifAt(s.SSSeq, reverse, h)) {

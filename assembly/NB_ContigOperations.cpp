@@ -4,7 +4,9 @@
 #include <algorithm>
 
 namespace {
-bool ValidIndex(size_t i, size_t size) { return i < size; }
+bool ValidIndex(size_t i, size_t size) {
+    return i < size;
+}
 } // namespace
 
 void TAssemblyProject::SortContig(int AcID) {
@@ -12,14 +14,11 @@ void TAssemblyProject::SortContig(int AcID) {
     auto& ids = Contig[AcID].SeqID;
     const size_t n = ids.size();
     if (n < 2) return;
-    auto start = [&](uint32_t id) {
-        return static_cast<int64_t>(Sample[id].Offset) + Sample[id].LeftTrim;
-    };
+    auto start = [&](uint32_t id) { return static_cast<int64_t>(Sample[id].Offset) + Sample[id].LeftTrim; };
     // Two exchange passes: references first, then by start column.
     for (size_t i = 0; i + 1 < n; ++i)
         for (size_t j = i + 1; j < n; ++j)
-            if (Sample[ids[j]].SampleType == stReference && Sample[ids[i]].SampleType == stRead)
-                std::swap(ids[i], ids[j]);
+            if (Sample[ids[j]].SampleType == stReference && Sample[ids[i]].SampleType == stRead) std::swap(ids[i], ids[j]);
     for (size_t i = 0; i + 1 < n; ++i)
         for (size_t j = i + 1; j < n; ++j)
             if (Sample[ids[j]].SampleType == Sample[ids[i]].SampleType && start(ids[j]) < start(ids[i]))
@@ -61,8 +60,7 @@ void TAssemblyProject::ReverseComplementContig(int AcID) {
     for (uint32_t id : c.SeqID) {
         const int64_t oldOffset = Sample[id].Offset;
         ReverseComplementSample(static_cast<int>(id));
-        Sample[id].Offset =
-            static_cast<uint32_t>(B - static_cast<int64_t>(Sample[id].SSSeq.size()) - oldOffset);
+        Sample[id].Offset = static_cast<uint32_t>(B - static_cast<int64_t>(Sample[id].SSSeq.size()) - oldOffset);
     }
 }
 
@@ -105,7 +103,8 @@ ampliko::TIndexMap TAssemblyProject::DissolveContig(int AcID) {
     for (auto& s : Sample)
         if (s.ContigID > static_cast<uint32_t>(AcID) + 1) --s.ContigID;
     ampliko::TIndexMap moved(Contig.size() + 1);
-    for (size_t c = 0; c < moved.size(); ++c) moved[c] = c < static_cast<size_t>(AcID) ? static_cast<int>(c) : static_cast<int>(c) - 1;
+    for (size_t c = 0; c < moved.size(); ++c)
+        moved[c] = c < static_cast<size_t>(AcID) ? static_cast<int>(c) : static_cast<int>(c) - 1;
     moved[static_cast<size_t>(AcID)] = -1;
     return moved;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int64_t kEndWindow = 1500; // bases of each contig end looked at for a partner
-constexpr int kWordLength = 20;     // words both ends must share to be tried
+constexpr int kWordLength = 20;      // words both ends must share to be tried
 
 struct TWord {
     uint64_t Key;
@@ -21,8 +21,7 @@ struct TWord {
 };
 
 // The words of plain bases (no gap, no ambiguity) of a code string, with their 0-based starts.
-template <class Use>
-void ForEachWord(std::string_view codes, size_t from, size_t to, Use use) {
+template <class Use> void ForEachWord(std::string_view codes, size_t from, size_t to, Use use) {
     uint64_t key = 0;
     int valid = 0;
     for (size_t k = from; k < to && k < codes.size(); ++k) {
@@ -56,7 +55,8 @@ bool TryEndMerge(TAssemblyProject& P, size_t i, size_t j, bool sameStrand) {
         const TSequenceDiagonalArray blocks = AlignEnds(P, source.Consensus, P.Contig[j].Consensus, sRightEnd, !sameStrand);
         if (blocks.empty()) continue;
         if (!sameStrand) P.ReverseComplementContig(static_cast<int>(j));
-        return P.JoinAlongBlocks(source.SeqID, source.Consensus, source.Offset, static_cast<int>(j), static_cast<int>(i) + 1, blocks);
+        return P.JoinAlongBlocks(source.SeqID, source.Consensus, source.Offset, static_cast<int>(j), static_cast<int>(i) + 1,
+                                 blocks);
     }
     return false;
 }

@@ -10,8 +10,8 @@ namespace {
 std::string ClearRangeCodes(const TSample& s) {
     const TClearRange r = ClearRange(s);
     if (r.Last < r.First) return {};
-    return EditNibbles(std::string_view(s.SSSeq).substr(static_cast<size_t>(r.First - 1),
-                                                        static_cast<size_t>(r.Last - r.First + 1)));
+    return EditNibbles(
+        std::string_view(s.SSSeq).substr(static_cast<size_t>(r.First - 1), static_cast<size_t>(r.Last - r.First + 1)));
 }
 
 // 1-based substring from `from` to the end; empty when `from` lies beyond it.
@@ -27,8 +27,7 @@ std::string Head(const std::string& s, int64_t count) {
 // Opens w gap columns after column x in the samples of one side: samples starting at or after
 // x move w columns right; samples whose clear range runs across x get w gap bytes after it.
 // `shift` is how far the side was moved to line up the first block.
-void OpenGapColumns(TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t x,
-                    int64_t shift, int64_t w) {
+void OpenGapColumns(TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t x, int64_t shift, int64_t w) {
     for (uint32_t id : ids) {
         TSample& s = samples[id];
         const int64_t offset = s.Offset;
@@ -82,8 +81,8 @@ TSequenceDiagonalArray InWholeStrings(const TSequenceDiagonalArray& blocks, cons
 }
 } // namespace
 
-TSequenceDiagonalArray TAssemblyProject::AlignForJoin(const std::string& S, TSpan spanS, const std::string& K,
-                                                      TSpan spanK, bool turnK) {
+TSequenceDiagonalArray TAssemblyProject::AlignForJoin(const std::string& S, TSpan spanS, const std::string& K, TSpan spanK,
+                                                      bool turnK) {
     // Gap columns stand wherever any read of a contig had an extra base; left in, they cut the
     // identical stretches the alignment starts from.
     const TUngapped a = WithoutGapColumns(S, spanS, false), b = WithoutGapColumns(K, spanK, turnK);
@@ -103,8 +102,7 @@ TSequenceDiagonalArray TAssemblyProject::AlignForJoin(const std::string& S, TSpa
     return InWholeStrings(aligned.Diagonals, a, b);
 }
 
-bool TAssemblyProject::JoinToContig(const std::vector<uint32_t>& P, const std::string& S,
-                                    int64_t oN, int t, int g) {
+bool TAssemblyProject::JoinToContig(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t, int g) {
     if (t < 0 || static_cast<size_t>(t) >= Contig.size()) return false;
     const TSequenceDiagonalArray blocks = AlignForJoin(S, {}, Contig[t].Consensus, {});
     return !blocks.empty() && JoinAlongBlocks(P, S, oN, t, g, blocks);
@@ -177,8 +175,7 @@ bool TAssemblyProject::JoinAlongBlocks(const std::vector<uint32_t>& P, const std
         target.SeqID.push_back(id);
         Sample[id].ContigID = static_cast<uint32_t>(t) + 1;
     }
-    const std::string middle = ConsensusOfColumns(Sample, target.SeqID, target.Offset + first,
-                                                  count + 1, ctMajorityRule);
+    const std::string middle = ConsensusOfColumns(Sample, target.SeqID, target.Offset + first, count + 1, ctMajorityRule);
     target.Consensus = left + middle + tail;
     target.BaseState.clear();
 
@@ -232,10 +229,9 @@ bool TAssemblyProject::MergeContigsOfSamples(int AsID1, int AsID2, bool turnTarg
     return JoinAlongBlocks(source.SeqID, source.Consensus, source.Offset, static_cast<int>(c2) - 1, static_cast<int>(c1), blocks);
 }
 
-bool TAssemblyProject::Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrientation,
-                                            bool AllowReversing) {
-    if (AsID1 < 0 || AsID2 < 0 || static_cast<size_t>(AsID1) >= Sample.size() ||
-        static_cast<size_t>(AsID2) >= Sample.size() || AsID1 == AsID2)
+bool TAssemblyProject::Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrientation, bool AllowReversing) {
+    if (AsID1 < 0 || AsID2 < 0 || static_cast<size_t>(AsID1) >= Sample.size() || static_cast<size_t>(AsID2) >= Sample.size() ||
+        AsID1 == AsID2)
         return false;
     const uint32_t c1 = Sample[AsID1].ContigID, c2 = Sample[AsID2].ContigID;
     const bool sameStored = Sample[AsID1].IsReverseComplementary == Sample[AsID2].IsReverseComplementary;
@@ -253,7 +249,8 @@ bool TAssemblyProject::Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrien
     auto joinNear = [&](int id, uint32_t contig, int anchor) {
         const std::string S = ClearRangeCodes(Sample[id]);
         const TContig& c = Contig[contig - 1];
-        const TSequenceDiagonalArray blocks = AlignForJoin(S, {}, c.Consensus, NearSample(c, anchor, static_cast<int64_t>(S.size())));
+        const TSequenceDiagonalArray blocks =
+            AlignForJoin(S, {}, c.Consensus, NearSample(c, anchor, static_cast<int64_t>(S.size())));
         return !blocks.empty() && JoinAlongBlocks(piece(id), S, pieceOffset(id), static_cast<int>(contig) - 1, 0, blocks);
     };
     if (c1 != 0) {

@@ -7,12 +7,12 @@
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
 
+#include "core/NB_Regex.h"
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdio>
 #include <map>
-#include "core/NB_Regex.h"
 #include <thread>
 
 namespace {
@@ -58,7 +58,8 @@ bool NameMarksReverseRead(const std::string& name, const std::vector<std::string
     const std::string lower = Lower(name);
     for (const std::string& primer : primerNames) {
         const std::string tag = Lower(primer);
-        if (lower.size() > tag.size() && lower.ends_with(tag) && std::string_view("_.-").find(lower[lower.size() - tag.size() - 1]) != std::string_view::npos)
+        if (lower.size() > tag.size() && lower.ends_with(tag) &&
+            std::string_view("_.-").find(lower[lower.size() - tag.size() - 1]) != std::string_view::npos)
             return PrimerIsReverse(primer);
     }
     return false;
@@ -130,7 +131,8 @@ void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
         r.LowestQuality = std::min(r.LowestQuality, q);
         // Reads that call different bases where their qualities do not settle it: what a
         // reviewer looks at first.
-        if (callsDiffer[k] && q < kDoubtfulPhred && r.Conflicting++ == 0) r.FirstConflict = c.Offset + static_cast<int64_t>(k) + 1;
+        if (callsDiffer[k] && q < kDoubtfulPhred && r.Conflicting++ == 0)
+            r.FirstConflict = c.Offset + static_cast<int64_t>(k) + 1;
     }
     if (r.ConsensusLength > 0) r.MeanQuality = static_cast<double>(qualitySum) / r.ConsensusLength;
     if (!r.HasQuality) r.LowestQuality = 0;
@@ -223,9 +225,9 @@ void TAssemblyProject::AssembleBySpecimen() {
 }
 
 const std::vector<std::string>& SpecimenTableColumns() {
-    static const std::vector<std::string> columns{"specimen",       "reads",       "reads_joined", "consensus_length",
-                                                  "mean_quality",   "lowest_quality", "ambiguous", "conflicting",
-                                                  "overlap_length", "overlap_identity", "status",  "contigs"};
+    static const std::vector<std::string> columns{
+        "specimen",  "reads",       "reads_joined",   "consensus_length", "mean_quality", "lowest_quality",
+        "ambiguous", "conflicting", "overlap_length", "overlap_identity", "status",       "contigs"};
     return columns;
 }
 

@@ -38,7 +38,9 @@ void ImportBenchmark(benchmark::State& state, const std::string& file) {
 }
 } // namespace
 
-static void BM_ImportFASTQ(benchmark::State& state) { ImportBenchmark(state, GeneratedFASTQ(100000, 400)); }
+static void BM_ImportFASTQ(benchmark::State& state) {
+    ImportBenchmark(state, GeneratedFASTQ(100000, 400));
+}
 BENCHMARK(BM_ImportFASTQ)->Unit(benchmark::kMillisecond);
 
 namespace {
@@ -63,7 +65,9 @@ std::string GeneratedShortReads(const char* name, bool sam) {
 
 } // namespace
 
-static void BM_ImportSAM1M(benchmark::State& state) { ImportBenchmark(state, GeneratedShortReads("ampliko-bench-1m.sam", true)); }
+static void BM_ImportSAM1M(benchmark::State& state) {
+    ImportBenchmark(state, GeneratedShortReads("ampliko-bench-1m.sam", true));
+}
 BENCHMARK(BM_ImportSAM1M)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 static void BM_ImportQseq1M(benchmark::State& state) {
@@ -77,7 +81,8 @@ static void BM_ParseSharedABIFFiles(benchmark::State& state) {
     const auto folder = std::filesystem::path(AMPLIKO_SHARED_DIR) / "data" / "abif";
     if (!std::filesystem::is_directory(folder)) return state.SkipWithError("shared sample data not found");
     for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-        if (e.is_regular_file() && e.path().extension() != ".md") files.emplace_back(e.path().string(), ReadWholeFile(e.path().string()));
+        if (e.is_regular_file() && e.path().extension() != ".md")
+            files.emplace_back(e.path().string(), ReadWholeFile(e.path().string()));
     for (auto _ : state)
         for (const auto& [name, data] : files) {
             TSampleArray samples;

@@ -21,8 +21,8 @@ public:
         const int filled = std::clamp(percent, 0, 100) * kWidth / 100;
         std::string bar(static_cast<size_t>(filled), '#');
         bar.resize(kWidth, '.');
-        std::fprintf(stderr, "\r\033[K%s: %s [%s] %3d%% %s", Caption.c_str(), step.c_str(),
-                     bar.c_str(), percent, comment.c_str());
+        std::fprintf(stderr, "\r\033[K%s: %s [%s] %3d%% %s", Caption.c_str(), step.c_str(), bar.c_str(), percent,
+                     comment.c_str());
         std::fflush(stderr);
         Shown = true;
         return false;

@@ -85,11 +85,9 @@ std::string ContigJSON(size_t index, const TContig& c) {
 
 std::string ProjectSummaryJSON(const TAssemblyProject& p) {
     std::string out = "{\"samples\":[";
-    for (size_t i = 0; i < p.Sample.size(); ++i)
-        out += (i ? ",\n  " : "\n  ") + SampleJSON(i, p.Sample[i]);
+    for (size_t i = 0; i < p.Sample.size(); ++i) out += (i ? ",\n  " : "\n  ") + SampleJSON(i, p.Sample[i]);
     out += "],\n \"contigs\":[";
-    for (size_t i = 0; i < p.Contig.size(); ++i)
-        out += (i ? ",\n  " : "\n  ") + ContigJSON(i, p.Contig[i]);
+    for (size_t i = 0; i < p.Contig.size(); ++i) out += (i ? ",\n  " : "\n  ") + ContigJSON(i, p.Contig[i]);
     out += "]";
     if (!p.SpecimenResults.empty()) {
         out += ",\n \"specimens\":[";

@@ -1,8 +1,8 @@
 // ampliko-cli: the batch front end of the engine. It takes the program's own command-line
 // options with the same processing rules, plus long options of its own (taken out first).
 
-#include "cli/NB_CliHost.h"
 #include "assembly/NB_Specimens.h"
+#include "cli/NB_CliHost.h"
 #include "cli/NB_Summary.h"
 #include "core/NB_CommandLine.h"
 #include "core/NB_Errors.h"
@@ -13,11 +13,11 @@
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
 
+#include "core/NB_Regex.h"
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include "core/NB_Regex.h"
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -121,8 +121,7 @@ void CheckQualityThreshold(const std::string& text, const std::string& type) {
         return;
     }
     const TSettingRange& range = type == "percent" ? kPercentThresholdRange : kPhredThresholdRange;
-    if (!range.Holds(StrToInt(text)))
-        throw EUsage("--quality-score-clipping " + text + ": " + range.Describe());
+    if (!range.Holds(StrToInt(text))) throw EUsage("--quality-score-clipping " + text + ": " + range.Describe());
 }
 
 TCliOptions ParseOptions(int argc, char** argv) {
@@ -137,36 +136,57 @@ TCliOptions ParseOptions(int argc, char** argv) {
             if (i + 1 >= argc) throw EUsage("option " + a + " needs a value");
             return argv[++i];
         };
-        if (a == "--demo") o.Demo = true;
-        else if (a == "--summary") o.Summary = true;
-        else if (a == "--report") o.Report = true;
-        else if (a == "--full-search") o.FullSearch = true;
-        else if (a == "--threaded") o.Threaded = true;
-        else if (a == "--find-vectors") o.FindVectors = true;
-        else if (a == "--quiet") o.Quiet = true;
-        else if (a == "--verbose") o.Verbose = true;
-        else if (a == "--save") o.Save = value();
-        else if (a == "--fasta") o.Fasta = value();
-        else if (a == "--export-consensus") o.ExportConsensus = value();
-        else if (a == "--export-consensus-fastq") o.ExportConsensusFastq = value();
-        else if (a == "--export-reads") o.ExportReads = value();
-        else if (a == "--data-dir") o.DataDir = value();
-        else if (a == "--quality-score-clipping") o.QualityScoreClipping = value();
-        else if (a == "--by-specimen") o.BySpecimen = true;
-        else if (a == "--specimen-pattern") o.SpecimenPattern = CheckedPattern(value());
-        else if (a == "--specimen-table") o.SpecimenTable = value();
+        if (a == "--demo")
+            o.Demo = true;
+        else if (a == "--summary")
+            o.Summary = true;
+        else if (a == "--report")
+            o.Report = true;
+        else if (a == "--full-search")
+            o.FullSearch = true;
+        else if (a == "--threaded")
+            o.Threaded = true;
+        else if (a == "--find-vectors")
+            o.FindVectors = true;
+        else if (a == "--quiet")
+            o.Quiet = true;
+        else if (a == "--verbose")
+            o.Verbose = true;
+        else if (a == "--save")
+            o.Save = value();
+        else if (a == "--fasta")
+            o.Fasta = value();
+        else if (a == "--export-consensus")
+            o.ExportConsensus = value();
+        else if (a == "--export-consensus-fastq")
+            o.ExportConsensusFastq = value();
+        else if (a == "--export-reads")
+            o.ExportReads = value();
+        else if (a == "--data-dir")
+            o.DataDir = value();
+        else if (a == "--quality-score-clipping")
+            o.QualityScoreClipping = value();
+        else if (a == "--by-specimen")
+            o.BySpecimen = true;
+        else if (a == "--specimen-pattern")
+            o.SpecimenPattern = CheckedPattern(value());
+        else if (a == "--specimen-table")
+            o.SpecimenTable = value();
         else if (a == "--consensus") {
             const std::string rule = value();
-            if (rule == "majority") o.Consensus = ctMajorityRule;
-            else if (rule == "strict") o.Consensus = ctStrict;
-            else if (rule == "quality") o.Consensus = ctQuality;
-            else throw EUsage("--consensus takes majority, strict or quality");
+            if (rule == "majority")
+                o.Consensus = ctMajorityRule;
+            else if (rule == "strict")
+                o.Consensus = ctStrict;
+            else if (rule == "quality")
+                o.Consensus = ctQuality;
+            else
+                throw EUsage("--consensus takes majority, strict or quality");
         } else if (a == "--same-strand-first") {
             const std::string on = value();
             if (on != "on" && on != "off") throw EUsage("--same-strand-first takes on or off");
             o.SameStrandFirst = on == "on";
-        }
-        else if (a == "--quality-score-type") {
+        } else if (a == "--quality-score-type") {
             o.QualityScoreType = value();
             if (*o.QualityScoreType != "absolute" && *o.QualityScoreType != "percent" &&
                 *o.QualityScoreType != kErrorProbabilityClipping)
@@ -213,7 +233,7 @@ bool ReportUnloadedFiles(const TCommandLineResult& result) {
 void PrintPutativeVectors(TAssemblyProject& p) {
     TVectormerItemArray motifs;
     p.Bit4FindPutativeVectors(motifs);
-    for (const auto& m : motifs) std::printf("%s\t%.2f%%\n", CodesToLetters(m.Motif).c_str(), m.Frequency);
+    for (const auto& m : motifs) std::printf("%s\t%.2f%%\n", CodesToLetters(m.Motif).c_str(), static_cast<double>(m.Frequency));
 }
 
 void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
@@ -253,8 +273,8 @@ int Run(int argc, char** argv) {
     if (o.Demo) project.CreateTestDataSet();
     TCommandLineResult result;
     try {
-        result = RunBatchFlow(project, o.Standard,
-                              [&](TAssemblyProject& p) { ApplyBatchSettings(o, p); }, o.Threaded);
+        result = RunBatchFlow(
+            project, o.Standard, [&](TAssemblyProject& p) { ApplyBatchSettings(o, p); }, o.Threaded);
     } catch (const EUsageError& e) {
         std::fprintf(stderr, "ampliko-cli: %s\nTry 'ampliko-cli --help'.\n", e.what());
         return kExitUsage;

@@ -37,8 +37,7 @@ int64_t InRange(const std::string& option, const std::string& text, const TSetti
 }
 } // namespace
 
-TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& p,
-                                           const std::vector<std::string>& args) {
+TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& p, const std::vector<std::string>& args) {
     TCommandLineResult result;
     size_t i = 0;
     // A value option moves i to its value; the options after it in the same round are then
@@ -61,7 +60,8 @@ TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& p,
             result.Files.push_back({file, p.AddAnyReadableFile(file)});
         }
         if (arg() == "-tpn") clippingRecord();
-        if (arg() == "-tpp") p.PrimerClippingMinMatchPercent = static_cast<float>(InRange("-tpp", value(), kPrimerMatchPercentRange));
+        if (arg() == "-tpp")
+            p.PrimerClippingMinMatchPercent = static_cast<float>(InRange("-tpp", value(), kPrimerMatchPercentRange));
         if (arg() == "-tvn") clippingRecord();
         if (arg() == "-tvp") p.VectorClippingMinLCSLength = InRange("-tvp", value(), kVectorMinRunRange);
         if (arg() == "-tqp") {
@@ -83,8 +83,7 @@ TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& p,
 }
 
 TCommandLineResult RunBatchFlow(TAssemblyProject& p, const std::vector<std::string>& args,
-                                const std::function<void(TAssemblyProject&)>& afterReset,
-                                bool threaded) {
+                                const std::function<void(TAssemblyProject&)>& afterReset, bool threaded) {
     ResetTrimmingAndAssemblySettings(p);
     if (afterReset) afterReset(p);
     TCommandLineResult result = ApplyCommandLineOptions(p, args);

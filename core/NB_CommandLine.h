@@ -25,13 +25,11 @@ void ResetTrimmingAndAssemblySettings(TAssemblyProject& project);
 // EUsageError for an option without its value or with a value that is not an integer or lies
 // outside what the setting takes, and lets reader errors through; either ends the processing
 // where it stands. A clipping record name the database lacks is told to the user.
-TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project,
-                                           const std::vector<std::string>& args);
+TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project, const std::vector<std::string>& args);
 
 // What happens when the main window first shows, shared by the GUI and the batch tool: reset
 // the settings, let the caller adjust them (`afterReset`), apply the options, trim the
 // selected samples and assemble them with -a. Errors end the flow before trimming.
 // `threaded` picks the threaded assembly run.
 TCommandLineResult RunBatchFlow(TAssemblyProject& project, const std::vector<std::string>& args,
-                                const std::function<void(TAssemblyProject&)>& afterReset = {},
-                                bool threaded = false);
+                                const std::function<void(TAssemblyProject&)>& afterReset = {}, bool threaded = false);

@@ -14,9 +14,7 @@ public:
     TNBFourLanesWordArray ProcTrace;
     TNBFourLanesWordArray RawTrace;
 
-    std::unique_ptr<TDataObject> Clone() const override {
-        return std::make_unique<TTraceDataObject>(*this);
-    }
+    std::unique_ptr<TDataObject> Clone() const override { return std::make_unique<TTraceDataObject>(*this); }
     std::string AsXML() const override;
     const char* SignalKind() const override { return "trace"; }
 };
@@ -25,14 +23,12 @@ public:
 class TFlowgramDataObject final : public TDataObject {
 public:
     std::string KeySequence;
-    std::string FlowChars;           // nucleotide flowed at each flow
-    TNBWordArray FlowgramValues;     // one per flow, in hundredths
-    TNBWordArray FlowIndex;          // 1-based flow that called each base
-    TNBByteArray FlowQualityValues;  // per base
+    std::string FlowChars;          // nucleotide flowed at each flow
+    TNBWordArray FlowgramValues;    // one per flow, in hundredths
+    TNBWordArray FlowIndex;         // 1-based flow that called each base
+    TNBByteArray FlowQualityValues; // per base
 
-    std::unique_ptr<TDataObject> Clone() const override {
-        return std::make_unique<TFlowgramDataObject>(*this);
-    }
+    std::unique_ptr<TDataObject> Clone() const override { return std::make_unique<TFlowgramDataObject>(*this); }
     std::string AsXML() const override;
     const char* SignalKind() const override { return "flowgram"; }
 };

@@ -1,7 +1,9 @@
 #include "core/NB_Invariants.h"
 
 namespace {
-std::string SampleText(size_t i) { return "sample " + std::to_string(i) + ": "; }
+std::string SampleText(size_t i) {
+    return "sample " + std::to_string(i) + ": ";
+}
 } // namespace
 
 std::vector<std::string> ProjectInvariantViolations(const TAssemblyProject& p) {
@@ -17,8 +19,8 @@ std::vector<std::string> ProjectInvariantViolations(const TAssemblyProject& p) {
             if (listedIn[id] >= 0) v.push_back(SampleText(id) + "listed more than once");
             listedIn[id] = static_cast<int>(c);
             if (p.Sample[id].ContigID != c + 1)
-                v.push_back(SampleText(id) + "listed in contig " + std::to_string(c) +
-                            " but has ContigID " + std::to_string(p.Sample[id].ContigID));
+                v.push_back(SampleText(id) + "listed in contig " + std::to_string(c) + " but has ContigID " +
+                            std::to_string(p.Sample[id].ContigID));
         }
         if (!contig.BaseState.empty() && contig.BaseState.size() != contig.Consensus.size() + 1)
             v.push_back("contig " + std::to_string(c) + ": BaseState does not fit the consensus");
@@ -27,15 +29,12 @@ std::vector<std::string> ProjectInvariantViolations(const TAssemblyProject& p) {
         const TSample& s = p.Sample[i];
         const size_t len = s.SSSeq.size();
         if (s.ContigID != 0 && listedIn[i] != static_cast<int>(s.ContigID) - 1)
-            v.push_back(SampleText(i) + "has ContigID " + std::to_string(s.ContigID) +
-                        " but is not listed there");
+            v.push_back(SampleText(i) + "has ContigID " + std::to_string(s.ContigID) + " but is not listed there");
         if (s.ContigID == 0 && s.Offset != 0) v.push_back(SampleText(i) + "unassembled with an offset");
-        if (s.ContigID == 0 && s.SSSeq.find('\0') != std::string::npos)
-            v.push_back(SampleText(i) + "unassembled with gap bytes");
+        if (s.ContigID == 0 && s.SSSeq.find('\0') != std::string::npos) v.push_back(SampleText(i) + "unassembled with gap bytes");
         if (!s.QualityScores.empty() && s.QualityScores.size() != len)
             v.push_back(SampleText(i) + "quality string of another length");
-        if (s.LeftTrim > len || s.RightTrim > len)
-            v.push_back(SampleText(i) + "trims beyond the sequence");
+        if (s.LeftTrim > len || s.RightTrim > len) v.push_back(SampleText(i) + "trims beyond the sequence");
     }
     return v;
 }

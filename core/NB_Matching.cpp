@@ -3,23 +3,27 @@
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-uint8_t U8(char c) { return static_cast<uint8_t>(c); }
+uint8_t U8(char c) {
+    return static_cast<uint8_t>(c);
+}
 
 // Byte at a 1-based position; 0 (matches nothing) outside the string.
 uint8_t ByteAt(std::string_view s, long pos) {
     return pos >= 1 && pos <= static_cast<long>(s.size()) ? U8(s[pos - 1]) : 0;
 }
 
-bool Matches(uint8_t a, uint8_t b) { return (a & b) != 0; }
+bool Matches(uint8_t a, uint8_t b) {
+    return (a & b) != 0;
+}
 
 // Copy(s, start, count) of 1-based strings: clamped to what the string has.
 std::string_view SubString(std::string_view s, long start, long count) {
@@ -127,8 +131,7 @@ struct TMotifScratch {
 };
 } // namespace
 
-TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength,
-                                   bool forward, bool keepN) {
+TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength, bool forward, bool keepN) {
     if (minLength < 0) minLength = 1;
     const bool swapped = S2.size() > S1.size();
     const std::string_view longer = swapped ? S2 : S1;
@@ -210,8 +213,7 @@ TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int
     return r;
 }
 
-TApproximateMatch FindApproximateMatch(std::string_view pattern, std::string_view text,
-                                       int minEqual) {
+TApproximateMatch FindApproximateMatch(std::string_view pattern, std::string_view text, int minEqual) {
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     TApproximateMatch r;
     if (pattern.size() > text.size()) return r;
@@ -242,9 +244,7 @@ TOverlapIdentity OverlapIdentity(std::string_view A, std::string_view B, int min
     r.MotifLength = motif.Length;
     r.StartA = motif.Start1;
     r.StartB = motif.Start2;
-    if (motif.Length == 0 ||
-        static_cast<uint32_t>(motif.Length) < static_cast<uint32_t>(minMotifLength))
-        return r;
+    if (motif.Length == 0 || static_cast<uint32_t>(motif.Length) < static_cast<uint32_t>(minMotifLength)) return r;
 
     const long pA = motif.Start1, pB = motif.Start2, m = motif.Length;
     const long lenA = static_cast<long>(A.size()), lenB = static_cast<long>(B.size());
@@ -284,8 +284,7 @@ TOverlapIdentity OverlapIdentity(std::string_view A, std::string_view B, int min
     matches += LCSLengthBit4(rightA, rightB);
 
     r.OverlapLength = static_cast<uint32_t>(overlap);
-    r.Identity = overlap > 0 ? static_cast<float>(matches) / static_cast<float>(overlap) * 100.0f
-                             : 0.0f;
+    r.Identity = overlap > 0 ? static_cast<float>(matches) / static_cast<float>(overlap) * 100.0f : 0.0f;
     return r;
 }
 
@@ -295,8 +294,8 @@ namespace {
 class TShiftingWindow {
 public:
     TShiftingWindow(std::string x, std::string y, int n)
-        : X(std::move(x)), Y(std::move(y)), N(n), M(static_cast<size_t>(n) * n),
-          ColMax(static_cast<size_t>(n)), RowMax(static_cast<size_t>(n)) {}
+        : X(std::move(x)), Y(std::move(y)), N(n), M(static_cast<size_t>(n) * n), ColMax(static_cast<size_t>(n)),
+          RowMax(static_cast<size_t>(n)) {}
 
     // Length of the run of matching pairs from X position px and Y position py (1-based;
     // position 0 is the empty position before the first window and matches nothing).
@@ -339,9 +338,8 @@ private:
 
 } // namespace
 
-void ShiftingMatrixAlign(std::string_view S1, std::string_view S2, int start1, int length1,
-                         int start2, int length2, bool forward, int n,
-                         TSequenceDiagonalArray& result) {
+void ShiftingMatrixAlign(std::string_view S1, std::string_view S2, int start1, int length1, int start2, int length2, bool forward,
+                         int n, TSequenceDiagonalArray& result) {
     if (n <= 0 || length1 <= 0 || length2 <= 0) return;
     std::string X(SubString(S1, start1, length1));
     std::string Y(SubString(S2, start2, length2));
@@ -374,39 +372,33 @@ void ShiftingMatrixAlign(std::string_view S1, std::string_view S2, int start1, i
             if (++r >= n || ++c >= n) break;
         }
         if (run < 1) break;
-        blocks.push_back({static_cast<int32_t>(u + bestRow), static_cast<int32_t>(v + bestCol),
-                          static_cast<int32_t>(run), false});
+        blocks.push_back(
+            {static_cast<int32_t>(u + bestRow), static_cast<int32_t>(v + bestCol), static_cast<int32_t>(run), false});
         u += bestRow + run;
         v += bestCol + run;
         if (!(u + bestRow < LX && v + bestCol < LY)) break;
     }
 
     if (forward) {
-        for (const auto& b : blocks)
-            result.push_back({start1 + b.p1 - 1, start2 + b.p2 - 1, b.l, false});
+        for (const auto& b : blocks) result.push_back({start1 + b.p1 - 1, start2 + b.p2 - 1, b.l, false});
     } else {
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
             result.push_back({static_cast<int32_t>(start1 + LX - it->p1 - it->l + 1),
-                              static_cast<int32_t>(start2 + LY - it->p2 - it->l + 1), it->l,
-                              false});
+                              static_cast<int32_t>(start2 + LY - it->p2 - it->l + 1), it->l, false});
     }
 }
 
-TDiagonalAlignment AlignByDiagonals(std::string_view S1, std::string_view S2, int minMotifLength,
-                                    float minIdentityPercent, int matrixSize) {
+TDiagonalAlignment AlignByDiagonals(std::string_view S1, std::string_view S2, int minMotifLength, float minIdentityPercent,
+                                    int matrixSize) {
     TDiagonalAlignment r;
     const TMotifMatch motif = FindLongestCommonMotif(S1, S2, 2, true, false);
-    if (motif.Length == 0 ||
-        static_cast<uint32_t>(motif.Length) < static_cast<uint32_t>(minMotifLength))
-        return r;
+    if (motif.Length == 0 || static_cast<uint32_t>(motif.Length) < static_cast<uint32_t>(minMotifLength)) return r;
     const int p1 = motif.Start1, p2 = motif.Start2, m = motif.Length;
     const int len1 = static_cast<int>(S1.size()), len2 = static_cast<int>(S2.size());
-    if (p1 > 1 && p2 > 1)
-        ShiftingMatrixAlign(S1, S2, 1, p1 - 1, 1, p2 - 1, false, matrixSize, r.Diagonals);
+    if (p1 > 1 && p2 > 1) ShiftingMatrixAlign(S1, S2, 1, p1 - 1, 1, p2 - 1, false, matrixSize, r.Diagonals);
     r.Diagonals.push_back({p1, p2, m, false});
     if (len1 - (p1 + m - 1) >= 1 && len2 - (p2 + m - 1) >= 1)
-        ShiftingMatrixAlign(S1, S2, p1 + m, len1 - p1 - m + 1, p2 + m, len2 - p2 - m + 1, true,
-                            matrixSize, r.Diagonals);
+        ShiftingMatrixAlign(S1, S2, p1 + m, len1 - p1 - m + 1, p2 + m, len2 - p2 - m + 1, true, matrixSize, r.Diagonals);
     long sum = 0;
     for (const auto& d : r.Diagonals) sum += d.l;
     const auto& first = r.Diagonals.front();

@@ -12,12 +12,11 @@
 
 TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& dataPath)
     : owner(ownerHost ? ownerHost : &SilentHost), ProjectName("New Ampliko Project"),
-      ApplicationDataPath(dataPath.empty() ? DefaultApplicationDataPath() : dataPath),
-      MinOverlap(80), MinMatchPercent(80.0f), MatrixSize(8), Do_Fast_Search(true),
-      DoVectorClipping(true), DoSequenceQualityClipping(true), DoLengthClipping(true),
-      DoQualityScoreClipping(true), QualityScoreClippingType("absolute"),
-      PrimerClippingMinMatchPercent(50.0f), VectorClippingMinLCSLength(kDefaultVectorMinRun),
-      QualityClippingScanWidth(20), MaximumLengthClippingValue(500), ProbabilityClippingValue(50) {
+      ApplicationDataPath(dataPath.empty() ? DefaultApplicationDataPath() : dataPath), MinOverlap(80), MinMatchPercent(80.0f),
+      MatrixSize(8), Do_Fast_Search(true), DoVectorClipping(true), DoSequenceQualityClipping(true), DoLengthClipping(true),
+      DoQualityScoreClipping(true), QualityScoreClippingType("absolute"), PrimerClippingMinMatchPercent(50.0f),
+      VectorClippingMinLCSLength(kDefaultVectorMinRun), QualityClippingScanWidth(20), MaximumLengthClippingValue(500),
+      ProbabilityClippingValue(50) {
     if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
     ReadCreateVectorPrimerDB();
 }
@@ -36,8 +35,8 @@ std::unique_ptr<TAssemblyProject> TAssemblyProject::WorkingCopyOfSettings(const 
 }
 
 TAssemblyProject::TAssemblyProject(TWorkingCopy)
-    : owner(&SilentHost), MinOverlap(80), MinMatchPercent(80.0f), MatrixSize(8), Do_Fast_Search(true),
-      DoVectorClipping(false), DoSequenceQualityClipping(false), DoLengthClipping(false), DoQualityScoreClipping(false),
+    : owner(&SilentHost), MinOverlap(80), MinMatchPercent(80.0f), MatrixSize(8), Do_Fast_Search(true), DoVectorClipping(false),
+      DoSequenceQualityClipping(false), DoLengthClipping(false), DoQualityScoreClipping(false),
       QualityScoreClippingType("absolute"), PrimerClippingMinMatchPercent(50.0f),
       VectorClippingMinLCSLength(kDefaultVectorMinRun), QualityClippingScanWidth(20), MaximumLengthClippingValue(500),
       ProbabilityClippingValue(50) {}
@@ -69,7 +68,9 @@ void TAssemblyProject::AddProjectCommentLine(const std::string& Astring) {
     ProjectComments += Astring;
 }
 
-void TAssemblyProject::SetProjectHasBeenChanged(const ampliko::TProjectChange& change) { Observers.Tell(change); }
+void TAssemblyProject::SetProjectHasBeenChanged(const ampliko::TProjectChange& change) {
+    Observers.Tell(change);
+}
 
 namespace {
 // Positions whose source nibble is 0 (inserted gap columns and bases typed into them) in the
@@ -84,8 +85,7 @@ int CountNonSourcePositions(const std::string& seq, long first, long last) {
 }
 } // namespace
 
-void TAssemblyProject::AddChangeAnnotation(int AsID, int APos, int ALength,
-                                           const std::string& ACaption,
+void TAssemblyProject::AddChangeAnnotation(int AsID, int APos, int ALength, const std::string& ACaption,
                                            const std::string& AComment, int AColor) {
     if (AsID < 0 || static_cast<size_t>(AsID) >= Sample.size()) return;
     TSample& s = Sample[AsID];
@@ -101,8 +101,7 @@ void TAssemblyProject::AddChangeAnnotation(int AsID, int APos, int ALength,
     }
     const int length = ALength - inside;
 
-    auto it = std::find_if(s.Annotation.begin(), s.Annotation.end(),
-                           [&](const TAnnotation& a) { return a.Caption == ACaption; });
+    auto it = std::find_if(s.Annotation.begin(), s.Annotation.end(), [&](const TAnnotation& a) { return a.Caption == ACaption; });
     if (it == s.Annotation.end()) {
         if (length <= 0) return;
         s.Annotation.emplace_back();
@@ -123,8 +122,7 @@ void TAssemblyProject::SortAnnotations(int AcID) {
     auto& a = Sample[AcID].Annotation;
     for (size_t i = 0; i < a.size(); ++i)
         for (size_t j = i + 1; j < a.size(); ++j)
-            if (a[j].Pos < a[i].Pos || (a[j].Pos == a[i].Pos && a[j].Length < a[i].Length))
-                std::swap(a[i], a[j]);
+            if (a[j].Pos < a[i].Pos || (a[j].Pos == a[i].Pos && a[j].Length < a[i].Length)) std::swap(a[i], a[j]);
 }
 
 namespace {
@@ -138,8 +136,7 @@ std::string XdgDocumentsDir(const std::string& home) {
     while (std::getline(in, line)) {
         if (line.rfind(key, 0) != 0) continue;
         std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
         if (!value.empty() && value.front() == '/') return value;
     }

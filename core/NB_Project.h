@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 // 1-based positions First..Last of a string; the default means the whole string.
@@ -104,8 +104,8 @@ public:
     uint32_t GetNumberOfAssembledSequences() const;
     void ValidateTrimValues();
     void AddProjectCommentLine(const std::string& Astring);
-    void AddChangeAnnotation(int AsID, int APos, int ALength, const std::string& ACaption,
-                             const std::string& AComment, int AColor);
+    void AddChangeAnnotation(int AsID, int APos, int ALength, const std::string& ACaption, const std::string& AComment,
+                             int AColor);
     void SortAnnotations(int AcID);
     void SetProjectHasBeenChanged(const ampliko::TProjectChange& change = {});
     void CreateTestDataSet();
@@ -113,8 +113,8 @@ public:
     // Import and FASTA output (formats).
     TImportOutcome AddAnyReadableFile(const std::string& AInFile);
     void SaveFASTAFile(const std::string& AOutFile) const;
-    void ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences,
-                         bool RemoveTrimEnds, bool Degag, bool SelectedOnly) const;
+    void ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences, bool RemoveTrimEnds, bool Degag,
+                         bool SelectedOnly) const;
     // Every contig's consensus without gap columns, with its Phred qualities, as FASTQ.
     void ExportConsensusFASTQFile(const std::string& AOutFile) const;
 
@@ -138,8 +138,7 @@ public:
     void Bit4FindPutativeVectors(TVectormerItemArray& AVectomer, std::optional<uint64_t> seed = {});
 
     // Consensus and base states.
-    std::string CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen,
-                                             int AConsensusType) const;
+    std::string CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen, int AConsensusType) const;
     std::string CreateGlobalConsensusSequence(int AcID);
     // Phred quality of consensus positions AUpdateStart ... (1-based), one byte each: the
     // qualities of the bases that agree with the consensus minus those that disagree, 0 to 93.
@@ -162,14 +161,12 @@ public:
 
     // Joining and gap optimisation.
     bool Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrientation, bool AllowReversing);
-    bool JoinToContig(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t,
-                      int g);
+    bool JoinToContig(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t, int g);
     // The alignment a join follows: S against the consensus K, both within their spans and
     // without gap columns, checked for the identity of the aligned overlap; blocks in positions
     // of the whole strings. Empty (and LastJoinRefusal set) when they do not join.
     // With `turnK`, K is taken as its reverse complement (the spans and blocks in its terms).
-    TSequenceDiagonalArray AlignForJoin(const std::string& S, TSpan spanS, const std::string& K, TSpan spanK,
-                                        bool turnK = false);
+    TSequenceDiagonalArray AlignForJoin(const std::string& S, TSpan spanS, const std::string& K, TSpan spanK, bool turnK = false);
     // Merges the contig of sample AsID1 into that of AsID2 where their consensus strings join
     // near the two samples; with `turnTarget` the target contig is turned round first, but only
     // when the merge takes place.

@@ -11,12 +11,12 @@
 namespace ampliko {
 
 enum TChangeKind : unsigned {
-    chSamples = 1,  // samples added, removed or renamed
-    chTrims = 2,    // clear ranges
-    chBases = 4,    // bases, gaps or offsets inside contigs
-    chContigs = 8,  // contigs made, dissolved, merged or re-sorted
+    chSamples = 1, // samples added, removed or renamed
+    chTrims = 2,   // clear ranges
+    chBases = 4,   // bases, gaps or offsets inside contigs
+    chContigs = 8, // contigs made, dissolved, merged or re-sorted
     chSettings = 16,
-    chInfo = 32,    // the project's name and comments
+    chInfo = 32, // the project's name and comments
     chEverything = 63,
 };
 

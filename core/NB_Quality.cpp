@@ -35,9 +35,12 @@ uint8_t InferQualityOffset(const TSample& s) {
     switch (s.SrcType) {
     case TABI:
     case TSCF:
-    case TSFF: return kPhredAsStored;
-    case TFASTAQ: return kSangerQualityOffset;
-    default: break;
+    case TSFF:
+        return kPhredAsStored;
+    case TFASTAQ:
+        return kSangerQualityOffset;
+    default:
+        break;
     }
     TByteRange range;
     range.Add(s.QualityScores);

@@ -11,8 +11,8 @@
 // files and other programs rely on that); every rule that interprets them (clipping, drawing,
 // consensus, thresholds a user types) works on the Phred values these functions give.
 
-inline constexpr uint8_t kPhredAsStored = 0;   // ABIF, SCF, SFF, numbers written out
-inline constexpr uint8_t kSangerQualityOffset = 33; // FASTQ, SAM
+inline constexpr uint8_t kPhredAsStored = 0;          // ABIF, SCF, SFF, numbers written out
+inline constexpr uint8_t kSangerQualityOffset = 33;   // FASTQ, SAM
 inline constexpr uint8_t kIlluminaQualityOffset = 64; // SOLiD GFF, older Illumina files
 // The highest Phred value a quality character can carry.
 inline constexpr int kHighestPhred = 93;

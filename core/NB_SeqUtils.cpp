@@ -20,13 +20,11 @@ constexpr std::array<uint8_t, 256> MakeLetterCodes(bool upperCaseFirst) {
 constexpr auto kLetterCode = MakeLetterCodes(false);
 constexpr auto kFoldedLetterCode = MakeLetterCodes(true);
 
-constexpr std::array<uint8_t, 16> kCodeComplement = {0, 8, 4, 12, 2, 10, 6, 14,
-                                                     1, 9, 5, 13, 3, 11, 7, 15};
+constexpr std::array<uint8_t, 16> kCodeComplement = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
 
 constexpr std::array<uint8_t, 256> MakeByteComplements() {
     std::array<uint8_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        t[b] = static_cast<uint8_t>(kCodeComplement[b >> 4] << 4 | kCodeComplement[b & 15]);
+    for (int b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(kCodeComplement[b >> 4] << 4 | kCodeComplement[b & 15]);
     return t;
 }
 constexpr auto kByteComplement = MakeByteComplements();
@@ -41,7 +39,9 @@ constexpr std::array<char, 256> MakeLetterComplements() {
 }
 constexpr auto kLetterComplement = MakeLetterComplements();
 
-uint8_t U8(char c) { return static_cast<uint8_t>(c); }
+uint8_t U8(char c) {
+    return static_cast<uint8_t>(c);
+}
 
 } // namespace
 
@@ -50,14 +50,17 @@ int CharPos(char c, std::string_view s) {
     return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-uint8_t LetterToCode(char letter) { return kLetterCode[U8(letter)]; }
+uint8_t LetterToCode(char letter) {
+    return kLetterCode[U8(letter)];
+}
 
-char CodeToLetter(uint8_t code) { return code < kLetterOrder.size() ? kLetterOrder[code] : '-'; }
+char CodeToLetter(uint8_t code) {
+    return code < kLetterOrder.size() ? kLetterOrder[code] : '-';
+}
 
 std::string LettersToCodes(std::string_view letters) {
     std::string out(letters.size(), '\0');
-    for (size_t i = 0; i < letters.size(); ++i)
-        out[i] = static_cast<char>(kFoldedLetterCode[U8(letters[i])]);
+    for (size_t i = 0; i < letters.size(); ++i) out[i] = static_cast<char>(kFoldedLetterCode[U8(letters[i])]);
     return out;
 }
 
@@ -94,9 +97,13 @@ std::string CombineNibbles(std::string_view sourceCodes, std::string_view editCo
     return out;
 }
 
-uint8_t ComplementCode(uint8_t code) { return kCodeComplement[code & 15]; }
+uint8_t ComplementCode(uint8_t code) {
+    return kCodeComplement[code & 15];
+}
 
-uint8_t ComplementByte(uint8_t b) { return kByteComplement[b]; }
+uint8_t ComplementByte(uint8_t b) {
+    return kByteComplement[b];
+}
 
 std::string ReverseComplementBytes(std::string_view bytes) {
     std::string out(bytes.size(), '\0');
@@ -112,7 +119,9 @@ std::string ReverseComplementCodes(std::string_view codes) {
     return out;
 }
 
-char ComplementLetter(char letter) { return kLetterComplement[U8(letter)]; }
+char ComplementLetter(char letter) {
+    return kLetterComplement[U8(letter)];
+}
 
 std::string ReverseComplementLetters(std::string_view letters) {
     std::string out(letters.size(), '-');
@@ -121,7 +130,9 @@ std::string ReverseComplementLetters(std::string_view letters) {
     return out;
 }
 
-std::string ReverseString(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+std::string ReverseString(std::string_view s) {
+    return std::string(s.rbegin(), s.rend());
+}
 
 std::string RemoveGapBytes(std::string_view s) {
     std::string out;
@@ -166,8 +177,7 @@ std::string DecodeColorSpace(std::string_view read) {
 
 std::string EncodeSequence(std::string_view letters) {
     std::string out(letters.size(), '\0');
-    for (size_t i = 0; i < letters.size(); ++i)
-        out[i] = static_cast<char>((kFoldedLetterCode[U8(letters[i])] & 15) * 17);
+    for (size_t i = 0; i < letters.size(); ++i) out[i] = static_cast<char>((kFoldedLetterCode[U8(letters[i])] & 15) * 17);
     return out;
 }
 

@@ -35,10 +35,14 @@ std::string RemoveDashes(std::string_view s);
 // 2-bit base digit of the edit nibble for k-mer keys; complement digit = 3 - digit.
 inline uint8_t KmerDigit(uint8_t b) {
     switch (b >> 4) {
-    case 2: return 1; // G
-    case 4: return 2; // C
-    case 8: return 3; // A
-    default: return 0; // T, gaps and ambiguities
+    case 2:
+        return 1; // G
+    case 4:
+        return 2; // C
+    case 8:
+        return 3; // A
+    default:
+        return 0; // T, gaps and ambiguities
     }
 }
 

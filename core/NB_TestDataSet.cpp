@@ -31,8 +31,8 @@ std::string TestRegion(size_t length) {
 struct TTestRead {
     size_t start;
     size_t length;
-    bool reverse;  // taken from the other strand, as a reverse primer reads it
-    size_t nAt;    // 1-based position of a base the instrument could not call; 0 = none
+    bool reverse; // taken from the other strand, as a reverse primer reads it
+    size_t nAt;   // 1-based position of a base the instrument could not call; 0 = none
 };
 
 // Two groups of reads overlapping by about 200 bases, with no read between the groups, so they

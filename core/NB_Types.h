@@ -53,20 +53,20 @@ public:
 };
 
 struct TSample {
-    std::string Name;          // byte string
-    std::string SSSeq;         // sequence bytes: edit nibble high, source nibble low
+    std::string Name;  // byte string
+    std::string SSSeq; // sequence bytes: edit nibble high, source nibble low
     int32_t SampleType = stRead;
     std::string QualityScores; // empty or one byte per SSSeq position, as the format wrote it
     // What the source format adds to a Phred value in QualityScores (0, 33 or 64).
     uint8_t QualityOffset = 0;
-    uint32_t LeftTrim = 0;     // 1-based, inclusive; 0 = not set
-    uint32_t RightTrim = 0;    // 1-based, inclusive; 0 = not set
-    uint32_t ContigID = 0;     // 1-based contig number; 0 = not assembled
+    uint32_t LeftTrim = 0;  // 1-based, inclusive; 0 = not set
+    uint32_t RightTrim = 0; // 1-based, inclusive; 0 = not set
+    uint32_t ContigID = 0;  // 1-based contig number; 0 = not assembled
     uint32_t Offset = 0;
     bool IsSelected = false;
     bool IsReverseComplementary = false;
     TSrcType SrcType = TNone;
-    std::string SrcFile;       // UTF-8 path
+    std::string SrcFile; // UTF-8 path
     std::unique_ptr<TDataObject> SignalData;
     TAnnotationArray Annotation;
 
@@ -148,10 +148,10 @@ struct TSpecimenResult {
     bool HasQuality = false;
     double MeanQuality = 0; // Phred, over the consensus bases
     int LowestQuality = 0;
-    uint32_t Ambiguous = 0;   // consensus bases that are ambiguity codes
+    uint32_t Ambiguous = 0; // consensus bases that are ambiguity codes
     // Columns where reads call different bases and the consensus quality stays below 20.
     uint32_t Conflicting = 0;
-    int64_t FirstConflict = 0; // column of the first of them (0: none)
+    int64_t FirstConflict = 0;  // column of the first of them (0: none)
     uint32_t OverlapLength = 0; // columns two or more reads cover
     double OverlapIdentity = 0; // percent of them where all those reads agree
     std::string Status;         // "ok", "single read", "not joined", "conflicts", "low quality"

@@ -9,9 +9,7 @@
 
 namespace colours = ampliko::colours;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 TACGTSelectorControl::TACGTSelectorControl(const TBaseColorTable& palette, QWidget* parent) : QWidget(parent) {
     for (size_t k = 0; k < 4; ++k) ACGTBaseColor[k] = BaseColor(palette, ACGTBaseVal[k]);
@@ -60,11 +58,16 @@ void TACGTSelectorControl::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus:
         FActualState = 0;
         return Changed(true);
-    case Qt::Key_A: return ChooseCell(0, event->modifiers() & Qt::ControlModifier);
-    case Qt::Key_C: return ChooseCell(1, event->modifiers() & Qt::ControlModifier);
-    case Qt::Key_G: return ChooseCell(2, event->modifiers() & Qt::ControlModifier);
-    case Qt::Key_T: return ChooseCell(3, event->modifiers() & Qt::ControlModifier);
-    default: QWidget::keyPressEvent(event);
+    case Qt::Key_A:
+        return ChooseCell(0, event->modifiers() & Qt::ControlModifier);
+    case Qt::Key_C:
+        return ChooseCell(1, event->modifiers() & Qt::ControlModifier);
+    case Qt::Key_G:
+        return ChooseCell(2, event->modifiers() & Qt::ControlModifier);
+    case Qt::Key_T:
+        return ChooseCell(3, event->modifiers() & Qt::ControlModifier);
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 
@@ -80,7 +83,8 @@ void TACGTSelectorControl::paintEvent(QPaintEvent*) {
     p.setFont(font);
     const int w = (width() - 2 * Margin) / 5;
     for (int k = 0; k < 5; ++k) {
-        const QRect cell(QPoint(Margin + w * k + Padding / 2, Margin), QPoint(Margin + w * (k + 1) - Padding / 2 - 1, height() - Margin - 1));
+        const QRect cell(QPoint(Margin + w * k + Padding / 2, Margin),
+                         QPoint(Margin + w * (k + 1) - Padding / 2 - 1, height() - Margin - 1));
         const bool lit = (ACGTBaseVal[static_cast<size_t>(k)] & FActualState) != 0;
         const QColor fill = lit ? colours::White : palette().color(QPalette::Window);
         const QColor topLeft = lit ? colours::White : colours::Shade, bottomRight = lit ? colours::Shade : colours::White;

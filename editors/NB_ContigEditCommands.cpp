@@ -1,22 +1,21 @@
 #include "editors/NB_ContigEditForm.h"
 
-#include "widgets/NB_TreeView.h"
 #include "assembly/NB_ContigEditing.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
 #include "undo/NB_UndoManager.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QToolButton>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <algorithm>
 
 // The contig editor's commands that change the project, its keyboard map, and search and jump.
-
 
 // ---------------------------------------------------------------------------------------------
 // Editing
@@ -30,7 +29,9 @@ void TContigEditForm::EditDone() {
     Changed(ampliko::chBases);
 }
 
-void TContigEditForm::Changed(unsigned what) { MyAssemblyProject.SetProjectHasBeenChanged({what, {}, {}, this}); }
+void TContigEditForm::Changed(unsigned what) {
+    MyAssemblyProject.SetProjectHasBeenChanged({what, {}, {}, this});
+}
 
 void TContigEditForm::EnableReAssembly(bool on) {
     ReAssembleSpeedButton->setEnabled(on);
@@ -72,7 +73,8 @@ void TContigEditForm::ResetBase() {
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)];
     const long long p = static_cast<long long>(ActualBasePos) - s.Offset;
     if (p < 1 || p > static_cast<long long>(s.SSSeq.size())) return;
-    Snapshot("Reset base", TAffectsBase, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(EditSeqID), static_cast<uint32_t>(p));
+    Snapshot("Reset base", TAffectsBase, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(EditSeqID),
+             static_cast<uint32_t>(p));
     SetBaseAtPosition(EditSeqID, ActualBasePos, OriginalCode(s.SSSeq[static_cast<size_t>(p - 1)]));
 }
 
@@ -81,8 +83,8 @@ void TContigEditForm::AcceptAsInConsensus() {
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)];
     const long long p = static_cast<long long>(ActualBasePos) - s.Offset;
     if (p < 1 || p > static_cast<long long>(s.SSSeq.size())) return;
-    Snapshot("Accept single base as in consensus", TAffectsBase, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(EditSeqID),
-             static_cast<uint32_t>(p));
+    Snapshot("Accept single base as in consensus", TAffectsBase, AffectedSet({TAffectsSequence}),
+             static_cast<uint32_t>(EditSeqID), static_cast<uint32_t>(p));
     SetBaseAtPosition(EditSeqID, ActualBasePos, ConsensusCodeAt(ActualBasePos));
     if (MnuAutoLocate->isChecked()) JumpToBaseState(1, bsConflict);
 }
@@ -145,7 +147,8 @@ void TContigEditForm::DeleteColumn() {
 
 void TContigEditForm::ReverseComplement() {
     Snapshot("Reverse complementary", TAffectsContig,
-             AffectedSet({TAffectsSequence, TAffectsTrimming, TAffectsAnnotation, TAffectsAssembly}), static_cast<uint32_t>(contigID), 0);
+             AffectedSet({TAffectsSequence, TAffectsTrimming, TAffectsAnnotation, TAffectsAssembly}),
+             static_cast<uint32_t>(contigID), 0);
     MyAssemblyProject.ReverseComplementContig(contigID);
     ComputeContigExtent();
     BuildSampleTree();
@@ -264,7 +267,8 @@ void TContigEditForm::keyPressEvent(QKeyEvent* event) {
         if (e && CoversKept(EditSeqID, ActualBasePos + step)) KeyToEditedEnd(ActualBasePos + step);
         return;
     }
-    default: break;
+    default:
+        break;
     }
     QWidget::keyPressEvent(event);
 }
@@ -283,7 +287,8 @@ void TContigEditForm::FindButton(int mode, Qt::KeyboardModifiers modifiers) {
 }
 
 void TContigEditForm::FindMotif(const QString& motif, int mode, bool inTrimOnly) {
-    const ampliko::TEditorHit hit = ampliko::FindMotif(MyAssemblyProject, contigID, motif.toStdString(), mode, inTrimOnly, ActualBasePos);
+    const ampliko::TEditorHit hit =
+        ampliko::FindMotif(MyAssemblyProject, contigID, motif.toStdString(), mode, inTrimOnly, ActualBasePos);
     if (hit.Column != 0) {
         ActualSample = hit.Row;
         ActualBasePos = static_cast<int>(hit.Column);
@@ -292,7 +297,8 @@ void TContigEditForm::FindMotif(const QString& motif, int mode, bool inTrimOnly)
 }
 
 bool TContigEditForm::JumpToBaseState(int mode, int mask) {
-    const int64_t column = ampliko::NextFlaggedColumn(MyAssemblyProject, contigID, mode, static_cast<uint8_t>(mask), ActualBasePos);
+    const int64_t column =
+        ampliko::NextFlaggedColumn(MyAssemblyProject, contigID, mode, static_cast<uint8_t>(mask), ActualBasePos);
     if (column == 0) return false;
     JumpToColumn(static_cast<int>(column));
     return true;

@@ -2,20 +2,19 @@
 
 #include "assembly/NB_ContigEditing.h"
 
-#include "widgets/NB_Icons.h"
-#include "widgets/NB_TreeView.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
 #include "editors/NB_ContigText.h"
 #include "editors/NB_GeneticCodes.h"
-#include "widgets/NB_Graphics.h"
 #include "undo/NB_UndoManager.h"
+#include "widgets/NB_Graphics.h"
+#include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -124,7 +124,8 @@ void TContigEditForm::BuildMenus(QWidget* host) {
     QMenu* copy = edit->addMenu("Copy");
     auto toClipboard = [](const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); };
     copy->addAction("Copy consensus sequence", this, [this, toClipboard] { toClipboard(ConsensusText(Contig())); });
-    copy->addAction("Copy aligned sequences (no trimm ends)", this, [this, toClipboard] { toClipboard(AlignmentText(MyAssemblyProject, contigID)); });
+    copy->addAction("Copy aligned sequences (no trimm ends)", this,
+                    [this, toClipboard] { toClipboard(AlignmentText(MyAssemblyProject, contigID)); });
     copy->addAction("Copy all", this, [this, toClipboard] { toClipboard(AllText(MyAssemblyProject, contigID)); });
 
     QMenu* configure = bar->addMenu("Configure");
@@ -146,7 +147,8 @@ void TContigEditForm::BuildMenus(QWidget* host) {
     MnuQuality = consensusType->addAction("Quality Consensus");
     MnuQuality->setToolTip("The base with the largest sum of Phred qualities in each column.");
     // Three rules: each item sets its own.
-    for (auto [action, type] : {std::pair{MnuMajorityRule, ctMajorityRule}, std::pair{MnuStrict, ctStrict}, std::pair{MnuQuality, ctQuality}}) {
+    for (auto [action, type] :
+         {std::pair{MnuMajorityRule, ctMajorityRule}, std::pair{MnuStrict, ctStrict}, std::pair{MnuQuality, ctQuality}}) {
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, type] {
             Contig().ConsensusType = type;
@@ -179,7 +181,8 @@ void TContigEditForm::BuildMenus(QWidget* host) {
     QMenu* codes = aminoAcids->addMenu("Genetic Code");
     GeneticCode = GeneticCodes();
     for (size_t i = 0; i < GeneticCode.size(); ++i)
-        codes->addAction(QString::fromStdString(GeneticCode[i].Name), this, [this, i] { ChooseGeneticCode(static_cast<int>(i)); });
+        codes->addAction(QString::fromStdString(GeneticCode[i].Name), this,
+                         [this, i] { ChooseGeneticCode(static_cast<int>(i)); });
     ActualGeneticCode = GeneticCode.front();
     AminoAcid = AminoAcidTable(ActualGeneticCode);
     connect(consensusType, &QMenu::aboutToShow, this, &TContigEditForm::CheckConsensusType);
@@ -212,11 +215,18 @@ QWidget* TContigEditForm::BuildToolPanel() {
     EditorPosLabel->setFont(small);
     EditorPosLabel->setMinimumWidth(QFontMetrics(small).horizontalAdvance("Pos: 00000, TrimPos: 00000"));
     editor->addWidget(EditorPosLabel);
-    EditorResetBaseSpeedButton = ToolButton(Glyph(TGlyph::ResetBase, 20), "Reset", "<b>Reset original base</b><br>Sets the original base at the actual position of the sequence.");
-    EditorResetAllSpeedButton = ToolButton(Glyph(TGlyph::ResetColumn, 20), "Reset all", "<b>Reset all</b><br>Reset original base in alignment column (for each sample).");
-    EditorSetAllSpeedButton = ToolButton(Glyph(TGlyph::SetColumn, 20), "Set all", "<b>Set to all</b><br>Set this base in alignment column (for each sample).");
-    EditorAcceptAsInConsensusSpeedButton = ToolButton(Glyph(TGlyph::AcceptBase, 20), "Accept", "<b>Accept as in consensus</b><br>Accepts the base shown in the consensus sequence at the actual position of the sequence.");
-    for (QToolButton* b : {EditorResetBaseSpeedButton, EditorResetAllSpeedButton, EditorSetAllSpeedButton, EditorAcceptAsInConsensusSpeedButton})
+    EditorResetBaseSpeedButton =
+        ToolButton(Glyph(TGlyph::ResetBase, 20), "Reset",
+                   "<b>Reset original base</b><br>Sets the original base at the actual position of the sequence.");
+    EditorResetAllSpeedButton = ToolButton(Glyph(TGlyph::ResetColumn, 20), "Reset all",
+                                           "<b>Reset all</b><br>Reset original base in alignment column (for each sample).");
+    EditorSetAllSpeedButton = ToolButton(Glyph(TGlyph::SetColumn, 20), "Set all",
+                                         "<b>Set to all</b><br>Set this base in alignment column (for each sample).");
+    EditorAcceptAsInConsensusSpeedButton = ToolButton(Glyph(TGlyph::AcceptBase, 20), "Accept",
+                                                      "<b>Accept as in consensus</b><br>Accepts the base shown in the consensus "
+                                                      "sequence at the actual position of the sequence.");
+    for (QToolButton* b :
+         {EditorResetBaseSpeedButton, EditorResetAllSpeedButton, EditorSetAllSpeedButton, EditorAcceptAsInConsensusSpeedButton})
         editor->addWidget(b);
     connect(EditorResetBaseSpeedButton, &QToolButton::clicked, this, &TContigEditForm::ResetBase);
     connect(EditorResetAllSpeedButton, &QToolButton::clicked, this, &TContigEditForm::ResetAllColumn);
@@ -229,7 +239,8 @@ QWidget* TContigEditForm::BuildToolPanel() {
     QPalette white = ACGTSelector->palette();
     white.setColor(QPalette::Window, Qt::white);
     ACGTSelector->setPalette(white);
-    ACGTSelector->setToolTip("<b>ACGT Selector</b><br>Edit the actual base.<br><b>+ CTRL</b> wobble editing: add/remove base from possible states.");
+    ACGTSelector->setToolTip(
+        "<b>ACGT Selector</b><br>Edit the actual base.<br><b>+ CTRL</b> wobble editing: add/remove base from possible states.");
     ACGTSelector->OnClick = [this](TACGTSelectorControl& s) {
         if (EditSeqID < 0) return;
         SetBaseAtPosition(EditSeqID, ActualBasePos, s.ActualState());
@@ -249,11 +260,17 @@ QWidget* TContigEditForm::BuildToolPanel() {
     row->addWidget(ComboBox1);
 
     row->addWidget(GroupCaption("  Edit"));
-    auto* reverse = ToolButton(Glyph(TGlyph::ReverseComplement, 24), "Rev-Comp", "<b>Reverse-Complement</b><br>Translates the entire contig into reverse-complementary.");
-    auto* acceptAll = ToolButton(Glyph(TGlyph::AcceptAll, 24), "As consensus", "<b>As in consensus</b><br>Sets all base positions of all sampes as shown in the consensus sequence.");
-    auto* resetAll = ToolButton(Glyph(TGlyph::ResetAll, 24), "Reset all", "<b>Reset all</b><br>Resets all edited base positions to their original base.");
-    auto* insert = ToolButton(Glyph(TGlyph::InsertColumn, 24), "Insert col.", "<b>Insert column</b> at actual alignment position");
-    auto* remove = ToolButton(Glyph(TGlyph::DeleteColumn, 24), "Delete col.", "<b>Delete column</b> at actual alignment position");
+    auto* reverse = ToolButton(Glyph(TGlyph::ReverseComplement, 24), "Rev-Comp",
+                               "<b>Reverse-Complement</b><br>Translates the entire contig into reverse-complementary.");
+    auto* acceptAll =
+        ToolButton(Glyph(TGlyph::AcceptAll, 24), "As consensus",
+                   "<b>As in consensus</b><br>Sets all base positions of all sampes as shown in the consensus sequence.");
+    auto* resetAll = ToolButton(Glyph(TGlyph::ResetAll, 24), "Reset all",
+                                "<b>Reset all</b><br>Resets all edited base positions to their original base.");
+    auto* insert =
+        ToolButton(Glyph(TGlyph::InsertColumn, 24), "Insert col.", "<b>Insert column</b> at actual alignment position");
+    auto* remove =
+        ToolButton(Glyph(TGlyph::DeleteColumn, 24), "Delete col.", "<b>Delete column</b> at actual alignment position");
     InsertColumnAction->setIcon(insert->icon());
     DeleteColumnAction->setIcon(remove->icon());
     insert->setDefaultAction(InsertColumnAction);
@@ -265,14 +282,16 @@ QWidget* TContigEditForm::BuildToolPanel() {
     connect(reverse, &QToolButton::clicked, this, &TContigEditForm::ReverseComplement);
     connect(acceptAll, &QToolButton::clicked, this, &TContigEditForm::AcceptAllContig);
     connect(resetAll, &QToolButton::clicked, this, &TContigEditForm::ResetAllContig);
-    ReAssembleSpeedButton = ToolButton(Glyph(TGlyph::Assemble, 24), "Re-assemble",
-                                       "<b>Reassemble</b><br>Assemles the entire contig again.<br>Useful if the sequences were edited or manually re-trimmed.");
+    ReAssembleSpeedButton = ToolButton(
+        Glyph(TGlyph::Assemble, 24), "Re-assemble",
+        "<b>Reassemble</b><br>Assemles the entire contig again.<br>Useful if the sequences were edited or manually re-trimmed.");
     ReAssembleSpeedButton->setEnabled(false);
     connect(ReAssembleSpeedButton, &QToolButton::clicked, this, &TContigEditForm::ReAssemble);
     for (QToolButton* b : {reverse, acceptAll, resetAll, ReAssembleSpeedButton, insert, remove}) row->addWidget(b);
 
     row->addWidget(GroupCaption("  Jump"));
-    const QString hint = "<b>Find %1</b><br>Finds sequence motif<br>+ SHIFT: find motif also in trim ends<br>+ ALT: find edited/ambiguous site<br>+ CTRL: find ambiguities";
+    const QString hint = "<b>Find %1</b><br>Finds sequence motif<br>+ SHIFT: find motif also in trim ends<br>+ ALT: find "
+                         "edited/ambiguous site<br>+ CTRL: find ambiguities";
     auto findButton = [&](TGlyph glyph, const QString& which, int mode) {
         auto* b = ToolButton(Glyph(glyph, 16), QString(), hint.arg(which));
         connect(b, &QToolButton::clicked, this, [this, mode] { FindButton(mode, QApplication::keyboardModifiers()); });
@@ -305,7 +324,8 @@ QWidget* TContigEditForm::BuildLeftPanel() {
     top->setContentsMargins(0, 0, 0, 0);
     Image1 = new TPaintArea;
     Image1->setCursor(Qt::CrossCursor);
-    Image1->setToolTip("<b>Overview</b><br>Gives an overview of all sequences within this contig.<br>Select the region to show with a mouse click.");
+    Image1->setToolTip("<b>Overview</b><br>Gives an overview of all sequences within this contig.<br>Select the region to show "
+                       "with a mouse click.");
     Image1->OnPaint = [this](QPainter& p) { DrawOverview(p); };
     Image1->OnMouseMove = [this](QMouseEvent* e) { OverviewMouseMove(e); };
     Image1->OnMouseUp = [this](QMouseEvent*) { OverviewMouseUp(); };
@@ -340,8 +360,10 @@ QWidget* TContigEditForm::BuildLeftPanel() {
     tools->setFixedHeight(22);
     auto* toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(2, 0, 2, 0);
-    auto* collapse = ToolButton(Glyph(TGlyph::Collapse, 16), QString(), "<b>Collapse all</b><br>Collapse all sample nodes (hide all traces).");
-    auto* expand = ToolButton(Glyph(TGlyph::Expand, 16), QString(), "<b>Expand all</b><br>Expand all sample nodes (show all traces).");
+    auto* collapse =
+        ToolButton(Glyph(TGlyph::Collapse, 16), QString(), "<b>Collapse all</b><br>Collapse all sample nodes (hide all traces).");
+    auto* expand =
+        ToolButton(Glyph(TGlyph::Expand, 16), QString(), "<b>Expand all</b><br>Expand all sample nodes (show all traces).");
     connect(collapse, &QToolButton::clicked, this, [this] { SequenceNBTreeView->FullCollapse(); });
     connect(expand, &QToolButton::clicked, this, [this] { SequenceNBTreeView->FullExpand(); });
     toolRow->addWidget(collapse);
@@ -474,7 +496,8 @@ void TContigEditForm::ComputeContigExtent() {
 void TContigEditForm::ComputeGeometry() {
     const QFontMetrics metrics(EditorFont);
     Xtick = std::max(1, static_cast<int>(Rnd(1.3 * metrics.horizontalAdvance('A'))));
-    BasesInView = static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
+    BasesInView =
+        static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
     const QSignalBlocker block(PositionScrollBar);
     PositionScrollBar->setMaximum(static_cast<int>(std::max(1u, ContigCompleteLenght)));
     PositionScrollBar->setSingleStep(1);
@@ -510,7 +533,8 @@ void TContigEditForm::BuildSampleTree() {
             cn.IsRenamable = false;
         };
         if (s.SignalData) child("Trace Data", 11, TNBNodeType::TTraceNode);
-        if (!s.QualityScores.empty() && MnuShowQualityScores->isChecked()) child("Quality Scores", 6, TNBNodeType::TQualityScoreNode);
+        if (!s.QualityScores.empty() && MnuShowQualityScores->isChecked())
+            child("Quality Scores", 6, TNBNodeType::TQualityScoreNode);
     }
     t.FullCollapse();
     t.EndUpdate();
@@ -534,8 +558,8 @@ void TContigEditForm::RedrawSequences() {
 
 void TContigEditForm::DrawAllSequences() {
     const TContig& c = Contig();
-    setWindowTitle("Contig '" + QString::fromStdString(c.Name) + "' [" + QString::number(c.SeqID.size()) + " samples, length: " +
-                   QString::number(c.Consensus.size()) + "]");
+    setWindowTitle("Contig '" + QString::fromStdString(c.Name) + "' [" + QString::number(c.SeqID.size()) +
+                   " samples, length: " + QString::number(c.Consensus.size()) + "]");
     SequenceImage->update();
 }
 
@@ -579,7 +603,8 @@ void TContigEditForm::SetFontSize(int size) {
     SequenceNBTreeView->setFont(EditorFont);
     const int height = static_cast<int>(Rnd(1.3 * QFontMetrics(EditorFont).height()));
     SequenceNBTreeView->DefaultNodeHeight = height;
-    for (TNBTreeNode& n : SequenceNBTreeView->Node) n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : kChildRowHeight;
+    for (TNBTreeNode& n : SequenceNBTreeView->Node)
+        n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : kChildRowHeight;
     SequenceNBTreeView->RePaint();
     ComputeGeometry();
     SetViewPostionInContig();
@@ -645,12 +670,15 @@ void TContigEditForm::DrawOverview(QPainter& target) {
             p.setBrush(colours::PaleGrey);
             const int x0 = scale(s.Offset), x9 = scale(s.Offset + static_cast<double>(s.SSSeq.size()));
             p.drawRect(x0, top, std::max(0, x9 - x0 - 1), std::max(0, bottom - top));
-            const int xl = scale(s.Offset + static_cast<double>(s.LeftTrim)), xr = scale(s.Offset + static_cast<double>(s.RightTrim));
+            const int xl = scale(s.Offset + static_cast<double>(s.LeftTrim)),
+                      xr = scale(s.Offset + static_cast<double>(s.RightTrim));
             QPolygon arrow;
             if (!s.IsReverseComplementary)
-                arrow << QPoint(xl, top) << QPoint(xr - 4, top) << QPoint(xr, mid) << QPoint(xr - 4, bottom) << QPoint(xl, bottom) << QPoint(xl, mid);
+                arrow << QPoint(xl, top) << QPoint(xr - 4, top) << QPoint(xr, mid) << QPoint(xr - 4, bottom) << QPoint(xl, bottom)
+                      << QPoint(xl, mid);
             else
-                arrow << QPoint(xl + 4, top) << QPoint(xr, top) << QPoint(xr, mid) << QPoint(xr, bottom) << QPoint(xl + 4, bottom) << QPoint(xl, mid);
+                arrow << QPoint(xl + 4, top) << QPoint(xr, top) << QPoint(xr, mid) << QPoint(xr, bottom) << QPoint(xl + 4, bottom)
+                      << QPoint(xl, mid);
             const QColor colour = s.IsReverseComplementary ? colours::ReverseStrand : colours::ForwardStrand;
             p.setPen(colour);
             p.setBrush(colour);
@@ -695,7 +723,8 @@ void TContigEditForm::OverviewMouseMove(QMouseEvent* e) {
     const int w = Image1->width(), h = Image1->height(), n = static_cast<int>(Contig().SeqID.size());
     const double x = e->position().x(), y = e->position().y();
     if (w <= 4 || h <= 4 || n == 0 || ContigCompleteLenght == 0) return;
-    MouseBasePos = std::clamp(static_cast<int>(Rnd((x - 2) / (w - 4) * ContigCompleteLenght)) + 1, 1, static_cast<int>(ContigCompleteLenght));
+    MouseBasePos = std::clamp(static_cast<int>(Rnd((x - 2) / (w - 4) * ContigCompleteLenght)) + 1, 1,
+                              static_cast<int>(ContigCompleteLenght));
     MouseSeqID = std::clamp(static_cast<int>(std::trunc((y - 2) * n / (h - 4))), 0, n - 1);
 }
 
@@ -710,7 +739,8 @@ void TContigEditForm::OverviewMouseUp() {
         const int half = static_cast<int>(BasesInView / 2), n = static_cast<int>(Contig().SeqID.size());
         int best = -1;
         for (int row = 0; row < n; ++row)
-            if (covers(row, ActualBasePos - half, ActualBasePos + half) && (best < 0 || std::abs(row - MouseSeqID) < std::abs(best - MouseSeqID)))
+            if (covers(row, ActualBasePos - half, ActualBasePos + half) &&
+                (best < 0 || std::abs(row - MouseSeqID) < std::abs(best - MouseSeqID)))
                 best = row;
         if (best >= 0) ActualSample = best;
     }
@@ -794,8 +824,8 @@ void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, bool onSequenceImage) {
     if (!onSequenceImage) return;
     if (HoverMark != TTrimMark::None && MouseHoverOverID >= 0) {
         const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(MouseHoverOverID)];
-        Snapshot(DoLeftTrimChange ? "Left trimming" : "Right trimming", TAffectsSample, AffectedSet({TAffectsTrimming, TAffectsAnnotation}),
-                 static_cast<uint32_t>(MouseHoverOverID), 0);
+        Snapshot(DoLeftTrimChange ? "Left trimming" : "Right trimming", TAffectsSample,
+                 AffectedSet({TAffectsTrimming, TAffectsAnnotation}), static_cast<uint32_t>(MouseHoverOverID), 0);
         TrimChangeStartPos = DoLeftTrimChange ? s.LeftTrim : s.RightTrim;
         DoTrimMove = true;
         return;
@@ -821,9 +851,13 @@ void TContigEditForm::wheelEvent(QWheelEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Editor panel
 
-bool TContigEditForm::CoversKept(int sample, int column) const { return ampliko::CoversKept(MyAssemblyProject, sample, column); }
+bool TContigEditForm::CoversKept(int sample, int column) const {
+    return ampliko::CoversKept(MyAssemblyProject, sample, column);
+}
 
-uint8_t TContigEditForm::ConsensusCodeAt(int column) const { return ampliko::ConsensusCodeAt(MyAssemblyProject, contigID, column); }
+uint8_t TContigEditForm::ConsensusCodeAt(int column) const {
+    return ampliko::ConsensusCodeAt(MyAssemblyProject, contigID, column);
+}
 
 void TContigEditForm::ShowEditorPanel(int AEditSeqID) {
     if (AEditSeqID < 0 || static_cast<size_t>(AEditSeqID) >= MyAssemblyProject.Sample.size()) return;
@@ -837,7 +871,8 @@ void TContigEditForm::ShowEditorPanel(int AEditSeqID) {
     const TNBTreeView& t = *SequenceNBTreeView;
     for (const auto& visible : t.VisibleRows()) {
         const TNBTreeNode& n = t.Node[static_cast<size_t>(visible.NodeID)];
-        if (n.Data.NodeType != TNBNodeType::TSampleNode || Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)] != static_cast<uint32_t>(AEditSeqID))
+        if (n.Data.NodeType != TNBNodeType::TSampleNode ||
+            Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)] != static_cast<uint32_t>(AEditSeqID))
             continue;
         EditorShape->setGeometry(SequenceImage->width() / 2 - Xtick / 2, visible.Top, Xtick + 2, visible.Bottom - visible.Top);
         EditorShape->show();

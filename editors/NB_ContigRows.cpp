@@ -3,8 +3,8 @@
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_GeneticCodes.h"
-#include "widgets/NB_Graphics.h"
 #include "editors/NB_SignalStrip.h"
+#include "widgets/NB_Graphics.h"
 #include "widgets/NB_Palette.h"
 
 #include <QFontMetrics>
@@ -17,8 +17,6 @@
 namespace colours = ampliko::colours;
 
 namespace {
-
-
 
 // The columns a row considers and the sample positions drawn in them.
 struct TRowSpan {
@@ -40,8 +38,8 @@ TRowSpan SpanOf(const TRowView& v, long long o, long long n) {
 class TRowCanvas {
 public:
     TRowCanvas(QPainter& target, const QRect& row, const TRowView& v)
-        : Target(target), Row(row), Image(std::max(1, row.width()), std::max(1, row.height()), QImage::Format_RGB32),
-          P(&Image), View(v) {
+        : Target(target), Row(row), Image(std::max(1, row.width()), std::max(1, row.height()), QImage::Format_RGB32), P(&Image),
+          View(v) {
         P.setFont(v.Font);
         DrawGradient(P, Image.rect(), false, {colours::HeaderTop, colours::HeaderBottom}, 1);
     }
@@ -101,7 +99,8 @@ bool SampleFrame(TRowCanvas& c, const TSample& s, const TRowSpan& span) {
 
 void DrawMotifMarks(TRowCanvas& c, const TSample& s, const TRowSpan& span, const QString& motif, const QColor& band,
                     const QColor& arrow, bool pointsRight) {
-    for (const TRowMotifMatch& m : FindMotifMatches(s.SSSeq, motif, static_cast<int>(span.startIdx), static_cast<int>(span.endIdx))) {
+    for (const TRowMotifMatch& m :
+         FindMotifMatches(s.SSSeq, motif, static_cast<int>(span.startIdx), static_cast<int>(span.endIdx))) {
         const int x1 = c.X(m.First + static_cast<long long>(s.Offset)) - c.View.Xtick / 2;
         const int x2 = c.X(m.Last + static_cast<long long>(s.Offset)) + c.View.Xtick / 2;
         c.P.fillRect(QRect(QPoint(x1, 0), QPoint(x2 - 1, c.H() - 1)), band);
@@ -158,7 +157,9 @@ void DrawBase(TRowCanvas& c, char byte, bool kept, int x, int y, const QColor& c
 }
 } // namespace
 
-QChar CodeLetter(int code) { return QChar(code >= 0 && code <= 16 ? CodeToLetter(static_cast<uint8_t>(code)) : '-'); }
+QChar CodeLetter(int code) {
+    return QChar(code >= 0 && code <= 16 ? CodeToLetter(static_cast<uint8_t>(code)) : '-');
+}
 
 std::vector<TRowMotifMatch> FindMotifMatches(const std::string& sequence, const QString& motif, int startIdx, int endIdx) {
     std::vector<TRowMotifMatch> matches;
@@ -252,7 +253,8 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
     DrawTriangle(p, x, y0 - 4, x - 3, y0 - 11, x + 3, y0 - 11, colours::Green, colours::DarkGreen);
     p.setBrush(colours::Yellow);
     p.setPen(colours::Amber);
-    p.drawRoundedRect(QRect(QPoint(x - v.Xtick / 2, 0), QPoint(x + v.Xtick / 4 + metrics.horizontalAdvance(label) - 1, th - 1)), 2.5, 2.5);
+    p.drawRoundedRect(QRect(QPoint(x - v.Xtick / 2, 0), QPoint(x + v.Xtick / 4 + metrics.horizontalAdvance(label) - 1, th - 1)),
+                      2.5, 2.5);
     p.setPen(Qt::red);
     p.drawText(x - v.Xtick / 4, metrics.ascent(), label);
 }
@@ -299,7 +301,9 @@ void DrawSampleRow(QPainter& target, const QRect& row, const TSample& s, const T
         const char byte = s.SSSeq[static_cast<size_t>(p - 1)];
         const bool kept = p >= s.LeftTrim && p <= s.RightTrim;
         const long long cp = p + o - contig.Offset;
-        const uint8_t consensus = cp >= 1 && cp <= consensusLength ? static_cast<uint8_t>(contig.Consensus[static_cast<size_t>(cp - 1)]) & 0x0F : CurrentCode(byte);
+        const uint8_t consensus = cp >= 1 && cp <= consensusLength
+                                      ? static_cast<uint8_t>(contig.Consensus[static_cast<size_t>(cp - 1)]) & 0x0F
+                                      : CurrentCode(byte);
         DrawBase(c, byte, kept, c.X(p + o), y, kept && CurrentCode(byte) != consensus ? colours::Mismatch : QColor());
     }
     c.P.setPen(colours::TrimGrey);
@@ -350,7 +354,8 @@ void DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& s,
         const bool kept = p >= s.LeftTrim && p <= s.RightTrim, edited = current != original;
         const int x = c.X(p + o);
         c.P.setFont(edited ? underlined : v.Font);
-        c.Letter(kept ? CodeLetter(current) : CodeLetter(current).toLower(), x, y, kept ? BaseColor(v.Palette, current) : colours::PaleGrey);
+        c.Letter(kept ? CodeLetter(current) : CodeLetter(current).toLower(), x, y,
+                 kept ? BaseColor(v.Palette, current) : colours::PaleGrey);
         c.P.setFont(v.Font);
         if (!edited || !kept) continue;
         const int sh = smallMetrics.height();

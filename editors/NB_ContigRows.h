@@ -25,8 +25,12 @@ struct TRowView {
 };
 
 // The two codes of a sequence byte: the current base (edit nibble) and the base as read.
-inline uint8_t CurrentCode(char byte) { return static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4); }
-inline uint8_t OriginalCode(char byte) { return static_cast<uint8_t>(static_cast<uint8_t>(byte) & 0x0F); }
+inline uint8_t CurrentCode(char byte) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4);
+}
+inline uint8_t OriginalCode(char byte) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(byte) & 0x0F);
+}
 
 // The letter of a Bit4 code ("-" for a gap).
 QChar CodeLetter(int code);

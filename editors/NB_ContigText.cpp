@@ -9,8 +9,12 @@
 
 namespace {
 
-char Current(char byte) { return CodeToLetter(static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4)); }
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Current(char byte) {
+    return CodeToLetter(static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4));
+}
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 std::string ConsensusLetters(const TContig& c) {
     std::string out;
@@ -37,7 +41,8 @@ std::string AlignmentText(const TAssemblyProject& p, int contigID) {
         const TSample& s = p.Sample[id];
         const long long dashes = static_cast<long long>(s.Offset) + s.LeftTrim - c.Offset - 1;
         if (dashes > 0) out += std::string(static_cast<size_t>(dashes), '-');
-        for (uint32_t pos = std::max(1u, s.LeftTrim); pos <= s.RightTrim && pos <= s.SSSeq.size(); ++pos) out += Current(s.SSSeq[pos - 1]);
+        for (uint32_t pos = std::max(1u, s.LeftTrim); pos <= s.RightTrim && pos <= s.SSSeq.size(); ++pos)
+            out += Current(s.SSSeq[pos - 1]);
         out += "\r\n";
     }
     return out;
@@ -47,7 +52,8 @@ std::string AllText(const TAssemblyProject& p, int contigID) {
     const TContig& c = p.Contig[static_cast<size_t>(contigID)];
     size_t width = c.Name.size();
     for (uint32_t id : c.SeqID) width = std::max(width, p.Sample[id].Name.size());
-    std::string out = Padded(c.Name, width) + "\t" + std::string(static_cast<size_t>(std::max(0, c.Offset)), '-') + ConsensusLetters(c) + "\r\n";
+    std::string out = Padded(c.Name, width) + "\t" + std::string(static_cast<size_t>(std::max(0, c.Offset)), '-') +
+                      ConsensusLetters(c) + "\r\n";
     for (uint32_t id : c.SeqID) {
         const TSample& s = p.Sample[id];
         out += Padded(s.Name, width) + "\t" + std::string(s.Offset, '-');
@@ -69,7 +75,8 @@ std::string ContigStatisticsText(const TAssemblyProject& p, int contigID) {
     for (size_t k = 0; k + 1 < n; ++k) {
         const TSample& a = p.Sample[c.SeqID[k]];
         const TSample& b = p.Sample[c.SeqID[k + 1]];
-        const auto overlap = static_cast<uint32_t>((static_cast<int64_t>(a.Offset) + a.RightTrim) - (static_cast<int64_t>(b.Offset) + b.LeftTrim));
+        const auto overlap =
+            static_cast<uint32_t>((static_cast<int64_t>(a.Offset) + a.RightTrim) - (static_cast<int64_t>(b.Offset) + b.LeftTrim));
         lowest = std::min(lowest, overlap);
         highest = std::max(highest, overlap);
         sum += overlap;
@@ -77,8 +84,8 @@ std::string ContigStatisticsText(const TAssemblyProject& p, int contigID) {
     if (n < 2) lowest = highest = 0;
     char mean[32];
     std::snprintf(mean, sizeof mean, "%3.1f", n < 2 ? 0.0 : sum / static_cast<double>(n - 1));
-    return "Contig \t" + NameForText(c.Name) + "(ID = " + std::to_string(contigID) + ")\r\n" + "Comprises \t" + std::to_string(n) + " sequences\r\n" +
-           "Consensus sequence: \t" + std::to_string(c.Consensus.size()) + " bp\r\n\r\n" + "Minimum overlap length: \t" +
-           std::to_string(lowest) + " bp\r\n" + "Maximum overlap length: \t" + std::to_string(highest) + " bp\r\n" +
-           "Mean overlap length: \t" + mean + " bp\r\n";
+    return "Contig \t" + NameForText(c.Name) + "(ID = " + std::to_string(contigID) + ")\r\n" + "Comprises \t" +
+           std::to_string(n) + " sequences\r\n" + "Consensus sequence: \t" + std::to_string(c.Consensus.size()) + " bp\r\n\r\n" +
+           "Minimum overlap length: \t" + std::to_string(lowest) + " bp\r\n" + "Maximum overlap length: \t" +
+           std::to_string(highest) + " bp\r\n" + "Mean overlap length: \t" + mean + " bp\r\n";
 }

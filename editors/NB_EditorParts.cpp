@@ -4,9 +4,13 @@
 #include <QMessageBox>
 #include <QTimer>
 
-void TUndoMenuItem::SetCaption(const std::string& caption) { Action->setText(QString::fromStdString(caption)); }
+void TUndoMenuItem::SetCaption(const std::string& caption) {
+    Action->setText(QString::fromStdString(caption));
+}
 
-void TUndoMenuItem::SetEnabled(bool enabled) { Action->setEnabled(enabled); }
+void TUndoMenuItem::SetEnabled(bool enabled) {
+    Action->setEnabled(enabled);
+}
 
 std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, QObject* context) {
     auto manager = std::make_unique<TUndoManager>(project, menu);

@@ -3,7 +3,6 @@
 #include "undo/NB_UndoManager.h"
 #include "widgets/NB_PaintArea.h"
 
-
 #include <functional>
 #include <memory>
 

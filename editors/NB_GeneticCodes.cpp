@@ -34,10 +34,12 @@ const TGeneticCodeArray& GeneticCodes() {
              "----------------------------------MM----------------------------", "Yeasts"),
         Code(4, "Mold, Protozoan, and Coelenterate Mitochondrial Code and the Mycoplasma/Spiroplasma Code",
              "FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG",
-             "--MM---------------M------------MMMM---------------M------------", "Fungi, protozoa, Coelenterata, Mycoplasmatales"),
+             "--MM---------------M------------MMMM---------------M------------",
+             "Fungi, protozoa, Coelenterata, Mycoplasmatales"),
         Code(5, "Invertebrate Mitochondrial Code", "FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIMMTTTTNNKKSSSSVVVVAAAADDEEGGGG",
              "---M----------------------------MMMM---------------M------------", "Invertebrates"),
-        Code(6, "Ciliate, Dasycladacean and Hexamita Nuclear Code", "FFLLSSSSYYQQCC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG",
+        Code(6, "Ciliate, Dasycladacean and Hexamita Nuclear Code",
+             "FFLLSSSSYYQQCC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG",
              "-----------------------------------M----------------------------", "Ciliata, Dasycladaceae, Diplomonadida"),
         Code(9, "Echinoderm and Flatworm Mitochondrial Code", "FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIIMTTTTNNNKSSSSVVVVAAAADDEEGGGG",
              "-----------------------------------M---------------M------------", "Asterozoa, Echinozoa, Rhabditophora"),
@@ -67,7 +69,8 @@ const TGeneticCodeArray& GeneticCodes() {
 
 std::string AminoAcidTable(const TGeneticCode& code) {
     std::string table(4097, '?');
-    for (size_t i = 0; i < 64 && i < code.AAs.size() && i < code.Base1.size() && i < code.Base2.size() && i < code.Base3.size(); ++i) {
+    for (size_t i = 0; i < 64 && i < code.AAs.size() && i < code.Base1.size() && i < code.Base2.size() && i < code.Base3.size();
+         ++i) {
         const int key = LetterToCode(code.Base1[i]) * 256 + LetterToCode(code.Base2[i]) * 16 + LetterToCode(code.Base3[i]);
         table[static_cast<size_t>(key)] = code.AAs[i];
     }
@@ -76,7 +79,9 @@ std::string AminoAcidTable(const TGeneticCode& code) {
 
 std::vector<TFrameLetter> TranslateFrames(const std::string& consensus, int contigOffset, long long s0, long long s1,
                                           const std::string& aminoAcid) {
-    auto code = [&](long long p) { return static_cast<uint8_t>(static_cast<uint8_t>(consensus[static_cast<size_t>(p - 1)]) & 0x0F); };
+    auto code = [&](long long p) {
+        return static_cast<uint8_t>(static_cast<uint8_t>(consensus[static_cast<size_t>(p - 1)]) & 0x0F);
+    };
     const long long n = static_cast<long long>(consensus.size());
     s1 = std::min(s1, n);
     // Anchor the frames at the consensus' first base: start where the bases before are a multiple of three.

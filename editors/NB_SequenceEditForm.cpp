@@ -2,8 +2,8 @@
 
 #include "assembly/NB_ContigEditing.h"
 
-#include "widgets/NB_Icons.h"
 #include "widgets/NB_Graphics.h"
+#include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
 
 #include <QAction>
@@ -26,7 +26,6 @@
 namespace colours = ampliko::colours;
 
 namespace {
-
 
 QTableWidget* Grid(int columns) {
     auto* grid = new QTableWidget(0, columns);
@@ -61,7 +60,8 @@ void FillGrid(QTableWidget* grid, const std::vector<QStringList>& rows) {
             if (const QTableWidgetItem* item = grid->item(r, c)) {
                 QFont font = grid->font();
                 font.setBold(r == 0);
-                widest = std::max(widest, QFontMetrics(font).horizontalAdvance(item->text()) + 15 + (item->icon().isNull() ? 0 : 14));
+                widest =
+                    std::max(widest, QFontMetrics(font).horizontalAdvance(item->text()) + 15 + (item->icon().isNull() ? 0 : 14));
             }
         grid->setColumnWidth(c, widest);
     }
@@ -140,7 +140,8 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     SequenceImage->OnMouseMove = [this](QMouseEvent* e) { MouseMove(e); };
     SequenceImage->OnMouseUp = [this](QMouseEvent*) { MouseUp(); };
     SequenceImage->OnResize = [this] {
-        BasesInView = static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
+        BasesInView =
+            static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
         RedrawSequenceTrace();
     };
     root->addWidget(SequenceImage, 1);
@@ -155,7 +156,8 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     root->addWidget(PositionScrollBar);
 
     Xtick = std::max(1, static_cast<int>(Rnd(1.3 * QFontMetrics(WindowFont).horizontalAdvance('A'))));
-    BasesInView = static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
+    BasesInView =
+        static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
     PositionScrollBar->setMaximum(static_cast<int>(std::max<size_t>(1, Sample().SSSeq.size())));
     PositionScrollBar->setSingleStep(1);
     PositionScrollBar->setPageStep(static_cast<int>(std::max(1u, BasesInView / 2)));
@@ -178,9 +180,13 @@ TRowView TSingleSequenceEditForm::RowView() const {
     return TRowView(ActualBasePos, BasesInView, Xtick, WindowFont, MyAssemblyProject.BaseColors);
 }
 
-void TSingleSequenceEditForm::SetViewPosition() { PositionScrollBar->setValue(ActualBasePos); }
+void TSingleSequenceEditForm::SetViewPosition() {
+    PositionScrollBar->setValue(ActualBasePos);
+}
 
-void TSingleSequenceEditForm::RedrawSequenceTrace() { SequenceImage->update(); }
+void TSingleSequenceEditForm::RedrawSequenceTrace() {
+    SequenceImage->update();
+}
 
 void TSingleSequenceEditForm::Paint(QPainter& p) {
     const int w = SequenceImage->width(), h = SequenceImage->height(), th = QFontMetrics(WindowFont).height();
@@ -220,8 +226,8 @@ void TSingleSequenceEditForm::ShowDetails() {
     MyAssemblyProject.SortAnnotations(sequenceID);
     std::vector<QStringList> rows{{"Position", "Annotation", "Comment"}};
     for (const TAnnotation& a : s.Annotation)
-        rows.push_back({QString("%1...%2").arg(a.Pos).arg(static_cast<long long>(a.Pos) + a.Length - 1), QString::fromStdString(a.Caption),
-                        QString::fromStdString(a.Comment)});
+        rows.push_back({QString("%1...%2").arg(a.Pos).arg(static_cast<long long>(a.Pos) + a.Length - 1),
+                        QString::fromStdString(a.Caption), QString::fromStdString(a.Comment)});
     AnnotationsStringGrid->setRowCount(0);
     FillGrid(AnnotationsStringGrid, rows);
     for (size_t r = 0; r < s.Annotation.size(); ++r)
@@ -316,7 +322,9 @@ QString TSingleSequenceEditForm::SequenceText() const {
     return text + "\r\n";
 }
 
-void TSingleSequenceEditForm::CopySequence() { QGuiApplication::clipboard()->setText(SequenceText()); }
+void TSingleSequenceEditForm::CopySequence() {
+    QGuiApplication::clipboard()->setText(SequenceText());
+}
 
 void TSingleSequenceEditForm::Undo() {
     if (!MyUndoManager->UnDo()) return;
@@ -325,7 +333,9 @@ void TSingleSequenceEditForm::Undo() {
     ShowDetails();
 }
 
-void TSingleSequenceEditForm::TrimsChanged() { MyAssemblyProject.SetProjectHasBeenChanged({ampliko::chTrims, {}, {}, this}); }
+void TSingleSequenceEditForm::TrimsChanged() {
+    MyAssemblyProject.SetProjectHasBeenChanged({ampliko::chTrims, {}, {}, this});
+}
 
 void TSingleSequenceEditForm::ShowPosition(int position) {
     ActualBasePos = position;

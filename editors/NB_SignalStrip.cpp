@@ -110,8 +110,8 @@ TScanWindow ReverseWindow(const TNBWordArray& ploc, long long j, double b) {
 
 // One lane as a polyline, scaled to the strip height by its own maximum in the window; `sb` is
 // the window's width in scans (negative on the reverse strand).
-void DrawLane(QPainter& p, const TNBWordArray& lane, const TScanWindow& win, long long lead, double sb, bool reverse,
-              int w, int h, const QColor& colour) {
+void DrawLane(QPainter& p, const TNBWordArray& lane, const TScanWindow& win, long long lead, double sb, bool reverse, int w,
+              int h, const QColor& colour) {
     const long long last = std::min<long long>(win.last, static_cast<long long>(lane.size()) - 1);
     if (win.first > last) return;
     double m = 1;
@@ -129,8 +129,7 @@ void DrawLane(QPainter& p, const TNBWordArray& lane, const TScanWindow& win, lon
     p.drawPolyline(line);
 }
 
-void DrawTraceStrip(QPainter& p, int w, int h, const TTraceDataObject& t, const TStripView& v,
-                    const TBaseColorTable& palette) {
+void DrawTraceStrip(QPainter& p, int w, int h, const TTraceDataObject& t, const TStripView& v, const TBaseColorTable& palette) {
     const long long n = static_cast<long long>(t.PLOC.size());
     const long long pos = v.BasePos, off = v.Offset, half = v.BasesInView / 2;
     const bool leftOfView = v.IsRevComp ? n + off < pos - half : n + off < pos - half + 1;
@@ -153,11 +152,16 @@ void DrawTraceStrip(QPainter& p, int w, int h, const TTraceDataObject& t, const 
 
 QColor FlowColor(const TBaseColorTable& palette, char flow, bool reverse, const QColor& previous) {
     switch (flow) {
-    case 'G': return BaseColor(palette, reverse ? kCodeC : kCodeG);
-    case 'A': return BaseColor(palette, reverse ? kCodeT : kCodeA);
-    case 'T': return BaseColor(palette, reverse ? kCodeA : kCodeT);
-    case 'C': return BaseColor(palette, reverse ? kCodeG : kCodeC);
-    default: return previous;
+    case 'G':
+        return BaseColor(palette, reverse ? kCodeC : kCodeG);
+    case 'A':
+        return BaseColor(palette, reverse ? kCodeT : kCodeA);
+    case 'T':
+        return BaseColor(palette, reverse ? kCodeA : kCodeT);
+    case 'C':
+        return BaseColor(palette, reverse ? kCodeG : kCodeC);
+    default:
+        return previous;
     }
 }
 

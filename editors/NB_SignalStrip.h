@@ -14,7 +14,7 @@ struct TStripView {
     unsigned BasesInView = 1; // columns the editor shows
     unsigned LeftTrimPos = 0, RightTrimPos = 0, SeqLen = 0, Offset = 0;
     bool IsRevComp = false;
-    int Xtick = 10;           // pixels per column
+    int Xtick = 10; // pixels per column
 };
 
 // Removes the sample's gap columns in front of the cursor from the editor's position and the

@@ -1,7 +1,6 @@
 #include "editors/NB_TrimMarks.h"
 
-namespace {
-}
+namespace {}
 
 TTrimMark TrimMarkAt(const TSample& s, int x, int centre, int actualBasePos, int xtick) {
     const long long o = s.Offset;
@@ -15,10 +14,12 @@ TTrimMark TrimMarkAt(const TSample& s, int x, int centre, int actualBasePos, int
 
 QString TrimMarkHint(TTrimMark mark) {
     if (mark == TTrimMark::Left)
-        return "<b>Left trim end:</b><br>Set the trim end by dragging this mark with the mouse.<br>If you use <b>CTRL + left mouse "
+        return "<b>Left trim end:</b><br>Set the trim end by dragging this mark with the mouse.<br>If you use <b>CTRL + left "
+               "mouse "
                "click</b>, the trim end can be set to the baseposition under the mouse cursor.";
     if (mark == TTrimMark::Right)
-        return "<b>Right trim end:</b><br>Set the trim end by dragging this mark with the mouse.<br>If you use <b>CTRL + right mouse "
+        return "<b>Right trim end:</b><br>Set the trim end by dragging this mark with the mouse.<br>If you use <b>CTRL + right "
+               "mouse "
                "click</b>, the trim end can be set to the baseposition under the mouse cursor.";
     return {};
 }

@@ -47,8 +47,7 @@ std::string EntryName(const TtDir& e, size_t index) {
 // offset the field gives.
 std::string_view EntryData(const TByteReader& in, const TtDir& e, const std::string& name) {
     if (e.record_length <= 4) return e.inline_data.substr(0, e.record_length);
-    if (!in.Fits(e.data_record, e.record_length))
-        in.Fail(name + " points past the end of the file");
+    if (!in.Fits(e.data_record, e.record_length)) in.Fail(name + " points past the end of the file");
     return in.BytesAt(e.data_record, e.record_length, name.c_str());
 }
 
@@ -56,8 +55,8 @@ std::string_view EntryData(const TByteReader& in, const TtDir& e, const std::str
 std::string ElementBytes(const TByteReader& in, const TtDir& e, const std::string& name) {
     const std::string_view data = EntryData(in, e, name);
     if (e.number_of_elements > data.size())
-        in.Fail(name + " counts " + std::to_string(e.number_of_elements) + " elements in " +
-                std::to_string(data.size()) + " bytes of data");
+        in.Fail(name + " counts " + std::to_string(e.number_of_elements) + " elements in " + std::to_string(data.size()) +
+                " bytes of data");
     return std::string(data.substr(0, e.number_of_elements));
 }
 
@@ -69,12 +68,14 @@ TNBWordArray ElementWords(const TByteReader& in, const TtDir& e, const std::stri
     if (count * 2 > data.size()) in.Fail(name + " holds fewer words than its size claims");
     TNBWordArray words(count);
     for (size_t i = 0; i < count; ++i)
-        words[i] = static_cast<uint16_t>(static_cast<unsigned char>(data[2 * i]) << 8 |
-                                          static_cast<unsigned char>(data[2 * i + 1]));
+        words[i] =
+            static_cast<uint16_t>(static_cast<unsigned char>(data[2 * i]) << 8 | static_cast<unsigned char>(data[2 * i + 1]));
     return words;
 }
 
-uint16_t InlineWord(const TtDir& e) { return static_cast<uint16_t>(e.data_record >> 16); }
+uint16_t InlineWord(const TtDir& e) {
+    return static_cast<uint16_t>(e.data_record >> 16);
+}
 } // namespace
 
 void ReadABIFFile(const std::string& AInFile, TSampleArray& samples) {
@@ -87,8 +88,8 @@ void ReadABIFData(std::string_view data, const std::string& AInFile, TSampleArra
     const TtDir root = ReadEntry(in);
     const uint64_t entries = root.number_of_elements;
     if (!in.Fits(root.data_record, entries * kEntrySize))
-        in.Fail("the ABIF directory (" + std::to_string(entries) + " entries at offset " +
-                std::to_string(root.data_record) + ") runs past the end of the file");
+        in.Fail("the ABIF directory (" + std::to_string(entries) + " entries at offset " + std::to_string(root.data_record) +
+                ") runs past the end of the file");
     in.Seek(root.data_record, "ABIF directory");
 
     std::string bases, quality;

@@ -68,7 +68,9 @@ private:
     std::vector<std::string> Pending;
 };
 
-bool IsSeparator(const std::string& line) { return !line.empty() && line[0] == '+'; }
+bool IsSeparator(const std::string& line) {
+    return !line.empty() && line[0] == '+';
+}
 
 struct TFASTQRecord {
     std::string Letters;
@@ -82,7 +84,8 @@ bool FourLineRecordFits(const std::vector<std::string>& lines) {
 }
 
 // One record wrapped over several lines: sequence lines up to the separator, then quality
-// lines that add up to exactly the sequence's length. Returns how many of `lines` it used, reading more as needed; 0 when the record is not that.
+// lines that add up to exactly the sequence's length. Returns how many of `lines` it used, reading more as needed; 0 when the
+// record is not that.
 size_t ReadWrappedRecord(TFASTQLines& in, std::vector<std::string>& lines, TFASTQRecord& r) {
     size_t k = 0;
     auto line = [&](size_t i) -> const std::string* {
@@ -238,15 +241,12 @@ std::string FASTAAlignmentText(const TSampleArray& samples, const TContigArray& 
     return out;
 }
 
-void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples,
-                    const TContigArray& contigs) {
+void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples, const TContigArray& contigs) {
     WriteFileAtomically(AOutFile, FASTAAlignmentText(samples, contigs));
 }
 
-std::string FASTAExportText(const TSampleArray& samples, const TContigArray& contigs,
-                            const std::vector<uint32_t>& contigIndices,
-                            const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds,
-                            bool degap) {
+std::string FASTAExportText(const TSampleArray& samples, const TContigArray& contigs, const std::vector<uint32_t>& contigIndices,
+                            const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds, bool degap) {
     std::string out;
     auto record = [&](const std::string& name, std::string letters) {
         if (degap) letters = RemoveDashes(letters);
@@ -266,8 +266,7 @@ std::string FASTAExportText(const TSampleArray& samples, const TContigArray& con
             const size_t len = seq.size();
             const size_t left = s.LeftTrim == 0 ? 1 : s.LeftTrim;
             const size_t right = s.RightTrim == 0 || s.RightTrim > len ? len : s.RightTrim;
-            seq = left <= right && left <= len ? seq.substr(left - 1, right - left + 1)
-                                               : std::string_view();
+            seq = left <= right && left <= len ? seq.substr(left - 1, right - left + 1) : std::string_view();
         }
         record(s.Name, SequenceLetters(seq));
     }
@@ -302,8 +301,7 @@ void TAssemblyProject::SaveFASTAFile(const std::string& AOutFile) const {
     WriteFASTAFile(AOutFile, Sample, Contig);
 }
 
-void TAssemblyProject::ExportFASTAFile(const std::string& AOutFile,
-                                       bool ExportConsensusSequences, bool RemoveTrimEnds,
+void TAssemblyProject::ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences, bool RemoveTrimEnds,
                                        bool Degag, bool SelectedOnly) const {
     std::vector<uint32_t> contigs, samples;
     if (ExportConsensusSequences) {
@@ -312,6 +310,5 @@ void TAssemblyProject::ExportFASTAFile(const std::string& AOutFile,
         for (uint32_t s = 0; s < Sample.size(); ++s)
             if (!SelectedOnly || Sample[s].IsSelected) samples.push_back(s);
     }
-    WriteFileAtomically(AOutFile,
-                        FASTAExportText(Sample, Contig, contigs, samples, RemoveTrimEnds, Degag));
+    WriteFileAtomically(AOutFile, FASTAExportText(Sample, Contig, contigs, samples, RemoveTrimEnds, Degag));
 }

@@ -14,15 +14,12 @@ void ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& samples);
 
 // All samples in alignment layout: contigs' samples in SeqID order, then unassembled ones.
 std::string FASTAAlignmentText(const TSampleArray& samples, const TContigArray& contigs);
-void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples,
-                    const TContigArray& contigs);
+void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples, const TContigArray& contigs);
 
 // Export records: each listed contig's consensus, then each listed sample's read. With
 // `removeTrimEnds` only the clear range; with `degap` every "-" removed. Lines end in CR LF.
-std::string FASTAExportText(const TSampleArray& samples, const TContigArray& contigs,
-                            const std::vector<uint32_t>& contigIndices,
-                            const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds,
-                            bool degap);
+std::string FASTAExportText(const TSampleArray& samples, const TContigArray& contigs, const std::vector<uint32_t>& contigIndices,
+                            const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds, bool degap);
 
 // FASTQ records of the listed contigs' consensus (gap columns left out) with their Phred
 // qualities + 33.

@@ -8,25 +8,35 @@
 #include <optional>
 
 namespace {
-enum TFieldType { ftNone, ftLOCUS, ftName, ftACCESSION, ftVERSION, ftKEYWORDS, ftSOURCE, ftREFERENCE, ftFEATURES, ftSequence, ftCloseRecord };
+enum TFieldType {
+    ftNone,
+    ftLOCUS,
+    ftName,
+    ftACCESSION,
+    ftVERSION,
+    ftKEYWORDS,
+    ftSOURCE,
+    ftREFERENCE,
+    ftFEATURES,
+    ftSequence,
+    ftCloseRecord
+};
 
 struct TKeyword {
     std::string_view Text;
     TFieldType Type;
 };
 
-constexpr TKeyword kGenBankKeywords[] = {
-    {"LOCUS", ftLOCUS},         {"DEFINITION", ftName},     {"ACCESSION", ftACCESSION},
-    {"VERSION", ftVERSION},     {"KEYWORDS", ftKEYWORDS},   {"SOURCE", ftSOURCE},
-    {"  ORGANISM", ftSOURCE},   {"REFERENCE", ftREFERENCE}, {"  AUTHORS", ftREFERENCE},
-    {"  TITLE", ftREFERENCE},   {"  JOURNAL", ftREFERENCE}, {"FEATURES", ftFEATURES},
-    {"ORIGIN", ftSequence}};
+constexpr TKeyword kGenBankKeywords[] = {{"LOCUS", ftLOCUS},       {"DEFINITION", ftName},     {"ACCESSION", ftACCESSION},
+                                         {"VERSION", ftVERSION},   {"KEYWORDS", ftKEYWORDS},   {"SOURCE", ftSOURCE},
+                                         {"  ORGANISM", ftSOURCE}, {"REFERENCE", ftREFERENCE}, {"  AUTHORS", ftREFERENCE},
+                                         {"  TITLE", ftREFERENCE}, {"  JOURNAL", ftREFERENCE}, {"FEATURES", ftFEATURES},
+                                         {"ORIGIN", ftSequence}};
 
 constexpr TKeyword kEMBLKeywords[] = {
-    {"XX", ftNone},      {"ID", ftLOCUS},      {"AC", ftACCESSION}, {"DT", ftVERSION},   {"DE", ftName},
-    {"KW", ftKEYWORDS},  {"OS", ftSOURCE},     {"OC", ftSOURCE},    {"RN", ftREFERENCE}, {"RP", ftREFERENCE},
-    {"RA", ftREFERENCE}, {"RT", ftREFERENCE},  {"RL", ftREFERENCE}, {"DR", ftNone},      {"FH", ftNone},
-    {"FT", ftFEATURES},  {"SQ", ftSequence}};
+    {"XX", ftNone},      {"ID", ftLOCUS},  {"AC", ftACCESSION}, {"DT", ftVERSION},   {"DE", ftName},      {"KW", ftKEYWORDS},
+    {"OS", ftSOURCE},    {"OC", ftSOURCE}, {"RN", ftREFERENCE}, {"RP", ftREFERENCE}, {"RA", ftREFERENCE}, {"RT", ftREFERENCE},
+    {"RL", ftREFERENCE}, {"DR", ftNone},   {"FH", ftNone},      {"FT", ftFEATURES},  {"SQ", ftSequence}};
 
 struct TFlatFileFormat {
     const TKeyword* Keywords;

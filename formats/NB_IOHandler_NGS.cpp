@@ -24,8 +24,8 @@ TSample ShortRead(const std::string& file, std::string name, std::string_view ba
 }
 
 [[noreturn]] void BadQuality(const TLineReader& in, std::string_view text) {
-    throw EFileError(in.Path(), "line " + std::to_string(in.LineNumber()) + ": \"" + std::string(text) +
-                                    "\" is not a quality number");
+    throw EFileError(in.Path(),
+                     "line " + std::to_string(in.LineNumber()) + ": \"" + std::string(text) + "\" is not a quality number");
 }
 
 int QualityNumber(const TLineReader& in, std::string_view text) {
@@ -40,8 +40,8 @@ int QualityNumber(const TLineReader& in, std::string_view text) {
 
 // Each line split at the separator into reused views; lines with too few fields are counted.
 template <class Use>
-TReaderNotes ForEachLine(const std::string& file, TSampleArray& samples, char separator, size_t fieldsNeeded,
-                          const char* format, Use& use) {
+TReaderNotes ForEachLine(const std::string& file, TSampleArray& samples, char separator, size_t fieldsNeeded, const char* format,
+                         Use& use) {
     TLineReader in(file);
     bool reserved = false;
     TReaderNotes skipped{0, format, fieldsNeeded};
@@ -66,7 +66,9 @@ TReaderNotes ForEachLine(const std::string& file, TSampleArray& samples, char se
     return skipped;
 }
 
-bool NotComment(std::string_view line, char mark) { return line.empty() || line[0] != mark; }
+bool NotComment(std::string_view line, char mark) {
+    return line.empty() || line[0] != mark;
+}
 
 // Gathers one file's reads for the line readers; reads without a name are numbered in file order.
 struct TReadCollector {
@@ -194,9 +196,7 @@ TReaderNotes ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& 
 TReaderNotes ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view line) const { return NotComment(line, '@'); }
-        void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
-            AddNumbered(f[9], std::string(f[10]));
-        }
+        void operator()(const TLineReader&, const std::vector<std::string_view>& f) { AddNumbered(f[9], std::string(f[10])); }
     } use{{samples, AInFile, 0, kSangerQualityOffset}};
     return ForEachLine(AInFile, samples, '\t', 11, "SAM", use);
 }

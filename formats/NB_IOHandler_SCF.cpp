@@ -56,8 +56,7 @@ TSCFBases ReadBasesV3(TByteReader& in, const TSCFHeader& h) {
     TSCFBases b;
     const uint64_t n = h.bases;
     const std::string_view all = in.BytesAt(h.basesOffset, n * 9, "SCF base arrays");
-    for (uint64_t i = 0; i < n; ++i)
-        b.peaks.push_back(static_cast<uint16_t>(TByteReader::BigEndian(all.substr(4 * i, 4))));
+    for (uint64_t i = 0; i < n; ++i) b.peaks.push_back(static_cast<uint16_t>(TByteReader::BigEndian(all.substr(4 * i, 4))));
     for (int lane = 0; lane < 4; ++lane) {
         const std::string_view p = all.substr(4 * n + lane * n, n);
         b.probabilities[lane].assign(p.begin(), p.end());
@@ -73,13 +72,11 @@ uint16_t TraceValue(std::string_view v, uint32_t size) {
 // Versions 1 and 2: one record per trace point with the A, C, G, T values.
 void ReadTracesV2(TByteReader& in, const TSCFHeader& h, TTraceDataObject& t) {
     if (h.sampleSize != 1 && h.sampleSize != 2) return;
-    const std::string_view all =
-        in.BytesAt(h.samplesOffset, uint64_t{h.samples} * 4 * h.sampleSize, "SCF trace data");
+    const std::string_view all = in.BytesAt(h.samplesOffset, uint64_t{h.samples} * 4 * h.sampleSize, "SCF trace data");
     for (auto& lane : t.ProcTrace) lane.resize(h.samples);
     for (uint64_t i = 0; i < h.samples; ++i)
         for (int ch = 0; ch < 4; ++ch)
-            t.ProcTrace[kLaneOfChannel[ch]][i] =
-                TraceValue(all.substr((4 * i + ch) * h.sampleSize, h.sampleSize), h.sampleSize);
+            t.ProcTrace[kLaneOfChannel[ch]][i] = TraceValue(all.substr((4 * i + ch) * h.sampleSize, h.sampleSize), h.sampleSize);
 }
 
 // Version 3: the channels one after the other as second-order differences, undone by two
@@ -99,8 +96,7 @@ void ReadTracesV3(TByteReader& in, const TSCFHeader& h, TTraceDataObject& t) {
 }
 
 bool LaysOutLikeV3(const TByteReader& in, const TSCFHeader& h) {
-    return in.Fits(h.basesOffset, uint64_t{h.bases} * 12) &&
-           (h.sampleSize == 1 || h.sampleSize == 2) &&
+    return in.Fits(h.basesOffset, uint64_t{h.bases} * 12) && (h.sampleSize == 1 || h.sampleSize == 2) &&
            in.Fits(h.samplesOffset, uint64_t{h.samples} * 4 * h.sampleSize);
 }
 } // namespace
@@ -109,8 +105,7 @@ void ReadSCFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost
     ReadSCFData(ReadWholeFile(AInFile), AInFile, samples, host);
 }
 
-void ReadSCFData(std::string_view data, const std::string& AInFile, TSampleArray& samples,
-                 TProjectHost& host) {
+void ReadSCFData(std::string_view data, const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
     TByteReader in(data, AInFile);
     const TSCFHeader h = ReadHeader(in);
     if (h.bases == 0) {
@@ -143,9 +138,8 @@ void ReadSCFData(std::string_view data, const std::string& AInFile, TSampleArray
     s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());
     s.QualityScores.resize(bases.letters.size());
     for (size_t i = 0; i < bases.letters.size(); ++i)
-        s.QualityScores[i] = static_cast<char>(
-            std::max({bases.probabilities[0][i], bases.probabilities[1][i], bases.probabilities[2][i],
-                      bases.probabilities[3][i]}));
+        s.QualityScores[i] = static_cast<char>(std::max(
+            {bases.probabilities[0][i], bases.probabilities[1][i], bases.probabilities[2][i], bases.probabilities[3][i]}));
     trace->PLOC = std::move(bases.peaks);
     trace->TraceQualityValues = std::move(bases.probabilities);
     s.SignalData = std::move(trace);

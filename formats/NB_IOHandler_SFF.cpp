@@ -25,7 +25,9 @@ struct TFlowRead {
     std::string name;
 };
 
-uint64_t PaddedTo8(uint64_t n) { return (n + 7) / 8 * 8; }
+uint64_t PaddedTo8(uint64_t n) {
+    return (n + 7) / 8 * 8;
+}
 
 TSFFHeader ReadHeader(TByteReader& in) {
     TSFFHeader h{};
@@ -95,8 +97,7 @@ void ReadSFFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost
     ReadSFFData(ReadWholeFile(AInFile), AInFile, samples, host);
 }
 
-void ReadSFFData(std::string_view data, const std::string& AInFile, TSampleArray& samples,
-                 TProjectHost& host) {
+void ReadSFFData(std::string_view data, const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
     TByteReader in(data, AInFile);
     const TSFFHeader h = ReadHeader(in);
     if (h.formatCode != 1) {

@@ -9,8 +9,7 @@
 // Appends one sample per read. A damaged read raises EFileError naming the file and the read;
 // the reads before it stay appended.
 void ReadSFFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host);
-void ReadSFFData(std::string_view data, const std::string& file, TSampleArray& samples,
-                 TProjectHost& host);
+void ReadSFFData(std::string_view data, const std::string& file, TSampleArray& samples, TProjectHost& host);
 
 inline constexpr const char* kSFFFormatCodeMessage =
     "Error: This software does not support SFF files with a (format_code > 1). "

@@ -48,9 +48,9 @@ namespace {
 // Tells the user once what a reader could not use as it stood.
 bool Report(const TReaderNotes& notes, const std::string& file, TAssemblyProject& project) {
     if (notes.SkippedLines > 0)
-        project.Host().ShowMessage(std::to_string(notes.SkippedLines) +
-                                       (notes.SkippedLines == 1 ? " line was" : " lines were") + " skipped: a " +
-                                       notes.Format + " line needs " + std::to_string(notes.FieldsNeeded) + " fields.",
+        project.Host().ShowMessage(std::to_string(notes.SkippedLines) + (notes.SkippedLines == 1 ? " line was" : " lines were") +
+                                       " skipped: a " + notes.Format + " line needs " + std::to_string(notes.FieldsNeeded) +
+                                       " fields.",
                                    file);
     if (notes.DamagedRecords > 0)
         project.Host().ShowMessage(std::to_string(notes.DamagedRecords) +
@@ -65,22 +65,46 @@ bool Report(const TReaderNotes& notes, const std::string& file, TAssemblyProject
 bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProject& project) {
     TSampleArray& samples = project.Sample;
     switch (format) {
-    case TFileFormat::SolidGFF: return Report(ReadSolidGFFFile(file, samples), file, project);
-    case TFileFormat::SAM: return Report(ReadSAMFile(file, samples), file, project);
-    case TFileFormat::IlluminaSequence: return Report(ReadIlluminaSequenceFile(file, samples), file, project);
-    case TFileFormat::CSFasta: return Report(ReadCSFastaFile(file, samples), file, project);
-    case TFileFormat::Qseq: return Report(ReadQseqFile(file, samples), file, project);
-    case TFileFormat::IlluminaSeq: return Report(ReadIlluminaSeqFile(file, samples), file, project);
-    case TFileFormat::GenBank: ReadGenBankFile(file, samples); return true;
-    case TFileFormat::EMBL: ReadEMBLFile(file, samples); return true;
-    case TFileFormat::FASTA: ReadFASTAFile(file, project.Sample); return true;
-    case TFileFormat::FASTQ: return Report(ReadFASTQFile(file, samples), file, project);
-    case TFileFormat::PlainText: ReadPlainSequenceFile(file, project.Sample); return true;
-    case TFileFormat::SFF: ReadSFFFile(file, project.Sample, project.Host()); return true;
-    case TFileFormat::SCF: ReadSCFFile(file, project.Sample, project.Host()); return true;
-    case TFileFormat::ABIF: ReadABIFFile(file, project.Sample); return true;
-    case TFileFormat::ProjectXML: project.AddXMLFile(file); return true;
-    default: return false;
+    case TFileFormat::SolidGFF:
+        return Report(ReadSolidGFFFile(file, samples), file, project);
+    case TFileFormat::SAM:
+        return Report(ReadSAMFile(file, samples), file, project);
+    case TFileFormat::IlluminaSequence:
+        return Report(ReadIlluminaSequenceFile(file, samples), file, project);
+    case TFileFormat::CSFasta:
+        return Report(ReadCSFastaFile(file, samples), file, project);
+    case TFileFormat::Qseq:
+        return Report(ReadQseqFile(file, samples), file, project);
+    case TFileFormat::IlluminaSeq:
+        return Report(ReadIlluminaSeqFile(file, samples), file, project);
+    case TFileFormat::GenBank:
+        ReadGenBankFile(file, samples);
+        return true;
+    case TFileFormat::EMBL:
+        ReadEMBLFile(file, samples);
+        return true;
+    case TFileFormat::FASTA:
+        ReadFASTAFile(file, project.Sample);
+        return true;
+    case TFileFormat::FASTQ:
+        return Report(ReadFASTQFile(file, samples), file, project);
+    case TFileFormat::PlainText:
+        ReadPlainSequenceFile(file, project.Sample);
+        return true;
+    case TFileFormat::SFF:
+        ReadSFFFile(file, project.Sample, project.Host());
+        return true;
+    case TFileFormat::SCF:
+        ReadSCFFile(file, project.Sample, project.Host());
+        return true;
+    case TFileFormat::ABIF:
+        ReadABIFFile(file, project.Sample);
+        return true;
+    case TFileFormat::ProjectXML:
+        project.AddXMLFile(file);
+        return true;
+    default:
+        return false;
     }
 }
 

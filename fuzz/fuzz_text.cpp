@@ -8,9 +8,9 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const char* const kNames[] = {"r.fasta",         "r.fastq",   "r.sam",   "s_1_qseq.txt", "s_1_sequence.txt",
-                                         "r.csfasta",       "r.gb",      "r.embl",  "r.txt",        "r.gff",
-                                         "reads",           "r.seq"};
+    static const char* const kNames[] = {"r.fasta",   "r.fastq", "r.sam",  "s_1_qseq.txt", "s_1_sequence.txt",
+                                         "r.csfasta", "r.gb",    "r.embl", "r.txt",        "r.gff",
+                                         "reads",     "r.seq"};
     if (size == 0) return 0;
     const std::string file =
         fuzzsupport::WriteInput(kNames[data[0] % std::size(kNames)], {reinterpret_cast<const char*>(data) + 1, size - 1});

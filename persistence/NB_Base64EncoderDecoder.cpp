@@ -64,7 +64,7 @@ std::string PackWords(const TNBWordArray& words) {
 TNBWordArray UnpackWords(std::string_view bytes) {
     TNBWordArray words(bytes.size() / 2);
     for (size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) << 8 |
-                                          static_cast<unsigned char>(bytes[2 * i + 1]));
+        words[i] =
+            static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) << 8 | static_cast<unsigned char>(bytes[2 * i + 1]));
     return words;
 }

@@ -39,8 +39,8 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
     if (!parsed) {
         // Set aside, so the configuration written at shut-down does not replace it unseen.
         const std::string backup = SetAsideDamagedFile(file);
-        Host().ShowMessage(std::string("The configuration could not be read (") + parsed.description() +
-                               " at byte " + std::to_string(parsed.offset) + "). " +
+        Host().ShowMessage(std::string("The configuration could not be read (") + parsed.description() + " at byte " +
+                               std::to_string(parsed.offset) + "). " +
                                (backup.empty() ? "" : "It was kept as \"" + backup + "\"; ") +
                                "the program starts with the default colours.",
                            file);

@@ -20,8 +20,12 @@ namespace {
 std::string Attr(const char* name, const std::string& escapedValue) {
     return std::string(" ") + name + "=\"" + escapedValue + "\"";
 }
-std::string Attr(const char* name, int64_t value) { return Attr(name, std::to_string(value)); }
-std::string Attr(const char* name, bool value) { return Attr(name, std::string(value ? "true" : "false")); }
+std::string Attr(const char* name, int64_t value) {
+    return Attr(name, std::to_string(value));
+}
+std::string Attr(const char* name, bool value) {
+    return Attr(name, std::string(value ? "true" : "false"));
+}
 
 // A name or caption as an attribute. Control characters that XML cannot carry are written as
 // blanks there, and the exact bytes go beside it in Base64 under the name + "64", which this
@@ -31,28 +35,27 @@ std::string TextAttr(const char* name, const std::string& value, std::string (*e
     if (HasCharsXMLCannotCarry(value)) out += Attr((std::string(name) + "64").c_str(), Base64Encode(value));
     return out;
 }
-std::string TextAttr(const char* name, const std::string& utf8) { return TextAttr(name, utf8, XMLEscapeLatin1); }
-std::string BytesAttr(const char* name, const std::string& bytes) { return TextAttr(name, bytes, XMLEscapeBytes); }
+std::string TextAttr(const char* name, const std::string& utf8) {
+    return TextAttr(name, utf8, XMLEscapeLatin1);
+}
+std::string BytesAttr(const char* name, const std::string& bytes) {
+    return TextAttr(name, bytes, XMLEscapeBytes);
+}
 
 // The consensus quality is written for other programs; this reader computes it from the reads.
 std::string ContigElement(const TAssemblyProject& p, size_t index) {
     const TContig& c = p.Contig[index];
-    return "    <contig" + TextAttr("name", c.Name) +
-           Attr("consensus", CodesToLetters(SourceNibbles(c.Consensus))) +
+    return "    <contig" + TextAttr("name", c.Name) + Attr("consensus", CodesToLetters(SourceNibbles(c.Consensus))) +
            Attr("consensustype", int64_t{c.ConsensusType}) +
            Attr("basestate", Base64Encode(std::string(c.BaseState.begin(), c.BaseState.end()))) +
            Attr("offset", int64_t{c.Offset}) +
-           Attr("consensusquality", Base64Encode(p.CreateConsensusQuality(static_cast<int>(index)))) +
-           ">\r\n    </contig>\r\n";
+           Attr("consensusquality", Base64Encode(p.CreateConsensusQuality(static_cast<int>(index)))) + ">\r\n    </contig>\r\n";
 }
 
 std::string SampleElement(const TSample& s) {
-    std::string out = "    <sample" + BytesAttr("name", s.Name) +
-                      Attr("src_sequence", CodesToLetters(SourceNibbles(s.SSSeq))) +
-                      Attr("edit_sequence", CodesToLetters(EditNibbles(s.SSSeq))) +
-                      Attr("sampletype", int64_t{s.SampleType}) +
-                      Attr("qualityscores", Base64Encode(s.QualityScores)) +
-                      Attr("qualityoffset", int64_t{s.QualityOffset}) +
+    std::string out = "    <sample" + BytesAttr("name", s.Name) + Attr("src_sequence", CodesToLetters(SourceNibbles(s.SSSeq))) +
+                      Attr("edit_sequence", CodesToLetters(EditNibbles(s.SSSeq))) + Attr("sampletype", int64_t{s.SampleType}) +
+                      Attr("qualityscores", Base64Encode(s.QualityScores)) + Attr("qualityoffset", int64_t{s.QualityOffset}) +
                       Attr("lefttrim", int64_t{s.LeftTrim}) + Attr("righttrim", int64_t{s.RightTrim}) +
                       Attr("contigid", int64_t{s.ContigID}) + Attr("offset", int64_t{s.Offset}) +
                       Attr("isselected", s.IsSelected) + Attr("reverse", s.IsReverseComplementary) +
@@ -103,8 +106,8 @@ public:
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_file(File.c_str());
         if (!parsed)
-            throw EFileError(File, std::string("not a readable project file: ") + parsed.description() +
-                                       " at byte " + std::to_string(parsed.offset));
+            throw EFileError(File, std::string("not a readable project file: ") + parsed.description() + " at byte " +
+                                       std::to_string(parsed.offset));
         FileSize = std::filesystem::file_size(File);
         const size_t samplesBefore = P.Sample.size();
         const std::string nameBefore = P.ProjectName, commentsBefore = P.ProjectComments;
@@ -144,8 +147,8 @@ private:
     }
 
     [[noreturn]] void Fail(const pugi::xml_node& e, const std::string& reason) const {
-        throw EFileError(File, "element <" + std::string(e.name()) + "> at byte " +
-                                   std::to_string(e.offset_debug()) + ": " + reason);
+        throw EFileError(File,
+                         "element <" + std::string(e.name()) + "> at byte " + std::to_string(e.offset_debug()) + ": " + reason);
     }
 
     int64_t Number(const pugi::xml_node& e, const char* name) const {
@@ -161,13 +164,11 @@ private:
 
     // Text as written by TextAttr: the exact bytes from the Base64 companion where there is one.
     static std::string Text(const pugi::xml_node& e, const char* name) {
-        if (const pugi::xml_attribute exact = e.attribute((std::string(name) + "64").c_str()))
-            return Base64Decode(exact.value());
+        if (const pugi::xml_attribute exact = e.attribute((std::string(name) + "64").c_str())) return Base64Decode(exact.value());
         return e.attribute(name).value();
     }
     static std::string Bytes(const pugi::xml_node& e, const char* name) {
-        if (const pugi::xml_attribute exact = e.attribute((std::string(name) + "64").c_str()))
-            return Base64Decode(exact.value());
+        if (const pugi::xml_attribute exact = e.attribute((std::string(name) + "64").c_str())) return Base64Decode(exact.value());
         return Latin1FromUTF8(e.attribute(name).value());
     }
 
@@ -190,10 +191,9 @@ private:
         } else if (name == "sample") {
             ReadSample(e);
         } else if (name == "annotation") {
-            LastSample(e).Annotation.push_back({static_cast<int32_t>(Number(e, "position")),
-                                                static_cast<int32_t>(Number(e, "length")),
-                                                static_cast<int32_t>(Number(e, "color")),
-                                                Text(e, "caption"), Text(e, "comment")});
+            LastSample(e).Annotation.push_back(
+                {static_cast<int32_t>(Number(e, "position")), static_cast<int32_t>(Number(e, "length")),
+                 static_cast<int32_t>(Number(e, "color")), Text(e, "caption"), Text(e, "comment")});
         } else {
             ReadSignal(e, name);
         }
@@ -213,18 +213,17 @@ private:
             if (s.ContigID == 0) continue;
             const uint64_t limit = span[s.ContigID - 1 - ContigBase];
             if (s.Offset + s.SSSeq.size() > limit)
-                throw EFileError(File, "element <sample> at byte " + std::to_string(SampleBytes[i - SampleBase]) +
-                                           ": offset " + std::to_string(s.Offset) +
-                                           " lies beyond the end of its contig (at most " + std::to_string(limit) +
-                                           " columns)");
+                throw EFileError(File, "element <sample> at byte " + std::to_string(SampleBytes[i - SampleBase]) + ": offset " +
+                                           std::to_string(s.Offset) + " lies beyond the end of its contig (at most " +
+                                           std::to_string(limit) + " columns)");
         }
     }
 
     int64_t NumberWithin(const pugi::xml_node& e, const char* name, int64_t low, int64_t high) const {
         const int64_t v = Number(e, name);
         if (v < low || v > high)
-            Fail(e, std::string("attribute ") + name + " holds " + std::to_string(v) + ", outside " +
-                        std::to_string(low) + " to " + std::to_string(high));
+            Fail(e, std::string("attribute ") + name + " holds " + std::to_string(v) + ", outside " + std::to_string(low) +
+                        " to " + std::to_string(high));
         return v;
     }
 
@@ -261,7 +260,8 @@ private:
         // most one more per sample; a larger number would make empty contigs without end.
         const int64_t contig =
             NumberWithin(e, "contigid", 0, static_cast<int64_t>(ContigsRead + P.Sample.size() - SampleBase + 1));
-        s.Offset = static_cast<uint32_t>(NumberWithin(e, "offset", 0, static_cast<int64_t>(std::min<uint64_t>(FileSize, UINT32_MAX))));
+        s.Offset =
+            static_cast<uint32_t>(NumberWithin(e, "offset", 0, static_cast<int64_t>(std::min<uint64_t>(FileSize, UINT32_MAX))));
         s.IsSelected = std::string(e.attribute("isselected").value()) == "true";
         s.IsReverseComplementary = std::string(e.attribute("reverse").value()) == "true";
         const int64_t srcType = Number(e, "srctype");
@@ -340,4 +340,6 @@ private:
 
 } // namespace
 
-void TAssemblyProject::AddXMLFile(const std::string& AInFile) { TProjectFileReader(*this, AInFile).Read(); }
+void TAssemblyProject::AddXMLFile(const std::string& AInFile) {
+    TProjectFileReader(*this, AInFile).Read();
+}

@@ -58,9 +58,8 @@ void TAssemblyProject::ReadCreateVectorPrimerDB() {
         // saved over it, and the user is told where it is.
         const std::string backup = SetAsideDamagedFile(file);
         const bool kept = !backup.empty();
-        Host().ShowMessage("The primer/vector database could not be read (" + std::string(parsed.description()) +
-                               " at byte " + std::to_string(parsed.offset) + "). " +
-                               (kept ? "It was kept as \"" + backup + "\"; " : "") +
+        Host().ShowMessage("The primer/vector database could not be read (" + std::string(parsed.description()) + " at byte " +
+                               std::to_string(parsed.offset) + "). " + (kept ? "It was kept as \"" + backup + "\"; " : "") +
                                "the program starts with no primer/vector records.",
                            file);
         return;

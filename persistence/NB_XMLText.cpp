@@ -5,9 +5,7 @@ namespace {
 // itself (Latin-1), so stray bytes survive too.
 uint32_t NextCodePoint(std::string_view s, size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
-    auto cont = [&](size_t k) {
-        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    };
+    auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
     auto bits = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
     if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
         const uint32_t cp = (b0 & 0x1Fu) << 6 | bits(1);
@@ -37,11 +35,21 @@ void AppendXMLChar(std::string& out, uint32_t cp) {
         return;
     }
     switch (cp) {
-    case '&': out += "&amp;"; break;
-    case '<': out += "&lt;"; break;
-    case '>': out += "&gt;"; break;
-    case '"': out += "&quot;"; break;
-    case '\'': out += "&apos;"; break;
+    case '&':
+        out += "&amp;";
+        break;
+    case '<':
+        out += "&lt;";
+        break;
+    case '>':
+        out += "&gt;";
+        break;
+    case '"':
+        out += "&quot;";
+        break;
+    case '\'':
+        out += "&apos;";
+        break;
     default:
         if (cp >= 0x20 && cp < 0x100)
             out += static_cast<char>(cp);
@@ -51,7 +59,9 @@ void AppendXMLChar(std::string& out, uint32_t cp) {
 }
 } // namespace
 
-bool IsCharXMLCannotCarry(uint32_t cp) { return cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r'; }
+bool IsCharXMLCannotCarry(uint32_t cp) {
+    return cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r';
+}
 
 bool HasCharsXMLCannotCarry(std::string_view bytes) {
     for (unsigned char b : bytes)
@@ -101,8 +111,8 @@ std::string URLEncode(std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
+            c == '~') {
             out += static_cast<char>(c);
         } else if (c == ' ') {
             out += '+';

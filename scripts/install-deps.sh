@@ -3,7 +3,7 @@
 # otherwise it prints the apt-get line to run.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ python3 libgtest-dev libbenchmark-dev libpugixml-dev qt6-base-dev qt6-svg-dev xvfb x11-utils)
+packages=(cmake ninja-build g++ clang-format python3 libgtest-dev libbenchmark-dev libpugixml-dev qt6-base-dev qt6-svg-dev xvfb x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

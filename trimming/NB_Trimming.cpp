@@ -13,11 +13,12 @@
 
 namespace {
 // Round half to even, as the percentage thresholds are defined.
-long RoundHalfEven(double x) { return static_cast<long>(std::nearbyint(x)); }
+long RoundHalfEven(double x) {
+    return static_cast<long>(std::nearbyint(x));
+}
 
 int ClampToInt(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Copy of m codes from a 1-based position; a position below 1 counts as 1.
@@ -28,12 +29,10 @@ std::string_view CopyCodes(std::string_view s, long from, long m) {
 }
 } // namespace
 
-void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent,
-                uint32_t& LeftTrim, uint32_t& RightTrim) {
+void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent, uint32_t& LeftTrim, uint32_t& RightTrim) {
     const size_t b = std::min(primer.size(), R.size());
     if (b == 0) return;
-    const int needed = static_cast<int>(RoundHalfEven(static_cast<double>(minMatchPercent) / 100.0 *
-                                                      static_cast<double>(b)));
+    const int needed = static_cast<int>(RoundHalfEven(static_cast<double>(minMatchPercent) / 100.0 * static_cast<double>(b)));
     std::string P(primer.substr(primer.size() - b));
     if (auto hit = FindApproximateMatch(P, R, needed); hit.Found) {
         const auto left = static_cast<uint32_t>(hit.Start + b);
@@ -47,8 +46,7 @@ void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPerce
     }
 }
 
-void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength,
-                uint32_t& LeftTrim, uint32_t& RightTrim) {
+void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength, uint32_t& LeftTrim, uint32_t& RightTrim) {
     const int L = ClampToInt(minRunLength);
     std::string W = std::string(vector) + std::string(vector); // circular vectors: runs across the origin
     TMotifMatch hit = FindLongestCommonMotif(R, W, L, true, false);
@@ -99,8 +97,7 @@ std::vector<int64_t> WindowSums(std::string_view q) {
     for (long k = 0; k < 2 * kHalfWindow + 1; ++k) sum += static_cast<uint8_t>(q[k]);
     for (long k = kHalfWindow; k <= n - kHalfWindow - 1; ++k) {
         if (k > kHalfWindow)
-            sum += static_cast<int64_t>(static_cast<uint8_t>(q[k + kHalfWindow])) -
-                   static_cast<uint8_t>(q[k - kHalfWindow - 1]);
+            sum += static_cast<int64_t>(static_cast<uint8_t>(q[k + kHalfWindow])) - static_cast<uint8_t>(q[k - kHalfWindow - 1]);
         S[k] = sum;
     }
     return S;
@@ -128,21 +125,19 @@ int PercentThresholdQuality(const std::array<long, 256>& histogram, long n, int6
     return 50;
 }
 
-std::string QualityClipReport(std::string_view q, const std::vector<int64_t>& S, int64_t M,
-                              long m, const std::array<long, 256>& histogram) {
-    std::string r = "MaxScoreSum=" + std::to_string(M) + "\r\nMaxScorePos=" + std::to_string(m) +
-                    "\r\nPos\tQV\tScoreSum\r\n";
+std::string QualityClipReport(std::string_view q, const std::vector<int64_t>& S, int64_t M, long m,
+                              const std::array<long, 256>& histogram) {
+    std::string r = "MaxScoreSum=" + std::to_string(M) + "\r\nMaxScorePos=" + std::to_string(m) + "\r\nPos\tQV\tScoreSum\r\n";
     for (size_t k = 0; k < q.size(); ++k)
-        r += std::to_string(k) + "\t" + std::to_string(static_cast<uint8_t>(q[k])) + "\t" +
-             std::to_string(S[k]) + "\t\r\n";
+        r += std::to_string(k) + "\t" + std::to_string(static_cast<uint8_t>(q[k])) + "\t" + std::to_string(S[k]) + "\t\r\n";
     r += "QVFreq=" + std::to_string(m) + "\r\n";
     for (int v = 0; v < 256; ++v) r += std::to_string(v) + "\t" + std::to_string(histogram[v]) + "\t\r\n";
     return r;
 }
 } // namespace
 
-std::string ClipByQualityScores(std::string_view q, int64_t threshold, bool percentForm,
-                                uint32_t& LeftTrim, uint32_t& RightTrim) {
+std::string ClipByQualityScores(std::string_view q, int64_t threshold, bool percentForm, uint32_t& LeftTrim,
+                                uint32_t& RightTrim) {
     const long n = static_cast<long>(q.size());
     // The first window needs 21 values; the absolute form asks for more than 25.
     if (n <= (percentForm ? 2 * kHalfWindow : 25)) return {};
@@ -195,8 +190,7 @@ void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& Lef
     RightTrim = bestLast;
 }
 
-void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim,
-                         uint32_t& RightTrim) {
+void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim, uint32_t& RightTrim) {
     constexpr uint8_t kN = 15;
     auto poor = [&](uint32_t p) {
         if (static_cast<uint8_t>(R[p - 1]) == kN) return true;
@@ -228,12 +222,12 @@ std::vector<uint32_t> RunCounts(const std::string& D, long lo, long hi) {
 }
 } // namespace
 
-void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth,
-                          uint32_t& LeftTrim, uint32_t& RightTrim) {
+void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth, uint32_t& LeftTrim,
+                          uint32_t& RightTrim) {
     if (R.empty()) return;
     const long w = std::max<long>(scanWidth / 2, 10);
-    const std::string D = std::string(static_cast<size_t>(w), '\x0f') + std::string(R) +
-                          std::string(static_cast<size_t>(w), '\x0f');
+    const std::string D =
+        std::string(static_cast<size_t>(w), '\x0f') + std::string(R) + std::string(static_cast<size_t>(w), '\x0f');
     const long E = static_cast<long>(D.size());
     const long n = static_cast<long>(R.size());
     long left = LeftTrim == 0 ? 1 : LeftTrim;
@@ -283,8 +277,7 @@ void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint3
     RightTrim = static_cast<uint32_t>(std::clamp(right, 1L, n));
 }
 
-void ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim,
-                         uint32_t& RightTrim) {
+void ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim, uint32_t& RightTrim) {
     const int64_t M = maximumLength;
     if (static_cast<int64_t>(RightTrim) <= static_cast<int64_t>(LeftTrim) + M - 1) return;
     if (!isReverseComplementary)
@@ -300,16 +293,15 @@ struct TTrimStage {
     int Color;
 };
 
-void AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string& word, int color,
-                        uint32_t oldLeft, uint32_t oldRight) {
+void AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string& word, int color, uint32_t oldLeft, uint32_t oldRight) {
     const TSample& s = p.Sample[sID];
     const uint32_t left = s.LeftTrim, right = s.RightTrim;
     if (left != oldLeft)
-        p.AddChangeAnnotation(sID, static_cast<int>(oldLeft), static_cast<int>(left - oldLeft),
-                              "Left clip (" + word + ")", word, color);
+        p.AddChangeAnnotation(sID, static_cast<int>(oldLeft), static_cast<int>(left - oldLeft), "Left clip (" + word + ")", word,
+                              color);
     if (right != oldRight)
-        p.AddChangeAnnotation(sID, static_cast<int>(right + 1), static_cast<int>(oldRight - right),
-                              "Right clip (" + word + ")", word, color);
+        p.AddChangeAnnotation(sID, static_cast<int>(right + 1), static_cast<int>(oldRight - right), "Right clip (" + word + ")",
+                              word, color);
 }
 
 void NormaliseTrims(TSampleArray& samples) {
@@ -326,8 +318,7 @@ void NormaliseTrims(TSampleArray& samples) {
 }
 
 // One pass of a stage over the selected samples; false when the user cancelled.
-template <class Step>
-bool RunStage(TAssemblyProject& p, TProgressReporter& progress, const char* text, Step step) {
+template <class Step> bool RunStage(TAssemblyProject& p, TProgressReporter& progress, const char* text, Step step) {
     const size_t n = p.Sample.size();
     for (size_t i = 0; i < n; ++i) {
         if (!p.Sample[i].IsSelected) continue;
@@ -338,8 +329,7 @@ bool RunStage(TAssemblyProject& p, TProgressReporter& progress, const char* text
 }
 
 // Runs one clipping step on a sample and records how its trims moved.
-template <class Clip>
-void ClipAndAnnotate(TAssemblyProject& p, int sID, const std::string& word, int color, Clip clip) {
+template <class Clip> void ClipAndAnnotate(TAssemblyProject& p, int sID, const std::string& word, int color, Clip clip) {
     TSample& s = p.Sample[sID];
     const uint32_t oldLeft = s.LeftTrim, oldRight = s.RightTrim;
     clip(s);
@@ -359,11 +349,9 @@ void TAssemblyProject::TrimSequences() {
                 ClipAndAnnotate(*this, sID, rec.cs_name, kPrimerVectorColor, [&](TSample& s) {
                     const std::string R = EditNibbles(s.SSSeq);
                     if (rec.cs_type == "primer")
-                        ClipPrimer(R, rec.cs_sequence, PrimerClippingMinMatchPercent, s.LeftTrim,
-                                   s.RightTrim);
+                        ClipPrimer(R, rec.cs_sequence, PrimerClippingMinMatchPercent, s.LeftTrim, s.RightTrim);
                     else
-                        ClipVector(R, rec.cs_sequence, VectorClippingMinLCSLength, s.LeftTrim,
-                                   s.RightTrim);
+                        ClipVector(R, rec.cs_sequence, VectorClippingMinLCSLength, s.LeftTrim, s.RightTrim);
                 });
             }
         };
@@ -403,8 +391,7 @@ void TAssemblyProject::TrimSequences() {
     if (DoLengthClipping && MaximumLengthClippingValue > 0) {
         auto stage = [&](int sID) {
             ClipAndAnnotate(*this, sID, "length trimming", kLengthColor, [&](TSample& s) {
-                ClipToMaximumLength(s.IsReverseComplementary, MaximumLengthClippingValue,
-                                    s.LeftTrim, s.RightTrim);
+                ClipToMaximumLength(s.IsReverseComplementary, MaximumLengthClippingValue, s.LeftTrim, s.RightTrim);
             });
         };
         if (!RunStage(*this, *progress, "Length clipping", stage)) return;

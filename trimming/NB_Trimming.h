@@ -7,16 +7,14 @@
 // One clipping step on one read. `R` is the read as code strings (edit nibbles), the trims are
 // 1-based and inclusive and are moved in place.
 
-void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent,
-                uint32_t& LeftTrim, uint32_t& RightTrim);
+void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent, uint32_t& LeftTrim, uint32_t& RightTrim);
 
-void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength,
-                uint32_t& LeftTrim, uint32_t& RightTrim);
+void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength, uint32_t& LeftTrim, uint32_t& RightTrim);
 
 // Returns the diagnostic report of the "percent" form (empty for the "absolute" form or when
 // the read was left alone).
-std::string ClipByQualityScores(std::string_view quality, int64_t threshold, bool percentForm,
-                                uint32_t& LeftTrim, uint32_t& RightTrim);
+std::string ClipByQualityScores(std::string_view quality, int64_t threshold, bool percentForm, uint32_t& LeftTrim,
+                                uint32_t& RightTrim);
 
 // Error-probability clipping (the modified Mott algorithm): within the clear range, the stretch
 // with the largest sum of (cutoff - error probability) over its bases, the error probability of
@@ -26,14 +24,12 @@ void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& Lef
 
 // Clean read ends: shortens the clear range base by base at each end while the end base is N
 // or, with a threshold of 0 or more, its Phred value lies below the threshold. One base stays.
-void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim,
-                         uint32_t& RightTrim);
+void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim, uint32_t& RightTrim);
 
-void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth,
-                          uint32_t& LeftTrim, uint32_t& RightTrim);
+void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth, uint32_t& LeftTrim,
+                          uint32_t& RightTrim);
 
-void ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim,
-                         uint32_t& RightTrim);
+void ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim, uint32_t& RightTrim);
 
 // Annotation colours of the stages (0x00BBGGRR).
 inline constexpr int kPrimerVectorColor = 0x00EE00;

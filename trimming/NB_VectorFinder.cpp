@@ -41,13 +41,11 @@ void MergeNearCopies(TMotifTally& t) {
 }
 } // namespace
 
-void TAssemblyProject::Bit4FindPutativeVectors(TVectormerItemArray& AVectomer,
-                                               std::optional<uint64_t> seed) {
+void TAssemblyProject::Bit4FindPutativeVectors(TVectormerItemArray& AVectomer, std::optional<uint64_t> seed) {
     // Two different samples are needed for every draw.
     if (Sample.size() < 2) return;
     auto progress = Host().CreateProgress("Vector search");
-    std::mt19937_64 rng(seed ? *seed
-                             : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937_64 rng(seed ? *seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     const double last = static_cast<double>(Sample.size() - 1);
     auto drawSample = [&] { return static_cast<size_t>(std::nearbyint(uniform(rng) * last)); };

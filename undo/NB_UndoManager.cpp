@@ -24,7 +24,9 @@ public:
     std::string Text;
 };
 
-bool Has(TAffectedDataSet set, TAffectedDataItem item) { return (set >> item) & 1u; }
+bool Has(TAffectedDataSet set, TAffectedDataItem item) {
+    return (set >> item) & 1u;
+}
 
 void WriteSampleBlock(TSnapshotWriter& w, const TSample& s, TAffectedDataSet set) {
     if (Has(set, TAffectsName)) w.Bytes(s.Name);
@@ -212,7 +214,9 @@ TUndoManager::TUndoManager(TAssemblyProject& project, TUndoAction* menu, const s
     RefreshMenu();
 }
 
-TUndoManager::~TUndoManager() { ClearList(); }
+TUndoManager::~TUndoManager() {
+    ClearList();
+}
 
 void TUndoManager::RemoveFoldersOfEndedRuns(const std::string& historyRoot) {
     namespace fs = std::filesystem;
@@ -225,7 +229,9 @@ void TUndoManager::RemoveFoldersOfEndedRuns(const std::string& historyRoot) {
     }
 }
 
-std::string TUndoManager::SnapshotFile(uint32_t step) const { return History + std::to_string(step) + ".tmp"; }
+std::string TUndoManager::SnapshotFile(uint32_t step) const {
+    return History + std::to_string(step) + ".tmp";
+}
 
 void TUndoManager::RefreshMenu() {
     if (!PUndoMenu) return;
@@ -260,8 +266,12 @@ void TUndoManager::SaveCurrentState(const std::string& ACaption, TSnapshotAffect
         w.Number(static_cast<uint8_t>(seq[APosID - 1]));
         break;
     }
-    case TAffectsSample: WriteSampleBlock(w, p.Sample.at(AModID), set); break;
-    case TAffectsContig: WriteContigBlock(w, p, p.Contig.at(AModID), set); break;
+    case TAffectsSample:
+        WriteSampleBlock(w, p.Sample.at(AModID), set);
+        break;
+    case TAffectsContig:
+        WriteContigBlock(w, p, p.Contig.at(AModID), set);
+        break;
     case TAffectsProject: {
         w.Bytes(p.ProjectName);
         w.Bytes(p.ProjectComments);
@@ -337,7 +347,8 @@ bool TUndoManager::UnDo() {
         for (auto& b : unassembled) ApplySampleBlock(p.Sample[b.Index], b, p.Host());
         break;
     }
-    default: throw EFileError(file, "the undo snapshot has an unknown scope");
+    default:
+        throw EFileError(file, "the undo snapshot has an unknown scope");
     }
     std::error_code ec;
     std::filesystem::remove(file, ec);

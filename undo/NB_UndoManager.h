@@ -62,8 +62,8 @@ public:
     static std::string DefaultHistoryRoot(const TAssemblyProject& project) { return project.ApplicationDataPath + "History"; }
 
     void ClearList();
-    void SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects,
-                          TAffectedDataSet AAffectedDataSet, uint32_t AModID, uint32_t APosID);
+    void SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects, TAffectedDataSet AAffectedDataSet,
+                          uint32_t AModID, uint32_t APosID);
     // Restores the newest step; false when there was none or it could not be restored (then it
     // stays on the stack and the user is told why).
     bool UnDo();

@@ -9,8 +9,7 @@ QColor BaseColor(const TBaseColorTable& palette, int code) {
     return QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255);
 }
 
-void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const std::vector<QColor>& colours,
-                  int highIndex) {
+void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const std::vector<QColor>& colours, int highIndex) {
     if (highIndex < 1 || static_cast<int>(colours.size()) <= highIndex) throw EGradientColors();
     canvas.save();
     const int N = highIndex;
@@ -33,8 +32,7 @@ void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const st
     canvas.restore();
 }
 
-void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill,
-                  const QColor& line) {
+void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill, const QColor& line) {
     canvas.save();
     canvas.setBrush(fill);
     canvas.setPen(line);
@@ -50,8 +48,7 @@ void DrawEllipse(QPainter& canvas, int x1, int y1, int x2, int y2, const QColor&
     canvas.restore();
 }
 
-void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int shaftWidth, int headLength,
-               bool pointsRight) {
+void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int shaftWidth, int headLength, bool pointsRight) {
     const int mid = static_cast<int>(std::nearbyint((top + bottom) / 2.0));
     const int yA = mid - shaftWidth / 2, yB = mid + shaftWidth / 2;
     QPolygon arrow;
@@ -59,8 +56,8 @@ void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int sh
         arrow << QPoint(xFrom, yA) << QPoint(xTo - headLength, yA) << QPoint(xTo - headLength, top) << QPoint(xTo, mid)
               << QPoint(xTo - headLength, bottom) << QPoint(xTo - headLength, yB) << QPoint(xFrom, yB);
     else
-        arrow << QPoint(xFrom, mid) << QPoint(xFrom + headLength, top) << QPoint(xFrom + headLength, yA)
-              << QPoint(xTo, yA) << QPoint(xTo, yB) << QPoint(xFrom + headLength, yB) << QPoint(xFrom + headLength, bottom);
+        arrow << QPoint(xFrom, mid) << QPoint(xFrom + headLength, top) << QPoint(xFrom + headLength, yA) << QPoint(xTo, yA)
+              << QPoint(xTo, yB) << QPoint(xFrom + headLength, yB) << QPoint(xFrom + headLength, bottom);
     canvas.drawPolygon(arrow);
 }
 

@@ -37,8 +37,8 @@ QFont BaseFont(int points) {
 }
 
 constexpr std::pair<const char*, char16_t> kEntities[] = {
-    {"&amp", u'&'},      {"&lt", u'<'},       {"&gt", u'>'},       {"&quot", u'"'},    {"&Auml", u'\u00C4'},
-    {"&auml", u'\u00E4'}, {"&Ouml", u'\u00D6'}, {"&ouml", u'\u00F6'}, {"&Uuml", u'\u00DC'}, {"&uuml", u'\u00FC'},
+    {"&amp", u'&'},        {"&lt", u'<'},        {"&gt", u'>'},        {"&quot", u'"'},      {"&Auml", u'\u00C4'},
+    {"&auml", u'\u00E4'},  {"&Ouml", u'\u00D6'}, {"&ouml", u'\u00F6'}, {"&Uuml", u'\u00DC'}, {"&uuml", u'\u00FC'},
     {"&szlig", u'\u00DF'}, {"&para", u'\u00B6'}, {"&sect", u'\u00A7'}, {"&copy", u'\u00A9'}, {"&bull", u'\u2022'}};
 
 // Lays the markup out as lines of fragments, then paints them.
@@ -90,14 +90,22 @@ public:
     int TextHeight() const { return QFontMetrics(Font).height(); }
 
     void Tag(const QString& tag) {
-        if (tag == "B") Font.setBold(true);
-        else if (tag == "/B") Font.setBold(false);
-        else if (tag == "I") Font.setItalic(true);
-        else if (tag == "/I") Font.setItalic(false);
-        else if (tag == "U") Font.setUnderline(true);
-        else if (tag == "/U") Font.setUnderline(false);
-        else if (tag == "S") Font.setStrikeOut(true);
-        else if (tag == "/S") Font.setStrikeOut(false);
+        if (tag == "B")
+            Font.setBold(true);
+        else if (tag == "/B")
+            Font.setBold(false);
+        else if (tag == "I")
+            Font.setItalic(true);
+        else if (tag == "/I")
+            Font.setItalic(false);
+        else if (tag == "U")
+            Font.setUnderline(true);
+        else if (tag == "/U")
+            Font.setUnderline(false);
+        else if (tag == "S")
+            Font.setStrikeOut(true);
+        else if (tag == "/S")
+            Font.setStrikeOut(false);
         else if (tag == "FONT") {
             Font = BaseFont(12);
             Color = QColor(0, 0, 80);
@@ -166,7 +174,9 @@ private:
     std::vector<TLine> Lines;
 };
 
-bool IsWhite(QChar c) { return c == ' ' || c == '\r' || c == '\n'; }
+bool IsWhite(QChar c) {
+    return c == ' ' || c == '\r' || c == '\n';
+}
 
 } // namespace
 
@@ -209,8 +219,7 @@ TRenderedHint RenderHintHtml(int wrapWidth, const QString& source, const QColor&
     return layout.Paint(background);
 }
 
-THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight, QSize screen,
-                                THintDirection preferred) {
+THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight, QSize screen, THintDirection preferred) {
     const int Hu = renderedHeight + 25, Hd = renderedHeight + 34;
     const int px = pointer.x(), py = pointer.y();
     (void)h;
@@ -222,23 +231,31 @@ THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight
         switch (d) {
         case hdUpRight:
             at = {px, py - 2 - Hu};
-            if (px + w > screen.width()) next = hdUpLeft;
-            else if (at.y() < 0) next = hdDownRight;
+            if (px + w > screen.width())
+                next = hdUpLeft;
+            else if (at.y() < 0)
+                next = hdDownRight;
             break;
         case hdUpLeft:
             at = {px - w + 6, py - 2 - Hu};
-            if (at.x() < 0) next = hdUpRight;
-            else if (at.y() < 0) next = hdDownLeft;
+            if (at.x() < 0)
+                next = hdUpRight;
+            else if (at.y() < 0)
+                next = hdDownLeft;
             break;
         case hdDownRight:
             at = {px, py + 6};
-            if (px + w > screen.width()) next = hdDownLeft;
-            else if (py + 6 + Hd > screen.height()) next = hdUpRight;
+            if (px + w > screen.width())
+                next = hdDownLeft;
+            else if (py + 6 + Hd > screen.height())
+                next = hdUpRight;
             break;
         case hdDownLeft:
             at = {px - w + 6, py + 6};
-            if (at.x() < 0) next = hdDownRight;
-            else if (py + 6 + Hd > screen.height()) next = hdUpLeft;
+            if (at.x() < 0)
+                next = hdDownRight;
+            else if (py + 6 + Hd > screen.height())
+                next = hdUpLeft;
             break;
         }
         if (next == d) return {at, d};
@@ -250,7 +267,9 @@ THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight
     return {at, d};
 }
 
-int HintHideDelay(const QString& hint) { return std::max(3000, 60 * static_cast<int>(hint.size())); }
+int HintHideDelay(const QString& hint) {
+    return std::max(3000, 60 * static_cast<int>(hint.size()));
+}
 
 TNewHint::TNewHint(const TNBCustomHTMLHint& owner) : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), Owner(owner) {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -276,7 +295,8 @@ void TNewHint::ActivateHint(QPoint pointer, const QString& AHint, QWidget* contr
     Picture.fill(Qt::white);
     if (screen && QGuiApplication::platformName() != "offscreen") {
         const QPixmap behind = screen->grabWindow(0, place.TopLeft.x(), place.TopLeft.y(), w, h);
-        if (!behind.isNull() && behind.size() == QSize(w, h)) Picture = behind.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!behind.isNull() && behind.size() == QSize(w, h))
+            Picture = behind.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     PaintBalloon(text);
     show();
@@ -295,8 +315,10 @@ void TNewHint::PaintBalloon(const TRenderedHint& text) {
     if (!down) {
         const bool left = HintDirection == hdUpLeft;
         QPolygonF tri;
-        if (left) tri << QPointF(w - 33, h - 15) << QPointF(w - 11, h - 15) << QPointF(w - 6, h);
-        else tri << QPointF(12, h - 15) << QPointF(25, h - 15) << QPointF(12, h);
+        if (left)
+            tri << QPointF(w - 33, h - 15) << QPointF(w - 11, h - 15) << QPointF(w - 6, h);
+        else
+            tri << QPointF(12, h - 15) << QPointF(25, h - 15) << QPointF(12, h);
         shadowPointer.addPolygon(tri);
     }
     auto dot = [&](int x, int y) {
@@ -321,10 +343,26 @@ void TNewHint::PaintBalloon(const TRenderedHint& text) {
     p.drawRoundedRect(QRectF(0.5, t + 0.5, w - 6, (down ? h - 8 : h - 14) - t), r, r);
     QPointF a, b, tip;
     switch (HintDirection) {
-    case hdUpRight: a = {10, h - 15.0}; b = {20, h - 15.0}; tip = {0, h - 1.0}; break;
-    case hdUpLeft: a = {w - 26.0, h - 15.0}; b = {w - 16.0, h - 15.0}; tip = {w - 6.0, h - 1.0}; break;
-    case hdDownRight: a = {10, 15}; b = {20, 15}; tip = {0, 0}; break;
-    case hdDownLeft: a = {w - 26.0, 15}; b = {w - 16.0, 15}; tip = {w - 6.0, 0}; break;
+    case hdUpRight:
+        a = {10, h - 15.0};
+        b = {20, h - 15.0};
+        tip = {0, h - 1.0};
+        break;
+    case hdUpLeft:
+        a = {w - 26.0, h - 15.0};
+        b = {w - 16.0, h - 15.0};
+        tip = {w - 6.0, h - 1.0};
+        break;
+    case hdDownRight:
+        a = {10, 15};
+        b = {20, 15};
+        tip = {0, 0};
+        break;
+    case hdDownLeft:
+        a = {w - 26.0, 15};
+        b = {w - 16.0, 15};
+        tip = {w - 6.0, 0};
+        break;
     }
     p.setPen(Qt::NoPen);
     p.drawPolygon(QPolygonF() << a << b << tip);
@@ -368,7 +406,9 @@ void TNBCustomHTMLHint::SetHintPauseTime(int ms) {
         QApplication::setStyle(new THintDelayStyle(ms));
 }
 
-TNBCustomHTMLHint::~TNBCustomHTMLHint() { delete Shown; }
+TNBCustomHTMLHint::~TNBCustomHTMLHint() {
+    delete Shown;
+}
 
 bool TNBCustomHTMLHint::eventFilter(QObject* watched, QEvent* event) {
     if (!Active || event->type() != QEvent::ToolTip) return QObject::eventFilter(watched, event);

@@ -30,8 +30,7 @@ struct THintPlacement {
 
 // Where a balloon of w × h for text `renderedHeight` high goes beside the pointer, falling back
 // to the other directions when it would leave the screen.
-THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight, QSize screen,
-                                THintDirection preferred);
+THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight, QSize screen, THintDirection preferred);
 
 // How long a hint stays: 60 ms per character, at least three seconds.
 int HintHideDelay(const QString& hint);

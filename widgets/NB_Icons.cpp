@@ -20,18 +20,26 @@ QPixmap RenderDrawing(const char* name, int size) {
 }
 
 // In the order of the navigator's image numbers.
-constexpr std::array<const char*, 11> kNavigatorDrawings = {
-    "nav-contig",           "nav-unassembled",        "nav-forward",
-    "nav-forward-trimmed",  "nav-reverse",            "nav-reverse-trimmed",
-    "nav-project-info",     "nav-reference-forward",  "nav-reference-forward-trimmed",
-    "nav-reference-reverse", "nav-reference-reverse-trimmed"};
+constexpr std::array<const char*, 11> kNavigatorDrawings = {"nav-contig",
+                                                            "nav-unassembled",
+                                                            "nav-forward",
+                                                            "nav-forward-trimmed",
+                                                            "nav-reverse",
+                                                            "nav-reverse-trimmed",
+                                                            "nav-project-info",
+                                                            "nav-reference-forward",
+                                                            "nav-reference-forward-trimmed",
+                                                            "nav-reference-reverse",
+                                                            "nav-reference-reverse-trimmed"};
 
 // In the order of TGlyph.
 constexpr std::array<const char*, kGlyphCount> kGlyphDrawings = {
-    "new",           "open",          "save",         "trim",          "assemble",   "search",
-    "help",          "find-first",    "find-previous", "find-next",    "find-last",  "collapse",
-    "expand",        "dissolve",      "delete",       "reverse-complement", "accept-all", "reset-all",
-    "insert-column", "delete-column", "reset-base",   "reset-column",  "set-column", "accept-base",
+    "new",           "open",         "save",          "trim",
+    "assemble",      "search",       "help",          "find-first",
+    "find-previous", "find-next",    "find-last",     "collapse",
+    "expand",        "dissolve",     "delete",        "reverse-complement",
+    "accept-all",    "reset-all",    "insert-column", "delete-column",
+    "reset-base",    "reset-column", "set-column",    "accept-base",
     "copy",          "undo"};
 } // namespace
 
@@ -48,7 +56,9 @@ std::vector<QPixmap> EditorImages() {
     return images;
 }
 
-QIcon Glyph(TGlyph glyph, int size) { return QIcon(RenderDrawing(kGlyphDrawings[static_cast<size_t>(glyph)], size)); }
+QIcon Glyph(TGlyph glyph, int size) {
+    return QIcon(RenderDrawing(kGlyphDrawings[static_cast<size_t>(glyph)], size));
+}
 
 QIcon ApplicationIcon() {
     QIcon icon;

@@ -13,11 +13,34 @@ std::vector<QPixmap> NavigatorImages();
 std::vector<QPixmap> EditorImages();
 
 enum class TGlyph {
-    New, Open, Save, Trim, Assemble, Search, Help, FindFirst, FindPrev, FindNext, FindLast, Collapse, Expand, Dissolve, Delete,
+    New,
+    Open,
+    Save,
+    Trim,
+    Assemble,
+    Search,
+    Help,
+    FindFirst,
+    FindPrev,
+    FindNext,
+    FindLast,
+    Collapse,
+    Expand,
+    Dissolve,
+    Delete,
     // The contig editor's commands.
-    ReverseComplement, AcceptAll, ResetAll, InsertColumn, DeleteColumn, ResetBase, ResetColumn, SetColumn, AcceptBase,
+    ReverseComplement,
+    AcceptAll,
+    ResetAll,
+    InsertColumn,
+    DeleteColumn,
+    ResetBase,
+    ResetColumn,
+    SetColumn,
+    AcceptBase,
     // The sequence viewer's.
-    Copy, Undo
+    Copy,
+    Undo
 };
 constexpr int kGlyphCount = static_cast<int>(TGlyph::Undo) + 1;
 QIcon Glyph(TGlyph glyph, int size);

@@ -7,19 +7,19 @@
 namespace ampliko::colours {
 
 inline const QColor White{0xFF, 0xFF, 0xFF};
-inline const QColor Cream{0xFF, 0xFB, 0xF0};        // empty cells and places without data
-inline const QColor Amber{0xFF, 0xBE, 0x00};        // the cursor's outline, contig icons
-inline const QColor Yellow{0xFF, 0xFF, 0x00};       // the cursor on a kept base
-inline const QColor TrimmedFill{0xEE, 0xEE, 0xEE};  // the cursor on a trimmed base
+inline const QColor Cream{0xFF, 0xFB, 0xF0};       // empty cells and places without data
+inline const QColor Amber{0xFF, 0xBE, 0x00};       // the cursor's outline, contig icons
+inline const QColor Yellow{0xFF, 0xFF, 0x00};      // the cursor on a kept base
+inline const QColor TrimmedFill{0xEE, 0xEE, 0xEE}; // the cursor on a trimmed base
 inline const QColor DarkGreen{0x00, 0x50, 0x00};
 inline const QColor Green{0x00, 0xBE, 0x00};
 inline const QColor LightGrey{0xBE, 0xBE, 0xBE};
 inline const QColor Shade{0x80, 0x80, 0x80};
-inline const QColor TrimGrey{0x78, 0x78, 0x78};     // trim marks and trimmed current bases
-inline const QColor PaleGrey{0xC8, 0xC8, 0xC8};     // trimmed letters, original bases of trimmed ends
+inline const QColor TrimGrey{0x78, 0x78, 0x78}; // trim marks and trimmed current bases
+inline const QColor PaleGrey{0xC8, 0xC8, 0xC8}; // trimmed letters, original bases of trimmed ends
 inline const QColor RuleGrey{0xDC, 0xDC, 0xDC};
 inline const QColor DimText{0x5A, 0x5A, 0x5A};
-inline const QColor Mismatch{0xFF, 0xCD, 0x17};     // a base that differs from the consensus
+inline const QColor Mismatch{0xFF, 0xCD, 0x17}; // a base that differs from the consensus
 inline const QColor ArrowFill{0xE8, 0xE8, 0xE8};
 inline const QColor ArrowLine{0xAA, 0xAA, 0xAA};
 inline const QColor ReadOnlyCell{0xF0, 0xF0, 0xF0};

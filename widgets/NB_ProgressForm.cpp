@@ -14,7 +14,9 @@ QString FormatProgressElapsed(uint64_t ms) {
                              static_cast<int>((ms % 60000) / 1000));
 }
 
-QString FormatProgressPercent(float percent) { return QString::asprintf("%2.1f", static_cast<double>(percent)) + " %"; }
+QString FormatProgressPercent(float percent) {
+    return QString::asprintf("%2.1f", static_cast<double>(percent)) + " %";
+}
 
 namespace {
 // The picture at the left: a strand of bases running down, in the base colours.
@@ -83,14 +85,12 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
 void TProgressForm::CreateAndShow() {
     StartTime = std::chrono::steady_clock::now();
     Cancelled = false;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
     show();
     raise();
 }
 
-bool TProgressForm::ShowProgessCheckCancelAction(const QString& AStepDescription, float APercent,
-                                                 const QString& AComment) {
+bool TProgressForm::ShowProgessCheckCancelAction(const QString& AStepDescription, float APercent, const QString& AComment) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - StartTime);
     setWindowTitle("Elapsed Time: " + FormatProgressElapsed(static_cast<uint64_t>(ms.count())));
     StepLabel->setText(AStepDescription);
@@ -100,7 +100,9 @@ bool TProgressForm::ShowProgessCheckCancelAction(const QString& AStepDescription
     return Cancelled;
 }
 
-void TProgressForm::HideCancelButton() { CancelButton->hide(); }
+void TProgressForm::HideCancelButton() {
+    CancelButton->hide();
+}
 
 void TProgressForm::ResumeAfterCancel() {
     Cancelled = false;

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr const char* kNoParentMessage = "The parent node does not exist! Cannot assign a node to a non-existing node.";
@@ -37,11 +37,15 @@ void TNBDrawPanel::mouseMoveEvent(QMouseEvent* e) {
     else
         Tree.SurfaceMouseMove(e->position().toPoint());
 }
-void TNBDrawPanel::mouseReleaseEvent(QMouseEvent*) { Tree.SurfaceMouseUp(); }
+void TNBDrawPanel::mouseReleaseEvent(QMouseEvent*) {
+    Tree.SurfaceMouseUp();
+}
 void TNBDrawPanel::mouseDoubleClickEvent(QMouseEvent*) {
     if (Tree.OnDoubleClick) Tree.OnDoubleClick(Tree);
 }
-void TNBDrawPanel::leaveEvent(QEvent*) { Tree.SurfaceMouseLeave(); }
+void TNBDrawPanel::leaveEvent(QEvent*) {
+    Tree.SurfaceMouseLeave();
+}
 
 TNBTreeView::TNBTreeView(QWidget* parent) : QWidget(parent) {
     setGeometry(10, 20, 250, 300);
@@ -61,8 +65,10 @@ TNBTreeView::TNBTreeView(QWidget* parent) : QWidget(parent) {
     connect(DragScrollTimer, &QTimer::timeout, this, [this] {
         // Near the top or bottom edge the view follows the drag one row at a time.
         if (!Dragging) return DragScrollTimer->stop();
-        if (DragAt.y() < margin + 8) VScroll->setValue(VScroll->value() - 1);
-        else if (DragAt.y() > Surface->height() - 8) VScroll->setValue(VScroll->value() + 1);
+        if (DragAt.y() < margin + 8)
+            VScroll->setValue(VScroll->value() - 1);
+        else if (DragAt.y() > Surface->height() - 8)
+            VScroll->setValue(VScroll->value() + 1);
     });
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
 
@@ -98,12 +104,18 @@ void TNBTreeView::UseSystemPalette() {
     RePaint();
 }
 
-int TNBTreeView::TextHeight() const { return fontMetrics().height(); }
-int TNBTreeView::TextWidth(const QString& s) const { return fontMetrics().horizontalAdvance(s); }
+int TNBTreeView::TextHeight() const {
+    return fontMetrics().height();
+}
+int TNBTreeView::TextWidth(const QString& s) const {
+    return fontMetrics().horizontalAdvance(s);
+}
 
 // --- nodes ------------------------------------------------------------------------------------
 
-int TNBTreeView::AddNode(const QString& ACaption, int AParentID) { return AddNode(ACaption, AParentID, -1); }
+int TNBTreeView::AddNode(const QString& ACaption, int AParentID) {
+    return AddNode(ACaption, AParentID, -1);
+}
 
 int TNBTreeView::AddNode(const QString& ACaption, int AParentID, int ImageIndex) {
     const int count = static_cast<int>(Node.size());
@@ -193,8 +205,8 @@ void TNBTreeView::UpdateVisibleNodes() {
     VisibleNodes.clear();
     for (size_t i = 0; i < Node.size(); ++i) {
         TNBTreeNode& n = Node[i];
-        n.IsVisible = n.ParentID == -1 || (Node[static_cast<size_t>(n.ParentID)].IsVisible &&
-                                           Node[static_cast<size_t>(n.ParentID)].IsExpanded);
+        n.IsVisible = n.ParentID == -1 ||
+                      (Node[static_cast<size_t>(n.ParentID)].IsVisible && Node[static_cast<size_t>(n.ParentID)].IsExpanded);
         if (n.IsVisible) VisibleNodes.push_back(static_cast<int>(i));
     }
     if (TopVisibleNodeLookupID >= static_cast<int>(VisibleNodes.size()))
@@ -278,8 +290,12 @@ int TNBTreeView::FindFirstNode(const QString& AText) {
     SelectedNodeID = -1;
     return FindNode(AText, 0, 1);
 }
-int TNBTreeView::FindNextNode(const QString& AText) { return FindNode(AText, SelectedNodeID + 1, 1); }
-int TNBTreeView::FindPrevNode(const QString& AText) { return FindNode(AText, SelectedNodeID - 1, -1); }
+int TNBTreeView::FindNextNode(const QString& AText) {
+    return FindNode(AText, SelectedNodeID + 1, 1);
+}
+int TNBTreeView::FindPrevNode(const QString& AText) {
+    return FindNode(AText, SelectedNodeID - 1, -1);
+}
 int TNBTreeView::FindLastNode(const QString& AText) {
     SelectedNodeID = -1;
     return FindNode(AText, static_cast<int>(Node.size()) - 1, -1);
@@ -360,7 +376,8 @@ TNBTreeView::TRowGeometry TNBTreeView::CalculateNodeDimensions(int L) const {
     g.x4 = g.x2 + NodeIconWidth / 2 + IconSpacer;
     g.x5 = g.x4 + TextWidth(n.Caption) + 2 * CaptionSpacer;
     g.y1 = margin;
-    for (int l = TopVisibleNodeLookupID; l < L; ++l) g.y1 += Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height;
+    for (int l = TopVisibleNodeLookupID; l < L; ++l)
+        g.y1 += Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height;
     g.y2 = g.y1 + n.Height / 2;
     g.y3 = g.y1 + n.Height;
     return g;
@@ -747,7 +764,8 @@ void TNBTreeView::HandleKey(QKeyEvent* event) {
         FocusOnNode(target);
         return;
     }
-    default: QWidget::keyPressEvent(event);
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 
@@ -795,8 +813,8 @@ void TNBTreeView::HideCaptionEdit() {
 }
 
 bool TNBTreeView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == CaptionEdit && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && Renaming) {
+    if (watched == CaptionEdit && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        Renaming) {
         CancelCaptionEdit();
         return true;
     }

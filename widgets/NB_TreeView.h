@@ -13,7 +13,16 @@ class QScrollBar;
 class QTimer;
 
 // Kinds of node; what each means is the owner's business.
-enum class TNBNodeType { TNone, TInfoNode, TContigsNode, TContigNode, TSampleNode, TUnAssembledNode, TQualityScoreNode, TTraceNode };
+enum class TNBNodeType {
+    TNone,
+    TInfoNode,
+    TContigsNode,
+    TContigNode,
+    TSampleNode,
+    TUnAssembledNode,
+    TQualityScoreNode,
+    TTraceNode
+};
 
 struct TNBNodeData {
     TNBNodeType NodeType = TNBNodeType::TNone;
@@ -103,21 +112,19 @@ public:
     int Options = 63;
     std::vector<QPixmap> ImageList;
 
-    QColor BackgroundColor{255, 255, 255}, LineColor{166, 202, 240}, FontColor{0, 0, 0},
-        SelectedFontColor{233, 241, 251}, SelectedBkColor{23, 74, 131}, MouseOverBkColor{233, 241, 251},
-        MouseOverFontColor{0, 120, 0}, MouseOverSelectedBkColor{166, 202, 240}, MouseOverSelectedFontColor{255, 0, 0};
+    QColor BackgroundColor{255, 255, 255}, LineColor{166, 202, 240}, FontColor{0, 0, 0}, SelectedFontColor{233, 241, 251},
+        SelectedBkColor{23, 74, 131}, MouseOverBkColor{233, 241, 251}, MouseOverFontColor{0, 120, 0},
+        MouseOverSelectedBkColor{166, 202, 240}, MouseOverSelectedFontColor{255, 0, 0};
 
-    int HScrollbarHeight = 14, VScrollbarWidth = 14, IndentPixel = 12, margin = 4, CollapseIconWidth = 9,
-        CheckBoxIconWidth = 11, NodeIconWidth = 16, IconSpacer = 4, CaptionSpacer = 10, CornerRadius = 10,
-        DefaultNodeHeight = 0;
+    int HScrollbarHeight = 14, VScrollbarWidth = 14, IndentPixel = 12, margin = 4, CollapseIconWidth = 9, CheckBoxIconWidth = 11,
+        NodeIconWidth = 16, IconSpacer = 4, CaptionSpacer = 10, CornerRadius = 10, DefaultNodeHeight = 0;
 
-    int SelectedNodeID = -1, LastSelectedNodeID = -1, FocusNodeLookupID = -1, FocusNodeAbsID = -1,
-        MouseHoverOverID = -1, TopVisibleNodeLookupID = 0, BottomVisibleNodeLookupID = -1, NodesInView = 0,
-        LastTopNodeID = -1;
+    int SelectedNodeID = -1, LastSelectedNodeID = -1, FocusNodeLookupID = -1, FocusNodeAbsID = -1, MouseHoverOverID = -1,
+        TopVisibleNodeLookupID = 0, BottomVisibleNodeLookupID = -1, NodesInView = 0, LastTopNodeID = -1;
     bool AutoRedraw = true;
 
-    std::function<void(TNBTreeView&)> OnSelectionChange, OnFocusNodeChange, OnVisibleNodesChange, OnNodeRename,
-        OnRepaint, OnDoubleClick;
+    std::function<void(TNBTreeView&)> OnSelectionChange, OnFocusNodeChange, OnVisibleNodesChange, OnNodeRename, OnRepaint,
+        OnDoubleClick;
     // Raised after the tree's own handling.
     std::function<void(TNBTreeView&, QKeyEvent*)> OnKeyDown;
     std::function<void(TNBTreeView&, QPoint, Qt::KeyboardModifiers)> OnMouseDown;

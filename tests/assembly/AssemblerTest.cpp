@@ -29,8 +29,8 @@ TEST(Assembler, KmerKeys) {
         const char* kmer;
         uint16_t key, rc;
     };
-    for (const Case& c : {Case{"AAAAAAAA", 65535, 0}, Case{"GATTACAG", 28909, 34034},
-                          Case{"ACGTACGT", 58596, 58596}, Case{"GATTNCAG", 28909 - 3 * 64, 0}}) {
+    for (const Case& c : {Case{"AAAAAAAA", 65535, 0}, Case{"GATTACAG", 28909, 34034}, Case{"ACGTACGT", 58596, 58596},
+                          Case{"GATTNCAG", 28909 - 3 * 64, 0}}) {
         const uint16_t key = KmerKey(EncodeSequence(c.kmer), 0);
         EXPECT_EQ(key, c.key) << c.kmer;
         if (c.rc) {
@@ -160,8 +160,7 @@ TEST(Assembler, MessagesWhenThereIsNothingToAssemble) {
     AddRead(p, std::string(100, 'A'));
     AddRead(p, std::string(10, 'A'));
     p.Bit4kmerAssemble();
-    EXPECT_EQ(host.Messages.back(),
-              "Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
+    EXPECT_EQ(host.Messages.back(), "Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
     EXPECT_TRUE(p.ProjectComments.empty());
 }
 

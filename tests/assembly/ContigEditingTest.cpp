@@ -34,7 +34,9 @@ struct TEditFixture {
     TAssemblyProject P;
 };
 
-uint8_t Code(char letter) { return LetterToCode(letter); }
+uint8_t Code(char letter) {
+    return LetterToCode(letter);
+}
 } // namespace
 
 TEST(ContigEditing, BaseAndColumnRules) {
@@ -125,14 +127,11 @@ TEST(ContigEditing, SearchAndJumps) {
         int64_t column;
         int row;
     } cases[] = {
-        {"CGGA", 0, 1, 6, 2}, // only read 3 has it
-        {"tacg", 1, 2, 4, 0}, // lower case letters
-        {"TACG", 0, 1, 2, 0}, // its reverse complement CGTA comes first
-        {"TACG", 1, 4, 6, 0},
-        {"TACG", 2, 8, 6, 0},
-        {"GTAC", 3, 1, 7, 0}, // ending in the contig's last column
-        {"GTAC", 1, 7, 0, -1},
-        {"AAAA", 0, 1, 0, -1},
+        {"CGGA", 0, 1, 6, 2},                                               // only read 3 has it
+        {"tacg", 1, 2, 4, 0},                                               // lower case letters
+        {"TACG", 0, 1, 2, 0},                                               // its reverse complement CGTA comes first
+        {"TACG", 1, 4, 6, 0},  {"TACG", 2, 8, 6, 0},  {"GTAC", 3, 1, 7, 0}, // ending in the contig's last column
+        {"GTAC", 1, 7, 0, -1}, {"AAAA", 0, 1, 0, -1},
     };
     for (const auto& c : cases) {
         const ampliko::TEditorHit hit = ampliko::FindMotif(f.P, 0, c.motif, c.mode, true, c.from);
@@ -166,7 +165,8 @@ TEST(ContigEditing, EveryRuleIsUndoneByItsStep) {
         {"accept", TAffectsContig, sequence, 0, 0, [](TAssemblyProject& p) { ampliko::AcceptContig(p, 0); }},
         {"insert", TAffectsContig, columnStep, 0, 0, [](TAssemblyProject& p) { ampliko::InsertColumn(p, 0, 4); }},
         {"delete", TAffectsContig, columnStep, 0, 0, [](TAssemblyProject& p) { ampliko::DeleteColumn(p, 0, 5); }},
-        {"remove", TAffectsProject, kAllSampleData, 0, 0, [](TAssemblyProject& p) { ampliko::RemoveSamplesFromContig(p, 0, {1}); }},
+        {"remove", TAffectsProject, kAllSampleData, 0, 0,
+         [](TAssemblyProject& p) { ampliko::RemoveSamplesFromContig(p, 0, {1}); }},
         {"reassemble", TAffectsProject, kAllSampleData, 0, 0, [](TAssemblyProject& p) { ampliko::ReAssembleContig(p, 0); }},
         {"trim", TAffectsSample, AffectedSet({TAffectsTrimming, TAffectsAnnotation}), 0, 0,
          [](TAssemblyProject& p) { ampliko::SetLeftTrimAt(p, 0, 3); }},

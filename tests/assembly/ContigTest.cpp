@@ -39,10 +39,10 @@ TEST(Consensus, QualityOfTheConsensusColumns) {
     TContigBuilder b;
     for (const char* read : {"TAT", "TAT", "TCT", "T-T"}) b.Add(read, 0);
     b.P.Sample[0].QualityScores = std::string("\x28\x28\x28", 3); // Q40 as stored in a chromatogram
-    b.P.Sample[1].QualityScores = "III";                              // Q40 as FASTQ characters
+    b.P.Sample[1].QualityScores = "III";                          // Q40 as FASTQ characters
     b.P.Sample[1].QualityOffset = 33;
-    b.P.Sample[2].QualityScores = std::string("\x0a\x0a\x0a", 3);   // Q10
-    b.P.Sample[3].ContigID = 0;                                        // the gapped read: not yet
+    b.P.Sample[2].QualityScores = std::string("\x0a\x0a\x0a", 3); // Q10
+    b.P.Sample[3].ContigID = 0;                                   // the gapped read: not yet
     b.P.Contig[0].SeqID.pop_back();
     EXPECT_EQ(b.Consensus(), "TAT");
     const std::string q = b.P.CreateConsensusQuality(0);
@@ -124,7 +124,7 @@ TEST(ContigOperations, ReverseComplementContigTwiceRestoresEverything) {
     TContigBuilder b;
     b.Add("ACGTACGTAAGGTTCC", 0);
     b.Add("GTAAGG" + std::string(14, 'T'), 6); // reaches column 26
-    b.P.Sample[1].RightTrim = 14;                // clear range ends at column 20
+    b.P.Sample[1].RightTrim = 14;              // clear range ends at column 20
     b.P.Sample[1].SSSeq.insert(3, 1, '\0');
     b.P.Sample[1].QualityScores = std::string(b.P.Sample[1].SSSeq.size(), '\x11');
     b.Consensus();

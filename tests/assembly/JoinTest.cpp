@@ -25,8 +25,7 @@ int MismatchesAgainstConsensus(const TAssemblyProject& p, int contig) {
         for (uint32_t k = s.LeftTrim; k <= s.RightTrim; ++k) {
             const int64_t pos = static_cast<int64_t>(k) + s.Offset - c.Offset;
             const uint8_t e = static_cast<uint8_t>(s.SSSeq[k - 1]) >> 4;
-            if (pos < 1 || pos > static_cast<int64_t>(c.Consensus.size()) ||
-                e != static_cast<uint8_t>(c.Consensus[pos - 1]))
+            if (pos < 1 || pos > static_cast<int64_t>(c.Consensus.size()) || e != static_cast<uint8_t>(c.Consensus[pos - 1]))
                 ++mismatches;
         }
     }

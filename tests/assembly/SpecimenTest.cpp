@@ -5,9 +5,9 @@
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
 
+#include "core/NB_Regex.h"
 #include <filesystem>
 #include <random>
-#include "core/NB_Regex.h"
 
 using testsupport::SharedFile;
 using testsupport::TTempDir;
@@ -20,13 +20,20 @@ TEST(Specimens, NamesAndDirections) {
         const char* specimen; // "" when the rule does not match
         bool reverse;
     } cases[] = {
-        {"Sample12_F", "Sample12", false},       {"Sample12_R", "Sample12", true},
-        {"X_1_F", "X", false},                   {"X_2_R", "X", true},
-        {"X-fwd", "X", false},                   {"X-rev", "X", true},
-        {"Plate3.A01.forward", "Plate3.A01", false}, {"Plate3.A01.Reverse", "Plate3.A01", true},
-        {"S7_LCO1490", "S7", false},             {"S7_HCO2198", "S7", true},
-        {"S8_m13r(-27)", "S8", true},            {"Achl_ACHLO006-09_1_F", "Achl_ACHLO006-09", false},
-        {"lonely", "", false},                   {"FRED", "", false},
+        {"Sample12_F", "Sample12", false},
+        {"Sample12_R", "Sample12", true},
+        {"X_1_F", "X", false},
+        {"X_2_R", "X", true},
+        {"X-fwd", "X", false},
+        {"X-rev", "X", true},
+        {"Plate3.A01.forward", "Plate3.A01", false},
+        {"Plate3.A01.Reverse", "Plate3.A01", true},
+        {"S7_LCO1490", "S7", false},
+        {"S7_HCO2198", "S7", true},
+        {"S8_m13r(-27)", "S8", true},
+        {"Achl_ACHLO006-09_1_F", "Achl_ACHLO006-09", false},
+        {"lonely", "", false},
+        {"FRED", "", false},
     };
     for (const auto& c : cases) {
         std::smatch m;

@@ -9,9 +9,13 @@
 using testsupport::RandomLetters;
 
 namespace {
-int AddRead(TAssemblyProject& p, const std::string& letters) { return testsupport::AddRead(p, letters); }
+int AddRead(TAssemblyProject& p, const std::string& letters) {
+    return testsupport::AddRead(p, letters);
+}
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 } // namespace
 
 // A read that agrees with one contig over half its length and with another over the other half
@@ -107,7 +111,7 @@ TEST(TrustedJoins, QualityConsensusTable) {
         char expected;
     } cases[] = {
         {{{'A', 40}, {'A', 40}, {'C', 10}, {'C', 10}, {'C', 10}}, 'A'},
-        {{{'A', 30}, {'G', 28}}, 'R'},            // within the margin of 5
+        {{{'A', 30}, {'G', 28}}, 'R'}, // within the margin of 5
         {{{'A', 30}, {'G', 20}}, 'A'},
         {{{'A', 20}, {'-', 35}}, '-'},            // a gap weighs the lower of its neighbours
         {{{'T', 12}, {'T', 12}, {'G', 35}}, 'G'}, // one good read against two poor ones

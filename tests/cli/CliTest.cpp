@@ -54,9 +54,8 @@ TEST(Cli, ReadsSharedFilesAndExportsReads) {
     REQUIRE_SHARED_DATA();
     TTempDir dir;
     const std::string out = dir.File("reads.fa");
-    TRun r = RunCli({"-f", SharedFile("fastq/tricky.fastq"), "-f",
-                     SharedFile("fasta/Achl_ACHLO006-09_contig.fa"), "--summary", "--export-reads",
-                     out},
+    TRun r = RunCli({"-f", SharedFile("fastq/tricky.fastq"), "-f", SharedFile("fasta/Achl_ACHLO006-09_contig.fa"), "--summary",
+                     "--export-reads", out},
                     dir);
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(Count(r.Out, "\"index\":"), 5u);
@@ -130,8 +129,8 @@ TEST(Cli, WithoutHomeTheDataFolderIsNotTheCurrentFolder) {
     TTempDir dir;
     dir.Write("Documents/Norbrix/ampliko/VectorPrimerDatabase.xml",
               "<clippingrecordset><clippingrecord name=\"Planted\" type=\"primer\" sequence=\"ACGT\"/></clippingrecordset>");
-    const std::string cmd = "cd '" + dir.Path.string() + "' && env -u HOME '" + AMPLIKO_CLI_PATH +
-                            "' --demo -tpn Planted 2>/dev/null >/dev/null";
+    const std::string cmd =
+        "cd '" + dir.Path.string() + "' && env -u HOME '" + AMPLIKO_CLI_PATH + "' --demo -tpn Planted 2>/dev/null >/dev/null";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the planted record must not be found";
@@ -142,7 +141,8 @@ TEST(Cli, WithoutHomeTheDataFolderIsNotTheCurrentFolder) {
 TEST(Cli, PairToConsensusFASTQ) {
     REQUIRE_SHARED_DATA();
     TTempDir dir;
-    const std::string f = SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), r = SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1");
+    const std::string f = SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
+                      r = SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1");
     for (const std::vector<std::string>& clipping :
          {std::vector<std::string>{"--quality-score-clipping", "20"},
           std::vector<std::string>{"--quality-score-type", "mott", "--quality-score-clipping", "0.05"}}) {
@@ -174,8 +174,8 @@ TEST(Cli, PlateBySpecimen) {
     std::vector<std::string> args;
     for (const auto& e : std::filesystem::directory_iterator(SharedFile("abif/overlap")))
         if (e.path().extension() == ".ab1") args.insert(args.end(), {"-f", e.path().string()});
-    args.insert(args.end(), {"--by-specimen", "--quality-score-clipping", "20", "-a", "--export-consensus", dir.File("plate.fasta"),
-                             "--specimen-table", dir.File("plate.tsv"), "--summary"});
+    args.insert(args.end(), {"--by-specimen", "--quality-score-clipping", "20", "-a", "--export-consensus",
+                             dir.File("plate.fasta"), "--specimen-table", dir.File("plate.tsv"), "--summary"});
     const TRun r = RunCli(args, dir);
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(Count(testsupport::ReadFile(dir.File("plate.fasta")), ">"), 8u);

@@ -28,16 +28,15 @@ TEST(CommandLine, LoadsFilesAndSetsAssemblyParameters) {
     EXPECT_EQ(p.MinOverlap, 50u);
     EXPECT_EQ(p.MinMatchPercent, 80.0f);
     EXPECT_EQ(p.MatrixSize, 8);
-    EXPECT_FALSE(p.DoVectorClipping || p.DoLengthClipping || p.DoSequenceQualityClipping ||
-                 p.DoQualityScoreClipping);
+    EXPECT_FALSE(p.DoVectorClipping || p.DoLengthClipping || p.DoSequenceQualityClipping || p.DoQualityScoreClipping);
 }
 
 TEST(CommandLine, EachOptionSetsItsSetting) {
     TAssemblyProject p;
     ResetTrimmingAndAssemblySettings(p);
     p.Do_Fast_Search = false;
-    ApplyCommandLineOptions(p, {"-tpp", "70", "-tvp", "12", "-tqp", "30", "-tlp", "400", "-ammp",
-                                "92", "-ams", "12", "-afs", "--unknown", "stray"});
+    ApplyCommandLineOptions(
+        p, {"-tpp", "70", "-tvp", "12", "-tqp", "30", "-tlp", "400", "-ammp", "92", "-ams", "12", "-afs", "--unknown", "stray"});
     EXPECT_EQ(p.PrimerClippingMinMatchPercent, 70.0f);
     EXPECT_FALSE(p.DoVectorClipping) << "-tpp changes a threshold only";
     EXPECT_EQ(p.VectorClippingMinLCSLength, 12);
@@ -77,9 +76,16 @@ TEST(CommandLine, NonIntegerValueStopsTheFlowBeforeTrimming) {
     EXPECT_THROW(RunBatchFlow(p, {"-amo", "5x", "-ams", "20", "-a"}), EConvertError);
     EXPECT_EQ(p.MatrixSize, 8) << "processing stopped at the bad value";
     EXPECT_EQ(p.Sample[0].LeftTrim, 0u) << "trimming did not run";
-    for (auto bad : std::vector<std::vector<std::string>>{{"-amo"}, {"-f"}, {"-tpn"}, {"-tqp", "-1"},
-                                                          {"-tqp", "2147483647"}, {"-tpp", "101"}, {"-ammp", "-5"},
-                                                          {"-ams", "65535"}, {"-amo", "0"}, {"-tlp", "-1"},
+    for (auto bad : std::vector<std::vector<std::string>>{{"-amo"},
+                                                          {"-f"},
+                                                          {"-tpn"},
+                                                          {"-tqp", "-1"},
+                                                          {"-tqp", "2147483647"},
+                                                          {"-tpp", "101"},
+                                                          {"-ammp", "-5"},
+                                                          {"-ams", "65535"},
+                                                          {"-amo", "0"},
+                                                          {"-tlp", "-1"},
                                                           {"-tvp", "0"}})
         EXPECT_THROW(ApplyCommandLineOptions(p, bad), EUsageError) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     for (auto bad : {"", "+-3", "1.5", " 7", "99999999999"}) EXPECT_THROW(StrToInt(bad), EConvertError);

@@ -9,8 +9,7 @@ using testsupport::Codes;
 namespace {
 std::string RandomCodes(std::mt19937& rng, size_t n, bool ambiguities = false) {
     std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(ambiguities ? rng() % 16 : (1 << (rng() % 4)));
+    for (auto& c : s) c = static_cast<char>(ambiguities ? rng() % 16 : (1 << (rng() % 4)));
     return s;
 }
 
@@ -21,8 +20,7 @@ template <class Match> int NaiveLCS(std::string a, std::string b, Match match) {
     std::vector<std::vector<int>> L(a.size() + 1, std::vector<int>(b.size() + 1, 0));
     for (size_t i = 1; i <= a.size(); ++i)
         for (size_t j = 1; j <= b.size(); ++j)
-            L[i][j] = std::max({L[i - 1][j], L[i][j - 1],
-                                L[i - 1][j - 1] + (match(a[i - 1], b[j - 1]) ? 1 : 0)});
+            L[i][j] = std::max({L[i - 1][j], L[i][j - 1], L[i - 1][j - 1] + (match(a[i - 1], b[j - 1]) ? 1 : 0)});
     return L[a.size()][b.size()];
 }
 
@@ -31,15 +29,16 @@ template <class Match> int NaiveLCS(std::string a, std::string b, Match match) {
 uint8_t RefByteAt(std::string_view s, long pos) {
     return pos >= 1 && pos <= static_cast<long>(s.size()) ? static_cast<uint8_t>(s[pos - 1]) : 0;
 }
-bool RefMatches(uint8_t a, uint8_t b) { return (a & b) != 0; }
+bool RefMatches(uint8_t a, uint8_t b) {
+    return (a & b) != 0;
+}
 std::string_view RefSubString(std::string_view s, long start, long count) {
     if (start < 1) start = 1;
     if (count <= 0 || start > static_cast<long>(s.size())) return {};
     return s.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
 }
 
-TMotifMatch ReferenceLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength,
-                                   bool forward, bool keepN) {
+TMotifMatch ReferenceLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength, bool forward, bool keepN) {
     if (minLength < 0) minLength = 1;
     const bool swapped = S2.size() > S1.size();
     const std::string_view longer = swapped ? S2 : S1;
@@ -232,16 +231,16 @@ TEST(Matching, ShiftingMatrixAlignNeverSkipsMoreThanTheMatrix) {
         std::string Y = X;
         for (int k = 0; k < 6; ++k) { // scattered indels
             size_t p = rng() % Y.size();
-            if (rng() % 2) Y.erase(p, 1 + rng() % 3);
-            else Y.insert(p, RandomCodes(rng, 1 + rng() % 3));
+            if (rng() % 2)
+                Y.erase(p, 1 + rng() % 3);
+            else
+                Y.insert(p, RandomCodes(rng, 1 + rng() % 3));
         }
         for (bool forward : {true, false}) {
             TSequenceDiagonalArray b;
-            ShiftingMatrixAlign(X, Y, 1, static_cast<int>(X.size()), 1, static_cast<int>(Y.size()),
-                                forward, 8, b);
+            ShiftingMatrixAlign(X, Y, 1, static_cast<int>(X.size()), 1, static_cast<int>(Y.size()), forward, 8, b);
             for (size_t i = 0; i < b.size(); ++i) {
-                for (int k = 0; k < b[i].l; ++k)
-                    ASSERT_NE(X[b[i].p1 - 1 + k] & Y[b[i].p2 - 1 + k], 0) << "blocks match";
+                for (int k = 0; k < b[i].l; ++k) ASSERT_NE(X[b[i].p1 - 1 + k] & Y[b[i].p2 - 1 + k], 0) << "blocks match";
                 if (i == 0) continue;
                 EXPECT_GE(b[i].p1, b[i - 1].p1 + b[i - 1].l);
                 EXPECT_GE(b[i].p2, b[i - 1].p2 + b[i - 1].l);

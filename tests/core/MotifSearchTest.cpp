@@ -6,7 +6,8 @@
 namespace {
 std::string Hits(const TFoundPositionsArray& hits) {
     std::string out;
-    for (const auto& h : hits) out += (out.empty() ? "" : " ") + std::to_string(h.pos) + (h.IsForward ? "+" : "-") + std::to_string(h.sID);
+    for (const auto& h : hits)
+        out += (out.empty() ? "" : " ") + std::to_string(h.pos) + (h.IsForward ? "+" : "-") + std::to_string(h.sID);
     return out;
 }
 
@@ -24,13 +25,13 @@ TEST(MotifSearch, BothStrandsGapsAndEnds) {
         uint32_t offset;
         const char* hits;
     } cases[] = {
-        {"ACG", "TTACGTTCGTT", 0, "3+0 4-0 8-0"},   // CGT is the reverse complement
-        {"ACGT", "GACGTC", 0, "2+0"},               // palindrome: forward only
-        {"ACG", "TA-CG", 10, "12+0"},               // across a gap column, at the first base's column
-        {"AT", "GGTTGGA", 0, ""},                   // no hit running past the last base
-        {"ACG", "-CGT", 0, "2-0"},                  // the reverse complement, not from the gap
-        {"R", "AGRT", 0, "3+0"},                    // an ambiguity letter finds only itself
-        {"UU", "ATT", 0, ""},                       // "U" never matches a base
+        {"ACG", "TTACGTTCGTT", 0, "3+0 4-0 8-0"}, // CGT is the reverse complement
+        {"ACGT", "GACGTC", 0, "2+0"},             // palindrome: forward only
+        {"ACG", "TA-CG", 10, "12+0"},             // across a gap column, at the first base's column
+        {"AT", "GGTTGGA", 0, ""},                 // no hit running past the last base
+        {"ACG", "-CGT", 0, "2-0"},                // the reverse complement, not from the gap
+        {"R", "AGRT", 0, "3+0"},                  // an ambiguity letter finds only itself
+        {"UU", "ATT", 0, ""},                     // "U" never matches a base
     };
     for (const Case& c : cases) EXPECT_EQ(Search(c.motif, c.sequence, c.offset), c.hits) << c.motif << " in " << c.sequence;
 }

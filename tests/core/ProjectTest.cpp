@@ -98,8 +98,7 @@ TEST(Project, IndexMapsCompose) {
 TEST(Project, AddChangeAnnotationConvertsPositions) {
     TAssemblyProject p;
     // A C - G T - A A : byte 0 is an inserted gap column; 0x20 is a base typed into a gap.
-    std::string seq = Seq("AC") + std::string(1, '\0') + Seq("GT") + std::string(1, '\x20') +
-                      Seq("AA");
+    std::string seq = Seq("AC") + std::string(1, '\0') + Seq("GT") + std::string(1, '\x20') + Seq("AA");
     p.Sample.push_back(MakeSample(seq));
     p.Sample.push_back(MakeSample(seq, true));
 
@@ -144,8 +143,7 @@ TEST(Project, AddChangeAnnotationAddsReplacesAndRemovesByCaption) {
 TEST(Project, SortAnnotationsByPositionThenLength) {
     TAssemblyProject p;
     p.Sample.push_back(MakeSample(Seq("ACGT")));
-    p.Sample[0].Annotation = {{5, 2, 0, "a", ""}, {1, 9, 0, "b", ""}, {5, 1, 0, "c", ""},
-                              {1, 3, 0, "d", ""}};
+    p.Sample[0].Annotation = {{5, 2, 0, "a", ""}, {1, 9, 0, "b", ""}, {5, 1, 0, "c", ""}, {1, 3, 0, "d", ""}};
     p.SortAnnotations(0);
     std::string order;
     for (const auto& a : p.Sample[0].Annotation) order += a.Caption;

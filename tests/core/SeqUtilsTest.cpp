@@ -16,8 +16,7 @@ TEST(SeqUtils, LetterCodeConversions) {
     EXPECT_EQ(LettersToCodes("AC-GX"), Bytes({8, 4, 0, 2, 0}));
     EXPECT_EQ(LetterToCode('U'), 16);
     EXPECT_EQ(LetterToCode('a'), 0) << "LetterToCode itself is case-sensitive";
-    EXPECT_EQ(CodesToLetters(Bytes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})),
-              "-TGKCYSBAWRDMHVN");
+    EXPECT_EQ(CodesToLetters(Bytes({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})), "-TGKCYSBAWRDMHVN");
     // Every letter of the code order survives the round trip.
     EXPECT_EQ(CodesToLetters(LettersToCodes("TGKCYSBAWRDMHVN")), "TGKCYSBAWRDMHVN");
     std::string u = LettersToCodes("U");
@@ -37,8 +36,7 @@ TEST(SeqUtils, NibblesAndComplements) {
     EXPECT_EQ(s, Bytes({0x44, 0x33}));
     EXPECT_EQ(ReverseComplementLetters("AAGN"), "NCTT");
     EXPECT_EQ(ReverseComplementLetters("ACgT"), "A-GT");
-    EXPECT_EQ(ReverseComplementCodes(Bytes({0x18, 0x04})), Bytes({2, 1}))
-        << "the high nibble is dropped";
+    EXPECT_EQ(ReverseComplementCodes(Bytes({0x18, 0x04})), Bytes({2, 1})) << "the high nibble is dropped";
     const std::string seq = testsupport::Seq("ACGTNRYKMSWBDHV-");
     EXPECT_EQ(ReverseComplementBytes(ReverseComplementBytes(seq)), seq);
     EXPECT_EQ(SequenceLetters(ReverseComplementBytes(testsupport::Seq("AACGTR"))), "YACGTT");
@@ -61,7 +59,7 @@ TEST(SeqUtils, DecodeColorSpace) {
         const char* in;
         const char* out;
     };
-    for (const Case& c : {Case{"T0123", "TTGAT"}, Case{"A", "A"}, Case{"", ""},
-                          Case{"G0.12", "GGNNN"}, Case{"X0123", "NNNNN"}, Case{"C3210", "CGACC"}})
+    for (const Case& c : {Case{"T0123", "TTGAT"}, Case{"A", "A"}, Case{"", ""}, Case{"G0.12", "GGNNN"}, Case{"X0123", "NNNNN"},
+                          Case{"C3210", "CGACC"}})
         EXPECT_EQ(DecodeColorSpace(c.in), c.out) << c.in;
 }

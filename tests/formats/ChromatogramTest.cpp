@@ -13,10 +13,16 @@ using testsupport::SharedFile;
 using testsupport::TRecordingHost;
 
 namespace {
-const TTraceDataObject& Trace(const TSample& s) { return dynamic_cast<const TTraceDataObject&>(*s.SignalData); }
-const TFlowgramDataObject& Flow(const TSample& s) { return dynamic_cast<const TFlowgramDataObject&>(*s.SignalData); }
+const TTraceDataObject& Trace(const TSample& s) {
+    return dynamic_cast<const TTraceDataObject&>(*s.SignalData);
+}
+const TFlowgramDataObject& Flow(const TSample& s) {
+    return dynamic_cast<const TFlowgramDataObject&>(*s.SignalData);
+}
 
-std::string Letters(const TSample& s) { return SequenceLetters(s.SSSeq); }
+std::string Letters(const TSample& s) {
+    return SequenceLetters(s.SSSeq);
+}
 
 std::vector<int> FirstBytes(const std::string& s, size_t n) {
     std::vector<int> v;
@@ -55,13 +61,15 @@ TEST(ABIF, ClearRangeQualityLanesAndIgnoredChannels) {
     quality[3] = 5;
     quality[4] = 40;
     for (bool clrgFirst : {true, false}) {
-        std::vector<TAbifTag> tags = {{"PBAS", 1, 1, 600, bases}, {"PCON", 1, 1, 600, quality},
-                                      {"PLOC", 1, 2, 3, Words({7, 20, 33})},
-                                      {"DATA", 1, 2, 2, Words({1, 2})}, {"DATA", 105, 2, 1, Words({9})},
-                                      {"DATA", 12, 2, 3, Words({4, 5, 6})}, {"PBAS", 2, 1, 3, "CCC"}};
+        std::vector<TAbifTag> tags = {
+            {"PBAS", 1, 1, 600, bases},       {"PCON", 1, 1, 600, quality},    {"PLOC", 1, 2, 3, Words({7, 20, 33})},
+            {"DATA", 1, 2, 2, Words({1, 2})}, {"DATA", 105, 2, 1, Words({9})}, {"DATA", 12, 2, 3, Words({4, 5, 6})},
+            {"PBAS", 2, 1, 3, "CCC"}};
         TAbifTag left{"CLRG", 1, 2, 1, WordBE(20)}, length{"CLRG", 2, 2, 1, WordBE(500)};
-        if (clrgFirst) tags.insert(tags.begin(), {left, length});
-        else tags.insert(tags.begin(), {length, left});
+        if (clrgFirst)
+            tags.insert(tags.begin(), {left, length});
+        else
+            tags.insert(tags.begin(), {length, left});
         TSampleArray s;
         ReadABIFData(Abif(tags), "/data/run/A01.ab1", s);
         ASSERT_EQ(s.size(), 1u);
@@ -142,9 +150,7 @@ TEST(ABIF, SharedFilesMatchIndependentReaders) {
 TEST(ABIF, EveryPrefixLoadsOrFailsCleanly) {
     REQUIRE_SHARED_DATA();
     const std::string data = ReadWholeFile(SharedFile("abif/310.ab1"));
-    EveryPrefixLoadsOrFailsCleanly(data, 997, [](std::string_view d, TSampleArray& s) {
-        ReadABIFData(d, "prefix", s);
-    });
+    EveryPrefixLoadsOrFailsCleanly(data, 997, [](std::string_view d, TSampleArray& s) { ReadABIFData(d, "prefix", s); });
 }
 
 TEST(SCF, VersionTwoWithByteSamples) {
@@ -185,8 +191,7 @@ TEST(SCF, VersionThreeDifferencesMessagesAndLaterVersions) {
     EXPECT_EQ(s.size(), 3u) << "the bases are kept";
     EXPECT_TRUE(Trace(s[2]).ProcTrace[0].empty());
     ASSERT_EQ(host.Messages.size(), 1u);
-    EXPECT_NE(host.Messages[0].find("byte.scf: Error: SCF-Files of format 3.0 with a byte-depth of 1"),
-              std::string::npos);
+    EXPECT_NE(host.Messages[0].find("byte.scf: Error: SCF-Files of format 3.0 with a byte-depth of 1"), std::string::npos);
     ReadSCFData(Scf("2.00", 2, {}, {}), "/d/empty.scf", s, host);
     EXPECT_EQ(host.Messages.back(), "File: /d/empty.scf does not contain a sequence.");
     EXPECT_EQ(s.size(), 3u);
@@ -228,17 +233,22 @@ TEST(SCF, EveryPrefixLoadsOrFailsCleanly) {
     TRecordingHost host;
     for (const char* file : {"scf/jillion_version3.scf", "scf/jillion_version2.scf"}) {
         const std::string data = ReadWholeFile(SharedFile(file));
-        EveryPrefixLoadsOrFailsCleanly(data, 1, [&](std::string_view d, TSampleArray& s) {
-            ReadSCFData(d, "prefix", s, host);
-        });
+        EveryPrefixLoadsOrFailsCleanly(data, 1, [&](std::string_view d, TSampleArray& s) { ReadSCFData(d, "prefix", s, host); });
     }
 }
 
 TEST(SFF, ReadsClipsFlowIndexAndPadding) {
     TSffRead a{"r1", std::vector<uint16_t>(400, 100), {1, 0, 2, 1}, "ACGT", "\x14\x15\x16\x17", 5, 0, 0, 3};
     // 2 x 400 + 3 x 101 = 1,103 bytes of data: one padding byte follows.
-    TSffRead b{"second", std::vector<uint16_t>(400, 7), std::string(101, '\x01'), std::string(101, 'G'),
-               std::string(101, '\x1e'), 5, 0, 0, 80};
+    TSffRead b{"second",
+               std::vector<uint16_t>(400, 7),
+               std::string(101, '\x01'),
+               std::string(101, 'G'),
+               std::string(101, '\x1e'),
+               5,
+               0,
+               0,
+               80};
     TSffRead empty{"nothing", std::vector<uint16_t>(400, 0), "", "", ""};
     const std::string file = Sff(400, {a, b, empty});
     TRecordingHost host;
@@ -281,8 +291,8 @@ TEST(SFF, ReadsClipsFlowIndexAndPadding) {
 TEST(SFF, SharedFilesMatchIndependentReaders) {
     REQUIRE_SHARED_DATA();
     TRecordingHost host;
-    for (const char* file : {"sff/E3MFGYR02_random_10_reads.sff", "sff/E3MFGYR02_index_in_middle.sff",
-                             "sff/E3MFGYR02_no_manifest.sff"}) {
+    for (const char* file :
+         {"sff/E3MFGYR02_random_10_reads.sff", "sff/E3MFGYR02_index_in_middle.sff", "sff/E3MFGYR02_no_manifest.sff"}) {
         TSampleArray s;
         ReadSFFFile(SharedFile(file), s, host);
         ASSERT_EQ(s.size(), 10u) << file;
@@ -307,7 +317,5 @@ TEST(SFF, EveryPrefixLoadsOrFailsCleanly) {
     REQUIRE_SHARED_DATA();
     TRecordingHost host;
     const std::string data = ReadWholeFile(SharedFile("sff/jillion_5readExample.sff"));
-    EveryPrefixLoadsOrFailsCleanly(data, 1, [&](std::string_view d, TSampleArray& s) {
-        ReadSFFData(d, "prefix", s, host);
-    });
+    EveryPrefixLoadsOrFailsCleanly(data, 1, [&](std::string_view d, TSampleArray& s) { ReadSFFData(d, "prefix", s, host); });
 }

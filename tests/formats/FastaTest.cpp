@@ -152,8 +152,7 @@ TEST(FASTAWriter, ExportRecordsUseClearRangeWithoutGaps) {
     EXPECT_EQ(ReadFile(dir.File("reads.fa")), ">read\r\nCGTA\r\n");
     p.ExportFASTAFile(dir.File("cons.fa"), true, true, true, false);
     EXPECT_EQ(ReadFile(dir.File("cons.fa")), ">Contig 1\r\nACGT\r\n");
-    EXPECT_THROW(p.ExportFASTAFile(dir.File("no/such/folder/x.fa"), true, true, true, false),
-                 EFileError);
+    EXPECT_THROW(p.ExportFASTAFile(dir.File("no/such/folder/x.fa"), true, true, true, false), EFileError);
 }
 
 // The real files, compared with what independent readers report about them.
@@ -181,19 +180,18 @@ TEST(FASTQ, SharedFilesMatchIndependentReaders) {
         size_t records;
         const char* firstName;
     };
-    for (const Case& c : {Case{"fastq/longreads_original_sanger.fastq", 10, "FSRRS4401BE7HA"},
-                          Case{"fastq/tricky.fastq", 4, "071113_EAS56_0053:1:1:998:236"},
-                          Case{"fastq/zero_length.fastq", 5, "EMWLCP001DET6P"},
-                          Case{"fastq/bioperl_test3_illumina.fastq", 25, "FC12044_91407_8_200_406_24"},
-                          Case{"fastq/misc_dna_original_sanger.fastq", 4, "FAKE0007"},
-                          Case{"fastq/wrapping_original_sanger.fastq", 3, "SRR014849.50939"},
-                          Case{"fastq/iolib_slx.fastq", 20, "test_run:4:133:593:417"}}) {
+    for (const Case& c :
+         {Case{"fastq/longreads_original_sanger.fastq", 10, "FSRRS4401BE7HA"},
+          Case{"fastq/tricky.fastq", 4, "071113_EAS56_0053:1:1:998:236"}, Case{"fastq/zero_length.fastq", 5, "EMWLCP001DET6P"},
+          Case{"fastq/bioperl_test3_illumina.fastq", 25, "FC12044_91407_8_200_406_24"},
+          Case{"fastq/misc_dna_original_sanger.fastq", 4, "FAKE0007"},
+          Case{"fastq/wrapping_original_sanger.fastq", 3, "SRR014849.50939"},
+          Case{"fastq/iolib_slx.fastq", 20, "test_run:4:133:593:417"}}) {
         TSampleArray s;
         ReadFASTQFile(SharedFile(c.file), s);
         ASSERT_EQ(s.size(), c.records) << c.file;
         EXPECT_EQ(s[0].Name.substr(0, std::string(c.firstName).size()), c.firstName) << c.file;
-        for (const auto& sample : s)
-            EXPECT_EQ(sample.QualityScores.size(), sample.SSSeq.size()) << c.file << " " << sample.Name;
+        for (const auto& sample : s) EXPECT_EQ(sample.QualityScores.size(), sample.SSSeq.size()) << c.file << " " << sample.Name;
     }
 }
 
@@ -204,7 +202,8 @@ TEST(FASTAExport, NamesWithLineBreaksKeepRecordsWhole) {
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
     for (const char* folder : {"genbank", "embl"})
-        for (const auto& entry : std::filesystem::directory_iterator(SharedFile(folder))) p.AddAnyReadableFile(entry.path().string());
+        for (const auto& entry : std::filesystem::directory_iterator(SharedFile(folder)))
+            p.AddAnyReadableFile(entry.path().string());
     p.Sample.push_back(testsupport::ReadSample("ACGT"));
     p.Sample.back().Name = "tab\there\x01 bell\r\nnext";
     ASSERT_GT(p.Sample.size(), 10u);

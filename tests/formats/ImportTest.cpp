@@ -38,8 +38,7 @@ TEST(Import, RecognitionTable) {
         {"empty.txt", "", TFileFormat::PlainText},
         {"reads.bam", "BAM\x01", TFileFormat::Unknown},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RecognizeFileFormat(c.name, c.firstLine), c.want) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(RecognizeFileFormat(c.name, c.firstLine), c.want) << c.name;
 }
 
 TEST(Import, FirstNonEmptyLineSkipsBlankLines) {

@@ -15,8 +15,12 @@ using testsupport::TRecordingHost;
 using testsupport::TTempDir;
 
 namespace {
-std::string Letters(const TSample& s) { return SequenceLetters(s.SSSeq); }
-std::vector<int> Bytes(const std::string& s) { return std::vector<int>(s.begin(), s.end()); }
+std::string Letters(const TSample& s) {
+    return SequenceLetters(s.SSSeq);
+}
+std::vector<int> Bytes(const std::string& s) {
+    return std::vector<int>(s.begin(), s.end());
+}
 } // namespace
 
 TEST(StringHandler, SplitExtractAndQualityNumbers) {
@@ -51,11 +55,11 @@ TEST(GenBank, EntriesNamesAndSequenceLetters) {
 // Release files of the databanks begin with a header of their own before the first entry.
 TEST(GenBankAndEMBL, ReleaseFilesWithAHeaderAreRecognised) {
     TTempDir dir;
-    const std::string gb = dir.Write("gbbct1.seq",
-                                     "GBBCT1.SEQ          Genetic Sequence Data Bank\n                 December 15 1992\n\n"
-                                     "     Bacterial Sequences (Part 1)\n\n    2 loci,  12 bases\n\n"
-                                     "LOCUS       A1   8 bp\nDEFINITION  First.\nACCESSION   A1\nORIGIN\n        1 acgtacgt\n//\n"
-                                     "LOCUS       B2   4 bp\nDEFINITION  Second.\nACCESSION   B2\nORIGIN\n        1 ggcc\n//\n");
+    const std::string gb =
+        dir.Write("gbbct1.seq", "GBBCT1.SEQ          Genetic Sequence Data Bank\n                 December 15 1992\n\n"
+                                "     Bacterial Sequences (Part 1)\n\n    2 loci,  12 bases\n\n"
+                                "LOCUS       A1   8 bp\nDEFINITION  First.\nACCESSION   A1\nORIGIN\n        1 acgtacgt\n//\n"
+                                "LOCUS       B2   4 bp\nDEFINITION  Second.\nACCESSION   B2\nORIGIN\n        1 ggcc\n//\n");
     const std::string embl = dir.Write("release.txt", "Release 140 of the data library\n\nID   X1; SV 1\nAC   X1;\n"
                                                       "DE   One\nSQ   Sequence 4 BP;\n     acgt 4\n//\n");
     TAssemblyProject p(nullptr, dir.File("data"));
@@ -104,13 +108,17 @@ TEST(GenBankAndEMBL, SharedFilesMatchIndependentReaders) {
         const char* first30;
     };
     const Case cases[] = {
-        {"genbank/NC_005816.gb", 1, "NC_005816 Yersinia pestis biovar Microtus str. 91001 plasmid pPCP1, complete\r\n"
-                                    "            sequence.", 9609, "TGTAACGAACGGTGCAATAGTGATCCACAC"},
+        {"genbank/NC_005816.gb", 1,
+         "NC_005816 Yersinia pestis biovar Microtus str. 91001 plasmid pPCP1, complete\r\n"
+         "            sequence.",
+         9609, "TGTAACGAACGGTGCAATAGTGATCCACAC"},
         {"genbank/cor6_6.gb", 6, "X55053 A.thaliana cor6.6 mRNA.", 513, "AACAAAACACACATCAAAAACGATTTTACA"},
         {"embl/TRBG361.embl", 1, "X56734; S46826 Trifolium repens mRNA for non-cyanogenic beta-glucosidase", 1859,
          "AAACAAACCAAATATGGATTTTATTGTAGC"},
-        {"embl/AE017046.embl", 1, "AE017046 Yersinia pestis biovar Microtus str. 91001 plasmid pPCP1, complete\r\n"
-                                  "sequence.", 9609, "TGTAACGAACGGTGCAATAGTGATCCACAC"},
+        {"embl/AE017046.embl", 1,
+         "AE017046 Yersinia pestis biovar Microtus str. 91001 plasmid pPCP1, complete\r\n"
+         "sequence.",
+         9609, "TGTAACGAACGGTGCAATAGTGATCCACAC"},
         {"embl/emboss_rod.embl", 6, nullptr, 366, "GAGNNCCAGCTGCAGCAGTCTGGACCTGAG"},
         {"genbank/emboss_gbrod1.gb", 3, nullptr, 366, "GAGNNCCAGCTGCAGCAGTCTGGACCTGAG"},
     };
@@ -128,9 +136,9 @@ TEST(GenBankAndEMBL, SharedFilesMatchIndependentReaders) {
 
 TEST(ShortReads, SolidGFF) {
     TTempDir dir;
-    const std::string file = dir.Write(
-        "r.gff", "##solid-gff-version 0.2\n# comment\nr1\tsolid\tread\t1\t4\t1\t+\t.\tb=ACGT;g=T0123;q=10,20,30,40\n"
-                 "r2\tsolid\tread\t1\t4\t1\t+\t.\tg=T0123;q=1,2,3,4,5\nshort\tline\n");
+    const std::string file =
+        dir.Write("r.gff", "##solid-gff-version 0.2\n# comment\nr1\tsolid\tread\t1\t4\t1\t+\t.\tb=ACGT;g=T0123;q=10,20,30,40\n"
+                           "r2\tsolid\tread\t1\t4\t1\t+\t.\tg=T0123;q=1,2,3,4,5\nshort\tline\n");
     TSampleArray s;
     const TReaderNotes skipped = ReadSolidGFFFile(file, s);
     ASSERT_EQ(s.size(), 2u);
@@ -152,7 +160,9 @@ TEST(ShortReads, CsfastaQseqIlluminaAndSam) {
     EXPECT_EQ(s[0].SrcType, TFASTAQ);
 
     s.clear();
-    ReadQseqFile(dir.Write("s_1_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\tACGTACGTAC\tabcdefghij\t1\nM\t1\t1\t1\t1\t1\t0\t1\tAACGT\tab\t0\n"), s);
+    ReadQseqFile(
+        dir.Write("s_1_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\tACGTACGTAC\tabcdefghij\t1\nM\t1\t1\t1\t1\t1\t0\t1\tAACGT\tab\t0\n"),
+        s);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].Name, "M #1");
     EXPECT_EQ(Letters(s[0]), "CGTACGTAC");
@@ -175,10 +185,10 @@ TEST(ShortReads, CsfastaQseqIlluminaAndSam) {
     EXPECT_EQ(kept.size(), 1u);
 
     s.clear();
-    const TReaderNotes skipped = ReadSAMFile(
-        dir.Write("r.sam", "@HD\tVN:1.4\n@SQ\tSN:ref\tLN:45\n@PG\tID:x\nr1\t0\tref\t1\t30\t4M\t*\t0\t0\tACGT\tIIII\n"
-                           "r2\t0\tref\t1\t30\t4M\t*\t0\t0\t*\t*\n\nr3\t0\n"),
-        s);
+    const TReaderNotes skipped =
+        ReadSAMFile(dir.Write("r.sam", "@HD\tVN:1.4\n@SQ\tSN:ref\tLN:45\n@PG\tID:x\nr1\t0\tref\t1\t30\t4M\t*\t0\t0\tACGT\tIIII\n"
+                                       "r2\t0\tref\t1\t30\t4M\t*\t0\t0\t*\t*\n\nr3\t0\n"),
+                    s);
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[1].Name, "Sample_2");
     EXPECT_EQ(Letters(s[1]), "-") << "a SEQ of * becomes one gap";
@@ -248,8 +258,8 @@ TEST(ShortReads, SharedFilesMatchIndependentReaders) {
     }
     TAssemblyProject solid;
     solid.AddAnyReadableFile(SharedFile("solid/solid.csfasta"));
-    const auto it = std::find_if(solid.Sample.begin(), solid.Sample.end(),
-                                 [](const TSample& s) { return s.Name == "1_14_177_F3"; });
+    const auto it =
+        std::find_if(solid.Sample.begin(), solid.Sample.end(), [](const TSample& s) { return s.Name == "1_14_177_F3"; });
     ASSERT_NE(it, solid.Sample.end());
     EXPECT_EQ(Letters(*it), std::string("TACGCCTCTTCCTATAGTGACGATAAGGTATTATGT").substr(1));
 }

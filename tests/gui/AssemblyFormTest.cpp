@@ -5,9 +5,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,12 +72,32 @@ private slots:
     // its first conflict, the table saves as TSV or CSV.
     void specimenResultsWindow() {
         TSpecimenResultArray results(3);
-        results[0] = {.Name = "S2", .Reads = 2, .ReadsJoined = 2, .Contig = 1, .Contigs = 1, .ConsensusLength = 650,
-                      .HasQuality = true, .MeanQuality = 71.5, .LowestQuality = 12, .Conflicting = 2, .FirstConflict = 333,
-                      .OverlapLength = 600, .OverlapIdentity = 98.5, .Status = "conflicts"};
+        results[0] = {.Name = "S2",
+                      .Reads = 2,
+                      .ReadsJoined = 2,
+                      .Contig = 1,
+                      .Contigs = 1,
+                      .ConsensusLength = 650,
+                      .HasQuality = true,
+                      .MeanQuality = 71.5,
+                      .LowestQuality = 12,
+                      .Conflicting = 2,
+                      .FirstConflict = 333,
+                      .OverlapLength = 600,
+                      .OverlapIdentity = 98.5,
+                      .Status = "conflicts"};
         results[1] = {.Name = "S10", .Reads = 1, .Status = "single read"};
-        results[2] = {.Name = "S1", .Reads = 2, .ReadsJoined = 2, .Contig = 0, .Contigs = 1, .ConsensusLength = 700,
-                      .HasQuality = true, .MeanQuality = 80, .LowestQuality = 30, .OverlapLength = 640, .OverlapIdentity = 99.9,
+        results[2] = {.Name = "S1",
+                      .Reads = 2,
+                      .ReadsJoined = 2,
+                      .Contig = 0,
+                      .Contigs = 1,
+                      .ConsensusLength = 700,
+                      .HasQuality = true,
+                      .MeanQuality = 80,
+                      .LowestQuality = 30,
+                      .OverlapLength = 640,
+                      .OverlapIdentity = 99.9,
                       .Status = "ok"};
         TSpecimenResultsForm form;
         std::vector<std::pair<int, int64_t>> opened;

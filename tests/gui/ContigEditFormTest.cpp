@@ -1,16 +1,16 @@
 #include "app/NB_MainWindow.h"
-#include "widgets/NB_TreeView.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_ContigText.h"
 #include "editors/NB_SequenceEditForm.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QAction>
-#include <QFrame>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -101,8 +101,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         const int start = f.ActualBasePos;
         auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
-            QWheelEvent e(QPointF(300, 150), f.mapToGlobal(QPointF(300, 150)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                          Qt::NoScrollPhase, false);
+            QWheelEvent e(QPointF(300, 150), f.mapToGlobal(QPointF(300, 150)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
             QApplication::sendEvent(&f, &e);
         };
         wheel(-120, Qt::ShiftModifier | Qt::ControlModifier);
@@ -235,7 +235,10 @@ private slots:
 
     void trimmingRemovalAndReassembly() {
         const std::string ref = Reference(300);
-        MakeContig(*Project, {{ref.substr(0, 160)}, {ref.substr(70, 160), 70}, {ref.substr(140, 160), 140}, {Reference(400).substr(250, 120), 20}});
+        MakeContig(*Project, {{ref.substr(0, 160)},
+                              {ref.substr(70, 160), 70},
+                              {ref.substr(140, 160), 140},
+                              {Reference(400).substr(250, 120), 20}});
         TContigEditForm f(*Project, 0);
         f.resize(900, 300);
         f.show();
@@ -300,18 +303,38 @@ private slots:
             const int sample = next(3);
             f.ShowEditorPanel(sample);
             switch (next(9)) {
-            case 0: f.SetBaseAtPosition(sample, f.ActualBasePos, static_cast<uint8_t>(next(16))); break;
-            case 1: f.AcceptAsInConsensus(); break;
-            case 2: f.ResetBase(); break;
-            case 3: f.SetToAll(); break;
-            case 4: f.InsertColumn(); break;
-            case 5: f.DeleteColumn(); break;
-            case 6: f.MouseHoverOverID = sample; f.TrimAtPointer(next(static_cast<uint32_t>(f.SequenceImage->width())), next(2) == 0); break;
-            case 7: f.ReverseComplement(); break;
-            default: f.Undo(); break;
+            case 0:
+                f.SetBaseAtPosition(sample, f.ActualBasePos, static_cast<uint8_t>(next(16)));
+                break;
+            case 1:
+                f.AcceptAsInConsensus();
+                break;
+            case 2:
+                f.ResetBase();
+                break;
+            case 3:
+                f.SetToAll();
+                break;
+            case 4:
+                f.InsertColumn();
+                break;
+            case 5:
+                f.DeleteColumn();
+                break;
+            case 6:
+                f.MouseHoverOverID = sample;
+                f.TrimAtPointer(next(static_cast<uint32_t>(f.SequenceImage->width())), next(2) == 0);
+                break;
+            case 7:
+                f.ReverseComplement();
+                break;
+            default:
+                f.Undo();
+                break;
             }
             const auto problems = ProjectInvariantViolations(*Project);
-            if (!problems.empty()) QFAIL(qPrintable(QString("step %1: %2").arg(step).arg(QString::fromStdString(problems.front()))));
+            if (!problems.empty())
+                QFAIL(qPrintable(QString("step %1: %2").arg(step).arg(QString::fromStdString(problems.front()))));
         }
     }
 

@@ -50,7 +50,9 @@ template <typename Draw> QImage Row(Draw draw) {
 }
 
 // Centre of column c in a row drawn with View(basePos).
-int X(int column, int basePos = 5) { return kW / 2 + (column - basePos) * 12; }
+int X(int column, int basePos = 5) {
+    return kW / 2 + (column - basePos) * 12;
+}
 
 QString Matches(const std::vector<TRowMotifMatch>& found) {
     QStringList parts;
@@ -66,15 +68,33 @@ private slots:
         QTest::addColumn<QString>("sequence");
         QTest::addColumn<QString>("motif");
         QTest::addColumn<QString>("found");
-        QTest::newRow("plain") << "TTACGTTACG" << "ACG" << "3-5 8-10";
-        QTest::newRow("reverse complement") << "TTACGTT" << "CGT" << "4-6";
-        QTest::newRow("not past the last base") << "GGTTGGA" << "AT" << "";
-        QTest::newRow("gap inside is stepped over") << "AC-G" << "ACG" << "1-4";
-        QTest::newRow("never starts on a gap") << "-CG" << "CG" << "2-3";
-        QTest::newRow("letter outside the table") << "ACGACG" << "AXG" << "";
-        QTest::newRow("ambiguity letters") << "AGTC" << "RR" << "1-2";
-        QTest::newRow("N matches any base") << "ACGT" << "NNNN" << "1-4";
-        QTest::newRow("U matches T") << "ATT" << "UU" << "2-3";
+        QTest::newRow("plain") << "TTACGTTACG"
+                               << "ACG"
+                               << "3-5 8-10";
+        QTest::newRow("reverse complement") << "TTACGTT"
+                                            << "CGT"
+                                            << "4-6";
+        QTest::newRow("not past the last base") << "GGTTGGA"
+                                                << "AT"
+                                                << "";
+        QTest::newRow("gap inside is stepped over") << "AC-G"
+                                                    << "ACG"
+                                                    << "1-4";
+        QTest::newRow("never starts on a gap") << "-CG"
+                                               << "CG"
+                                               << "2-3";
+        QTest::newRow("letter outside the table") << "ACGACG"
+                                                  << "AXG"
+                                                  << "";
+        QTest::newRow("ambiguity letters") << "AGTC"
+                                           << "RR"
+                                           << "1-2";
+        QTest::newRow("N matches any base") << "ACGT"
+                                            << "NNNN"
+                                            << "1-4";
+        QTest::newRow("U matches T") << "ATT"
+                                     << "UU"
+                                     << "2-3";
     }
     void motifMatches() {
         QFETCH(QString, sequence);
@@ -118,7 +138,8 @@ private slots:
         QFETCH(QString, letters);
         const std::string codes = LettersToCodes(consensus.toStdString());
         QStringList found;
-        for (const TFrameLetter& l : TranslateFrames(codes, 0, s0, static_cast<long long>(codes.size()), AminoAcidTable(GeneticCodes()[0])))
+        for (const TFrameLetter& l :
+             TranslateFrames(codes, 0, s0, static_cast<long long>(codes.size()), AminoAcidTable(GeneticCodes()[0])))
             found << QString("%1:%2:%3").arg(l.Frame).arg(l.Column).arg(QChar(l.Letter));
         QCOMPARE(found.join(' '), letters);
     }

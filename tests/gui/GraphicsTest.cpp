@@ -1,5 +1,5 @@
-#include "widgets/NB_Icons.h"
 #include "widgets/NB_Graphics.h"
+#include "widgets/NB_Icons.h"
 
 #include <QDir>
 #include <QImage>
@@ -65,8 +65,7 @@ private slots:
     void iconsAreDrawnAndDistinct() {
         std::vector<QPixmap> images = NavigatorImages();
         QCOMPARE(images.size(), size_t(11));
-        for (int g = 0; g < kGlyphCount; ++g)
-            images.push_back(Glyph(static_cast<TGlyph>(g), 32).pixmap(32, 32));
+        for (int g = 0; g < kGlyphCount; ++g) images.push_back(Glyph(static_cast<TGlyph>(g), 32).pixmap(32, 32));
         images.push_back(ApplicationIcon().pixmap(64, 64));
         QImage sheet(68 * static_cast<int>(images.size()), 72, QImage::Format_ARGB32);
         sheet.fill(QColor(255, 251, 240));
@@ -78,7 +77,8 @@ private slots:
                 for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 128;
             QVERIFY2(opaque > image.width(), qPrintable(QString("icon %1 is empty").arg(i)));
             for (size_t j = 0; j < std::min<size_t>(i, 11); ++j)
-                QVERIFY2(i >= 11 || image != images[j].toImage(), qPrintable(QString("icons %1 and %2 look alike").arg(j).arg(i)));
+                QVERIFY2(i >= 11 || image != images[j].toImage(),
+                         qPrintable(QString("icons %1 and %2 look alike").arg(j).arg(i)));
             p.drawPixmap(QPoint(68 * static_cast<int>(i) + 4, 4), images[i]);
         }
         p.end();

@@ -1,9 +1,9 @@
 #include "app/NB_MainWindow.h"
 #include "app/NB_SearchForm.h"
-#include "widgets/NB_TreeView.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_SequenceEditForm.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>

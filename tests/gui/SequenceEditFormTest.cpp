@@ -4,8 +4,8 @@
 #include "formats/NB_IOHandler_ABIF.h"
 
 #include <QClipboard>
-#include <QTableWidget>
 #include <QDir>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 

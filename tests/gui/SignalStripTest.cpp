@@ -1,6 +1,6 @@
-#include "widgets/NB_Graphics.h"
 #include "editors/NB_SignalStrip.h"
 #include "formats/NB_IOHandler_ABIF.h"
+#include "widgets/NB_Graphics.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,7 +53,9 @@ QPoint Summit(const QImage& image, const QColor& colour, int fromX = 0, int toX 
     return {-1, -1};
 }
 
-bool HasColour(const QImage& image, const QColor& colour) { return Summit(image, colour, 0, image.width()).x() >= 0; }
+bool HasColour(const QImage& image, const QColor& colour) {
+    return Summit(image, colour, 0, image.width()).x() >= 0;
+}
 
 const QColor kGreen = BaseColor(DefaultBaseColors(), 8), kRed = BaseColor(DefaultBaseColors(), 1),
              kBlue = BaseColor(DefaultBaseColors(), 4);

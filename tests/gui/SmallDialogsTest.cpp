@@ -1,7 +1,7 @@
-#include "widgets/NB_Fonts.h"
 #include "app/NB_GuiHost.h"
-#include "widgets/NB_ProgressForm.h"
 #include "app/NB_SmallDialogs.h"
+#include "widgets/NB_Fonts.h"
+#include "widgets/NB_ProgressForm.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "app/NB_TrimForm.h"
-#include "widgets/NB_TreeView.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,9 +80,9 @@ private slots:
             int form;
             QLineEdit* edit;
             const char* text;
-        } refused[] = {{2, form.ProbabilityClippingValueEdit, "2"},       {0, form.ProbabilityClippingValueEdit, "94"},
+        } refused[] = {{2, form.ProbabilityClippingValueEdit, "2"},          {0, form.ProbabilityClippingValueEdit, "94"},
                        {0, form.QualityClippingScanWidthEdit, "2147483647"}, {0, form.MaximumLengthClippingValueEdit, "-1"},
-                       {0, form.PrimerClippingMinMatchPercentEdit, "101"},  {0, form.VectorClippingMinLCSLengthEdit, "x"}};
+                       {0, form.PrimerClippingMinMatchPercentEdit, "101"},   {0, form.VectorClippingMinLCSLengthEdit, "x"}};
         for (const auto& r : refused) {
             form.Fill();
             form.ComboBox1->setCurrentIndex(r.form);

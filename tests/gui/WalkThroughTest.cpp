@@ -25,8 +25,7 @@
 namespace {
 // The command under test blocks in its dialog's exec(); this acts on the next dialog of the
 // given kind once it is up.
-template <typename Dialog = QWidget>
-void OnNextModal(const std::function<void(Dialog*)>& act) {
+template <typename Dialog = QWidget> void OnNextModal(const std::function<void(Dialog*)>& act) {
     auto* timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
@@ -213,7 +212,8 @@ private slots:
             box->close();
         });
         QVERIFY(w.close());
-        QVERIFY2(message.contains("VectorPrimerDatabase.xml") && message.contains("Ampliko Configuration.xml"), qPrintable(message));
+        QVERIFY2(message.contains("VectorPrimerDatabase.xml") && message.contains("Ampliko Configuration.xml"),
+                 qPrintable(message));
     }
 
     // Files dragged from the file manager are loaded in the order given.
@@ -223,7 +223,8 @@ private slots:
         QTemporaryDir home;
         TForm1 w(home.path().toStdString());
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(folder + "Achl_ACHLO006-09_2_R.ab1"), QUrl::fromLocalFile(folder + "Achl_ACHLO006-09_1_F.ab1")});
+        mime.setUrls(
+            {QUrl::fromLocalFile(folder + "Achl_ACHLO006-09_2_R.ab1"), QUrl::fromLocalFile(folder + "Achl_ACHLO006-09_1_F.ab1")});
         QDragEnterEvent enter(QPoint(10, 200), Qt::CopyAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(&w, &enter);
         QVERIFY(enter.isAccepted());

@@ -151,11 +151,11 @@ TEST(ProjectFile, Layout) {
 
 TEST(ProjectFile, ReadingRulesForHandEditedFiles) {
     TTempDir dir;
-    const std::string file = dir.Write(
-        "hand.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Project><contigs><contig name=\"c1\" "
-                    "consensus=\"acgt\" basestate=\"\"/><contig name=\"c2\" consensus=\"A\"/></contigs><samples>"
-                    "<sample name=\"s\" src_sequence=\"ACGT\" edit_sequence=\"ACG\" isselected=\"True\" "
-                    "contigid=\"3\" lefttrim=\"1\" righttrim=\"4\"/></samples></Project>");
+    const std::string file =
+        dir.Write("hand.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Project><contigs><contig name=\"c1\" "
+                              "consensus=\"acgt\" basestate=\"\"/><contig name=\"c2\" consensus=\"A\"/></contigs><samples>"
+                              "<sample name=\"s\" src_sequence=\"ACGT\" edit_sequence=\"ACG\" isselected=\"True\" "
+                              "contigid=\"3\" lefttrim=\"1\" righttrim=\"4\"/></samples></Project>");
     TAssemblyProject p(nullptr, dir.File("data"));
     p.AddXMLFile(file);
     EXPECT_EQ(p.ProjectName, "hand") << "no name attribute: the file's name";
@@ -174,16 +174,16 @@ TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {
     BuildProject(p);
     const std::string name = p.ProjectName;
     const std::string cases[] = {
-        "<project name=\"x\"><samples><sample name=\"a\"",                                   // not well-formed
+        "<project name=\"x\"><samples><sample name=\"a\"",                                          // not well-formed
         "<project name=\"x\"><samples><sample name=\"a\" lefttrim=\"12abc\"/></samples></project>", // bad number
         "<project name=\"x\"><samples><sample name=\"a\"/><ploc>00</ploc></samples></project>",     // no trace
         "<project><samples><sample name=\"a\"><signal type=\"trace\"/><prob channel=\"9\">00</prob></sample>"
-        "</samples></project>",                                                                     // channel
-        "<project><samples><sample name=\"a\" offset=\"-1\"/></samples></project>",                   // offset
+        "</samples></project>",                                                     // channel
+        "<project><samples><sample name=\"a\" offset=\"-1\"/></samples></project>", // offset
         "<project><samples><sample name=\"a\" src_sequence=\"ACGT\" edit_sequence=\"ACGT\" contigid=\"1\" "
-        "offset=\"40\"/></samples></project>",                        // offset beyond any layout
-        "<project><samples><sample name=\"a\" contigid=\"900000\"/></samples></project>",             // contig
-        "<project><contigs><contig offset=\"99999999\"/></contigs></project>",                         // contig offset
+        "offset=\"40\"/></samples></project>",                                            // offset beyond any layout
+        "<project><samples><sample name=\"a\" contigid=\"900000\"/></samples></project>", // contig
+        "<project><contigs><contig offset=\"99999999\"/></contigs></project>",            // contig offset
     };
     for (const std::string& content : cases) {
         const std::string file = dir.Write("bad.xml", content);
@@ -200,7 +200,9 @@ TEST(ProjectFile, ControlCharactersInNamesSurviveInValidXML) {
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
     BuildProject(p);
-    p.Sample[2].Name = std::string("C\x01" "01\x1f\tx\r\ny\x7f", 11);
+    p.Sample[2].Name = std::string("C\x01"
+                                   "01\x1f\tx\r\ny\x7f",
+                                   11);
     p.Contig[0].Name = "Contig\x07 1";
     p.Sample[0].Annotation[0].Comment = "bell\x07";
     p.ProjectName = "\x1bplate";

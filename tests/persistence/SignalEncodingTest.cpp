@@ -40,8 +40,8 @@ TEST(SignalXML, TraceAndFlowgramElements) {
     EXPECT_EQ(empty.find("<ploc"), std::string::npos);
     EXPECT_EQ(empty.find('\n'), std::string::npos);
     t.PLOC = {1, 258};
-    EXPECT_NE(t.AsXML().find("        <ploc type=\"word\" count=\"2\">          <![CDATA[" +
-                             Base64Encode(PackWords(t.PLOC)) + "]]>        </ploc>"),
+    EXPECT_NE(t.AsXML().find("        <ploc type=\"word\" count=\"2\">          <![CDATA[" + Base64Encode(PackWords(t.PLOC)) +
+                             "]]>        </ploc>"),
               std::string::npos);
 
     TFlowgramDataObject f;

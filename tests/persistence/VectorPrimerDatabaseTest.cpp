@@ -26,7 +26,9 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
     EXPECT_NE(text.find("\r\n  <clippingrecord  name=\"M13 &lt;fwd&gt; &amp; &quot;rev&quot;\" selected=\"true\" "
                         "type=\"primer\" company=\"Acme&apos;s\""),
               std::string::npos);
-    EXPECT_NE(text.find("comment=\"Gr\xFC\xDF" "e 5&apos;&#8594;3&apos;\" />\r\n"), std::string::npos)
+    EXPECT_NE(text.find("comment=\"Gr\xFC\xDF"
+                        "e 5&apos;&#8594;3&apos;\" />\r\n"),
+              std::string::npos)
         << "Latin-1 bytes, and a reference for what Latin-1 lacks";
     EXPECT_TRUE(text.ends_with("</clippingrecordset>\r\n"));
 
@@ -49,8 +51,8 @@ TEST(VectorPrimerDatabase, ANewUserStartsWithTheStandardRecords) {
         names.push_back(r.cs_name);
         EXPECT_FALSE(r.cs_selected) << r.cs_name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"M13F(-20)", "M13F(-40)", "M13R(-27)", "T7 promoter", "T7 terminator", "SP6",
-                                                "T3", "LCO1490", "HCO2198", "LepF1", "LepR1", "pUC19"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"M13F(-20)", "M13F(-40)", "M13R(-27)", "T7 promoter", "T7 terminator", "SP6", "T3",
+                                               "LCO1490", "HCO2198", "LepF1", "LepR1", "pUC19"}));
     EXPECT_EQ(p.ClippingRecord.back().cs_type, "vector");
     EXPECT_EQ(p.ClippingRecord.back().cs_sequence.size(), 2686u);
     EXPECT_EQ(p.ClippingRecord.back().cs_sequence.find('\0'), std::string::npos) << "every letter a base";

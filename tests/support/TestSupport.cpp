@@ -4,8 +4,8 @@
 #include "core/NB_SeqUtils.h"
 
 #include <fstream>
-#include <unistd.h>
 #include <random>
+#include <unistd.h>
 
 namespace {
 // Tests never touch the real user's folders: the per-user data folder (documents folder) of
@@ -26,12 +26,13 @@ std::string SharedDir() {
     return std::filesystem::is_directory(dir / "data") ? dir.string() : std::string();
 }
 
-std::string SharedFile(const std::string& relative) { return SharedDir() + "/data/" + relative; }
+std::string SharedFile(const std::string& relative) {
+    return SharedDir() + "/data/" + relative;
+}
 
 TTempDir::TTempDir() {
     std::random_device rd;
-    Path = std::filesystem::temp_directory_path() /
-           ("ampliko-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    Path = std::filesystem::temp_directory_path() / ("ampliko-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(Path);
 }
 
@@ -46,7 +47,9 @@ std::string TTempDir::Write(const std::string& name, const std::string& content)
     return path;
 }
 
-std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
+std::string ReadFile(const std::string& path) {
+    return ReadWholeFile(path);
+}
 
 namespace {
 class TRecordingProgress : public TProgressReporter {
@@ -54,8 +57,7 @@ public:
     explicit TRecordingProgress(TRecordingHost& host) : Host(host) {}
     bool Update(const std::string& step, int, const std::string&) override {
         Host.ProgressSteps.push_back(step);
-        return Host.CancelAfterUpdates >= 0 &&
-               static_cast<int>(Host.ProgressSteps.size()) > Host.CancelAfterUpdates;
+        return Host.CancelAfterUpdates >= 0 && static_cast<int>(Host.ProgressSteps.size()) > Host.CancelAfterUpdates;
     }
 
 private:
@@ -93,7 +95,11 @@ int AddRead(TAssemblyProject& p, const std::string& letters) {
     return static_cast<int>(p.Sample.size()) - 1;
 }
 
-std::string Seq(const std::string& letters) { return EncodeSequence(letters); }
-std::string Codes(const std::string& letters) { return LettersToCodes(letters); }
+std::string Seq(const std::string& letters) {
+    return EncodeSequence(letters);
+}
+std::string Codes(const std::string& letters) {
+    return LettersToCodes(letters);
+}
 
 } // namespace testsupport

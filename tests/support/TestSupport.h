@@ -57,8 +57,7 @@ std::string Codes(const std::string& letters);
 
 } // namespace testsupport
 
-#define REQUIRE_SHARED_DATA()                                                                      \
-    do {                                                                                           \
-        if (testsupport::SharedDir().empty())                                                      \
-            GTEST_SKIP() << "shared sample data folder not found (set AMPLIKO_SHARED_DIR)";        \
+#define REQUIRE_SHARED_DATA()                                                                                                    \
+    do {                                                                                                                         \
+        if (testsupport::SharedDir().empty()) GTEST_SKIP() << "shared sample data folder not found (set AMPLIKO_SHARED_DIR)";    \
     } while (0)

@@ -19,7 +19,9 @@ TSample QualityRead(const std::string& letters, const std::string& quality, uint
     return s;
 }
 
-std::string Repeat(char c, size_t n) { return std::string(n, c); }
+std::string Repeat(char c, size_t n) {
+    return std::string(n, c);
+}
 } // namespace
 
 // One Phred scale whatever the file wrote: each reader states its offset.
@@ -33,11 +35,11 @@ TEST(QualityScale, PhredValuesPerSource) {
     } cases[] = {
         {"r.fastq", "@r\nACGT\n+\n!+5I\n", 0, 40},
         {"r.sam", "r\t0\tref\t1\t30\t4M\t*\t0\t0\tACGT\t5I!+\n", 20, 10},
-        {"s_1_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\tAACGT\t@Th`\t1\n", 0, 32},   // characters of +64
-        {"s_2_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\tAACGT\t#5?I\t1\n", 2, 40},   // a character below ';': +33
+        {"s_1_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\tAACGT\t@Th`\t1\n", 0, 32}, // characters of +64
+        {"s_2_qseq.txt", "M\t1\t1\t1\t1\t1\t0\t1\tAACGT\t#5?I\t1\n", 2, 40}, // a character below ';': +33
         {"r.gff", "##solid-gff-version 0.2\nr\ts\tt\t1\t2\t.\t+\t.\tb=ACGT;q=30,20,10,0;\n", 30, 0},
-        {"s_1_sequence.txt", "HWI:1:2:3:4:ACGT:40 30 20 10\n", 40, 10},              // numbers
-        {"s_3_sequence.txt", "HWI:1:2:3:4:ACGT:h^TJ\n", 40, 10},                      // characters of +64
+        {"s_1_sequence.txt", "HWI:1:2:3:4:ACGT:40 30 20 10\n", 40, 10}, // numbers
+        {"s_3_sequence.txt", "HWI:1:2:3:4:ACGT:h^TJ\n", 40, 10},        // characters of +64
     };
     for (const Case& c : cases) {
         TAssemblyProject p(nullptr, dir.File("data"));

@@ -195,15 +195,13 @@ TEST(Trimming, CancelStopsAtOnce) {
     p.DoVectorClipping = false;
     p.DoQualityScoreClipping = false;
     p.MaximumLengthClippingValue = 50;
-    for (int i = 0; i < 4; ++i)
-        p.Sample.push_back(ReadSample(RandomLetters(rng, 200)));
+    for (int i = 0; i < 4; ++i) p.Sample.push_back(ReadSample(RandomLetters(rng, 200)));
     host.CancelAfterUpdates = 4; // cancel at the first length clipping update
     p.TrimSequences();
     EXPECT_EQ(host.ProgressSteps.front(), "Quality clipping");
     EXPECT_EQ(host.ProgressSteps.back(), "Length clipping");
     EXPECT_EQ(host.OwnerEnabled, 0);
-    for (const auto& s : p.Sample)
-        EXPECT_GT(s.RightTrim - s.LeftTrim + 1, 100u) << "no length clipping ran";
+    for (const auto& s : p.Sample) EXPECT_GT(s.RightTrim - s.LeftTrim + 1, 100u) << "no length clipping ran";
 }
 
 TEST(VectorFinder, ReportsAVectorSharedByUnrelatedReads) {
