@@ -212,9 +212,9 @@ void TForm1::BuildToolBar() {
 
 void TForm1::BuildMenus() {
     QMenu* project = menuBar()->addMenu("Project");
-    project->addAction(Glyph(TGlyph::New, 16), "New", QKeySequence::New, this, &TForm1::NewProject);
+    NewMenuAction = project->addAction(Glyph(TGlyph::New, 16), "New", QKeySequence::New, this, &TForm1::NewProject);
     project->addAction(Glyph(TGlyph::Open, 16), "Open", QKeySequence::Open, this, &TForm1::OpenCommand);
-    project->addAction(Glyph(TGlyph::Save, 16), "Save", QKeySequence::Save, this, &TForm1::SaveProject);
+    SaveMenuAction = project->addAction(Glyph(TGlyph::Save, 16), "Save", QKeySequence::Save, this, &TForm1::SaveProject);
     project->addAction("Configuration", this, &TForm1::ConfigurationCommand);
     project->addAction("Exit", QKeySequence::Quit, this, &QWidget::close);
     QMenu* edit = menuBar()->addMenu("Edit");
@@ -355,7 +355,7 @@ void TForm1::UpdateCommandStates() {
     for (QAction* a : {DeleteAction, DissolveAction, TrimAction, AssembleAction}) a->setEnabled(false);
     if (NavigatorNBTreeView->Node.empty()) return;
     const bool any = !AssemblyProject->Sample.empty();
-    for (QAction* a : {SaveAction, NewAction, SearchAction}) a->setEnabled(any);
+    for (QAction* a : {SaveAction, NewAction, SaveMenuAction, NewMenuAction, SearchAction}) a->setEnabled(any);
     SelectionMenu->setEnabled(any);
     if (!any) return;
     int unassembled = 0;

@@ -73,6 +73,9 @@ public:
     QAction* AssembleAction = nullptr;
     QAction* SaveAction = nullptr;
     QAction* NewAction = nullptr;
+    // The Project menu's New and Save follow the toolbar's rule (nothing to save or clear: off).
+    QAction* NewMenuAction = nullptr;
+    QAction* SaveMenuAction = nullptr;
     QAction* SearchAction = nullptr;
     QAction* ExportConsensusAction = nullptr;
     QAction* ExportSequencesAction = nullptr;

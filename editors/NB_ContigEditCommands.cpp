@@ -139,9 +139,12 @@ void TContigEditForm::InsertColumn() {
 
 void TContigEditForm::DeleteColumn() {
     Snapshot("Delete column", TAffectsContig, kColumnStep, static_cast<uint32_t>(contigID), 0);
-    ampliko::DeleteColumn(MyAssemblyProject, contigID, ActualBasePos);
+    // Bases turned into gaps are an edit like any other: re-assembly becomes available.
+    if (ampliko::DeleteColumn(MyAssemblyProject, contigID, ActualBasePos))
+        Changed(ampliko::chBases);
+    else
+        EditDone();
     ComputeContigExtent();
-    Changed(ampliko::chBases);
     SetViewPostionInContig();
 }
 

@@ -186,9 +186,12 @@ private slots:
         f.resize(700, 300);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        // Column 3 holds G and a gap: not empty, so the kept bases become gaps in place.
+        // Column 3 holds G and a gap: not empty, so the kept bases become gaps in place, an edit
+        // after which re-assembly is offered.
+        QVERIFY(!f.ReAssembleSpeedButton->isEnabled());
         f.ActualBasePos = 3;
         f.DeleteColumn();
+        QVERIFY(f.ReAssembleSpeedButton->isEnabled());
         QCOMPARE(Project->Sample[0].SSSeq.size(), size_t{10});
         QCOMPARE(Current(*Project, 0, 3), uint8_t{0});
         QCOMPARE(OriginalCode(Project->Sample[0].SSSeq[2]), uint8_t{2});

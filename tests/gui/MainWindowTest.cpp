@@ -80,11 +80,14 @@ private slots:
     void commandStatesFollowTheSelection() {
         TForm1 w(Home->path().toStdString());
         TAssemblyProject& p = w.Project();
+        w.UpdateNavigator();
+        for (QAction* a : {w.NewAction, w.SaveAction, w.NewMenuAction, w.SaveMenuAction}) QVERIFY(!a->isEnabled());
         p.Contig.resize(1);
         AddSample(p, "in", 300, 1);
         AddSample(p, "a", 300);
         AddSample(p, "b", 300);
         w.UpdateNavigator();
+        for (QAction* a : {w.NewAction, w.SaveAction, w.NewMenuAction, w.SaveMenuAction}) QVERIFY(a->isEnabled());
         TNBTreeView& t = *w.NavigatorNBTreeView;
         auto select = [&](std::initializer_list<int> samples) {
             for (auto& n : t.Node) n.IsSelected = false;
