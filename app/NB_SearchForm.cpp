@@ -59,7 +59,7 @@ TSearchForm::TSearchForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     root->addWidget(top);
 
     MotifTreeView = new TNBTreeView;
-    MotifTreeView->Options = THighlightMouseOverNode | TAllowSelection;
+    MotifTreeView->Options = THighlightMouseOverNode | TAllowSelection | TAllowMultiSelection;
     const std::vector<QPixmap> images = NavigatorImages();
     MotifTreeView->ImageList = {images[2], images[4]};
     MotifTreeView->UseSystemPalette();
@@ -147,7 +147,10 @@ void TSearchForm::OpenSelectedHit() {
 
 void TSearchForm::DeleteSelectedSearches() {
     TNBTreeView& t = *MotifTreeView;
-    for (int i = static_cast<int>(t.Node.size()) - 1; i >= 0; --i)
-        if (t.Node[static_cast<size_t>(i)].IsSelected && t.Node[static_cast<size_t>(i)].ParentID == -1) t.DeleteNode(i);
+    // Chosen first: each deletion focuses (and so selects) the node that takes its place.
+    std::vector<int> searches;
+    for (int i = 0; i < static_cast<int>(t.Node.size()); ++i)
+        if (t.Node[static_cast<size_t>(i)].IsSelected && t.Node[static_cast<size_t>(i)].ParentID == -1) searches.push_back(i);
+    for (auto it = searches.rbegin(); it != searches.rend(); ++it) t.DeleteNode(*it);
     t.RePaint();
 }

@@ -45,8 +45,9 @@ private slots:
         p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
         p.SetBaseStatesInConsensusSequence(0);
         w.UpdateNavigator();
-        for (auto& n : w.NavigatorNBTreeView->Node) n.IsSelected = n.Data.NodeType == TNBNodeType::TSampleNode;
-        w.UpdateCommandStates();
+        TNBTreeView& navigator = *w.NavigatorNBTreeView;
+        for (auto& n : navigator.Node) n.IsSelected = n.Data.NodeType == TNBNodeType::TSampleNode;
+        navigator.OnSelectionChange(navigator); // as the tree reports a click
         TSearchForm& f = *w.SearchForm;
         f.MyAssemblyProject = &p;
         QString message;
@@ -81,6 +82,24 @@ private slots:
         f.MotifTreeView->Node[0].IsSelected = true;
         f.DeleteSelectedSearches();
         QCOMPARE(Captions(*f.MotifTreeView), QStringList{"Motif: GATT"});
+
+        // Searches are picked with Ctrl + click, several at once, and go together (the first,
+        // empty search stays).
+        for (auto& s : p.Sample) s.IsSelected = true;
+        for (const char* motif : {"GATT", "CCAA"}) {
+            f.MotifEdit->setText(motif);
+            f.Search();
+        }
+        TNBTreeView& t = *f.MotifTreeView;
+        t.resize(287, 235);
+        t.FullCollapse();
+        t.RePaint();
+        const auto rows = t.VisibleRows();
+        QCOMPARE(rows.size(), size_t{3});
+        for (auto& n : t.Node) n.IsSelected = false;
+        for (size_t r : {1, 2}) t.SurfaceMouseDown(QPoint(40, (rows[r].Top + rows[r].Bottom) / 2), Qt::ControlModifier);
+        f.DeleteSelectedSearches();
+        QCOMPARE(Captions(t), QStringList{"Motif: GATT"});
     }
 };
 
