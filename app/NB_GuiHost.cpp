@@ -10,7 +10,7 @@ namespace {
 class TProgressWindowReporter final : public TProgressReporter {
 public:
     explicit TProgressWindowReporter(QWidget* owner) : Form(owner) { Form.CreateAndShow(); }
-    bool Update(const std::string& step, int percent, const std::string& comment) override {
+    bool Update(const std::string& step, double percent, const std::string& comment) override {
         return Form.ShowProgessCheckCancelAction(QString::fromStdString(step), static_cast<float>(percent),
                                                  QString::fromStdString(comment));
     }

@@ -58,9 +58,10 @@ bool Contains(const std::string& a, const std::string& b) {
     return a.find(b) != std::string::npos;
 }
 
-// Removes the characters the database file cannot take in these fields, keeping the caret.
+// Removes the characters the database file cannot take in these fields on every change, typed,
+// pasted or loaded, keeping the caret.
 void KeepPlainText(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
         QString clean = text;
         int caret = edit->cursorPosition();
         for (int i = static_cast<int>(clean.size()) - 1; i >= 0; --i)
@@ -113,7 +114,7 @@ QString AddFoundMotifs(TAssemblyProject& p, const TVectormerItemArray& motifs, c
         r.cs_sequence = motif;
         p.ClippingRecord.push_back(r);
     }
-    if (motifs.empty()) return {};
+    if (motifs.empty()) return "No new vector motifs were found.";
     QString message =
         motifs.size() == 1 ? QString("1 new motif was found.") : QString::number(motifs.size()) + " new motifs were found.";
     if (present > 0) message += "\n" + QString::number(present) + " were already present in the vector-primer-database.";
@@ -453,7 +454,7 @@ void TTrimForm::FindNewVectorMotifs() {
     TVectormerItemArray motifs;
     MyAssemblyProject.Bit4FindPutativeVectors(motifs);
     const QString message = AddFoundMotifs(MyAssemblyProject, motifs, QDate::currentDate().toString("yyyy-MM-dd"));
-    if (!message.isEmpty()) ShowMessage(message);
+    ShowMessage(message);
     setEnabled(true);
     setFocus();
     RebuildClippingTree();

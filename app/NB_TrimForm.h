@@ -14,7 +14,7 @@ class QPlainTextEdit;
 class TNBTreeView;
 
 // Adds the motifs the vector finder returned as new primer records, unless a record already
-// holds them (or is held by them); returns the message for the user ("" when none came back).
+// holds them (or is held by them); returns the message for the user, also when none came back.
 QString AddFoundMotifs(TAssemblyProject& p, const TVectormerItemArray& motifs, const QString& date);
 
 // One primer or vector record.

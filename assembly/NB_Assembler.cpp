@@ -296,7 +296,7 @@ bool TAssemblyRun::Prepare() {
     Codes.assign(n, {});
     RevComp.assign(n, {});
     for (uint32_t i = 0; i < n; ++i) {
-        Progress->Update("Step 1/4: Preparing samples", static_cast<int>((i + 1) * 100 / n), "");
+        Progress->Update("Step 1/4: Preparing samples", 100.0 * static_cast<double>(i + 1) / static_cast<double>(n), "");
         const TSample& s = P.Sample[i];
         if (!s.IsSelected || s.RightTrim - s.LeftTrim + 1 < P.MinOverlap) continue;
         P.SeqsToAssemble.push_back(i);
@@ -393,7 +393,7 @@ bool TAssemblyRun::JoinOverlaps() {
         (Threaded ? "Step 4/4: Assembling " : "Step 3/4: Assembling ") + std::to_string(P.SeqsToAssemble.size()) + " samples";
     const size_t total = Overlaps.size();
     auto cancelled = [&](size_t joined) {
-        return Progress->Update(step, total ? static_cast<int>(joined * 100 / total) : 0,
+        return Progress->Update(step, total ? 100.0 * static_cast<double>(joined) / static_cast<double>(total) : 0.0,
                                 "Number of contigs: " + std::to_string(P.Contig.size()));
     };
     for (size_t k = 0; k < total; ++k) {

@@ -20,7 +20,7 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
         const std::string step = "Step 2/4: Layouting " + std::to_string(count) + " samples";
         size_t overlaps = 0;
         for (; searched < count; ++searched) {
-            if (Progress->Update(step, static_cast<int>(searched * 100 / count),
+            if (Progress->Update(step, 100.0 * static_cast<double>(searched) / static_cast<double>(count),
                                  "Number of overlaps: " + std::to_string(overlaps))) {
                 Progress->ResumeAfterCancel();
                 P.AddProjectCommentLine(">>>>> Indexing aborted by user! <<<<<");
@@ -57,7 +57,7 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
             while (done < count && !stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 const size_t d = done;
-                if (Progress->Update("Step 3/4: Indexing", static_cast<int>(d * 100 / count),
+                if (Progress->Update("Step 3/4: Indexing", 100.0 * static_cast<double>(d) / static_cast<double>(count),
                                      std::to_string(d) + " of " + std::to_string(count) + " samples, " + std::to_string(workers) +
                                          " workers. Elapsed Time: " + Elapsed()))
                     stop = true;

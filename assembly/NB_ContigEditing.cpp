@@ -234,7 +234,8 @@ int ReAssembleContig(TAssemblyProject& p, int anchor) {
         std::vector<uint32_t> failed;
         for (size_t i = 1; i < list.size(); ++i) {
             progress->Update("Re-assembling [" + std::to_string(list.size()) + " remaining]",
-                             static_cast<int>((i + 1) * 100 / list.size()), "Assembly cycle no. " + std::to_string(cycle));
+                             100.0 * static_cast<double>(i + 1) / static_cast<double>(list.size()),
+                             "Assembly cycle no. " + std::to_string(cycle));
             if (!p.Bit4AssembleBySeqIDs(static_cast<int>(list[0]), static_cast<int>(list[i]), true, false))
                 failed.push_back(list[i]);
         }

@@ -185,7 +185,7 @@ void TAssemblyProject::AssembleBySpecimen() {
         while (done < names.size() && !stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             if (progress->Update("Assembling specimen " + std::to_string(done + 1) + " of " + std::to_string(names.size()),
-                                 static_cast<int>(done * 100 / std::max<size_t>(names.size(), 1)), ""))
+                                 100.0 * static_cast<double>(done) / static_cast<double>(std::max<size_t>(names.size(), 1)), ""))
                 stop = true;
         }
     }

@@ -13,7 +13,9 @@ public:
     ~TStderrProgress() override {
         if (Shown) std::fputs("\r\033[K", stderr);
     }
-    bool Update(const std::string& step, int percent, const std::string& comment) override {
+    bool Update(const std::string& step, double fraction, const std::string& comment) override {
+        // Whole percents are enough on a terminal line, and spare redraws.
+        const int percent = static_cast<int>(fraction);
         if (percent == LastPercent && step == LastStep) return false;
         LastPercent = percent;
         LastStep = step;
@@ -37,7 +39,7 @@ private:
 
 class TNoProgress final : public TProgressReporter {
 public:
-    bool Update(const std::string&, int, const std::string&) override { return false; }
+    bool Update(const std::string&, double, const std::string&) override { return false; }
 };
 } // namespace
 

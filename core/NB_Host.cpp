@@ -3,7 +3,7 @@
 namespace {
 class TSilentProgress final : public TProgressReporter {
 public:
-    bool Update(const std::string&, int, const std::string&) override { return false; }
+    bool Update(const std::string&, double, const std::string&) override { return false; }
 };
 } // namespace
 

@@ -10,8 +10,9 @@
 class TProgressReporter {
 public:
     virtual ~TProgressReporter() = default;
-    // Shows the step, its percentage and a comment; true once the user has asked to cancel.
-    virtual bool Update(const std::string& step, int percent, const std::string& comment) = 0;
+    // Shows the step, its percentage (a fraction of 100) and a comment; true once the user has
+    // asked to cancel.
+    virtual bool Update(const std::string& step, double percent, const std::string& comment) = 0;
     // Forgets a cancel request and shows the window again: the run goes on with its next step.
     virtual void ResumeAfterCancel() {}
 };

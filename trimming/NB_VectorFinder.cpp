@@ -53,7 +53,7 @@ void TAssemblyProject::Bit4FindPutativeVectors(TVectormerItemArray& AVectomer, s
     TMotifTally tally;
     uint32_t hits = 0;
     for (int t = 0; t < kDraws; ++t) {
-        if (progress->Update("Searching vector/primer candidates", (t + 1) * 100 / kDraws,
+        if (progress->Update("Searching vector/primer candidates", 100.0 * (t + 1) / kDraws,
                              "Number of hits: " + std::to_string(hits)))
             break;
         const size_t c = drawSample();

@@ -54,6 +54,18 @@ private slots:
         QVERIFY(!form.ShowProgessCheckCancelAction("Step 3/4", 60, ""));
     }
 
+    // The engine's progress reaches the window with its fraction, not cut to a whole percent.
+    void hostProgressShowsTheFraction() {
+        TGuiHost host;
+        auto progress = host.CreateProgress("Assembly");
+        QVERIFY(!progress->Update("Step 1/4: Preparing samples", 100.0 / 3, ""));
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TProgressForm*>(w); form && form->isVisible())
+                for (QLabel* l : form->findChildren<QLabel*>()) shown << l->text();
+        QVERIFY2(shown.contains("33.3 %"), qPrintable(shown.join(" | ")));
+    }
+
     void configurationResetThenCancelKeepsDefaults() {
         TBaseColorTable palette = DefaultBaseColors();
         palette[8] = 0x123456;

@@ -135,6 +135,12 @@ private slots:
         QCOMPARE(editor.SequenceMemo->toPlainText(), QString("acgt"));
         QTest::keyClicks(editor.NameEdit, "M13 <rev> & \"x\"");
         QCOMPARE(editor.NameEdit->text(), QString("M13 rev  x"));
+        // A record loaded from a database written elsewhere is cleaned the same way.
+        TClippingRecord loaded = Record("T7 <prom> \"a\"", "primer", "ACGT");
+        loaded.cs_company = "A & B";
+        editor.Load(loaded, true);
+        QCOMPARE(editor.NameEdit->text(), QString("T7 prom a"));
+        QCOMPARE(editor.CompanyEdit->text(), QString("A  B"));
         editor.NameEdit->clear();
         editor.Save();
         QCOMPARE(messages.back(), QString("Please enter a name"));
@@ -154,7 +160,7 @@ private slots:
         QCOMPARE(p.ClippingRecord[1].cs_name, std::string("New motif #2 - 2026-12-15"));
         QVERIFY(p.ClippingRecord[1].cs_selected);
         QCOMPARE(AddFoundMotifs(p, {{LettersToCodes("AAAAAAAAAAAAAA"), 1}}, "d"), QString("1 new motif was found."));
-        QCOMPARE(AddFoundMotifs(p, {}, "d"), QString());
+        QCOMPARE(AddFoundMotifs(p, {}, "d"), QString("No new vector motifs were found."));
     }
 
 private:

@@ -55,7 +55,7 @@ namespace {
 class TRecordingProgress : public TProgressReporter {
 public:
     explicit TRecordingProgress(TRecordingHost& host) : Host(host) {}
-    bool Update(const std::string& step, int, const std::string&) override {
+    bool Update(const std::string& step, double, const std::string&) override {
         Host.ProgressSteps.push_back(step);
         return Host.CancelAfterUpdates >= 0 && static_cast<int>(Host.ProgressSteps.size()) > Host.CancelAfterUpdates;
     }
