@@ -24,6 +24,10 @@ QString NameFromCaption(const QString& caption, TNBNodeType type) {
     return at > 0 && caption.endsWith(type == TNBNodeType::TContigNode ? "]" : ")") ? caption.left(at) : caption;
 }
 
+TNavigator::TNavigator(TNBTreeView& tree, TAssemblyProject& project) : Tree(tree), Project(project) {
+    Tree.CaptionForEditing = [](const TNBTreeNode& n) { return NameFromCaption(n.Caption, n.Data.NodeType); };
+}
+
 void TNavigator::AddSampleNode(int sample, int parent) {
     const TSample& s = Project.Sample[static_cast<size_t>(sample)];
     const int node = Tree.AddNode(SampleNodeCaption(s), parent, SampleNodeImage(s));
@@ -84,18 +88,20 @@ bool TNavigator::ApplyRename() {
     if (id < 0 || static_cast<size_t>(id) >= Tree.Node.size()) return false;
     TNBTreeNode& n = Tree.Node[static_cast<size_t>(id)];
     const QString name = NameFromCaption(n.Caption, n.Data.NodeType);
+    bool changed = false;
     if (n.Data.NodeType == TNBNodeType::TContigNode) {
         TContig& c = Project.Contig[static_cast<size_t>(n.Data.ArrayID)];
+        changed = c.Name != name.toStdString();
         c.Name = name.toStdString();
         n.Caption = ContigNodeCaption(c);
     } else if (n.Data.NodeType == TNBNodeType::TSampleNode) {
         TSample& s = Project.Sample[static_cast<size_t>(n.Data.ArrayID)];
         const QByteArray bytes = name.toLatin1();
-        s.Name.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        const std::string renamed(bytes.constData(), static_cast<size_t>(bytes.size()));
+        changed = s.Name != renamed;
+        s.Name = renamed;
         n.Caption = SampleNodeCaption(s);
-    } else {
-        return false;
     }
     Tree.RePaint();
-    return true;
+    return changed;
 }

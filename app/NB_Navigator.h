@@ -20,7 +20,7 @@ QString NameFromCaption(const QString& caption, TNBNodeType type);
 // asks it; it holds no index arithmetic of its own.
 class TNavigator {
 public:
-    TNavigator(TNBTreeView& tree, TAssemblyProject& project) : Tree(tree), Project(project) {}
+    TNavigator(TNBTreeView& tree, TAssemblyProject& project);
 
     // The tree built afresh from the project; samples keep their selection.
     void Rebuild();
@@ -30,8 +30,8 @@ public:
     TNBNodeData SelectedNode() const;
     // The samples' selection taken from the tree: the one place where it is written.
     void CopySelectionToSamples();
-    // The caption just edited in the tree stored as the name of its contig or sample (its
-    // caption decorated again); false when the node names neither.
+    // The name just edited in the tree (the rename box offers the bare name) stored for its
+    // contig or sample, whose caption is decorated again; false when nothing changed.
     bool ApplyRename();
 
 private:

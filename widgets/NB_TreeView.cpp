@@ -779,14 +779,15 @@ void TNBTreeView::StartCaptionEdit() {
     const TRowGeometry g = CalculateNodeDimensions(FocusNodeLookupID);
     CaptionBeforeEdit = n.Caption;
     Renaming = true;
+    const QString text = CaptionForEditing ? CaptionForEditing(n) : n.Caption;
     {
         const QSignalBlocker block(CaptionEdit);
-        CaptionEdit->setText(n.Caption);
+        CaptionEdit->setText(text);
     }
-    CaptionEdit->setGeometry(g.x4 + CaptionSpacer, g.y2 - TextHeight() / 2, TextWidth(n.Caption + "A"), TextHeight());
+    CaptionEdit->setGeometry(g.x4 + CaptionSpacer, g.y2 - TextHeight() / 2, TextWidth(text + "A"), TextHeight());
     CaptionEdit->show();
     CaptionEdit->setFocus();
-    CaptionEdit->setCursorPosition(static_cast<int>(n.Caption.size()));
+    CaptionEdit->setCursorPosition(static_cast<int>(text.size()));
     RePaint();
 }
 

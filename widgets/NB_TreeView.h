@@ -128,6 +128,9 @@ public:
     // Raised after the tree's own handling.
     std::function<void(TNBTreeView&, QKeyEvent*)> OnKeyDown;
     std::function<void(TNBTreeView&, QPoint, Qt::KeyboardModifiers)> OnMouseDown;
+    // The text the rename box starts with (the caption unless replaced: an owner whose captions
+    // carry decoration offers the bare name).
+    std::function<QString(const TNBTreeNode&)> CaptionForEditing;
     // How the tree tells the user of a mistake (a message box unless replaced).
     std::function<void(const QString&)> ShowMessage;
 

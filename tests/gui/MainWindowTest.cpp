@@ -6,8 +6,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 void AddSample(TAssemblyProject& p, const std::string& name, size_t length, uint32_t contigId = 0) {
@@ -75,6 +78,46 @@ private slots:
         QCOMPARE(NameFromCaption("S1(L=679 of 800)", TNBNodeType::TSampleNode), QString("S1"));
         QCOMPARE(NameFromCaption("Renamed", TNBNodeType::TSampleNode), QString("Renamed"));
         QCOMPARE(NameFromCaption("Mine [3 samples, length: 9]", TNBNodeType::TContigNode), QString("Mine"));
+    }
+
+    // F2 offers the bare name; typing at its end and Enter store only the name (it goes into
+    // FASTA headers); Escape changes nothing and leaves the project unchanged.
+    void renameInPlaceEditsTheBareName() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        p.Contig.resize(1);
+        p.Contig[0].Name = "Contig 1";
+        AddSample(p, "in", 300, 1);
+        AddSample(p, "a", 300);
+        w.UpdateNavigator();
+        w.MarkSaved();
+        w.resize(360, 520);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TNBTreeView& t = *w.NavigatorNBTreeView;
+        const struct {
+            TNBNodeType type;
+            int id;
+            std::function<std::string()> name;
+        } cases[] = {{TNBNodeType::TSampleNode, 1, [&] { return p.Sample[1].Name; }},
+                     {TNBNodeType::TContigNode, 0, [&] { return p.Contig[0].Name; }}};
+        for (const auto& c : cases) {
+            const std::string before = c.name();
+            t.FocusOnNode(NodeOf(t, c.type, c.id));
+            QTest::keyClick(&t, Qt::Key_F2);
+            QCOMPARE(t.CaptionEditor()->text(), QString::fromStdString(before));
+            QTest::keyClicks(t.CaptionEditor(), "x");
+            QTest::keyClick(t.CaptionEditor(), Qt::Key_Escape);
+            QCOMPARE(c.name(), before);
+            QVERIFY(!w.HasUnsavedChanges());
+            t.FocusOnNode(NodeOf(t, c.type, c.id));
+            QTest::keyClick(&t, Qt::Key_F2);
+            QTest::keyClicks(t.CaptionEditor(), "x");
+            QTest::keyClick(t.CaptionEditor(), Qt::Key_Return);
+            QCOMPARE(c.name(), before + "x");
+            QVERIFY(w.HasUnsavedChanges());
+            w.MarkSaved();
+        }
     }
 
     void commandStatesFollowTheSelection() {
