@@ -246,7 +246,7 @@ void TForm1::BuildMenus() {
     MnuShowHelpHints = help->addAction("Show hints");
     MnuShowHelpHints->setCheckable(true);
     MnuShowHelpHints->setChecked(true);
-    connect(MnuShowHelpHints, &QAction::toggled, this, [this](bool on) { RichHints->SetHintActive(on); });
+    connect(MnuShowHelpHints, &QAction::toggled, this, [this](bool on) { RichHints->SetHintsShown(on); });
 }
 
 QWidget* TForm1::BuildNavigatorPanel() {

@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 #include <vector>
@@ -410,7 +411,15 @@ TNBCustomHTMLHint::~TNBCustomHTMLHint() {
     delete Shown;
 }
 
+void TNBCustomHTMLHint::SetHintsShown(bool shown) {
+    Shown_ = shown;
+    if (shown) return;
+    if (Shown) Shown->hide();
+    QToolTip::hideText();
+}
+
 bool TNBCustomHTMLHint::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !Shown_) return true; // the program's hints are off
     if (!Active || event->type() != QEvent::ToolTip) return QObject::eventFilter(watched, event);
     auto* control = qobject_cast<QWidget*>(watched);
     if (!control || control->toolTip().isEmpty()) return QObject::eventFilter(watched, event);

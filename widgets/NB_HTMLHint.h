@@ -76,6 +76,9 @@ public:
     void SetHintWidth(int width) { Width = std::min(width, 300); }
     bool HintActive() const { return Active; }
     void SetHintActive(bool active) { Active = active; }
+    // "Show hints" of the program: off, no hint of any kind shows anywhere in the application.
+    bool HintsShown() const { return Shown_; }
+    void SetHintsShown(bool shown);
     TNewHint* Balloon() const { return Shown; }
 
 protected:
@@ -85,5 +88,6 @@ private:
     int Width = 250;
     int PauseTime = 1000;
     bool Active = false;
+    bool Shown_ = true;
     TNewHint* Shown = nullptr;
 };

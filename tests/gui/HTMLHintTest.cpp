@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 const QColor kYellow(255, 247, 198);
@@ -102,6 +103,19 @@ private slots:
         hint.Balloon()->TheHintString.clear();
         QApplication::sendEvent(&button, &again);
         QVERIFY(hint.Balloon()->TheHintString.isEmpty());
+        QTRY_VERIFY(QToolTip::isVisible()); // balloons off: the plain tooltip shows
+        // Hints switched off for the program: not even the plain tooltip shows.
+        hint.SetHintsShown(false);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QHelpEvent off(QEvent::ToolTip, QPoint(5, 5), QPoint(300, 300));
+        QApplication::sendEvent(&button, &off);
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+        hint.SetHintsShown(true);
+        hint.SetHintActive(true);
+        QHelpEvent on(QEvent::ToolTip, QPoint(5, 5), QPoint(300, 300));
+        QApplication::sendEvent(&button, &on);
+        QCOMPARE(hint.Balloon()->TheHintString, button.toolTip());
     }
 };
 
