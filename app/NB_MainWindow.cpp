@@ -115,6 +115,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
     Editors = std::make_unique<TEditorRegistry>(*AssemblyProject, this);
     AssemblyProject->Observers.Subscribe([this](const ampliko::TProjectChange& change) {
+        if (change.What == ampliko::chDisplay) return;
         ProjectChanged = true;
         // A rename in the navigator is shown there already.
         if (change.Origin != NavigatorNBTreeView) UpdateNavigator();
@@ -565,7 +566,14 @@ void TForm1::SearchCommand() {
 
 void TForm1::ConfigurationCommand() {
     ConfigurationForm->SetParameters();
-    if (ConfigurationForm->exec() == QDialog::Accepted) ConfigurationForm->GetParameters();
+    if (ConfigurationForm->exec() != QDialog::Accepted) return;
+    ConfigurationForm->GetParameters();
+    ConfigurationChanged();
+}
+
+void TForm1::ConfigurationChanged() {
+    // Open editors and viewers draw with the new colours at once.
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chDisplay});
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

@@ -54,6 +54,8 @@ public:
     void DeleteSelectedSamples();
     void DissolveSelectedContigs();
     void SetReference(bool on);
+    // The configuration was changed: every open window redraws with it.
+    void ConfigurationChanged();
     // Brings the open editor of the contig to the front, or opens one.
     TContigEditForm* OpenContigEditForm(int AcID);
     TSingleSequenceEditForm* OpenSequenceEditForm(int AsID);

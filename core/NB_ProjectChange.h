@@ -18,6 +18,7 @@ enum TChangeKind : unsigned {
     chSettings = 16,
     chInfo = 32, // the project's name and comments
     chEverything = 63,
+    chDisplay = 64, // how things are drawn (colours of the configuration): nothing to save
 };
 
 // Old index → new index, -1 where the item is gone; empty when every index stayed.

@@ -76,7 +76,8 @@ void TEditorRegistry::CloseAll() {
 
 void TEditorRegistry::Follow(const ampliko::TProjectChange& change) {
     // Bases and trims changed in one contig concern no other contig's editor; viewers are cheap to redraw.
-    const bool contigsMoved = (change.What & (ampliko::chContigs | ampliko::chSamples | ampliko::chSettings)) != 0;
+    const bool contigsMoved =
+        (change.What & (ampliko::chContigs | ampliko::chSamples | ampliko::chSettings | ampliko::chDisplay)) != 0;
     FollowEach(ContigEditors, &TContigEditForm::contigID, change.ContigMap, Project.Contig.size(), change.Origin, contigsMoved,
                &TContigEditForm::ShowContig);
     FollowEach(SampleViewers, &TSingleSequenceEditForm::sequenceID, change.SampleMap, Project.Sample.size(), change.Origin, true,

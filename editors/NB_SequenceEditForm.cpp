@@ -345,6 +345,7 @@ void TSingleSequenceEditForm::ShowPosition(int position) {
 void TSingleSequenceEditForm::ShowSample(int sample) {
     sequenceID = sample;
     ShowDetails();
+    RedrawSequenceTrace();
 }
 
 void TSingleSequenceEditForm::keyPressEvent(QKeyEvent* e) {

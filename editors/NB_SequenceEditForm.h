@@ -24,7 +24,7 @@ public:
     void SetViewPosition();
     void RedrawSequenceTrace();
     void ShowDetails();
-    // Follows the sample to another index (it moved in the project).
+    // Shows the sample afresh, at its (possibly new) index.
     void ShowSample(int sample);
     // Centres the view on a position of the sample.
     void ShowPosition(int position);

@@ -180,6 +180,31 @@ private slots:
         QCOMPARE(f.EditSeqID, 2);
     }
 
+    // New colours from the configuration reach open editors at once, without counting as a
+    // change of the project.
+    void configurationRedrawsOpenEditors() {
+        TForm1 w(Home->filePath("window").toStdString());
+        MakeContig(w.Project(), {{"ACGTACGTAC"}, {"ACGTACGTAC"}});
+        w.UpdateNavigator();
+        w.MarkSaved();
+        TContigEditForm* f = w.OpenContigEditForm(0);
+        f->resize(700, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QTest::qWait(50);
+        struct TPaints : QObject {
+            int Count = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                Count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        f->SequenceImage->installEventFilter(&paints);
+        w.Project().BaseColors.fill(0x0000FF); // every base red
+        w.ConfigurationChanged();
+        QTRY_VERIFY(paints.Count > 0);
+        QVERIFY(!w.HasUnsavedChanges());
+    }
+
     void columnCommands() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"AC-TACGTAC"}, {"GTACGT", 4, 2, 6}});
         TContigEditForm f(*Project, 0);
