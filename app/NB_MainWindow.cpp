@@ -428,12 +428,16 @@ void TForm1::SaveProject() {
     SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName));
 }
 
+bool TForm1::SettleUnsavedChanges() {
+    if (!ProjectChanged || AssemblyProject->Sample.empty()) return true;
+    const auto answer = QMessageBox::question(this, "Please confirm", "Save changes to the project?",
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) return false;
+    return answer == QMessageBox::No || SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName));
+}
+
 void TForm1::NewProject() {
-    if (!AssemblyProject->Sample.empty()) {
-        const auto answer =
-            QMessageBox::question(this, "Please confirm", "Save changes to the project?", QMessageBox::Yes | QMessageBox::No);
-        if (answer == QMessageBox::Yes && !SaveProjectAs(QString())) return;
-    }
+    if (!SettleUnsavedChanges()) return;
     CloseEditors();
     AssemblyProject->Clear();
     AssemblyProject->SetProjectHasBeenChanged();
@@ -441,13 +445,7 @@ void TForm1::NewProject() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (ProjectChanged && !AssemblyProject->Sample.empty()) {
-        const auto answer = QMessageBox::question(this, "Please confirm", "Save changes to the project?",
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel ||
-            (answer == QMessageBox::Yes && !SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName))))
-            return event->ignore();
-    }
+    if (!SettleUnsavedChanges()) return event->ignore();
     if (const QStringList failures = SaveUserFiles(); !failures.isEmpty())
         QMessageBox::warning(this, "Ampliko", "These could not be saved:\n\n" + failures.join("\n"));
     event->accept();

@@ -124,6 +124,9 @@ private:
     QStringList SaveUserFiles();
     std::vector<uint32_t> Selected(TNBNodeType type) const;
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
+    // Changes not saved yet: asks whether to save them (Yes saves first); false when the user
+    // cancels or the save fails. Nothing to ask about: true at once.
+    bool SettleUnsavedChanges();
     // The save dialog, then the project written under the busy cursor; false when cancelled or failed.
     bool SaveProjectAs(const QString& name);
 

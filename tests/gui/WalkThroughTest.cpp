@@ -144,6 +144,12 @@ private slots:
         w.SaveAction->trigger();
         QVERIFY(QFileInfo::exists(work.filePath("session.xml")));
 
+        // Saved: New asks nothing. Changed: it asks, and Cancel keeps the project.
+        QVERIFY(!w.HasUnsavedChanges());
+        p.SetProjectHasBeenChanged({ampliko::chInfo});
+        PressButton("Cancel");
+        w.NewAction->trigger();
+        QCOMPARE(p.Sample.size(), size_t{2});
         PressButton("No");
         w.NewAction->trigger();
         QVERIFY(p.Sample.empty() && p.Contig.empty());
