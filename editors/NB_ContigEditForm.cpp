@@ -780,7 +780,7 @@ void TContigEditForm::SequenceMouseMove(QMouseEvent* e) {
     SequenceImage->unsetCursor();
     HoverMark = TTrimMark::None;
     const int sample = SampleAtY(static_cast<int>(e->position().y()));
-    if (sample < 0) return;
+    if (sample < 0) return SequenceImage->setToolTip(QString()); // no row, no hint of the last one
     MouseHoverOverID = sample;
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(sample)];
     QString hint;

@@ -205,6 +205,20 @@ private slots:
         QVERIFY(!w.HasUnsavedChanges());
     }
 
+    // Below the last row the hint of a row left before goes.
+    void hintGoesBelowTheRows() {
+        MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}});
+        TContigEditForm f(*Project, 0);
+        f.resize(700, 300);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const int below = f.SequenceImage->height() - 2;
+        QVERIFY(f.SampleAtY(below) < 0);
+        f.SequenceImage->setToolTip("<b>Annotation:</b><br>an earlier row's");
+        QTest::mouseMove(f.SequenceImage, QPoint(f.SequenceImage->width() / 2, below));
+        QTRY_VERIFY(f.SequenceImage->toolTip().isEmpty());
+    }
+
     void columnCommands() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"AC-TACGTAC"}, {"GTACGT", 4, 2, 6}});
         TContigEditForm f(*Project, 0);
