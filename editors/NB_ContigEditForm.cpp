@@ -273,10 +273,11 @@ QWidget* TContigEditForm::BuildToolPanel() {
         ToolButton(Glyph(TGlyph::DeleteColumn, 24), "Delete col.", "<b>Delete column</b> at actual alignment position");
     InsertColumnAction->setIcon(insert->icon());
     DeleteColumnAction->setIcon(remove->icon());
-    insert->setDefaultAction(InsertColumnAction);
-    remove->setDefaultAction(DeleteColumnAction);
+    // The hints first: a button takes its action's hint (so far only the action's one word).
     InsertColumnAction->setToolTip(insert->toolTip());
     DeleteColumnAction->setToolTip(remove->toolTip());
+    insert->setDefaultAction(InsertColumnAction);
+    remove->setDefaultAction(DeleteColumnAction);
     InsertColumnAction->setEnabled(false);
     DeleteColumnAction->setEnabled(false);
     connect(reverse, &QToolButton::clicked, this, &TContigEditForm::ReverseComplement);

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 struct TRead {
     std::string letters;
@@ -205,13 +207,19 @@ private slots:
         QVERIFY(!w.HasUnsavedChanges());
     }
 
-    // Below the last row the hint of a row left before goes.
-    void hintGoesBelowTheRows() {
+    // The column buttons show their whole hints; below the last row the hint of a row left
+    // before goes.
+    void hintsOfTheColumnButtonsAndBelowTheRows() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}});
         TContigEditForm f(*Project, 0);
         f.resize(700, 300);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
+        for (const QString& column : {QString("Insert column"), QString("Delete column")}) {
+            const QString full = "<b>" + column + "</b> at actual alignment position";
+            const auto buttons = f.findChildren<QToolButton*>();
+            QVERIFY(std::any_of(buttons.begin(), buttons.end(), [&](QToolButton* b) { return b->toolTip() == full; }));
+        }
         const int below = f.SequenceImage->height() - 2;
         QVERIFY(f.SampleAtY(below) < 0);
         f.SequenceImage->setToolTip("<b>Annotation:</b><br>an earlier row's");
