@@ -25,9 +25,12 @@ TClearRange ClearRange(const TSample& s) {
     return r;
 }
 
-std::vector<TColumnCounts> CountColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
-                                        int64_t count) {
-    std::vector<TColumnCounts> counts(static_cast<size_t>(std::max<int64_t>(count, 0)));
+namespace {
+// Calls visit(sample, position, slot) for every kept position of the samples that falls in the
+// `count` columns from `firstColumn` on; slot counts from 0 at firstColumn.
+template <class Visit>
+void EachKeptPositionInColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn, int64_t count,
+                               Visit visit) {
     for (uint32_t id : ids) {
         if (id >= samples.size()) continue;
         const TSample& s = samples[id];
@@ -35,10 +38,20 @@ std::vector<TColumnCounts> CountColumns(const TSampleArray& samples, const std::
         // Column x holds position x - Offset.
         const int64_t from = std::max(r.First, firstColumn - s.Offset);
         const int64_t to = std::min(r.Last, firstColumn + count - 1 - s.Offset);
-        for (int64_t p = from; p <= to; ++p)
-            counts[static_cast<size_t>(p + s.Offset - firstColumn)].Count(
-                static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[p - 1]) >> 4));
+        for (int64_t p = from; p <= to; ++p) visit(s, p, static_cast<size_t>(p + s.Offset - firstColumn));
     }
+}
+
+uint8_t CurrentCodeAt(const TSample& s, int64_t p) {
+    return static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[p - 1]) >> 4);
+}
+} // namespace
+
+std::vector<TColumnCounts> CountColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
+                                        int64_t count) {
+    std::vector<TColumnCounts> counts(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    EachKeptPositionInColumns(samples, ids, firstColumn, count,
+                              [&](const TSample& s, int64_t p, size_t slot) { counts[slot].Count(CurrentCodeAt(s, p)); });
     return counts;
 }
 
@@ -69,26 +82,19 @@ namespace {
 std::string QualityConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
                                       int64_t count, int margin) {
     std::vector<std::array<double, 5>> sums(static_cast<size_t>(std::max<int64_t>(count, 0)), std::array<double, 5>{});
-    for (uint32_t id : ids) {
-        if (id >= samples.size()) continue;
-        const TSample& s = samples[id];
-        const TClearRange r = ClearRange(s);
-        const int64_t from = std::max(r.First, firstColumn - s.Offset);
-        const int64_t to = std::min(r.Last, firstColumn + count - 1 - s.Offset);
-        for (int64_t p = from; p <= to; ++p) {
-            auto& column = sums[static_cast<size_t>(p + s.Offset - firstColumn)];
-            const auto e = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[p - 1]) >> 4);
-            const double weight = PositionWeight(s, p);
-            if (e == 0) {
-                column[0] += weight;
-                continue;
-            }
-            // An ambiguity spreads its weight over the bases it stands for.
-            const int bits = std::popcount(e);
-            for (int b = 0; b < 4; ++b)
-                if (e & (1 << b)) column[1 + b] += weight / bits;
+    EachKeptPositionInColumns(samples, ids, firstColumn, count, [&](const TSample& s, int64_t p, size_t slot) {
+        auto& column = sums[slot];
+        const uint8_t e = CurrentCodeAt(s, p);
+        const double weight = PositionWeight(s, p);
+        if (e == 0) {
+            column[0] += weight;
+            return;
         }
-    }
+        // An ambiguity spreads its weight over the bases it stands for.
+        const int bits = std::popcount(e);
+        for (int b = 0; b < 4; ++b)
+            if (e & (1 << b)) column[1 + b] += weight / bits;
+    });
     std::string out(sums.size(), '\0');
     for (size_t i = 0; i < sums.size(); ++i) out[i] = static_cast<char>(QualityColumnCode(sums[i], margin));
     return out;
