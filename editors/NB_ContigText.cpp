@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -69,14 +70,22 @@ std::string AllText(const TAssemblyProject& p, int contigID) {
 std::string ContigStatisticsText(const TAssemblyProject& p, int contigID) {
     const TContig& c = p.Contig[static_cast<size_t>(contigID)];
     const size_t n = c.SeqID.size();
+    // The kept regions as columns, in the order they start: after a reverse complement the list
+    // runs the other way, but neighbours by position stay neighbours.
+    struct TKept {
+        int64_t First, Last;
+    };
+    std::vector<TKept> kept;
+    for (uint32_t id : c.SeqID) {
+        const TSample& s = p.Sample[id];
+        kept.push_back({static_cast<int64_t>(s.Offset) + s.LeftTrim, static_cast<int64_t>(s.Offset) + s.RightTrim});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const TKept& x, const TKept& y) { return x.First < y.First; });
     // Overlaps as unsigned 32-bit numbers: kept regions that do not meet count as very long.
     uint32_t lowest = static_cast<uint32_t>(c.Consensus.size()), highest = 0;
     double sum = 0;
     for (size_t k = 0; k + 1 < n; ++k) {
-        const TSample& a = p.Sample[c.SeqID[k]];
-        const TSample& b = p.Sample[c.SeqID[k + 1]];
-        const auto overlap =
-            static_cast<uint32_t>((static_cast<int64_t>(a.Offset) + a.RightTrim) - (static_cast<int64_t>(b.Offset) + b.LeftTrim));
+        const auto overlap = static_cast<uint32_t>(kept[k].Last - kept[k + 1].First);
         lowest = std::min(lowest, overlap);
         highest = std::max(highest, overlap);
         sum += overlap;

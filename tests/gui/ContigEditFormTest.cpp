@@ -428,6 +428,9 @@ private slots:
         QVERIFY(stats.find("Minimum overlap length: \t50 bp") != std::string::npos);
         QVERIFY(stats.find("Maximum overlap length: \t99 bp") != std::string::npos);
         QVERIFY(stats.find("Mean overlap length: \t74.5 bp") != std::string::npos);
+        // Listed the other way round (as after a reverse complement): the same overlaps.
+        p.Contig[0].SeqID = {2, 1, 0};
+        QCOMPARE(ContigStatisticsText(p, 0), stats);
     }
 
     // Re-assembly splits the contig in two; undoing it takes the second away with its editor.
