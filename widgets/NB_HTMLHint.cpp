@@ -394,7 +394,11 @@ public:
 };
 } // namespace
 
-TNBCustomHTMLHint::TNBCustomHTMLHint(QObject* parent) : QObject(parent) {
+TNBCustomHTMLHint::TNBCustomHTMLHint(QObject* parent) : QObject(parent), HideTimer(new QTimer(this)) {
+    HideTimer->setSingleShot(true);
+    connect(HideTimer, &QTimer::timeout, this, [this] {
+        if (Shown) Shown->hide();
+    });
     qApp->installEventFilter(this);
     SetHintPauseTime(PauseTime);
 }
@@ -426,6 +430,7 @@ bool TNBCustomHTMLHint::eventFilter(QObject* watched, QEvent* event) {
     if (!Shown) Shown = new TNewHint(*this);
     const QPoint pointer = static_cast<QHelpEvent*>(event)->globalPos();
     Shown->ActivateHint(pointer, control->toolTip(), control);
-    QTimer::singleShot(HintHideDelay(control->toolTip()), Shown, &QWidget::hide);
+    // One timer for the balloon: a new hint gets its whole time, not what is left of the last one's.
+    HideTimer->start(HintHideDelay(control->toolTip()));
     return true;
 }

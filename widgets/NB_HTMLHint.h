@@ -35,6 +35,7 @@ THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight
 // How long a hint stays: 60 ms per character, at least three seconds.
 int HintHideDelay(const QString& hint);
 
+class QTimer;
 class TNBCustomHTMLHint;
 
 // The balloon: the rendered text in a rounded box with a pointer and a dotted shadow over what
@@ -89,5 +90,6 @@ private:
     int PauseTime = 1000;
     bool Active = false;
     bool Shown_ = true;
+    QTimer* HideTimer;
     TNewHint* Shown = nullptr;
 };

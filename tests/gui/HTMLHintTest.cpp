@@ -83,6 +83,26 @@ private slots:
         QCOMPARE(p.Direction, hdUpLeft);
     }
 
+    // Each hint gets its own time: the first one's timer does not cut the second one short.
+    void aSecondHintKeepsItsWholeTime() {
+        TNBCustomHTMLHint hint;
+        hint.SetHintActive(true);
+        QPushButton first("First"), second("Second");
+        first.setToolTip("short"); // shown for the minimum of 3 s
+        second.setToolTip("also short");
+        first.show();
+        second.show();
+        QHelpEvent atFirst(QEvent::ToolTip, QPoint(5, 5), QPoint(300, 300));
+        QApplication::sendEvent(&first, &atFirst);
+        QTest::qWait(2000);
+        QHelpEvent atSecond(QEvent::ToolTip, QPoint(5, 5), QPoint(300, 300));
+        QApplication::sendEvent(&second, &atSecond);
+        QTest::qWait(1500); // past the first hint's 3 s, within the second's
+        QVERIFY(hint.Balloon()->isVisible());
+        QCOMPARE(hint.Balloon()->TheHintString, QString("also short"));
+        QTRY_VERIFY_WITH_TIMEOUT(!hint.Balloon()->isVisible(), 3000);
+    }
+
     void balloonTakesOverTooltips() {
         TNBCustomHTMLHint hint;
         hint.HintColor = kYellow;
