@@ -4,8 +4,12 @@
 #include "editors/NB_SequenceEditForm.h"
 
 namespace {
-// Brings the open window that shows `id` to the front (null when none does); closed ones leave the list.
-template <typename Form> Form* RaiseOpen(std::vector<QPointer<Form>>& open, int Form::*shown, int id) {
+// The open window that shows `id`, brought to the front, or a new one; null for an index outside
+// `count`. Closed windows leave the list.
+template <typename Form>
+Form* OpenOrRaise(std::vector<QPointer<Form>>& open, int Form::*shown, int id, size_t count, TAssemblyProject& project,
+                  QWidget* parent) {
+    if (id < 0 || static_cast<size_t>(id) >= count) return nullptr;
     std::erase_if(open, [](const QPointer<Form>& f) { return f.isNull(); });
     for (const auto& form : open)
         if (form.data()->*shown == id) {
@@ -13,7 +17,10 @@ template <typename Form> Form* RaiseOpen(std::vector<QPointer<Form>>& open, int 
             form->activateWindow();
             return form;
         }
-    return nullptr;
+    auto* form = new Form(project, id, parent);
+    open.emplace_back(form);
+    form->show();
+    return form;
 }
 
 // Each window follows its item to the index the change moved it to; windows whose item is gone
@@ -48,21 +55,11 @@ TEditorRegistry::~TEditorRegistry() {
 }
 
 TContigEditForm* TEditorRegistry::OpenContig(int contig) {
-    if (contig < 0 || static_cast<size_t>(contig) >= Project.Contig.size()) return nullptr;
-    if (TContigEditForm* open = RaiseOpen(ContigEditors, &TContigEditForm::contigID, contig)) return open;
-    auto* editor = new TContigEditForm(Project, contig, Parent);
-    ContigEditors.emplace_back(editor);
-    editor->show();
-    return editor;
+    return OpenOrRaise(ContigEditors, &TContigEditForm::contigID, contig, Project.Contig.size(), Project, Parent);
 }
 
 TSingleSequenceEditForm* TEditorRegistry::OpenSample(int sample) {
-    if (sample < 0 || static_cast<size_t>(sample) >= Project.Sample.size()) return nullptr;
-    if (TSingleSequenceEditForm* open = RaiseOpen(SampleViewers, &TSingleSequenceEditForm::sequenceID, sample)) return open;
-    auto* viewer = new TSingleSequenceEditForm(Project, sample, Parent);
-    SampleViewers.emplace_back(viewer);
-    viewer->show();
-    return viewer;
+    return OpenOrRaise(SampleViewers, &TSingleSequenceEditForm::sequenceID, sample, Project.Sample.size(), Project, Parent);
 }
 
 void TEditorRegistry::CloseAll() {
