@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace ampliko;
+
 namespace {
 const QString kOrange = "color: rgb(255, 190, 0);";
 
@@ -49,7 +51,7 @@ double Decimal(const QString& text) {
 }
 } // namespace
 
-QString FormatPercentSetting(float value) {
+QString ampliko::FormatPercentSetting(float value) {
     return QString::number(static_cast<double>(value), 'g', 7);
 }
 
@@ -204,7 +206,7 @@ void TAssemblyForm::Store(TAssemblyProject& p) {
     p.SpecimenPattern = SpecimenPatternEdit->text().trimmed().toStdString();
 }
 
-ampliko::TProjectChange AssembleWithReport(TAssemblyProject& p) {
+ampliko::TProjectChange ampliko::AssembleWithReport(TAssemblyProject& p) {
     const auto started = std::chrono::steady_clock::now();
     const QDateTime startTime = QDateTime::currentDateTime();
     p.AddProjectCommentLine("\r\n*** Contig Assembly **********************************************");

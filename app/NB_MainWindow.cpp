@@ -45,6 +45,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace ampliko;
+
 namespace colours = ampliko::colours;
 
 namespace {
@@ -72,7 +74,7 @@ struct TBusyCursor {
 };
 } // namespace
 
-QString ProjectStatistics(const TAssemblyProject& p) {
+QString ampliko::ProjectStatistics(const TAssemblyProject& p) {
     const double n = static_cast<double>(p.Sample.size());
     double length = 0, trimmed = 0, phredSum = 0, phredCount = 0;
     for (const auto& s : p.Sample) {
@@ -626,7 +628,7 @@ void TForm1::TrimCommand() {
     activateWindow();
 }
 
-QString ManualPath() {
+QString ampliko::ManualPath() {
     // Installed beside the program's share folder, or beside the program in a build.
     const QString dir = QApplication::applicationDirPath();
     for (const QString& candidate : {dir + "/../share/ampliko/manual.html", dir + "/manual.html"})

@@ -28,10 +28,12 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 
+namespace ampliko {
 // Where the user manual lies: installed beside the program ("" when it cannot be found).
 QString ManualPath();
 // The statistics of the project-information dialog.
 QString ProjectStatistics(const TAssemblyProject& p);
+} // namespace ampliko
 
 // The main window: the project navigator and every command that works on the whole project.
 class TForm1 : public QMainWindow {

@@ -1,23 +1,25 @@
 #include "app/NB_Navigator.h"
 
-QString SampleNodeCaption(const TSample& s) {
+using namespace ampliko;
+
+QString ampliko::SampleNodeCaption(const TSample& s) {
     return QString::fromLatin1(s.Name.data(), static_cast<qsizetype>(s.Name.size())) +
            "(L=" + QString::number(static_cast<qint64>(s.RightTrim) - static_cast<qint64>(s.LeftTrim)) + " of " +
            QString::number(s.SSSeq.size()) + ")";
 }
 
-QString ContigNodeCaption(const TContig& c) {
+QString ampliko::ContigNodeCaption(const TContig& c) {
     const QString name = c.Name.empty() ? QString("No name") : QString::fromStdString(c.Name);
     return name + " [" + QString::number(c.SeqID.size()) + " samples, length: " + QString::number(c.Consensus.size()) + "]";
 }
 
-int SampleNodeImage(const TSample& s) {
+int ampliko::SampleNodeImage(const TSample& s) {
     const bool trimmed = s.LeftTrim >= 2 || s.RightTrim < s.SSSeq.size();
     const int image = (s.IsReverseComplementary ? 4 : 2) + (trimmed ? 1 : 0);
     return s.SampleType == stReference ? image + 5 : image;
 }
 
-QString NameFromCaption(const QString& caption, TNBNodeType type) {
+QString ampliko::NameFromCaption(const QString& caption, TNBNodeType type) {
     // The decoration is stripped when it is still there; a name typed without it stays whole.
     const QString marker = type == TNBNodeType::TContigNode ? " [" : "(L=";
     const qsizetype at = caption.lastIndexOf(marker);

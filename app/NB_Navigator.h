@@ -7,6 +7,7 @@
 
 #include <vector>
 
+namespace ampliko {
 // Caption of a sample node: the name, then the clear-range length and the sequence length.
 QString SampleNodeCaption(const TSample& s);
 QString ContigNodeCaption(const TContig& c);
@@ -14,6 +15,7 @@ QString ContigNodeCaption(const TContig& c);
 int SampleNodeImage(const TSample& s);
 // What a renamed caption stores: the name without the decoration the caption carries.
 QString NameFromCaption(const QString& caption, TNBNodeType type);
+} // namespace ampliko
 
 // The project navigator's side of the tree: it builds the nodes from the project, names them,
 // and maps the tree's selection and renames back onto samples and contigs. The main window only

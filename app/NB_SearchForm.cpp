@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace ampliko;
+
 namespace {
 QString Bytes(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<int>(s.size()));

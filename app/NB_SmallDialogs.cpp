@@ -17,10 +17,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-QColor ColorOfValue(int32_t v) {
+using namespace ampliko;
+
+QColor ampliko::ColorOfValue(int32_t v) {
     return QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255);
 }
-int32_t ValueOfColor(const QColor& c) {
+int32_t ampliko::ValueOfColor(const QColor& c) {
     return c.red() | c.green() << 8 | c.blue() << 16;
 }
 
@@ -116,7 +118,7 @@ bool TConfigurationForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-std::pair<QString, QString> SplitVersionText(const QString& version) {
+std::pair<QString, QString> ampliko::SplitVersionText(const QString& version) {
     const int dot = version.lastIndexOf('.');
     if (dot < 0) return {};
     return {"Version " + version.left(dot), "[Build " + version.mid(dot + 1) + "]"};

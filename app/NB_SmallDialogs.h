@@ -14,8 +14,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
+namespace ampliko {
 QColor ColorOfValue(int32_t bbggrr);
 int32_t ValueOfColor(const QColor& c);
+} // namespace ampliko
 
 // The four nucleotide colours of the palette: A, C, G and T.
 class QSpinBox;
@@ -44,8 +46,10 @@ private:
     std::array<QColor, 4> Colors;
 };
 
+namespace ampliko {
 // "1.0.2.345" → ("Version 1.0.2", "[Build 345]"); no dot → two empty texts.
 std::pair<QString, QString> SplitVersionText(const QString& version);
+} // namespace ampliko
 
 // The start-up window: title, version and build; closes on a click or after two seconds.
 class TSplashScreen : public QDialog {

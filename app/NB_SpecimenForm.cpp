@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using namespace ampliko;
+
 namespace {
 // Table cells that sort by number where the column holds numbers.
 class TCell : public QTableWidgetItem {

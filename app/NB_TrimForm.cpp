@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <climits>
 
+using namespace ampliko;
+
 namespace {
 constexpr const char* kAverage = "average quality value higher than";
 constexpr const char* kContributing = "quality values contributing to x% of all quality values";
@@ -96,7 +98,7 @@ QString SequenceLettersOnly(const QString& text) {
 }
 } // namespace
 
-QString AddFoundMotifs(TAssemblyProject& p, const TVectormerItemArray& motifs, const QString& date) {
+QString ampliko::AddFoundMotifs(TAssemblyProject& p, const TVectormerItemArray& motifs, const QString& date) {
     int present = 0;
     for (size_t k = 0; k < motifs.size(); ++k) {
         const std::string& motif = motifs[k].Motif;

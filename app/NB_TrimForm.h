@@ -13,9 +13,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class TNBTreeView;
 
+namespace ampliko {
 // Adds the motifs the vector finder returned as new primer records, unless a record already
 // holds them (or is held by them); returns the message for the user, also when none came back.
 QString AddFoundMotifs(TAssemblyProject& p, const TVectormerItemArray& motifs, const QString& date);
+} // namespace ampliko
 
 // One primer or vector record.
 class TEditPrimerVectorForm : public QDialog {

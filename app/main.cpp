@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+using namespace ampliko;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ampliko");

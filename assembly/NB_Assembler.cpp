@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ampliko;
+
 std::string FormatElapsedTime(uint64_t t) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%dh : %dm : %ds : %dms", static_cast<int>(t / 3600000),
@@ -18,14 +20,14 @@ std::string FormatElapsedTime(uint64_t t) {
     return buf;
 }
 
-uint16_t KmerKey(std::string_view seqBytes, size_t start) {
+uint16_t ampliko::KmerKey(std::string_view seqBytes, size_t start) {
     unsigned key = 0;
     for (size_t i = start; i < start + 8 && i < seqBytes.size(); ++i)
         key = (key << 2) | KmerDigit(static_cast<uint8_t>(seqBytes[i]));
     return static_cast<uint16_t>(key);
 }
 
-const std::array<uint16_t, 65536>& ReverseComplementKeys() {
+const std::array<uint16_t, 65536>& ampliko::ReverseComplementKeys() {
     static const auto table = [] {
         std::array<uint16_t, 65536> t{};
         for (unsigned key = 0; key < 65536; ++key) {
@@ -442,7 +444,7 @@ bool TAssemblyRun::JoinOverlap(const TLayoutOverlap& o) {
     return false;
 }
 
-void AlignQualityWithGaps(TSample& s) {
+void ampliko::AlignQualityWithGaps(TSample& s) {
     if (s.QualityScores.empty() || s.QualityScores.size() == s.SSSeq.size()) return;
     std::string q(s.SSSeq.size(), '\0');
     size_t next = 0;

@@ -9,6 +9,7 @@
 // "%dh : %dm : %ds : %dms" of a number of milliseconds.
 std::string FormatElapsedTime(uint64_t milliseconds);
 
+namespace ampliko {
 // Key of the 8-mer of sequence bytes starting at 0-based index `start`: one 2-bit digit per
 // base (T 0, G 1, C 2, A 3; gaps and ambiguities count as T), first base most significant.
 uint16_t KmerKey(std::string_view seqBytes, size_t start);
@@ -18,6 +19,7 @@ const std::array<uint16_t, 65536>& ReverseComplementKeys();
 
 // How many workers the threaded run searches with: one per processor core.
 unsigned IndexingWorkerCount();
+} // namespace ampliko
 
 // Which 8-mers of a sample fast search looks up (all are indexed): asked once per 8-mer after
 // the first, which is always looked up; every (limit div 10)-th is.

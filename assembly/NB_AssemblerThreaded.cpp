@@ -7,7 +7,9 @@
 #include <mutex>
 #include <thread>
 
-unsigned IndexingWorkerCount() {
+using namespace ampliko;
+
+unsigned ampliko::IndexingWorkerCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

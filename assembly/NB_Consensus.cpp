@@ -7,6 +7,8 @@
 #include <bit>
 #include <limits>
 
+using namespace ampliko;
+
 void TColumnCounts::Count(uint8_t e, int sign) {
     const auto d = static_cast<uint32_t>(sign);
     if (e == 0) {
@@ -17,7 +19,7 @@ void TColumnCounts::Count(uint8_t e, int sign) {
         if (e & (1 << b)) n[1 + b] += d;
 }
 
-TClearRange ClearRange(const TSample& s) {
+TClearRange ampliko::ClearRange(const TSample& s) {
     const auto len = static_cast<int64_t>(s.SSSeq.size());
     TClearRange r;
     r.First = s.LeftTrim == 0 ? 1 : s.LeftTrim;
@@ -47,15 +49,15 @@ uint8_t CurrentCodeAt(const TSample& s, int64_t p) {
 }
 } // namespace
 
-std::vector<TColumnCounts> CountColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
-                                        int64_t count) {
+std::vector<TColumnCounts> ampliko::CountColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
+                                                 int64_t firstColumn, int64_t count) {
     std::vector<TColumnCounts> counts(static_cast<size_t>(std::max<int64_t>(count, 0)));
     EachKeptPositionInColumns(samples, ids, firstColumn, count,
                               [&](const TSample& s, int64_t p, size_t slot) { counts[slot].Count(CurrentCodeAt(s, p)); });
     return counts;
 }
 
-uint8_t ColumnCode(const TColumnCounts& c, int consensusType) {
+uint8_t ampliko::ColumnCode(const TColumnCounts& c, int consensusType) {
     uint8_t code = 0;
     if (consensusType != ctMajorityRule) {
         for (int b = 0; b < 4; ++b)
@@ -68,7 +70,7 @@ uint8_t ColumnCode(const TColumnCounts& c, int consensusType) {
     return code;
 }
 
-uint8_t QualityColumnCode(const std::array<double, 5>& sums, int margin) {
+uint8_t ampliko::QualityColumnCode(const std::array<double, 5>& sums, int margin) {
     const double bestBase = *std::max_element(sums.begin() + 1, sums.end());
     if (bestBase <= 0 && sums[0] <= 0) return 15; // no sample covers the column
     if (sums[0] > bestBase) return 0;
@@ -101,8 +103,8 @@ std::string QualityConsensusOfColumns(const TSampleArray& samples, const std::ve
 }
 } // namespace
 
-std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn, int64_t count,
-                               int consensusType, int qualityMargin) {
+std::string ampliko::ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
+                                        int64_t count, int consensusType, int qualityMargin) {
     if (consensusType == ctQuality) return QualityConsensusOfColumns(samples, ids, firstColumn, count, qualityMargin);
     const auto counts = CountColumns(samples, ids, firstColumn, count);
     std::string out(counts.size(), '\0');
@@ -133,7 +135,7 @@ std::string TAssemblyProject::CreateGlobalConsensusSequence(int AcID) {
     return CreateLocalConsensusSequence(AcID, 1, static_cast<uint32_t>(end - start), c.ConsensusType);
 }
 
-int PositionWeight(const TSample& s, int64_t p) {
+int ampliko::PositionWeight(const TSample& s, int64_t p) {
     if (s.QualityScores.empty()) return kAssumedPhred;
     const auto len = static_cast<int64_t>(s.SSSeq.size());
     auto isGap = [&](int64_t k) { return (static_cast<uint8_t>(s.SSSeq[k - 1]) >> 4) == 0; };

@@ -20,6 +20,7 @@ struct TClearRange {
     int64_t First = 1;
     int64_t Last = 0;
 };
+namespace ampliko {
 TClearRange ClearRange(const TSample& s);
 
 // Counts of the columns first ... first + count - 1 over the clear ranges of the samples.
@@ -36,10 +37,13 @@ std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<ui
 
 // The quality rule's code of one column from its summed weights (gap, T, G, C, A).
 uint8_t QualityColumnCode(const std::array<double, 5>& sums, int margin);
+} // namespace ampliko
 
 // Phred qualities count this much for reads that have none.
 inline constexpr int kAssumedPhred = 20;
 
+namespace ampliko {
 // The weight of sample position p (1-based) in a column: its Phred quality; a gap weighs the
 // lower quality of the nearest bases either side; reads without qualities count kAssumedPhred.
 int PositionWeight(const TSample& s, int64_t p);
+} // namespace ampliko

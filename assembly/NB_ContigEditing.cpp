@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <bit>
 
+using namespace ampliko;
+
 namespace ampliko {
 namespace {
 constexpr int kManualTrimColour = 0x00FFAAAA; // #AAAAFF

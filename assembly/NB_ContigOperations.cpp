@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+using namespace ampliko;
+
 namespace {
 bool ValidIndex(size_t i, size_t size) {
     return i < size;
@@ -69,7 +71,7 @@ int TAssemblyProject::GetNumberOfGaps(int AsID) const {
     return static_cast<int>(std::count(Sample[AsID].SSSeq.begin(), Sample[AsID].SSSeq.end(), '\0'));
 }
 
-void RemoveSampleGaps(TSample& s) {
+void ampliko::RemoveSampleGaps(TSample& s) {
     const auto gaps = static_cast<uint32_t>(std::count(s.SSSeq.begin(), s.SSSeq.end(), '\0'));
     s.RightTrim = gaps >= s.RightTrim ? 0 : s.RightTrim - gaps;
     if (gaps > 0) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+using namespace ampliko;
+
 float ColumnScore(const TColumnCounts& column, uint8_t add, uint8_t remove) {
     int64_t best = 0;
     int k = 0;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace ampliko;
+
 namespace {
 // Edit-nibble codes of a sample's clear range.
 std::string ClearRangeCodes(const TSample& s) {
@@ -196,7 +198,7 @@ int64_t TAssemblyProject::ClearRangeLength(int AsID) const {
     return std::max<int64_t>(r.Last - r.First + 1, 0);
 }
 
-std::pair<TSpan, TSpan> FacingSpans(const TSequenceDiagonalArray& blocks, size_t lengthS, size_t lengthK) {
+std::pair<TSpan, TSpan> ampliko::FacingSpans(const TSequenceDiagonalArray& blocks, size_t lengthS, size_t lengthK) {
     const TSequenceDiagonal& f = blocks.front();
     const TSequenceDiagonal& e = blocks.back();
     const int64_t lead = std::min(f.p1, f.p2) - 1;

@@ -15,6 +15,8 @@
 #include <map>
 #include <thread>
 
+using namespace ampliko;
+
 namespace {
 std::string RegexEscaped(const std::string& text) {
     std::string out;
@@ -46,13 +48,13 @@ std::vector<std::string> PrimerNames(const TAssemblyProject& p) {
 }
 } // namespace
 
-std::string DefaultSpecimenPattern(const std::vector<std::string>& primerNames) {
+std::string ampliko::DefaultSpecimenPattern(const std::vector<std::string>& primerNames) {
     std::string tags = "f|r|fwd|rev|forward|reverse";
     for (const std::string& name : primerNames) tags.append("|").append(RegexEscaped(name));
     return "^(.+?)(?:[_.-][0-9]+)?[_.-](?:" + tags + ")$";
 }
 
-bool NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames) {
+bool ampliko::NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames) {
     static const std::regex reverseTag("[_.-](r|rev|reverse)$", std::regex::icase);
     if (std::regex_search(name, reverseTag)) return true;
     const std::string lower = Lower(name);
@@ -224,14 +226,14 @@ void TAssemblyProject::AssembleBySpecimen() {
     AddProjectCommentLine("    - Contigs: \\t" + std::to_string(contigs));
 }
 
-const std::vector<std::string>& SpecimenTableColumns() {
+const std::vector<std::string>& ampliko::SpecimenTableColumns() {
     static const std::vector<std::string> columns{
         "specimen",  "reads",       "reads_joined",   "consensus_length", "mean_quality", "lowest_quality",
         "ambiguous", "conflicting", "overlap_length", "overlap_identity", "status",       "contigs"};
     return columns;
 }
 
-std::vector<std::string> SpecimenTableRow(const TSpecimenResult& r) {
+std::vector<std::string> ampliko::SpecimenTableRow(const TSpecimenResult& r) {
     char mean[32], identity[32];
     std::snprintf(mean, sizeof mean, "%.1f", r.MeanQuality);
     std::snprintf(identity, sizeof identity, "%.2f", r.OverlapIdentity);
@@ -249,7 +251,7 @@ std::vector<std::string> SpecimenTableRow(const TSpecimenResult& r) {
             std::to_string(r.Contigs)};
 }
 
-std::string SpecimenTableText(const TSpecimenResultArray& results, char separator) {
+std::string ampliko::SpecimenTableText(const TSpecimenResultArray& results, char separator) {
     auto field = [separator](const std::string& text) {
         // Names are what the reads were called: a tab, line break or the separator must not
         // break the table.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace ampliko {
 // The columns of the specimen table, in order.
 const std::vector<std::string>& SpecimenTableColumns();
 // One row of text per column for a specimen (quality columns empty where the reads had none).
@@ -12,3 +13,4 @@ std::vector<std::string> SpecimenTableRow(const TSpecimenResult& r);
 // The whole table with a header line, fields separated by tab (TSV) or comma (CSV, fields
 // quoted where needed), lines ending in LF.
 std::string SpecimenTableText(const TSpecimenResultArray& results, char separator);
+} // namespace ampliko

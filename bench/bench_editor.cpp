@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace ampliko;
+
 namespace {
 // A read of `length` bases with a synthetic trace: twelve scans a base, one peak per base.
 TSample TracedRead(uint32_t length, uint32_t offset, uint32_t seed) {

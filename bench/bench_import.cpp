@@ -10,6 +10,8 @@
 #include <fstream>
 #include <random>
 
+using namespace ampliko;
+
 namespace {
 // A FASTQ file of `reads` reads of `length` bases, made once per run in the temp folder.
 std::string GeneratedFASTQ(size_t reads, size_t length) {

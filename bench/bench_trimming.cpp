@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <random>
 
+using namespace ampliko;
+
 // 100,000 reads of 400 bases through all four clipping stages with two selected records.
 static void BM_TrimAllStages100k(benchmark::State& state) {
     std::mt19937 rng(3);

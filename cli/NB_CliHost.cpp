@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ampliko;
+
 namespace {
 class TStderrProgress final : public TProgressReporter {
 public:

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+using namespace ampliko;
+
 namespace {
 // Names are bytes; anything outside printable ASCII is written as \u00XX, reading the byte as
 // ISO-8859-1.
@@ -83,7 +85,7 @@ std::string ContigJSON(size_t index, const TContig& c) {
 }
 } // namespace
 
-std::string ProjectSummaryJSON(const TAssemblyProject& p) {
+std::string ampliko::ProjectSummaryJSON(const TAssemblyProject& p) {
     std::string out = "{\"samples\":[";
     for (size_t i = 0; i < p.Sample.size(); ++i) out += (i ? ",\n  " : "\n  ") + SampleJSON(i, p.Sample[i]);
     out += "],\n \"contigs\":[";

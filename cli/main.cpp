@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace ampliko;
+
 namespace {
 
 constexpr int kExitFileError = 1;

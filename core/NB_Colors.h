@@ -7,6 +7,7 @@
 // and T are the user's to change (and kept in the configuration file); the rest stay magenta.
 using TBaseColorTable = std::array<int32_t, 16>;
 
+namespace ampliko {
 constexpr TBaseColorTable DefaultBaseColors() {
     TBaseColorTable t{};
     for (auto& c : t) c = 16711935; // magenta
@@ -16,3 +17,4 @@ constexpr TBaseColorTable DefaultBaseColors() {
     t[1] = 255;                     // T: red
     return t;
 }
+} // namespace ampliko

@@ -3,7 +3,9 @@
 #include "core/NB_Errors.h"
 #include "core/NB_SettingLimits.h"
 
-void ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
+using namespace ampliko;
+
+void ampliko::ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
     for (auto& r : p.ClippingRecord) r.cs_selected = false;
     p.DoVectorClipping = false;
     p.DoSequenceQualityClipping = false;
@@ -37,7 +39,7 @@ int64_t InRange(const std::string& option, const std::string& text, const TSetti
 }
 } // namespace
 
-TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& p, const std::vector<std::string>& args) {
+TCommandLineResult ampliko::ApplyCommandLineOptions(TAssemblyProject& p, const std::vector<std::string>& args) {
     TCommandLineResult result;
     size_t i = 0;
     // A value option moves i to its value; the options after it in the same round are then
@@ -82,8 +84,8 @@ TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& p, const std::vecto
     return result;
 }
 
-TCommandLineResult RunBatchFlow(TAssemblyProject& p, const std::vector<std::string>& args,
-                                const std::function<void(TAssemblyProject&)>& afterReset, bool threaded) {
+TCommandLineResult ampliko::RunBatchFlow(TAssemblyProject& p, const std::vector<std::string>& args,
+                                         const std::function<void(TAssemblyProject&)>& afterReset, bool threaded) {
     ResetTrimmingAndAssemblySettings(p);
     if (afterReset) afterReset(p);
     TCommandLineResult result = ApplyCommandLineOptions(p, args);

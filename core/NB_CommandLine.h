@@ -17,6 +17,7 @@ struct TCommandLineResult {
     std::vector<std::string> UnknownClippingRecords; // -tpn/-tvn names the database lacks
 };
 
+namespace ampliko {
 // The trimming and assembly settings every start begins with, whatever the constructor or the
 // configuration file left. ProbabilityClippingValue keeps its value.
 void ResetTrimmingAndAssemblySettings(TAssemblyProject& project);
@@ -33,3 +34,4 @@ TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project, const std:
 // `threaded` picks the threaded assembly run.
 TCommandLineResult RunBatchFlow(TAssemblyProject& project, const std::vector<std::string>& args,
                                 const std::function<void(TAssemblyProject&)>& afterReset = {}, bool threaded = false);
+} // namespace ampliko

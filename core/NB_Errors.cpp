@@ -2,7 +2,9 @@
 
 #include <charconv>
 
-int StrToInt(const std::string& text) {
+using namespace ampliko;
+
+int ampliko::StrToInt(const std::string& text) {
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+') {

@@ -25,5 +25,7 @@ public:
     explicit EConvertError(const std::string& text) : EUsageError("'" + text + "' is not a valid integer value") {}
 };
 
+namespace ampliko {
 // Decimal 32-bit integer with an optional sign, nothing else around it.
 int StrToInt(const std::string& text);
+} // namespace ampliko

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace ampliko;
+
 namespace {
 std::string SystemReason() {
     return std::strerror(errno);
@@ -134,13 +136,13 @@ void TAtomicFileWriter::Commit() {
     }
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view content) {
+void ampliko::WriteFileAtomically(const std::string& path, std::string_view content) {
     TAtomicFileWriter out(path);
     out.Write(content);
     out.Commit();
 }
 
-int OpenRegularFile(const std::string& path) {
+int ampliko::OpenRegularFile(const std::string& path) {
     // Without O_NONBLOCK opening a pipe waits for a writer; the check below needs the descriptor.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw EFileError(path, SystemReason());
@@ -154,7 +156,7 @@ int OpenRegularFile(const std::string& path) {
     return fd;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ampliko::ReadWholeFile(const std::string& path) {
     const int fd = OpenRegularFile(path);
     std::string data;
     struct stat st {};
@@ -175,16 +177,16 @@ std::string ReadWholeFile(const std::string& path) {
     return data;
 }
 
-bool ProcessHasEnded(long pid) {
+bool ampliko::ProcessHasEnded(long pid) {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-bool PathExists(const std::string& path) {
+bool ampliko::PathExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string SetAsideDamagedFile(const std::string& file) {
+std::string ampliko::SetAsideDamagedFile(const std::string& file) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -206,35 +208,35 @@ std::string SetAsideDamagedFile(const std::string& file) {
     return {};
 }
 
-bool FileExists(const std::string& path) {
+bool ampliko::FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::string ExtractFileName(const std::string& path) {
+std::string ampliko::ExtractFileName(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ExtractFileExt(const std::string& path) {
+std::string ampliko::ExtractFileExt(const std::string& path) {
     std::string name = ExtractFileName(path);
     auto dot = name.find_last_of('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-std::string ExtractFileBaseName(const std::string& path) {
+std::string ampliko::ExtractFileBaseName(const std::string& path) {
     const std::string name = ExtractFileName(path);
     return name.substr(0, name.size() - ExtractFileExt(path).size());
 }
 
-std::string LowerCaseASCII(std::string_view s) {
+std::string ampliko::LowerCaseASCII(std::string_view s) {
     std::string out(s);
     for (auto& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return out;
 }
 
-std::string NameForText(std::string_view name) {
+std::string ampliko::NameForText(std::string_view name) {
     std::string out(name);
     for (auto& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';

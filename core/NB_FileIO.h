@@ -30,6 +30,7 @@ private:
     std::string Buffer;
 };
 
+namespace ampliko {
 void WriteFileAtomically(const std::string& path, std::string_view content);
 
 // Opens a file for reading, refusing anything but a regular file: a folder, a device such as
@@ -64,3 +65,4 @@ std::string LowerCaseASCII(std::string_view s);
 // breaks and other control characters become blanks, so a name can never split a line. The
 // stored name keeps them.
 std::string NameForText(std::string_view name);
+} // namespace ampliko

@@ -1,12 +1,14 @@
 #include "core/NB_Invariants.h"
 
+using namespace ampliko;
+
 namespace {
 std::string SampleText(size_t i) {
     return "sample " + std::to_string(i) + ": ";
 }
 } // namespace
 
-std::vector<std::string> ProjectInvariantViolations(const TAssemblyProject& p) {
+std::vector<std::string> ampliko::ProjectInvariantViolations(const TAssemblyProject& p) {
     std::vector<std::string> v;
     std::vector<int> listedIn(p.Sample.size(), -1);
     for (size_t c = 0; c < p.Contig.size(); ++c) {

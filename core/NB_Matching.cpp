@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace ampliko;
+
 namespace {
 
 uint8_t U8(char c) {
@@ -409,7 +411,7 @@ TDiagonalAlignment AlignByDiagonals(std::string_view S1, std::string_view S2, in
     return r;
 }
 
-TAlignedOverlap AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks) {
+TAlignedOverlap ampliko::AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks) {
     TAlignedOverlap r;
     if (blocks.empty()) return r;
     const int64_t L1 = static_cast<int64_t>(S1.size()), L2 = static_cast<int64_t>(S2.size());

@@ -61,4 +61,6 @@ struct TAlignedOverlap {
     int64_t Matches = 0;
     float Identity() const { return Columns > 0 ? static_cast<float>(Matches) * 100.0f / static_cast<float>(Columns) : 0.0f; }
 };
+namespace ampliko {
 TAlignedOverlap AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks);
+} // namespace ampliko

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace ampliko;
+
 TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& dataPath)
     : owner(ownerHost ? ownerHost : &SilentHost), ProjectName("New Ampliko Project"),
       ApplicationDataPath(dataPath.empty() ? DefaultApplicationDataPath() : dataPath), MinOverlap(80), MinMatchPercent(80.0f),
@@ -144,7 +146,7 @@ std::string XdgDocumentsDir(const std::string& home) {
 }
 } // namespace
 
-std::string HomeFolder() {
+std::string ampliko::HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
     // Without a usable HOME the data folder would lie wherever the program was started, and a
     // database found there would be trusted: the account's own home folder is taken instead.
@@ -157,7 +159,7 @@ std::string HomeFolder() {
     throw EFileError("HOME", "there is no home folder for the per-user data; set HOME or name a data folder");
 }
 
-std::string DefaultApplicationDataPath() {
+std::string ampliko::DefaultApplicationDataPath() {
     const std::string home = HomeFolder();
     std::string documents = XdgDocumentsDir(home);
     if (documents.empty()) documents = home + "/Documents";

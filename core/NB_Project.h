@@ -23,7 +23,9 @@ struct TSpan {
 // All of two strings that faces each other on the diagonals of an alignment: from the first
 // block back to the start of either string, to the last block on to the end of either.
 struct TSequenceDiagonal;
+namespace ampliko {
 std::pair<TSpan, TSpan> FacingSpans(const std::vector<TSequenceDiagonal>& blocks, size_t lengthS, size_t lengthK);
+} // namespace ampliko
 
 // Why a join did not take place: no chain of blocks aligns the two, or the aligned overlap is
 // too short or agrees too little.
@@ -83,7 +85,7 @@ public:
     int64_t ProbabilityClippingValue;
     // The cut-off error probability of the "mott" form of score-based clipping.
     double ErrorProbabilityClippingValue = 0.05;
-    TBaseColorTable BaseColors = DefaultBaseColors();
+    TBaseColorTable BaseColors = ampliko::DefaultBaseColors();
     // The quality consensus writes an ambiguity code where bases' summed Phred qualities lie
     // within this much of the best (configuration file).
     int QualityConsensusMargin = kDefaultQualityConsensusMargin;
@@ -203,6 +205,7 @@ private:
     TSilentHost SilentHost;
 };
 
+namespace ampliko {
 // Takes the gap bytes out of a sample, with their quality placeholders, and brings the clear
 // range back inside the sequence.
 void RemoveSampleGaps(TSample& s);
@@ -222,3 +225,4 @@ bool NameMarksReverseRead(const std::string& name, const std::vector<std::string
 
 // The per-user data folder: the documents folder + "Norbrix/ampliko/".
 std::string DefaultApplicationDataPath();
+} // namespace ampliko

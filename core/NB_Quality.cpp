@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-std::string PhredQualities(const TSample& s) {
+using namespace ampliko;
+
+std::string ampliko::PhredQualities(const TSample& s) {
     std::string out(s.QualityScores.size(), '\0');
     for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(PhredAt(s, i));
     return out;
 }
 
-uint8_t GuessQualityOffset(uint8_t lowest, uint8_t highest, uint8_t whenUnsure) {
+uint8_t ampliko::GuessQualityOffset(uint8_t lowest, uint8_t highest, uint8_t whenUnsure) {
     if (lowest < ';') return kSangerQualityOffset;
     if (highest > 'J') return kIlluminaQualityOffset;
     return whenUnsure;
@@ -31,7 +33,7 @@ struct TByteRange {
 };
 } // namespace
 
-uint8_t InferQualityOffset(const TSample& s) {
+uint8_t ampliko::InferQualityOffset(const TSample& s) {
     switch (s.SrcType) {
     case TABI:
     case TSCF:
@@ -49,7 +51,7 @@ uint8_t InferQualityOffset(const TSample& s) {
     return GuessQualityOffset(range.Lowest, range.Highest, kSangerQualityOffset);
 }
 
-void SetQualityOffsetFromRange(TSampleArray& samples, size_t first, uint8_t whenUnsure) {
+void ampliko::SetQualityOffsetFromRange(TSampleArray& samples, size_t first, uint8_t whenUnsure) {
     TByteRange range;
     for (size_t i = first; i < samples.size(); ++i) range.Add(samples[i].QualityScores);
     if (range.Empty()) return;

@@ -17,6 +17,7 @@ inline constexpr uint8_t kIlluminaQualityOffset = 64; // SOLiD GFF, older Illumi
 // The highest Phred value a quality character can carry.
 inline constexpr int kHighestPhred = 93;
 
+namespace ampliko {
 // Phred value of the 0-based position of the sample's quality string (0 for a placeholder or
 // a character below the offset).
 inline int PhredAt(const TSample& s, size_t index) {
@@ -39,3 +40,4 @@ uint8_t InferQualityOffset(const TSample& s);
 // Gives every sample from `first` on, all read from one file with quality characters, the
 // offset judged from all their characters together.
 void SetQualityOffsetFromRange(TSampleArray& samples, size_t first, uint8_t whenUnsure);
+} // namespace ampliko

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace ampliko;
+
 namespace {
 
 constexpr std::string_view kCodeOrder = "TGKCYSBAWRDMHVNU";
@@ -97,7 +99,7 @@ std::string CombineNibbles(std::string_view sourceCodes, std::string_view editCo
     return out;
 }
 
-uint8_t ComplementCode(uint8_t code) {
+uint8_t ampliko::ComplementCode(uint8_t code) {
     return kCodeComplement[code & 15];
 }
 
@@ -175,19 +177,19 @@ std::string DecodeColorSpace(std::string_view read) {
     return out;
 }
 
-std::string EncodeSequence(std::string_view letters) {
+std::string ampliko::EncodeSequence(std::string_view letters) {
     std::string out(letters.size(), '\0');
     for (size_t i = 0; i < letters.size(); ++i) out[i] = static_cast<char>((kFoldedLetterCode[U8(letters[i])] & 15) * 17);
     return out;
 }
 
-std::string SequenceLetters(std::string_view bytes) {
+std::string ampliko::SequenceLetters(std::string_view bytes) {
     std::string out(bytes.size(), '-');
     for (size_t i = 0; i < bytes.size(); ++i) out[i] = kLetterOrder[U8(bytes[i]) >> 4];
     return out;
 }
 
-bool IsIUPACLetter(char c) {
+bool ampliko::IsIUPACLetter(char c) {
     uint8_t code = kLetterCode[U8(c)];
     return code >= 1 && code <= 15;
 }

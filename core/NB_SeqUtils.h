@@ -22,7 +22,9 @@ std::string SourceNibbles(std::string_view bytes);
 std::string EditNibbles(std::string_view bytes);
 std::string CombineNibbles(std::string_view sourceCodes, std::string_view editCodes);
 
+namespace ampliko {
 uint8_t ComplementCode(uint8_t code);
+} // namespace ampliko
 uint8_t ComplementByte(uint8_t b);
 std::string ReverseComplementBytes(std::string_view bytes);
 std::string ReverseComplementCodes(std::string_view codes);
@@ -48,6 +50,7 @@ inline uint8_t KmerDigit(uint8_t b) {
 
 std::string DecodeColorSpace(std::string_view read);
 
+namespace ampliko {
 // Letters to sequence bytes with both nibbles equal: how readers and pastes store a read.
 std::string EncodeSequence(std::string_view letters);
 // Edit-nibble letters of sequence bytes: how writers and copies show a read.
@@ -55,3 +58,4 @@ std::string SequenceLetters(std::string_view bytes);
 
 // Letters of the code order ("TGKCYSBAWRDMHVN"): the only characters the plain-text reader keeps.
 bool IsIUPACLetter(char c);
+} // namespace ampliko

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace ampliko;
+
 namespace {
 
 // A fixed stretch of a ribosomal-RNA-like region, made by a fixed generator so that the nine

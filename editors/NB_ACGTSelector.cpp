@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+using namespace ampliko;
+
 namespace colours = ampliko::colours;
 
 namespace {} // namespace

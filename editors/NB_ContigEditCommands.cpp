@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+using namespace ampliko;
+
 // The contig editor's commands that change the project, its keyboard map, and search and jump.
 
 // ---------------------------------------------------------------------------------------------

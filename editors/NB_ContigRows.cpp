@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ampliko;
+
 namespace colours = ampliko::colours;
 
 namespace {
@@ -157,11 +159,12 @@ void DrawBase(TRowCanvas& c, char byte, bool kept, int x, int y, const QColor& c
 }
 } // namespace
 
-QChar CodeLetter(int code) {
+QChar ampliko::CodeLetter(int code) {
     return QChar(code >= 0 && code <= 16 ? CodeToLetter(static_cast<uint8_t>(code)) : '-');
 }
 
-std::vector<TRowMotifMatch> FindMotifMatches(const std::string& sequence, const QString& motif, int startIdx, int endIdx) {
+std::vector<TRowMotifMatch> ampliko::FindMotifMatches(const std::string& sequence, const QString& motif, int startIdx,
+                                                      int endIdx) {
     std::vector<TRowMotifMatch> matches;
     const std::string element = LettersToCodes(motif.toStdString());
     const int n = static_cast<int>(sequence.size()), length = static_cast<int>(element.size());
@@ -336,7 +339,7 @@ void DrawTranslation(QPainter& target, const QRect& area, const TContig& contig,
         if (row[l.Frame]) c.Letter(QChar(l.Letter), c.X(l.Column), (row[l.Frame] - 1) * th, colours::DimText);
 }
 
-void DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
+void ampliko::DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
     TRowCanvas c(target, row, v);
     const long long o = s.Offset, n = static_cast<long long>(s.SSSeq.size());
     const TRowSpan span = SpanOf(v, o, n);
@@ -417,8 +420,8 @@ void DrawQualityRow(QPainter& target, const QRect& row, const TSample& s, const 
     DrawQualityBars(c, span.startIdx, last, o, top, [&s](long long p) { return PhredAt(s, static_cast<size_t>(p - 1)); });
 }
 
-void DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& contig, const std::string& quality,
-                             long long firstPosition, const TRowView& v) {
+void ampliko::DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& contig, const std::string& quality,
+                                      long long firstPosition, const TRowView& v) {
     TRowCanvas c(target, row, v);
     c.CursorBox(colours::Yellow);
     const long long last = firstPosition + static_cast<long long>(quality.size()) - 1;
@@ -426,7 +429,7 @@ void DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& 
                     [&](long long p) { return static_cast<uint8_t>(quality[static_cast<size_t>(p - firstPosition)]); });
 }
 
-TConsensusSpan ConsensusSpanInView(const TContig& contig, const TRowView& v) {
+TConsensusSpan ampliko::ConsensusSpanInView(const TContig& contig, const TRowView& v) {
     const TRowSpan span = SpanOf(v, contig.Offset, static_cast<long long>(contig.Consensus.size()));
     if (!span.inView) return {};
     return {span.startIdx, span.endIdx};

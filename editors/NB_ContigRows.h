@@ -19,11 +19,12 @@ struct TRowView {
     unsigned BasesInView = 1;
     int Xtick = 10;
     QFont Font;
-    TBaseColorTable Palette = DefaultBaseColors();
+    TBaseColorTable Palette = ampliko::DefaultBaseColors();
     QString SearchText;
     bool ShowAnnotations = true;
 };
 
+namespace ampliko {
 // The two codes of a sequence byte: the current base (edit nibble) and the base as read.
 inline uint8_t CurrentCode(char byte) {
     return static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4);
@@ -34,6 +35,7 @@ inline uint8_t OriginalCode(char byte) {
 
 // The letter of a Bit4 code ("-" for a gap).
 QChar CodeLetter(int code);
+} // namespace ampliko
 
 // Each routine draws one row across the full width of `row` on the target, composed off-screen
 // and copied in one go. Drawing never changes the project.
@@ -45,18 +47,22 @@ void DrawQualityRow(QPainter& target, const QRect& row, const TSample& sample, c
 struct TConsensusSpan {
     long long First = 1, Last = 0;
 };
+namespace ampliko {
 TConsensusSpan ConsensusSpanInView(const TContig& contig, const TRowView& v);
 // Bars of the consensus quality: `quality` holds the Phred values of the consensus positions
 // from `firstPosition` on.
 void DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& contig, const std::string& quality,
                              long long firstPosition, const TRowView& v);
+} // namespace ampliko
 void DrawTraceRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
 // The amino-acid rows of the shown frames (bits 0–2 of `framesToShow`), one text line each.
 void DrawTranslation(QPainter& target, const QRect& area, const TContig& contig, const TRowView& v, int framesToShow,
                      const std::string& aminoAcid);
+namespace ampliko {
 // The sequence viewer's row: edited bases underlined with the original letter in a small circle,
 // slanted trim marks, annotations always shown, no motif marks or mismatch bars.
 void DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
+} // namespace ampliko
 
 // The sample's annotations in view, with Pos and Length turned into pixel start and width in a
 // sequence area `width` pixels wide.
@@ -67,4 +73,6 @@ TAnnotationArray VisibleAnnotations(const TSample& sample, const TRowView& v, in
 struct TRowMotifMatch {
     int First = 0, Last = 0;
 };
+namespace ampliko {
 std::vector<TRowMotifMatch> FindMotifMatches(const std::string& sequence, const QString& motif, int startIdx, int endIdx);
+} // namespace ampliko

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace ampliko;
+
 namespace {
 
 char Current(char byte) {
@@ -28,14 +30,14 @@ std::string Padded(const std::string& name, size_t width) {
 }
 } // namespace
 
-std::string ConsensusText(const TContig& c) {
+std::string ampliko::ConsensusText(const TContig& c) {
     std::string out;
     for (char code : c.Consensus)
         if (code != 0) out += CodeToLetter(static_cast<uint8_t>(code) & 0x0F);
     return out;
 }
 
-std::string AlignmentText(const TAssemblyProject& p, int contigID) {
+std::string ampliko::AlignmentText(const TAssemblyProject& p, int contigID) {
     const TContig& c = p.Contig[static_cast<size_t>(contigID)];
     std::string out = ConsensusLetters(c) + "\r\n";
     for (uint32_t id : c.SeqID) {
@@ -49,7 +51,7 @@ std::string AlignmentText(const TAssemblyProject& p, int contigID) {
     return out;
 }
 
-std::string AllText(const TAssemblyProject& p, int contigID) {
+std::string ampliko::AllText(const TAssemblyProject& p, int contigID) {
     const TContig& c = p.Contig[static_cast<size_t>(contigID)];
     size_t width = c.Name.size();
     for (uint32_t id : c.SeqID) width = std::max(width, p.Sample[id].Name.size());
@@ -67,7 +69,7 @@ std::string AllText(const TAssemblyProject& p, int contigID) {
     return out;
 }
 
-std::string ContigStatisticsText(const TAssemblyProject& p, int contigID) {
+std::string ampliko::ContigStatisticsText(const TAssemblyProject& p, int contigID) {
     const TContig& c = p.Contig[static_cast<size_t>(contigID)];
     const size_t n = c.SeqID.size();
     // The kept regions as columns, in the order they start: after a reverse complement the list

@@ -6,6 +6,7 @@
 
 // The contig as plain text for the clipboard, and its overlap statistics. Lines end with CR LF.
 
+namespace ampliko {
 // The consensus letters without gap columns (no line break).
 std::string ConsensusText(const TContig& c);
 // The consensus, then each sample's kept bases under their columns.
@@ -14,3 +15,4 @@ std::string AlignmentText(const TAssemblyProject& p, int contigID);
 std::string AllText(const TAssemblyProject& p, int contigID);
 // The message of the "Statistics" menu.
 std::string ContigStatisticsText(const TAssemblyProject& p, int contigID);
+} // namespace ampliko

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+using namespace ampliko;
+
 void TUndoMenuItem::SetCaption(const std::string& caption) {
     Action->setText(QString::fromStdString(caption));
 }
@@ -12,7 +14,7 @@ void TUndoMenuItem::SetEnabled(bool enabled) {
     Action->setEnabled(enabled);
 }
 
-std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, QObject* context) {
+std::unique_ptr<TUndoManager> ampliko::CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, QObject* context) {
     auto manager = std::make_unique<TUndoManager>(project, menu);
     static bool told = false;
     if (!manager->Available() && !told) {
@@ -24,8 +26,8 @@ std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndo
     return manager;
 }
 
-void SaveSnapshot(TUndoManager& manager, QWidget* owner, const std::string& caption, TSnapshotAffects affects,
-                  TAffectedDataSet dataSet, uint32_t modID, uint32_t posID) {
+void ampliko::SaveSnapshot(TUndoManager& manager, QWidget* owner, const std::string& caption, TSnapshotAffects affects,
+                           TAffectedDataSet dataSet, uint32_t modID, uint32_t posID) {
     if (!manager.Available()) return;
     try {
         manager.SaveCurrentState(caption, affects, dataSet, modID, posID);

@@ -19,6 +19,7 @@ private:
     QAction* Action;
 };
 
+namespace ampliko {
 // An editor's undo manager. Where no folder for snapshots can be made the editor still opens,
 // without undo, and the user is told why, once in a run of the program.
 std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, QObject* context);
@@ -27,3 +28,4 @@ std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndo
 // that this step cannot be undone.
 void SaveSnapshot(TUndoManager& manager, QWidget* owner, const std::string& caption, TSnapshotAffects affects,
                   TAffectedDataSet dataSet, uint32_t modID, uint32_t posID);
+} // namespace ampliko

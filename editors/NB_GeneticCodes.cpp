@@ -2,6 +2,8 @@
 
 #include "core/NB_SeqUtils.h"
 
+using namespace ampliko;
+
 namespace {
 const char* kBase1 = "TTTTTTTTTTTTTTTTCCCCCCCCCCCCCCCCAAAAAAAAAAAAAAAAGGGGGGGGGGGGGGGG";
 const char* kBase2 = "TTTTCCCCAAAAGGGGTTTTCCCCAAAAGGGGTTTTCCCCAAAAGGGGTTTTCCCCAAAAGGGG";
@@ -24,7 +26,7 @@ TGeneticCode Code(int table, const char* name, const char* aas, const char* star
 }
 } // namespace
 
-const TGeneticCodeArray& GeneticCodes() {
+const TGeneticCodeArray& ampliko::GeneticCodes() {
     static const TGeneticCodeArray codes = {
         Code(1, "Standard code", "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG",
              "---M---------------M---------------M----------------------------", "Most nuclear genes"),
@@ -67,7 +69,7 @@ const TGeneticCodeArray& GeneticCodes() {
     return codes;
 }
 
-std::string AminoAcidTable(const TGeneticCode& code) {
+std::string ampliko::AminoAcidTable(const TGeneticCode& code) {
     std::string table(4097, '?');
     for (size_t i = 0; i < 64 && i < code.AAs.size() && i < code.Base1.size() && i < code.Base2.size() && i < code.Base3.size();
          ++i) {
@@ -77,8 +79,8 @@ std::string AminoAcidTable(const TGeneticCode& code) {
     return table;
 }
 
-std::vector<TFrameLetter> TranslateFrames(const std::string& consensus, int contigOffset, long long s0, long long s1,
-                                          const std::string& aminoAcid) {
+std::vector<TFrameLetter> ampliko::TranslateFrames(const std::string& consensus, int contigOffset, long long s0, long long s1,
+                                                   const std::string& aminoAcid) {
     auto code = [&](long long p) {
         return static_cast<uint8_t>(static_cast<uint8_t>(consensus[static_cast<size_t>(p - 1)]) & 0x0F);
     };

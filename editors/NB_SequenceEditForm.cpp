@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ampliko;
+
 namespace colours = ampliko::colours;
 
 namespace {

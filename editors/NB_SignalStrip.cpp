@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ampliko;
+
 namespace colours = ampliko::colours;
 
 namespace {
@@ -205,7 +207,7 @@ void DrawFlowgramStrip(QPainter& p, int w, int h, const TFlowgramDataObject& f, 
 }
 } // namespace
 
-TStripView PrepareStripView(const TSample& sample, int actualBasePos, unsigned basesInView, int xtick) {
+TStripView ampliko::PrepareStripView(const TSample& sample, int actualBasePos, unsigned basesInView, int xtick) {
     long long c = actualBasePos, l = sample.LeftTrim, r = sample.RightTrim, gaps = 0;
     const long long length = static_cast<long long>(sample.SSSeq.size());
     if (static_cast<long long>(sample.Offset) < c) {
@@ -230,8 +232,8 @@ TStripView PrepareStripView(const TSample& sample, int actualBasePos, unsigned b
     return v;
 }
 
-void DrawSignal(QPainter& canvas, const QRect& rect, const TDataObject& signal, const TStripView& view,
-                const TBaseColorTable& palette) {
+void ampliko::DrawSignal(QPainter& canvas, const QRect& rect, const TDataObject& signal, const TStripView& view,
+                         const TBaseColorTable& palette) {
     const int w = rect.width(), h = rect.height();
     if (w <= 0 || h <= 0) return;
     // Composed off-screen and copied in one go, so a redraw never flickers.

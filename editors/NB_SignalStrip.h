@@ -17,6 +17,7 @@ struct TStripView {
     int Xtick = 10; // pixels per column
 };
 
+namespace ampliko {
 // Removes the sample's gap columns in front of the cursor from the editor's position and the
 // sample's trims (the signal has scans only for bases as sequenced).
 TStripView PrepareStripView(const TSample& sample, int actualBasePos, unsigned basesInView, int xtick);
@@ -26,3 +27,4 @@ TStripView PrepareStripView(const TSample& sample, int actualBasePos, unsigned b
 // leaves the painter as it found it.
 void DrawSignal(QPainter& canvas, const QRect& rect, const TDataObject& signal, const TStripView& view,
                 const TBaseColorTable& palette);
+} // namespace ampliko

@@ -1,8 +1,10 @@
 #include "editors/NB_TrimMarks.h"
 
+using namespace ampliko;
+
 namespace {}
 
-TTrimMark TrimMarkAt(const TSample& s, int x, int centre, int actualBasePos, int xtick) {
+TTrimMark ampliko::TrimMarkAt(const TSample& s, int x, int centre, int actualBasePos, int xtick) {
     const long long o = s.Offset;
     const long long left = xtick * (o + s.LeftTrim - actualBasePos - 1) + centre;
     const long long right = centre + (o + s.RightTrim - actualBasePos) * xtick;
@@ -12,7 +14,7 @@ TTrimMark TrimMarkAt(const TSample& s, int x, int centre, int actualBasePos, int
     return TTrimMark::None;
 }
 
-QString TrimMarkHint(TTrimMark mark) {
+QString ampliko::TrimMarkHint(TTrimMark mark) {
     if (mark == TTrimMark::Left)
         return "<b>Left trim end:</b><br>Set the trim end by dragging this mark with the mouse.<br>If you use <b>CTRL + left "
                "mouse "

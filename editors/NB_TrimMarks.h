@@ -8,6 +8,8 @@
 
 enum class TTrimMark { None, Left, Right };
 
+namespace ampliko {
 // The trim mark under x, in a sequence area whose cursor column is drawn at `centre`.
 TTrimMark TrimMarkAt(const TSample& s, int x, int centre, int actualBasePos, int xtick);
 QString TrimMarkHint(TTrimMark mark);
+} // namespace ampliko

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace ampliko;
+
 namespace {
 struct TtDir {
     std::string DATA_name;
@@ -82,7 +84,7 @@ void ReadABIFFile(const std::string& AInFile, TSampleArray& samples) {
     ReadABIFData(ReadWholeFile(AInFile), AInFile, samples);
 }
 
-void ReadABIFData(std::string_view data, const std::string& AInFile, TSampleArray& samples) {
+void ampliko::ReadABIFData(std::string_view data, const std::string& AInFile, TSampleArray& samples) {
     TByteReader in(data, AInFile);
     in.Seek(6, "ABIF header");
     const TtDir root = ReadEntry(in);

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
-TSample NewReadSample(const std::string& srcFile, TSrcType srcType) {
+using namespace ampliko;
+
+TSample ampliko::NewReadSample(const std::string& srcFile, TSrcType srcType) {
     TSample s;
     s.IsSelected = true;
     s.SrcType = srcType;
@@ -231,7 +233,7 @@ void AppendAlignmentRecord(std::string& out, const TSample& s) {
 }
 } // namespace
 
-std::string FASTAAlignmentText(const TSampleArray& samples, const TContigArray& contigs) {
+std::string ampliko::FASTAAlignmentText(const TSampleArray& samples, const TContigArray& contigs) {
     std::string out;
     for (const auto& c : contigs)
         for (uint32_t id : c.SeqID)
@@ -245,8 +247,9 @@ void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples, co
     WriteFileAtomically(AOutFile, FASTAAlignmentText(samples, contigs));
 }
 
-std::string FASTAExportText(const TSampleArray& samples, const TContigArray& contigs, const std::vector<uint32_t>& contigIndices,
-                            const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds, bool degap) {
+std::string ampliko::FASTAExportText(const TSampleArray& samples, const TContigArray& contigs,
+                                     const std::vector<uint32_t>& contigIndices, const std::vector<uint32_t>& sampleIndices,
+                                     bool removeTrimEnds, bool degap) {
     std::string out;
     auto record = [&](const std::string& name, std::string letters) {
         if (degap) letters = RemoveDashes(letters);
@@ -273,7 +276,7 @@ std::string FASTAExportText(const TSampleArray& samples, const TContigArray& con
     return out;
 }
 
-std::string FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices) {
+std::string ampliko::FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices) {
     std::string out;
     for (uint32_t c : contigIndices) {
         if (c >= p.Contig.size()) continue;

@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+using namespace ampliko;
+
 namespace {
 enum TFieldType {
     ftNone,

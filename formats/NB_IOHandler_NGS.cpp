@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <charconv>
 
+using namespace ampliko;
+
 namespace {
 TSample ShortRead(const std::string& file, std::string name, std::string_view bases, std::string quality,
                   uint8_t qualityOffset = kPhredAsStored) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace ampliko;
+
 namespace {
 struct TSCFHeader {
     uint32_t samples, samplesOffset, bases, basesOffset;
@@ -105,7 +107,7 @@ void ReadSCFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost
     ReadSCFData(ReadWholeFile(AInFile), AInFile, samples, host);
 }
 
-void ReadSCFData(std::string_view data, const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
+void ampliko::ReadSCFData(std::string_view data, const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
     TByteReader in(data, AInFile);
     const TSCFHeader h = ReadHeader(in);
     if (h.bases == 0) {

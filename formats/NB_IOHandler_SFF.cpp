@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+using namespace ampliko;
+
 namespace {
 struct TSFFHeader {
     uint64_t indexOffset;
@@ -97,7 +99,7 @@ void ReadSFFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost
     ReadSFFData(ReadWholeFile(AInFile), AInFile, samples, host);
 }
 
-void ReadSFFData(std::string_view data, const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
+void ampliko::ReadSFFData(std::string_view data, const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
     TByteReader in(data, AInFile);
     const TSFFHeader h = ReadHeader(in);
     if (h.formatCode != 1) {

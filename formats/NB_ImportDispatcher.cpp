@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace ampliko;
+
 namespace {
 bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -24,7 +26,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }
 } // namespace
 
-TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view L) {
+TFileFormat ampliko::RecognizeFileFormat(const std::string& fileName, std::string_view L) {
     const std::string name = LowerCaseASCII(fileName);
     if (L == "##solid-gff-version 0.2") return TFileFormat::SolidGFF;
     if (EndsWith(name, ".sam")) return TFileFormat::SAM;

@@ -22,9 +22,11 @@ enum class TFileFormat {
     Unknown
 };
 
+namespace ampliko {
 // Picks the reader from the file's name and its first non-empty line; the first test that
 // holds wins, so the name tests for Illumina, SAM and SOLiD files beat the content tests.
 TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view firstLine);
+} // namespace ampliko
 
 // Said of a file whose reader gave not a single read (an empty file, a header of no reads).
 inline constexpr const char* kNoReadsMessage = "the file holds no reads";

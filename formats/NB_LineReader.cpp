@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace ampliko;
+
 namespace {
 constexpr size_t kChunk = 1 << 20;
 }
@@ -94,7 +96,7 @@ bool TLineReader::Next(std::string_view& line) {
     }
 }
 
-std::vector<std::string> LeadingLines(const std::string& path, size_t count) {
+std::vector<std::string> ampliko::LeadingLines(const std::string& path, size_t count) {
     constexpr size_t kLineLimit = 4096, kScanLimit = 1 << 20;
     const int fd = OpenRegularFile(path);
     std::vector<std::string> lines;
@@ -126,7 +128,7 @@ std::vector<std::string> LeadingLines(const std::string& path, size_t count) {
     return lines;
 }
 
-std::string FirstNonEmptyLine(const std::string& path) {
+std::string ampliko::FirstNonEmptyLine(const std::string& path) {
     std::vector<std::string> lines = LeadingLines(path, 1);
     return lines.empty() ? std::string() : std::move(lines.front());
 }

@@ -38,8 +38,10 @@ private:
     size_t MaxLine;
 };
 
+namespace ampliko {
 // The first `count` lines that are not empty, at most 4096 bytes of each (binary files: the
 // bytes before the first CR or LF), from the first megabyte of the file.
 std::vector<std::string> LeadingLines(const std::string& path, size_t count);
 // The first line that is not empty, as above; empty when the file has none.
 std::string FirstNonEmptyLine(const std::string& path);
+} // namespace ampliko

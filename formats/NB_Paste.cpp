@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace ampliko;
+
 namespace {
 constexpr const char* kClipboard = "Clipboard";
 
@@ -57,14 +59,14 @@ void PasteLines(TSampleArray& samples, const std::vector<std::string_view>& line
 }
 } // namespace
 
-bool CanPasteAsNewSequences(std::string_view text) {
+bool ampliko::CanPasteAsNewSequences(std::string_view text) {
     size_t first = 0, last = text.size();
     while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
     while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
     return last - first >= 10;
 }
 
-void PasteAsNewSequences(TAssemblyProject& project, std::string_view text) {
+void ampliko::PasteAsNewSequences(TAssemblyProject& project, std::string_view text) {
     const auto lines = SplitLines(text);
     if (!lines.empty() && !lines[0].empty() && lines[0][0] == '>')
         PasteFASTA(project.Sample, lines);

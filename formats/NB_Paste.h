@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+namespace ampliko {
 // "Paste as new sequence(s)" is offered when the trimmed clipboard text has 10 characters.
 bool CanPasteAsNewSequences(std::string_view clipboardText);
 
@@ -11,3 +12,4 @@ bool CanPasteAsNewSequences(std::string_view clipboardText);
 // otherwise one sample per line ("name<TAB>sequence" or a bare sequence). Trims are validated
 // afterwards.
 void PasteAsNewSequences(TAssemblyProject& project, std::string_view clipboardText);
+} // namespace ampliko

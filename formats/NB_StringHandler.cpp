@@ -2,13 +2,15 @@
 
 #include "core/NB_Errors.h"
 
+using namespace ampliko;
+
 std::vector<std::string> SplitString(char separator, std::string_view text) {
     std::vector<std::string_view> views;
     SplitFields(separator, text, views);
     return std::vector<std::string>(views.begin(), views.end());
 }
 
-void SplitFields(char separator, std::string_view text, std::vector<std::string_view>& fields) {
+void ampliko::SplitFields(char separator, std::string_view text, std::vector<std::string_view>& fields) {
     fields.clear();
     size_t start = 0;
     for (;;) {

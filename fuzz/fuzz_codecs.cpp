@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace ampliko;
+
 namespace {
 void Check(bool holds) {
     if (!holds) std::abort();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+using namespace ampliko;
+
 // Any input either loads or raises EFileError; the sanitizers catch everything else.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TSilentHost host;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+using namespace ampliko;
+
 namespace {
 constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
 
@@ -14,7 +16,7 @@ constexpr std::array<int8_t, 256> MakeValues() {
 constexpr auto kValues = MakeValues();
 } // namespace
 
-std::string Base64Encode(std::string_view bytes) {
+std::string ampliko::Base64Encode(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() * 4 + 2) / 3);
     uint32_t acc = 0;
@@ -32,7 +34,7 @@ std::string Base64Encode(std::string_view bytes) {
     return out;
 }
 
-std::string Base64Decode(std::string_view text) {
+std::string ampliko::Base64Decode(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3 / 4);
     uint32_t acc = 0;
@@ -52,7 +54,7 @@ std::string Base64Decode(std::string_view text) {
     return out;
 }
 
-std::string PackWords(const TNBWordArray& words) {
+std::string ampliko::PackWords(const TNBWordArray& words) {
     std::string out(words.size() * 2, '\0');
     for (size_t i = 0; i < words.size(); ++i) {
         out[2 * i] = static_cast<char>(words[i] >> 8);
@@ -61,7 +63,7 @@ std::string PackWords(const TNBWordArray& words) {
     return out;
 }
 
-TNBWordArray UnpackWords(std::string_view bytes) {
+TNBWordArray ampliko::UnpackWords(std::string_view bytes) {
     TNBWordArray words(bytes.size() / 2);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] =

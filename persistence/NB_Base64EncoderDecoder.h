@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+namespace ampliko {
 // The program's own Base64: digits, then upper-case, then lower-case letters, "+" and "/";
 // no padding. Project files and undo snapshots are written with it.
 std::string Base64Encode(std::string_view bytes);
@@ -14,3 +15,4 @@ std::string Base64Decode(std::string_view text);
 // Word arrays travel as two bytes per word, high byte first.
 std::string PackWords(const TNBWordArray& words);
 TNBWordArray UnpackWords(std::string_view bytes);
+} // namespace ampliko

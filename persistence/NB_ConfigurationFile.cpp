@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
+using namespace ampliko;
+
 namespace {
 constexpr const char* kConfigurationFile = "Ampliko Configuration.xml";
 

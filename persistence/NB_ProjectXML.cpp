@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <filesystem>
 
+using namespace ampliko;
+
 namespace {
 
 std::string Attr(const char* name, const std::string& escapedValue) {

@@ -2,6 +2,8 @@
 #include "persistence/NB_Base64EncoderDecoder.h"
 #include "persistence/NB_XMLText.h"
 
+using namespace ampliko;
+
 namespace {
 std::string Bytes(const TNBByteArray& a) {
     return std::string(a.begin(), a.end());

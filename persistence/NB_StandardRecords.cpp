@@ -2,6 +2,8 @@
 
 #include "core/NB_SeqUtils.h"
 
+using namespace ampliko;
+
 namespace {
 struct TStandardRecord {
     const char* Name;
@@ -59,7 +61,7 @@ constexpr TStandardRecord kStandardRecords[] = {
 };
 } // namespace
 
-TClippingRecordArray StandardClippingRecords() {
+TClippingRecordArray ampliko::StandardClippingRecords() {
     TClippingRecordArray records;
     for (const TStandardRecord& r : kStandardRecords) {
         TClippingRecord c;

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+using namespace ampliko;
+
 namespace {
 constexpr const char* kDatabaseFile = "VectorPrimerDatabase.xml";
 

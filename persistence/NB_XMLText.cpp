@@ -1,5 +1,7 @@
 #include "persistence/NB_XMLText.h"
 
+using namespace ampliko;
+
 namespace {
 // Next code point of UTF-8 text; a byte that does not start a valid sequence stands for
 // itself (Latin-1), so stray bytes survive too.
@@ -59,31 +61,31 @@ void AppendXMLChar(std::string& out, uint32_t cp) {
 }
 } // namespace
 
-bool IsCharXMLCannotCarry(uint32_t cp) {
+bool ampliko::IsCharXMLCannotCarry(uint32_t cp) {
     return cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r';
 }
 
-bool HasCharsXMLCannotCarry(std::string_view bytes) {
+bool ampliko::HasCharsXMLCannotCarry(std::string_view bytes) {
     for (unsigned char b : bytes)
         if (IsCharXMLCannotCarry(b)) return true;
     return false;
 }
 
-std::string XMLEscapeLatin1(std::string_view utf8) {
+std::string ampliko::XMLEscapeLatin1(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) AppendXMLChar(out, NextCodePoint(utf8, i));
     return out;
 }
 
-std::string XMLEscapeBytes(std::string_view bytes) {
+std::string ampliko::XMLEscapeBytes(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (unsigned char b : bytes) AppendXMLChar(out, b);
     return out;
 }
 
-std::string Latin1FromUTF8(std::string_view utf8) {
+std::string ampliko::Latin1FromUTF8(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -93,7 +95,7 @@ std::string Latin1FromUTF8(std::string_view utf8) {
     return out;
 }
 
-std::string UTF8FromLatin1(std::string_view latin1) {
+std::string ampliko::UTF8FromLatin1(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size());
     for (unsigned char b : latin1) {
@@ -107,7 +109,7 @@ std::string UTF8FromLatin1(std::string_view latin1) {
     return out;
 }
 
-std::string URLEncode(std::string_view text) {
+std::string ampliko::URLEncode(std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
@@ -125,7 +127,7 @@ std::string URLEncode(std::string_view text) {
     return out;
 }
 
-std::string URLDecode(std::string_view text) {
+std::string ampliko::URLDecode(std::string_view text) {
     auto value = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+namespace ampliko {
 // The control characters other than tab, line feed and carriage return: XML 1.0 forbids them
 // even as character references. The escapes below write them as blanks.
 bool IsCharXMLCannotCarry(uint32_t cp);
@@ -25,3 +26,4 @@ std::string UTF8FromLatin1(std::string_view latin1);
 // "+", every other byte "%XX". Decoding undoes it.
 std::string URLEncode(std::string_view text);
 std::string URLDecode(std::string_view text);
+} // namespace ampliko

@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+using namespace ampliko;
+
 namespace {
 // Round half to even, as the percentage thresholds are defined.
 long RoundHalfEven(double x) {
@@ -167,7 +169,7 @@ std::string ClipByQualityScores(std::string_view q, int64_t threshold, bool perc
     return percentForm ? QualityClipReport(q, S, M, m, histogram) : std::string();
 }
 
-void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& LeftTrim, uint32_t& RightTrim) {
+void ampliko::ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& LeftTrim, uint32_t& RightTrim) {
     const uint32_t first = std::max(LeftTrim, 1u), last = std::min<uint32_t>(RightTrim, static_cast<uint32_t>(phred.size()));
     if (phred.empty() || first > last) return;
     // Largest-sum stretch in one pass: a running sum that restarts after it drops below zero.
@@ -190,7 +192,8 @@ void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& Lef
     RightTrim = bestLast;
 }
 
-void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim, uint32_t& RightTrim) {
+void ampliko::CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim,
+                                  uint32_t& RightTrim) {
     constexpr uint8_t kN = 15;
     auto poor = [&](uint32_t p) {
         if (static_cast<uint8_t>(R[p - 1]) == kN) return true;
@@ -277,7 +280,7 @@ void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint3
     RightTrim = static_cast<uint32_t>(std::clamp(right, 1L, n));
 }
 
-void ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim, uint32_t& RightTrim) {
+void ampliko::ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim, uint32_t& RightTrim) {
     const int64_t M = maximumLength;
     if (static_cast<int64_t>(RightTrim) <= static_cast<int64_t>(LeftTrim) + M - 1) return;
     if (!isReverseComplementary)

@@ -16,6 +16,7 @@ void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLengt
 std::string ClipByQualityScores(std::string_view quality, int64_t threshold, bool percentForm, uint32_t& LeftTrim,
                                 uint32_t& RightTrim);
 
+namespace ampliko {
 // Error-probability clipping (the modified Mott algorithm): within the clear range, the stretch
 // with the largest sum of (cutoff - error probability) over its bases, the error probability of
 // Phred q being 10^(-q/10). Where no base scores above 0, the best single base is kept. `phred`
@@ -25,11 +26,14 @@ void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& Lef
 // Clean read ends: shortens the clear range base by base at each end while the end base is N
 // or, with a threshold of 0 or more, its Phred value lies below the threshold. One base stays.
 void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim, uint32_t& RightTrim);
+} // namespace ampliko
 
 void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth, uint32_t& LeftTrim,
                           uint32_t& RightTrim);
 
+namespace ampliko {
 void ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim, uint32_t& RightTrim);
+} // namespace ampliko
 
 // Annotation colours of the stages (0x00BBGGRR).
 inline constexpr int kPrimerVectorColor = 0x00EE00;

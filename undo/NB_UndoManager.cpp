@@ -11,6 +11,8 @@
 #include <optional>
 #include <unistd.h>
 
+using namespace ampliko;
+
 namespace {
 
 // --- writing: one value per line -------------------------------------------------------------

@@ -21,11 +21,13 @@ enum TAffectedDataItem : int32_t {
 
 // Bit n set when the item of ordinal n is in the set (all items: 127).
 using TAffectedDataSet = uint32_t;
+namespace ampliko {
 constexpr TAffectedDataSet AffectedSet(std::initializer_list<TAffectedDataItem> items) {
     TAffectedDataSet set = 0;
     for (auto item : items) set |= 1u << item;
     return set;
 }
+} // namespace ampliko
 constexpr TAffectedDataSet kAllSampleData = 127;
 
 struct UndoItem {

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-QColor BaseColor(const TBaseColorTable& palette, int code) {
+using namespace ampliko;
+
+QColor ampliko::BaseColor(const TBaseColorTable& palette, int code) {
     const int32_t v = palette[static_cast<size_t>(code & 15)];
     return QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255);
 }
@@ -61,7 +63,7 @@ void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int sh
     canvas.drawPolygon(arrow);
 }
 
-long long Rnd(double x) {
+long long ampliko::Rnd(double x) {
     if (!std::isfinite(x)) return 0;
     return std::llrint(std::clamp(x, -1e15, 1e15));
 }

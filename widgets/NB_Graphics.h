@@ -9,12 +9,14 @@
 #include <stdexcept>
 #include <vector>
 
+namespace ampliko {
 // The base palette as colours; the engine's table (read from and written to the configuration
 // file) is the one source, so every drawing uses the palette as it stands.
 QColor BaseColor(const TBaseColorTable& palette, int code);
 
 // Nearest pixel, ties to even; a value that is not a number counts as 0.
 long long Rnd(double x);
+} // namespace ampliko
 
 class EGradientColors : public std::invalid_argument {
 public:

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace ampliko;
+
 namespace {
 
 struct TFragment {
@@ -268,7 +270,7 @@ THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight
     return {at, d};
 }
 
-int HintHideDelay(const QString& hint) {
+int ampliko::HintHideDelay(const QString& hint) {
     return std::max(3000, 60 * static_cast<int>(hint.size()));
 }
 

@@ -32,8 +32,10 @@ struct THintPlacement {
 // to the other directions when it would leave the screen.
 THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight, QSize screen, THintDirection preferred);
 
+namespace ampliko {
 // How long a hint stays: 60 ms per character, at least three seconds.
 int HintHideDelay(const QString& hint);
+} // namespace ampliko
 
 class QTimer;
 class TNBCustomHTMLHint;

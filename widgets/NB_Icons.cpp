@@ -5,6 +5,8 @@
 
 #include <array>
 
+using namespace ampliko;
+
 namespace {
 // Renders one of the drawings compiled into the program; a missing one shows as an empty square
 // rather than stopping the window from coming up.
@@ -43,24 +45,24 @@ constexpr std::array<const char*, kGlyphCount> kGlyphDrawings = {
     "copy",          "undo"};
 } // namespace
 
-std::vector<QPixmap> NavigatorImages() {
+std::vector<QPixmap> ampliko::NavigatorImages() {
     std::vector<QPixmap> images;
     for (const char* name : kNavigatorDrawings) images.push_back(RenderDrawing(name, 16));
     return images;
 }
 
-std::vector<QPixmap> EditorImages() {
+std::vector<QPixmap> ampliko::EditorImages() {
     std::vector<QPixmap> images = NavigatorImages();
     images[6] = RenderDrawing("nav-quality", 16);
     images.push_back(RenderDrawing("nav-trace", 16));
     return images;
 }
 
-QIcon Glyph(TGlyph glyph, int size) {
+QIcon ampliko::Glyph(TGlyph glyph, int size) {
     return QIcon(RenderDrawing(kGlyphDrawings[static_cast<size_t>(glyph)], size));
 }
 
-QIcon ApplicationIcon() {
+QIcon ampliko::ApplicationIcon() {
     QIcon icon;
     for (int size : {16, 32, 64, 128}) icon.addPixmap(RenderDrawing("ampliko", size));
     return icon;

@@ -9,12 +9,14 @@
 
 #include <cmath>
 
-QString FormatProgressElapsed(uint64_t ms) {
+using namespace ampliko;
+
+QString ampliko::FormatProgressElapsed(uint64_t ms) {
     return QString::asprintf("%dh : %dm : %ds", static_cast<int>(ms / 3600000), static_cast<int>((ms % 3600000) / 60000),
                              static_cast<int>((ms % 60000) / 1000));
 }
 
-QString FormatProgressPercent(float percent) {
+QString ampliko::FormatProgressPercent(float percent) {
     return QString::asprintf("%2.1f", static_cast<double>(percent)) + " %";
 }
 

@@ -8,10 +8,12 @@
 class QLabel;
 class QPushButton;
 
+namespace ampliko {
 // "%dh : %dm : %ds" of a number of milliseconds, as the progress window's caption shows it.
 QString FormatProgressElapsed(uint64_t milliseconds);
 // APercent with one decimal and " %".
 QString FormatProgressPercent(float percent);
+} // namespace ampliko
 
 // The progress window of every long operation: step, percentage, comment and Cancel.
 class TProgressForm : public QDialog {

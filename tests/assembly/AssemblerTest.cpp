@@ -9,6 +9,8 @@
 
 #include <random>
 
+using namespace ampliko;
+
 using testsupport::RandomLetters;
 using testsupport::TRecordingHost;
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+using namespace ampliko;
+
 using testsupport::TTempDir;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <random>
 
+using namespace ampliko;
+
 using testsupport::AddRead;
 using testsupport::RandomLetters;
 

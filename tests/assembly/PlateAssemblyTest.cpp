@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <random>
 
+using namespace ampliko;
+
 using testsupport::SharedFile;
 using testsupport::TTempDir;
 

@@ -6,6 +6,8 @@
 
 #include <random>
 
+using namespace ampliko;
+
 using testsupport::RandomLetters;
 
 namespace {

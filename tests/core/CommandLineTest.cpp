@@ -2,6 +2,8 @@
 #include "core/NB_Errors.h"
 #include "support/TestSupport.h"
 
+using namespace ampliko;
+
 using testsupport::TTempDir;
 
 namespace {

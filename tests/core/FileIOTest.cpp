@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace ampliko;
+
 using testsupport::ReadFile;
 using testsupport::TTempDir;
 

@@ -4,6 +4,8 @@
 
 #include <random>
 
+using namespace ampliko;
+
 using testsupport::Codes;
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ampliko;
+
 namespace {
 std::string Hits(const TFoundPositionsArray& hits) {
     std::string out;

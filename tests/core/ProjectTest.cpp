@@ -2,6 +2,8 @@
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
 
+using namespace ampliko;
+
 using testsupport::Seq;
 
 namespace {

@@ -1,6 +1,8 @@
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
 
+using namespace ampliko;
+
 using testsupport::Codes;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "formats/NB_IOHandler_SFF.h"
 #include "support/TestSupport.h"
 
+using namespace ampliko;
+
 using namespace fixtures;
 using testsupport::SharedFile;
 using testsupport::TRecordingHost;

@@ -7,6 +7,8 @@
 #include "formats/NB_Paste.h"
 #include "support/TestSupport.h"
 
+using namespace ampliko;
+
 using testsupport::TRecordingHost;
 using testsupport::TTempDir;
 

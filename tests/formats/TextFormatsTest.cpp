@@ -10,6 +10,8 @@
 
 #include <fstream>
 
+using namespace ampliko;
+
 using testsupport::SharedFile;
 using testsupport::TRecordingHost;
 using testsupport::TTempDir;

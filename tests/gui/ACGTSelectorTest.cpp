@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTest>
 
+using namespace ampliko;
+
 namespace {
 // Counts of the events the owner sees.
 struct TEvents {

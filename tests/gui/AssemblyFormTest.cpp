@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ampliko;
+
 class AssemblyFormTest : public QObject {
     Q_OBJECT
 private slots:

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+using namespace ampliko;
+
 namespace {
 struct TRead {
     std::string letters;

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QTest>
 
+using namespace ampliko;
+
 namespace colours = ampliko::colours;
 
 namespace {

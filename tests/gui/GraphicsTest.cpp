@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTest>
 
+using namespace ampliko;
+
 class GraphicsTest : public QObject {
     Q_OBJECT
 private slots:

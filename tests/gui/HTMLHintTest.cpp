@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolTip>
 
+using namespace ampliko;
+
 namespace {
 const QColor kYellow(255, 247, 198);
 

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+using namespace ampliko;
+
 namespace {
 void AddSample(TAssemblyProject& p, const std::string& name, size_t length, uint32_t contigId = 0) {
     TSample s;

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ampliko;
+
 namespace {
 TSample Read(const std::string& name, const std::string& letters, uint32_t offset = 0, uint32_t contig = 0) {
     TSample s;

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ampliko;
+
 namespace {
 TSample Read(const std::string& name, const std::string& letters, uint32_t left, uint32_t right) {
     TSample s;

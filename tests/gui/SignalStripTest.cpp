@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTest>
 
+using namespace ampliko;
+
 namespace {
 constexpr int kW = 200, kH = 60;
 const QColor kYellow(0xFF, 0xFF, 0x00), kGrey(0xEE, 0xEE, 0xEE), kCream(0xFF, 0xFB, 0xF0), kArrow(0xE8, 0xE8, 0xE8);

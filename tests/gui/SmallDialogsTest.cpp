@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace ampliko;
+
 namespace {
 void SaveScreenshot(QWidget& w, const QString& name) {
     QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ampliko;
+
 namespace {
 TClippingRecord Record(const std::string& name, const std::string& type, const std::string& letters) {
     TClippingRecord r;

@@ -4,6 +4,8 @@
 
 #include <random>
 
+using namespace ampliko;
+
 TEST(Base64, OwnAlphabetWithoutPadding) {
     EXPECT_EQ(Base64Encode("abc"), "OM9Z");
     EXPECT_EQ(Base64Decode("OM9Z"), "abc");

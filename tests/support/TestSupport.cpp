@@ -7,6 +7,8 @@
 #include <random>
 #include <unistd.h>
 
+using namespace ampliko;
+
 namespace {
 // Tests never touch the real user's folders: the per-user data folder (documents folder) of
 // every project they make lies in a temporary home.

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+using namespace ampliko;
+
 using testsupport::SharedFile;
 using testsupport::TTempDir;
 

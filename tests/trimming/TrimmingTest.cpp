@@ -8,6 +8,8 @@
 #include <map>
 #include <random>
 
+using namespace ampliko;
+
 using testsupport::TRecordingHost;
 
 using testsupport::RandomLetters;

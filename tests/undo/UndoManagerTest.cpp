@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+using namespace ampliko;
+
 using testsupport::TRecordingHost;
 using testsupport::TTempDir;
 
