@@ -356,7 +356,7 @@ void TForm1::UpdateNavigator() {
 
 void TForm1::UpdateCommandStates() {
     for (QAction* a : {DeleteAction, DissolveAction, TrimAction, AssembleAction}) a->setEnabled(false);
-    if (NavigatorNBTreeView->Node.empty()) return;
+    if (NavigatorNBTreeView->Nodes().empty()) return;
     const bool any = !AssemblyProject->Sample.empty();
     for (QAction* a : {SaveAction, NewAction, SaveMenuAction, NewMenuAction, SearchAction}) a->setEnabled(any);
     SelectionMenu->setEnabled(any);

@@ -33,15 +33,15 @@ TNavigator::TNavigator(TNBTreeView& tree, TAssemblyProject& project) : Tree(tree
 void TNavigator::AddSampleNode(int sample, int parent) {
     const TSample& s = Project.Sample[static_cast<size_t>(sample)];
     const int node = Tree.AddNode(SampleNodeCaption(s), parent, SampleNodeImage(s));
-    TNBTreeNode& n = Tree.Node[static_cast<size_t>(node)];
+    TNBTreeNode& n = Tree.Item(node);
     n.Data = {TNBNodeType::TSampleNode, sample};
     n.IsSelected = s.IsSelected;
 }
 
 int TNavigator::AddGroupNode(const QString& caption, TNBNodeType type, int image) {
     const int node = Tree.AddNode(caption, -1, image);
-    Tree.Node[static_cast<size_t>(node)].Data = {type, -1};
-    Tree.Node[static_cast<size_t>(node)].IsRenamable = false;
+    Tree.Item(node).Data = {type, -1};
+    Tree.Item(node).IsRenamable = false;
     return node;
 }
 
@@ -53,7 +53,7 @@ void TNavigator::Rebuild() {
     const int contigs = AddGroupNode("Contigs [" + QString::number(p.Contig.size()) + "]", TNBNodeType::TContigsNode, 0);
     for (size_t c = 0; c < p.Contig.size(); ++c) {
         const int node = Tree.AddNode(ContigNodeCaption(p.Contig[c]), contigs, 0);
-        Tree.Node[static_cast<size_t>(node)].Data = {TNBNodeType::TContigNode, static_cast<int>(c)};
+        Tree.Item(node).Data = {TNBNodeType::TContigNode, static_cast<int>(c)};
         for (uint32_t id : p.Contig[c].SeqID) AddSampleNode(static_cast<int>(id), node);
     }
     int count = 0;
@@ -67,19 +67,19 @@ void TNavigator::Rebuild() {
 
 std::vector<int> TNavigator::Selected(TNBNodeType type) const {
     std::vector<int> ids;
-    for (const auto& n : Tree.Node)
+    for (const auto& n : Tree.Nodes())
         if (n.IsSelected && n.Data.NodeType == type) ids.push_back(n.Data.ArrayID);
     return ids;
 }
 
 TNBNodeData TNavigator::SelectedNode() const {
     const int id = Tree.SelectedNodeID;
-    if (id < 0 || static_cast<size_t>(id) >= Tree.Node.size()) return {};
-    return Tree.Node[static_cast<size_t>(id)].Data;
+    if (id < 0 || static_cast<size_t>(id) >= Tree.Nodes().size()) return {};
+    return Tree.Item(id).Data;
 }
 
 void TNavigator::CopySelectionToSamples() {
-    for (const auto& n : Tree.Node)
+    for (const auto& n : Tree.Nodes())
         if (n.Data.NodeType == TNBNodeType::TSampleNode && n.Data.ArrayID >= 0 &&
             static_cast<size_t>(n.Data.ArrayID) < Project.Sample.size())
             Project.Sample[static_cast<size_t>(n.Data.ArrayID)].IsSelected = n.IsSelected;
@@ -87,8 +87,8 @@ void TNavigator::CopySelectionToSamples() {
 
 bool TNavigator::ApplyRename() {
     const int id = Tree.FocusNodeAbsID;
-    if (id < 0 || static_cast<size_t>(id) >= Tree.Node.size()) return false;
-    TNBTreeNode& n = Tree.Node[static_cast<size_t>(id)];
+    if (id < 0 || static_cast<size_t>(id) >= Tree.Nodes().size()) return false;
+    TNBTreeNode& n = Tree.Item(id);
     const QString name = NameFromCaption(n.Caption, n.Data.NodeType);
     bool changed = false;
     if (n.Data.NodeType == TNBNodeType::TContigNode) {

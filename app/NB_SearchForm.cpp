@@ -91,12 +91,12 @@ void TSearchForm::Search() {
     int counted = 0;
     auto addHit = [&](const TFoundPosition& h, int parent, TNBNodeType type) {
         const int node = t.AddNode("Pos " + QString::number(h.pos), parent, h.IsForward ? 0 : 1);
-        t.Node[static_cast<size_t>(node)].Data = {type, static_cast<int>(h.sID)};
+        t.Item(node).Data = {type, static_cast<int>(h.sID)};
     };
     auto group = [&](const QString& caption, int parent, int arrayID) {
         const int node = t.AddNode(caption, parent, -1);
-        t.Node[static_cast<size_t>(node)].IsSelectable = false;
-        t.Node[static_cast<size_t>(node)].Data.ArrayID = arrayID;
+        t.Item(node).IsSelectable = false;
+        t.Item(node).Data.ArrayID = arrayID;
         return node;
     };
     for (const TContig& c : p.Contig) {
@@ -134,7 +134,7 @@ void TSearchForm::Search() {
 void TSearchForm::OpenSelectedHit() {
     const int id = MotifTreeView->SelectedNodeID;
     if (id < 0 || !MyAssemblyProject) return;
-    const TNBTreeNode& n = MotifTreeView->Node[static_cast<size_t>(id)];
+    const TNBTreeNode& n = MotifTreeView->Item(id);
     if (n.Data.NodeType != TNBNodeType::TContigNode && n.Data.NodeType != TNBNodeType::TSampleNode) return;
     const int sample = n.Data.ArrayID;
     // Results keep sample indices only: a sample gone since the search is skipped.
@@ -151,8 +151,8 @@ void TSearchForm::DeleteSelectedSearches() {
     TNBTreeView& t = *MotifTreeView;
     // Chosen first: each deletion focuses (and so selects) the node that takes its place.
     std::vector<int> searches;
-    for (int i = 0; i < static_cast<int>(t.Node.size()); ++i)
-        if (t.Node[static_cast<size_t>(i)].IsSelected && t.Node[static_cast<size_t>(i)].ParentID == -1) searches.push_back(i);
+    for (int i = 0; i < static_cast<int>(t.Nodes().size()); ++i)
+        if (t.Item(i).IsSelected && t.Item(i).ParentID == -1) searches.push_back(i);
     for (auto it = searches.rbegin(); it != searches.rend(); ++it) t.DeleteNode(*it);
     t.RePaint();
 }

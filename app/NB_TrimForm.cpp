@@ -305,7 +305,7 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     connect(add, &QPushButton::clicked, this, &TTrimForm::AddRecord);
     ClippingTreeView->OnSelectionChange = [this](TNBTreeView&) { CopyTreeSelection(); };
     ClippingTreeView->OnDoubleClick = [this](TNBTreeView& t) {
-        if (t.SelectedNodeID >= 0) EditRecord(t.Node[static_cast<size_t>(t.SelectedNodeID)].Data.ArrayID);
+        if (t.SelectedNodeID >= 0) EditRecord(t.Item(t.SelectedNodeID).Data.ArrayID);
     };
     ClippingTreeView->OnKeyDown = [this](TNBTreeView&, QKeyEvent* e) {
         if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) DeleteSelectedRecords();
@@ -391,12 +391,12 @@ void TTrimForm::RebuildClippingTree() {
     t.BeginUpdate();
     for (const char* type : {"primer", "vector"}) {
         const int top = t.AddNode(std::string(type) == "primer" ? "Primer" : "Vector", -1, 1);
-        t.Node[static_cast<size_t>(top)].Data.ArrayID = -1;
+        t.Item(top).Data.ArrayID = -1;
         for (size_t i = 0; i < records.size(); ++i) {
             if (records[i].cs_type != type) continue;
             const int node = t.AddNode(QString::fromStdString(records[i].cs_name), top, 2);
-            t.Node[static_cast<size_t>(node)].Data.ArrayID = static_cast<int>(i);
-            t.Node[static_cast<size_t>(node)].IsSelected = records[i].cs_selected;
+            t.Item(node).Data.ArrayID = static_cast<int>(i);
+            t.Item(node).IsSelected = records[i].cs_selected;
         }
     }
     t.EndUpdate();
@@ -406,7 +406,7 @@ void TTrimForm::RebuildClippingTree() {
 
 void TTrimForm::CopyTreeSelection() {
     bool any = false;
-    for (const auto& n : ClippingTreeView->Node) {
+    for (const auto& n : ClippingTreeView->Nodes()) {
         if (n.Data.ArrayID < 0) continue;
         MyAssemblyProject.ClippingRecord[static_cast<size_t>(n.Data.ArrayID)].cs_selected = n.IsSelected;
         any = any || n.IsSelected;
@@ -418,7 +418,7 @@ void TTrimForm::CopyTreeSelection() {
 void TTrimForm::DeleteSelectedRecords() {
     if (!Confirm("Do you really want to delete the selected nodes?")) return;
     TClippingRecordArray kept;
-    for (const auto& n : ClippingTreeView->Node)
+    for (const auto& n : ClippingTreeView->Nodes())
         if (n.Data.ArrayID >= 0 && !n.IsSelected)
             kept.push_back(MyAssemblyProject.ClippingRecord[static_cast<size_t>(n.Data.ArrayID)]);
     MyAssemblyProject.ClippingRecord = std::move(kept);

@@ -18,7 +18,7 @@ static void BM_TreeBuild100k(benchmark::State& state) {
     for (auto _ : state) {
         TNBTreeView tree;
         FillNavigator(tree);
-        benchmark::DoNotOptimize(tree.Node.data());
+        benchmark::DoNotOptimize(tree.Nodes().data());
     }
 }
 BENCHMARK(BM_TreeBuild100k)->Unit(benchmark::kMillisecond);

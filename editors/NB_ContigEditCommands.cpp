@@ -164,7 +164,7 @@ void TContigEditForm::ReverseComplement() {
 
 void TContigEditForm::RemoveSelectedSamples() {
     std::vector<int> rows;
-    for (const TNBTreeNode& n : SequenceNBTreeView->Node)
+    for (const TNBTreeNode& n : SequenceNBTreeView->Nodes())
         if (n.IsSelected && n.Data.NodeType == TNBNodeType::TSampleNode) rows.push_back(n.Data.ArrayID);
     if (static_cast<long long>(Contig().SeqID.size()) - 2 < static_cast<long long>(rows.size())) {
         QMessageBox::information(this, "Ampliko",

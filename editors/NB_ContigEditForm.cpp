@@ -346,7 +346,7 @@ QWidget* TContigEditForm::BuildLeftPanel() {
     SequenceNBTreeView->setFocusPolicy(Qt::NoFocus);
     SequenceNBTreeView->OnVisibleNodesChange = [this](TNBTreeView&) { SetViewPostionInContig(); };
     SequenceNBTreeView->OnMouseDown = [this](TNBTreeView& t, QPoint, Qt::KeyboardModifiers) {
-        const bool any = std::any_of(t.Node.begin(), t.Node.end(), [](const TNBTreeNode& n) { return n.IsSelected; });
+        const bool any = std::any_of(t.Nodes().begin(), t.Nodes().end(), [](const TNBTreeNode& n) { return n.IsSelected; });
         MnuRemoveSamples->setEnabled(any);
     };
     SequenceNBTreeView->OnRepaint = [this](TNBTreeView& t) {
@@ -524,12 +524,12 @@ void TContigEditForm::BuildSampleTree() {
         const bool trimmed = s.LeftTrim >= 2 || s.RightTrim < s.SSSeq.size();
         const int image = (s.SampleType == stReference ? 5 : 0) + (s.IsReverseComplementary ? 4 : 2) + (trimmed ? 1 : 0);
         const int node = t.AddNode(QString::fromLatin1(s.Name.data(), static_cast<int>(s.Name.size())), -1, image);
-        TNBTreeNode& n = t.Node[static_cast<size_t>(node)];
+        TNBTreeNode& n = t.Item(node);
         n.Data = {TNBNodeType::TSampleNode, static_cast<int>(row)};
         n.IsRenamable = false;
         auto child = [&](const QString& caption, int childImage, TNBNodeType type) {
             const int c = t.AddNode(caption, node, childImage);
-            TNBTreeNode& cn = t.Node[static_cast<size_t>(c)];
+            TNBTreeNode& cn = t.Item(c);
             cn.Data = {type, static_cast<int>(row)};
             cn.Height = kChildRowHeight;
             cn.IsSelectable = false;
@@ -572,7 +572,7 @@ void TContigEditForm::DrawSequenceRows(QPainter& p) {
     const TRowView view = RowView();
     const int w = SequenceImage->width();
     for (const auto& visible : t.VisibleRows()) {
-        const TNBTreeNode& n = t.Node[static_cast<size_t>(visible.NodeID)];
+        const TNBTreeNode& n = t.Item(visible.NodeID);
         const QRect row(0, visible.Top, w, std::max(1, visible.Bottom - visible.Top));
         const size_t r = static_cast<size_t>(n.Data.ArrayID);
         if (r >= Contig().SeqID.size()) continue;
@@ -606,8 +606,10 @@ void TContigEditForm::SetFontSize(int size) {
     SequenceNBTreeView->setFont(EditorFont);
     const int height = static_cast<int>(Rnd(1.3 * QFontMetrics(EditorFont).height()));
     SequenceNBTreeView->DefaultNodeHeight = height;
-    for (TNBTreeNode& n : SequenceNBTreeView->Node)
+    for (int id = 0; id < static_cast<int>(SequenceNBTreeView->Nodes().size()); ++id) {
+        TNBTreeNode& n = SequenceNBTreeView->Item(id);
         n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : kChildRowHeight;
+    }
     SequenceNBTreeView->RePaint();
     ComputeGeometry();
     SetViewPostionInContig();
@@ -691,8 +693,8 @@ void TContigEditForm::DrawOverview(QPainter& target) {
         const TNBTreeView& t = *SequenceNBTreeView;
         int topRow = 0, bottomRow = n - 1;
         if (const auto rows = t.VisibleRows(); !rows.empty()) {
-            topRow = t.Node[static_cast<size_t>(rows.front().NodeID)].Data.ArrayID;
-            bottomRow = t.Node[static_cast<size_t>(rows.back().NodeID)].Data.ArrayID;
+            topRow = t.Item(rows.front().NodeID).Data.ArrayID;
+            bottomRow = t.Item(rows.back().NodeID).Data.ArrayID;
         }
         int y1 = static_cast<int>(Rnd(topRow * b + 2 + c / 2)), y2 = static_cast<int>(Rnd((bottomRow + 1) * b + 2 + c / 2));
         int x1 = static_cast<int>(Rnd((ActualBasePos - BasesInView / 2.0) / ContigCompleteLenght * (w - 4) + 2));
@@ -757,7 +759,7 @@ int TContigEditForm::SampleAtY(int y) const {
     const TNBTreeView& t = *SequenceNBTreeView;
     const int node = t.NodeAt(QPoint(0, y));
     if (node < 0) return -1;
-    const auto row = static_cast<size_t>(t.Node[static_cast<size_t>(node)].Data.ArrayID);
+    const auto row = static_cast<size_t>(t.Item(node).Data.ArrayID);
     return row < Contig().SeqID.size() ? static_cast<int>(Contig().SeqID[row]) : -1;
 }
 
@@ -873,7 +875,7 @@ void TContigEditForm::ShowEditorPanel(int AEditSeqID) {
     // Over the cursor cell of the sample's row.
     const TNBTreeView& t = *SequenceNBTreeView;
     for (const auto& visible : t.VisibleRows()) {
-        const TNBTreeNode& n = t.Node[static_cast<size_t>(visible.NodeID)];
+        const TNBTreeNode& n = t.Item(visible.NodeID);
         if (n.Data.NodeType != TNBNodeType::TSampleNode ||
             Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)] != static_cast<uint32_t>(AEditSeqID))
             continue;

@@ -107,8 +107,13 @@ public:
     // target's first child; false when the target lies inside the moved run.
     bool MoveNode(int ANodeID, int ATargetID, bool AsNewChild);
 
-    std::vector<TNBTreeNode> Node;
-    std::vector<int> VisibleNodes;
+    // The nodes in depth-first order (absolute ids) and the visible ones (lookup ids). Their
+    // structure changes only through AddNode, DeleteNode and MoveNode; owners set a node's fields.
+    const std::vector<TNBTreeNode>& Nodes() const { return Node; }
+    const TNBTreeNode& Item(int id) const { return Node.at(static_cast<size_t>(id)); }
+    TNBTreeNode& Item(int id) { return Node.at(static_cast<size_t>(id)); }
+    const std::vector<int>& VisibleNodeIDs() const { return VisibleNodes; }
+
     int Options = 63;
     std::vector<QPixmap> ImageList;
 
@@ -152,6 +157,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::vector<TNBTreeNode> Node;
+    std::vector<int> VisibleNodes;
+
     int TextHeight() const;
     int TextWidth(const QString& s) const;
     void ApplySelectionRule(int node, Qt::KeyboardModifiers modifiers);

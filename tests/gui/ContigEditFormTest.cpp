@@ -50,7 +50,7 @@ void MakeContig(TAssemblyProject& p, const std::vector<TRead>& reads) {
 
 int NodesOfType(const TNBTreeView& t, TNBNodeType type) {
     int n = 0;
-    for (const auto& node : t.Node) n += node.Data.NodeType == type;
+    for (const auto& node : t.Nodes()) n += node.Data.NodeType == type;
     return n;
 }
 
@@ -310,12 +310,12 @@ private slots:
         f.Undo();
         QCOMPARE(Project->Sample[0].LeftTrim, 1u);
         // Taking the unrelated read out of the contig.
-        f.SequenceNBTreeView->Node[3].IsSelected = true;
+        f.SequenceNBTreeView->Item(3).IsSelected = true;
         f.RemoveSelectedSamples();
         QCOMPARE(Project->Contig[0].SeqID.size(), size_t{3});
         QCOMPARE(Project->Sample[3].ContigID, 0u);
         // Two of three would leave one: refused with a message, nothing changes.
-        for (int n : {0, 1}) f.SequenceNBTreeView->Node[static_cast<size_t>(n)].IsSelected = true;
+        for (int n : {0, 1}) f.SequenceNBTreeView->Item(n).IsSelected = true;
         QTimer::singleShot(50, [] {
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
         });
@@ -481,7 +481,7 @@ private slots:
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         QVERIFY(f->grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/contig-editor.png"));
         // Dissolving the contig closes its editor.
-        w.NavigatorNBTreeView->Node[2].IsSelected = true;
+        w.NavigatorNBTreeView->Item(2).IsSelected = true;
         QPointer<TContigEditForm> watch(f);
         w.DissolveSelectedContigs();
         QTRY_VERIFY(watch.isNull());

@@ -27,8 +27,8 @@ void AddSample(TAssemblyProject& p, const std::string& name, size_t length, uint
 }
 
 int NodeOf(const TNBTreeView& t, TNBNodeType type, int arrayId) {
-    for (size_t i = 0; i < t.Node.size(); ++i)
-        if (t.Node[i].Data.NodeType == type && t.Node[i].Data.ArrayID == arrayId) return static_cast<int>(i);
+    for (size_t i = 0; i < t.Nodes().size(); ++i)
+        if (t.Item(i).Data.NodeType == type && t.Item(i).Data.ArrayID == arrayId) return static_cast<int>(i);
     return -1;
 }
 } // namespace
@@ -49,14 +49,14 @@ private slots:
         for (int i = 0; i < 4; ++i) AddSample(p, "u" + std::to_string(i), 300);
         w.UpdateNavigator();
         const TNBTreeView& t = *w.NavigatorNBTreeView;
-        QCOMPARE(static_cast<int>(t.Node.size()), 14);
+        QCOMPARE(static_cast<int>(t.Nodes().size()), 14);
         QCOMPARE(w.NavigatorHeader->text(), QString("  Navigator [2 contigs]"));
-        QCOMPARE(t.Node[1].Caption, QString("Contigs [2]"));
-        QCOMPARE(t.Node[2].Caption, QString("Contig 1 [3 samples, length: 900]"));
-        QCOMPARE(t.Node[6].Caption, QString("No name [2 samples, length: 0]"));
-        QCOMPARE(t.Node[9].Caption, QString("Unassembled [4]"));
-        QVERIFY(!t.Node[2].IsExpanded);
-        QVERIFY(t.Node[1].IsExpanded);
+        QCOMPARE(t.Item(1).Caption, QString("Contigs [2]"));
+        QCOMPARE(t.Item(2).Caption, QString("Contig 1 [3 samples, length: 900]"));
+        QCOMPARE(t.Item(6).Caption, QString("No name [2 samples, length: 0]"));
+        QCOMPARE(t.Item(9).Caption, QString("Unassembled [4]"));
+        QVERIFY(!t.Item(2).IsExpanded);
+        QVERIFY(t.Item(1).IsExpanded);
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         w.resize(360, 520);
         w.show();
@@ -135,8 +135,11 @@ private slots:
         for (QAction* a : {w.NewAction, w.SaveAction, w.NewMenuAction, w.SaveMenuAction}) QVERIFY(a->isEnabled());
         TNBTreeView& t = *w.NavigatorNBTreeView;
         auto select = [&](std::initializer_list<int> samples) {
-            for (auto& n : t.Node) n.IsSelected = false;
-            for (int s : samples) t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TSampleNode, s))].IsSelected = true;
+            for (int i = 0; i < static_cast<int>(t.Nodes().size()); ++i) {
+                TNBTreeNode& n = t.Item(i);
+                n.IsSelected = false;
+            }
+            for (int s : samples) t.Item(NodeOf(t, TNBNodeType::TSampleNode, s)).IsSelected = true;
             t.OnSelectionChange(t); // as the tree reports a click
         };
         select({1});
@@ -165,7 +168,7 @@ private slots:
         for (int i = 0; i < 5; ++i) AddSample(p, "s" + std::to_string(i), 100);
         w.UpdateNavigator();
         TNBTreeView& t = *w.NavigatorNBTreeView;
-        t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TSampleNode, 0))].IsSelected = true;
+        t.Item(NodeOf(t, TNBNodeType::TSampleNode, 0)).IsSelected = true;
         w.UpdateCommandStates();
         w.DeleteSelectedSamples();
         QCOMPARE(p.Sample.size(), size_t{4});
@@ -179,8 +182,8 @@ private slots:
         for (uint32_t c = 1; c <= 4; ++c) AddSample(p, "s" + std::to_string(c), 100, c);
         w.UpdateNavigator();
         TNBTreeView& t = *w.NavigatorNBTreeView;
-        t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TContigNode, 1))].IsSelected = true;
-        t.Node[static_cast<size_t>(NodeOf(t, TNBNodeType::TContigNode, 3))].IsSelected = true;
+        t.Item(NodeOf(t, TNBNodeType::TContigNode, 1)).IsSelected = true;
+        t.Item(NodeOf(t, TNBNodeType::TContigNode, 3)).IsSelected = true;
         w.UpdateCommandStates();
         QVERIFY(w.DissolveAction->isEnabled());
         w.DissolveSelectedContigs();
@@ -189,7 +192,7 @@ private slots:
         QCOMPARE(p.Sample[2].ContigID, 2u);
         QCOMPARE(p.Sample[1].ContigID, 0u);
         QCOMPARE(p.Sample[3].ContigID, 0u);
-        QCOMPARE(w.NavigatorNBTreeView->Node[1].Caption, QString("Contigs [2]"));
+        QCOMPARE(w.NavigatorNBTreeView->Item(1).Caption, QString("Contigs [2]"));
     }
 
     void startWithFilesAndAssembly() {
@@ -198,8 +201,8 @@ private slots:
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
         w.FirstShow({"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
         QCOMPARE(w.Project().Contig.size(), size_t{1});
-        QCOMPARE(w.NavigatorNBTreeView->Node[1].Caption, QString("Contigs [1]"));
-        QVERIFY(w.NavigatorNBTreeView->Node[2].Caption.startsWith("Contig 1 [2 samples, length: "));
+        QCOMPARE(w.NavigatorNBTreeView->Item(1).Caption, QString("Contigs [1]"));
+        QVERIFY(w.NavigatorNBTreeView->Item(2).Caption.startsWith("Contig 1 [2 samples, length: "));
         w.resize(360, 520);
         w.show();
         w.NavigatorNBTreeView->FullExpand();

@@ -26,7 +26,7 @@ TSample Read(const std::string& name, const std::string& letters, uint32_t offse
 
 QStringList Captions(const TNBTreeView& t) {
     QStringList out;
-    for (const auto& n : t.Node) out << QString(n.IndentLevel * 2, ' ') + n.Caption;
+    for (const auto& n : t.Nodes()) out << QString(n.IndentLevel * 2, ' ') + n.Caption;
     return out;
 }
 } // namespace
@@ -48,7 +48,10 @@ private slots:
         p.SetBaseStatesInConsensusSequence(0);
         w.UpdateNavigator();
         TNBTreeView& navigator = *w.NavigatorNBTreeView;
-        for (auto& n : navigator.Node) n.IsSelected = n.Data.NodeType == TNBNodeType::TSampleNode;
+        for (int i = 0; i < static_cast<int>(navigator.Nodes().size()); ++i) {
+            TNBTreeNode& n = navigator.Item(i);
+            n.IsSelected = n.Data.NodeType == TNBNodeType::TSampleNode;
+        }
         navigator.OnSelectionChange(navigator); // as the tree reports a click
         TSearchForm& f = *w.SearchForm;
         f.MyAssemblyProject = &p;
@@ -60,7 +63,7 @@ private slots:
         f.Search();
         QCOMPARE(Captions(*f.MotifTreeView), (QStringList{"Motif: GATT", "  Contig Contig 1", "    Sample s1", "      Pos 3",
                                                           "      Pos 11", "  Sample loose", "    Pos 3"}));
-        QCOMPARE(f.MotifTreeView->Node[4].ImageIndex, 1); // AATC is the reverse complement
+        QCOMPARE(f.MotifTreeView->Item(4).ImageIndex, 1); // AATC is the reverse complement
         // Opening a contig hit: the editor comes up at the column with the motif marked, and is reused.
         f.MotifTreeView->SelectedNodeID = 4;
         f.OpenSelectedHit();
@@ -79,9 +82,9 @@ private slots:
         for (auto& s : p.Sample) s.IsSelected = false;
         f.Search();
         QCOMPARE(message, QString("Please select at least one sequence in the navigator!"));
-        QCOMPARE(f.MotifTreeView->Node.back().Caption, QString("Motif: GATT"));
+        QCOMPARE(f.MotifTreeView->Nodes().back().Caption, QString("Motif: GATT"));
         // Delete removes the selected search with its hits.
-        f.MotifTreeView->Node[0].IsSelected = true;
+        f.MotifTreeView->Item(0).IsSelected = true;
         f.DeleteSelectedSearches();
         QCOMPARE(Captions(*f.MotifTreeView), QStringList{"Motif: GATT"});
 
@@ -98,7 +101,10 @@ private slots:
         t.RePaint();
         const auto rows = t.VisibleRows();
         QCOMPARE(rows.size(), size_t{3});
-        for (auto& n : t.Node) n.IsSelected = false;
+        for (int i = 0; i < static_cast<int>(t.Nodes().size()); ++i) {
+            TNBTreeNode& n = t.Item(i);
+            n.IsSelected = false;
+        }
         for (size_t r : {1, 2}) t.SurfaceMouseDown(QPoint(40, (rows[r].Top + rows[r].Bottom) / 2), Qt::ControlModifier);
         f.DeleteSelectedSearches();
         QCOMPARE(Captions(t), QStringList{"Motif: GATT"});

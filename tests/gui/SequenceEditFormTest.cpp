@@ -105,7 +105,10 @@ private slots:
         TSingleSequenceEditForm* d = w.OpenSequenceEditForm(3);
         QCOMPARE(w.OpenSequenceEditForm(3), d);
         QPointer<TSingleSequenceEditForm> watchB(b);
-        for (auto& n : w.NavigatorNBTreeView->Node) n.IsSelected = n.Caption.startsWith("b(");
+        for (int i = 0; i < static_cast<int>((*w.NavigatorNBTreeView).Nodes().size()); ++i) {
+            TNBTreeNode& n = (*w.NavigatorNBTreeView).Item(i);
+            n.IsSelected = n.Caption.startsWith("b(");
+        }
         w.DeleteSelectedSamples();
         QTRY_VERIFY(watchB.isNull());
         QCOMPARE(d->sequenceID, 1);
@@ -121,7 +124,7 @@ private slots:
         w.MarkSaved();
         const QString untrimmed = SampleNodeCaption(w.Project().Sample[0]);
         auto shown = [&w](const QString& caption) {
-            const auto& nodes = w.NavigatorNBTreeView->Node;
+            const auto& nodes = w.NavigatorNBTreeView->Nodes();
             return std::any_of(nodes.begin(), nodes.end(), [&](const TNBTreeNode& n) { return n.Caption == caption; });
         };
         TSingleSequenceEditForm* f = w.OpenSequenceEditForm(0);

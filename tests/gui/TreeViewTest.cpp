@@ -9,7 +9,7 @@
 namespace {
 QStringList Captions(const TNBTreeView& t) {
     QStringList out;
-    for (const auto& n : t.Node) out << n.Caption;
+    for (const auto& n : t.Nodes()) out << n.Caption;
     return out;
 }
 
@@ -32,10 +32,10 @@ private slots:
         t.AddNode("child 3", parent);
         t.EndUpdate();
         QCOMPARE(Captions(t), QStringList({"parent", "child 1", "child 2", "grandchild", "child 3"}));
-        QCOMPARE(t.Node[3].ParentID, 2);
-        QCOMPARE(t.Node[4].ParentID, 0);
-        QCOMPARE(t.Node[0].LastDescNodeID, 4);
-        QCOMPARE(t.Node[3].IndentLevel, 2);
+        QCOMPARE(t.Item(3).ParentID, 2);
+        QCOMPARE(t.Item(4).ParentID, 0);
+        QCOMPARE(t.Item(0).LastDescNodeID, 4);
+        QCOMPARE(t.Item(3).IndentLevel, 2);
         int messages = 0;
         t.ShowMessage = [&](const QString& text) {
             QCOMPARE(text, QString("The parent node does not exist! Cannot assign a node to a non-existing node."));
@@ -51,11 +51,11 @@ private slots:
         const int b = t.AddNode("b", a);
         const int c = t.AddNode("c", b);
         t.AddNode("d", -1);
-        t.Node[static_cast<size_t>(a)].IsExpanded = false;
+        t.Item(a).IsExpanded = false;
         t.UpdateVisibleNodes();
-        QCOMPARE(t.VisibleNodes, (std::vector<int>{0, 3}));
+        QCOMPARE(t.VisibleNodeIDs(), (std::vector<int>{0, 3}));
         // its parent is expanded, its grandparent not
-        QVERIFY(!t.Node[static_cast<size_t>(c)].IsVisible);
+        QVERIFY(!t.Item(c).IsVisible);
     }
 
     void deleteNodeCountsAndParentIds() {
@@ -65,11 +65,11 @@ private slots:
         for (int i = 0; i < 4; ++i) t.AddNode("x", gone);
         const int after = t.AddNode("after", top);
         const int leaf = t.AddNode("leaf", after);
-        QCOMPARE(t.Node[static_cast<size_t>(leaf)].ParentID, 6);
+        QCOMPARE(t.Item(leaf).ParentID, 6);
         QCOMPARE(t.DeleteNode(gone), 5);
         QCOMPARE(Captions(t), QStringList({"top", "after", "leaf"}));
         // 5 lower
-        QCOMPARE(t.Node[2].ParentID, 1);
+        QCOMPARE(t.Item(2).ParentID, 1);
         QCOMPARE(t.DeleteNode(99), 0);
     }
 
@@ -83,23 +83,23 @@ private slots:
         t.AddNode("hidden b", r1);
         const int r2 = t.AddNode("row 2", -1);
         const int r3 = t.AddNode("row 3", -1);
-        t.Node[static_cast<size_t>(r1)].IsExpanded = false;
+        t.Item(r1).IsExpanded = false;
         t.UpdateVisibleNodes();
         t.RePaint();
         t.SurfaceMouseDown(CaptionPoint(t, r0), Qt::NoModifier);
         t.SurfaceMouseDown(CaptionPoint(t, r3), Qt::ShiftModifier);
-        for (const auto& n : t.Node) QVERIFY(n.IsSelected); // hidden children too
+        for (const auto& n : t.Nodes()) QVERIFY(n.IsSelected); // hidden children too
         t.SurfaceMouseDown(CaptionPoint(t, r2), Qt::ControlModifier);
-        QVERIFY(!t.Node[static_cast<size_t>(r2)].IsSelected);
-        QVERIFY(t.Node[static_cast<size_t>(r3)].IsSelected);
+        QVERIFY(!t.Item(r2).IsSelected);
+        QVERIFY(t.Item(r3).IsSelected);
         t.SurfaceMouseDown(CaptionPoint(t, r0), Qt::NoModifier);
-        QVERIFY(t.Node[static_cast<size_t>(r0)].IsSelected);
-        QVERIFY(!t.Node[static_cast<size_t>(r3)].IsSelected);
+        QVERIFY(t.Item(r0).IsSelected);
+        QVERIFY(!t.Item(r3).IsSelected);
         t.SurfaceMouseDown(CaptionPoint(t, r1), Qt::NoModifier);
         // a parent selects its children
-        QVERIFY(t.Node[2].IsSelected && t.Node[3].IsSelected);
+        QVERIFY(t.Item(2).IsSelected && t.Item(3).IsSelected);
 
-        const auto last = t.CalculateNodeDimensions(static_cast<int>(t.VisibleNodes.size()) - 1);
+        const auto last = t.CalculateNodeDimensions(static_cast<int>(t.VisibleNodeIDs().size()) - 1);
         t.SurfaceMouseDown(QPoint(10, last.y3 + 40), Qt::NoModifier);
         QCOMPARE(t.SelectedNodeID, -1);
         QCOMPARE(t.FocusNodeLookupID, -1);
@@ -136,13 +136,13 @@ private slots:
         QVERIFY(t.CaptionEditor()->isVisible());
         t.CaptionEditor()->setText("My contig");
         QTest::keyClick(t.CaptionEditor(), Qt::Key_Escape);
-        QCOMPARE(t.Node[0].Caption, QString("Contig 1"));
+        QCOMPARE(t.Item(0).Caption, QString("Contig 1"));
         // Escape still raises the rename event
         QCOMPARE(renames, 1);
         QTest::keyClick(&t, Qt::Key_F2);
         t.CaptionEditor()->setText("My contig");
         QTest::keyClick(t.CaptionEditor(), Qt::Key_Return);
-        QCOMPARE(t.Node[0].Caption, QString("My contig"));
+        QCOMPARE(t.Item(0).Caption, QString("My contig"));
         QCOMPARE(renames, 2);
     }
 
@@ -151,7 +151,7 @@ private slots:
         t.resize(300, 200);
         t.AddNode("a", -1);
         const int b = t.AddNode("b", -1);
-        t.Node[static_cast<size_t>(b)].IsSelectable = false;
+        t.Item(b).IsSelectable = false;
         const int c = t.AddNode("c", -1);
         t.FocusOnNode(0);
         QTest::keyClick(&t, Qt::Key_Down);
@@ -174,18 +174,18 @@ private slots:
         QVERIFY(!t.MoveNode(a, 1, false)); // into its own subtree
         QVERIFY(t.MoveNode(b, a, false));
         QCOMPARE(Captions(t), QStringList({"B", "b1", "A", "a1", "a2", "C"}));
-        QCOMPARE(t.Node[1].ParentID, 0);
-        QCOMPARE(t.Node[3].ParentID, 2);
+        QCOMPARE(t.Item(1).ParentID, 0);
+        QCOMPARE(t.Item(3).ParentID, 2);
         QVERIFY(t.MoveNode(c, 2, true));
         QCOMPARE(Captions(t), QStringList({"B", "b1", "A", "C", "a1", "a2"}));
-        QCOMPARE(t.Node[3].ParentID, 2);
-        QCOMPARE(t.Node[3].IndentLevel, 1);
-        QCOMPARE(t.Node[5].ParentID, 2);
+        QCOMPARE(t.Item(3).ParentID, 2);
+        QCOMPARE(t.Item(3).IndentLevel, 1);
+        QCOMPARE(t.Item(5).ParentID, 2);
         QVERIFY(t.MoveNode(4, 0, true)); // a1 becomes B's first child
         QCOMPARE(Captions(t), QStringList({"B", "a1", "b1", "A", "C", "a2"}));
-        QCOMPARE(t.Node[1].ParentID, 0);
-        QCOMPARE(t.Node[5].ParentID, 3);
-        QCOMPARE(t.Node[3].LastDescNodeID, 5);
+        QCOMPARE(t.Item(1).ParentID, 0);
+        QCOMPARE(t.Item(5).ParentID, 3);
+        QCOMPARE(t.Item(3).LastDescNodeID, 5);
     }
 
     void largeTreeAndScreenshot() {
@@ -201,7 +201,7 @@ private slots:
         }
         t.EndUpdate();
         const qint64 build = clock.elapsed();
-        QCOMPARE(static_cast<int>(t.Node.size()), 100000);
+        QCOMPARE(static_cast<int>(t.Nodes().size()), 100000);
         clock.restart();
         for (int i = 0; i < 10; ++i) t.RePaint();
         qInfo("100,000 nodes: built in %lld ms, one redraw %.1f ms", build, clock.elapsed() / 10.0);
@@ -220,11 +220,11 @@ private slots:
         shown.AddNode("B07_forward.ab1", contig);
         const int collapsed = shown.AddNode("Contig 2 (2 samples)", contigs);
         shown.AddNode("hidden", collapsed);
-        shown.Node[static_cast<size_t>(collapsed)].IsExpanded = false;
+        shown.Item(collapsed).IsExpanded = false;
         const int unassembled = shown.AddNode("Unassembled", -1);
         shown.AddNode("C12_reverse.ab1", unassembled);
         shown.UpdateVisibleNodes();
-        shown.Node[3].IsSelected = shown.Node[4].IsSelected = true;
+        shown.Item(3).IsSelected = shown.Item(4).IsSelected = true;
         shown.MouseHoverOverID = 5;
         shown.RePaint();
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);

@@ -108,16 +108,16 @@ private slots:
         TTrimForm form(p);
         form.Fill();
         TNBTreeView& t = *form.ClippingTreeView;
-        QCOMPARE(t.Node[1].Caption, QString("p1"));
-        t.Node[1].IsSelected = true;
+        QCOMPARE(t.Item(1).Caption, QString("p1"));
+        t.Item(1).IsSelected = true;
         t.OnSelectionChange(t);
         QVERIFY(form.VectorClippingCheckBox->isChecked());
         QVERIFY(p.ClippingRecord[1].cs_selected);
-        t.Node[1].IsSelected = false;
+        t.Item(1).IsSelected = false;
         t.OnSelectionChange(t);
         QVERIFY(!form.VectorClippingCheckBox->isChecked());
-        t.Node[2].IsSelected = true; // p2
-        t.Node[5].IsSelected = true; // v1
+        t.Item(2).IsSelected = true; // p2
+        t.Item(5).IsSelected = true; // v1
         form.Confirm = [](const QString& q) { return q == "Do you really want to delete the selected nodes?"; };
         QTest::keyClick(&t, Qt::Key_Backspace);
         QCOMPARE(p.ClippingRecord.size(), size_t{3});

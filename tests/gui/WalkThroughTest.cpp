@@ -98,8 +98,8 @@ private slots:
         ChooseFiles(folder, {"Achl_ACHLO006-09_1_F.ab1", "Achl_ACHLO006-09_2_R.ab1"});
         MenuItem(w, "Project", "Open")->trigger();
         QCOMPARE(p.Sample.size(), size_t{2});
-        QCOMPARE(tree.Node.back().Caption.left(8), QString("Achl_ACH"));
-        QCOMPARE(tree.Node[2].Caption, QString("Unassembled [2]"));
+        QCOMPARE(tree.Nodes().back().Caption.left(8), QString("Achl_ACH"));
+        QCOMPARE(tree.Item(2).Caption, QString("Unassembled [2]"));
         QVERIFY(w.TrimAction->isEnabled() && w.AssembleAction->isEnabled());
 
         OnNextModal<TTrimForm>([](TTrimForm* form) {
@@ -116,12 +116,12 @@ private slots:
         PressButton("Assemble!");
         w.AssembleAction->trigger();
         QCOMPARE(p.Contig.size(), size_t{1});
-        QCOMPARE(tree.Node[1].Caption, QString("Contigs [1]"));
+        QCOMPARE(tree.Item(1).Caption, QString("Contigs [1]"));
         const std::string consensus = p.Contig[0].Consensus;
         QVERIFY(consensus.size() > 500);
 
         ClickNode(tree, 2);
-        QVERIFY(tree.Node[2].IsSelected);
+        QVERIFY(tree.Item(2).IsSelected);
         w.UpdateExportMenu();
         QCOMPARE(w.ExportConsensusAction->text(), QString("Consensus sequences from 1 contig(s)"));
         ChooseFiles(work.path(), {"consensus"});
@@ -153,7 +153,7 @@ private slots:
         PressButton("No");
         w.NewAction->trigger();
         QVERIFY(p.Sample.empty() && p.Contig.empty());
-        QCOMPARE(tree.Node[1].Caption, QString("Contigs [0]"));
+        QCOMPARE(tree.Item(1).Caption, QString("Contigs [0]"));
         QVERIFY(!w.SaveAction->isEnabled());
 
         ChooseFiles(work.path(), {"session.xml"});
@@ -163,14 +163,14 @@ private slots:
         QCOMPARE(p.Contig[0].Consensus, consensus);
         QCOMPARE(TrimmedSamples(p), 2);
         QVERIFY(p.Sample[0].SignalData != nullptr);
-        QVERIFY(tree.Node[2].Caption.startsWith("Contig 1 [2 samples, length: "));
+        QVERIFY(tree.Item(2).Caption.startsWith("Contig 1 [2 samples, length: "));
 
         // Marking a reference is a change: leaving now asks first, and Cancel keeps everything.
-        const int sampleNode = static_cast<int>(tree.Node.size()) - 2;
+        const int sampleNode = static_cast<int>(tree.Nodes().size()) - 2;
         tree.FullExpand();
         ClickNode(tree, sampleNode);
         MenuItem(w, "Selection", "Define reference sequence (guide)")->trigger();
-        QVERIFY(tree.Node[static_cast<size_t>(sampleNode)].ImageIndex >= 7);
+        QVERIFY(tree.Item(sampleNode).ImageIndex >= 7);
         PressButton("Cancel");
         QVERIFY(!w.close());
         QVERIFY(w.isVisible() && p.Contig.size() == 1);
@@ -201,7 +201,7 @@ private slots:
         MenuItem(w, "Project", "Open")->trigger();
         QVERIFY2(message.contains("cut.ab1") && !message.contains("good.ab1"), qPrintable(message));
         QCOMPARE(w.Project().Sample.size(), size_t{1});
-        QCOMPARE(w.NavigatorNBTreeView->Node[2].Caption, QString("Unassembled [1]"));
+        QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, QString("Unassembled [1]"));
     }
 
     // Closing with a data folder that cannot be written: the user is told what was not saved.
@@ -238,7 +238,7 @@ private slots:
         QApplication::sendEvent(&w, &drop);
         QCOMPARE(w.Project().Sample.size(), size_t{2});
         QCOMPARE(w.Project().Sample[0].Name, std::string("Achl_ACHLO006-09_2_R"));
-        QCOMPARE(w.NavigatorNBTreeView->Node[2].Caption, QString("Unassembled [2]"));
+        QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, QString("Unassembled [2]"));
     }
 };
 
