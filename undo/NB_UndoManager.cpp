@@ -200,8 +200,8 @@ bool SamplesExist(const TAssemblyProject& p, const std::vector<TSampleBlock>& bl
 
 } // namespace
 
-TUndoManager::TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot)
-    : MyAssemblyProject(project), PUndoMenu(menu) {
+TUndoManager::TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot, TUndoAction* redoMenu)
+    : MyAssemblyProject(project), PUndoMenu(menu), PRedoMenu(redoMenu) {
     const std::string root = historyRoot.empty() ? DefaultHistoryRoot(project) : historyRoot;
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
@@ -235,44 +235,58 @@ std::string TUndoManager::SnapshotFile(uint32_t step) const {
     return History + std::to_string(step) + ".tmp";
 }
 
+std::string TUndoManager::RedoFile(uint32_t step) const {
+    return History + "redo-" + std::to_string(step) + ".tmp";
+}
+
 void TUndoManager::RefreshMenu() {
-    if (!PUndoMenu) return;
-    PUndoMenu->SetEnabled(!UndoList.empty());
-    PUndoMenu->SetCaption("Undo [" + (UndoList.empty() ? std::string("none") : UndoList.back().Caption) + "]");
+    auto show = [](TUndoAction* menu, const char* verb, const std::vector<UndoItem>& steps) {
+        if (!menu) return;
+        menu->SetEnabled(!steps.empty());
+        menu->SetCaption(std::string(verb) + " [" + (steps.empty() ? std::string("none") : steps.back().Caption) + "]");
+    };
+    show(PUndoMenu, "Undo", UndoList);
+    show(PRedoMenu, "Redo", RedoList);
+}
+
+void TUndoManager::ClearRedo() {
+    std::error_code ec;
+    for (uint32_t step = 1; step <= RedoStepCount(); ++step) std::filesystem::remove(RedoFile(step), ec);
+    RedoList.clear();
 }
 
 void TUndoManager::ClearList() {
     if (Available()) {
         std::error_code ec;
         for (uint32_t step = 1; step <= StepCount(); ++step) std::filesystem::remove(SnapshotFile(step), ec);
+        ClearRedo();
         std::filesystem::remove(History, ec); // only when empty
     }
     UndoList.clear();
+    RedoList.clear();
     RefreshMenu();
 }
 
-void TUndoManager::SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects,
-                                    TAffectedDataSet AAffectedDataSet, uint32_t AModID, uint32_t APosID) {
-    if (!Available()) return;
+std::string TUndoManager::SnapshotText(const UndoItem& item) const {
     const TAssemblyProject& p = MyAssemblyProject;
-    const TAffectedDataSet set = AAffectedDataSet & kAllSampleData;
+    const TAffectedDataSet set = item.AffectedDataSet;
     TSnapshotWriter w;
-    w.Number(ASnapshotAffects);
+    w.Number(item.SnapshotAffects);
     w.Number(set);
-    w.Number(AModID);
-    w.Number(APosID);
-    switch (ASnapshotAffects) {
+    w.Number(item.ModID);
+    w.Number(item.PosID);
+    switch (item.SnapshotAffects) {
     case TAffectsBase: {
-        const std::string& seq = p.Sample.at(AModID).SSSeq;
-        if (APosID < 1 || APosID > seq.size()) throw std::out_of_range("undo snapshot of a base outside the sequence");
-        w.Number(static_cast<uint8_t>(seq[APosID - 1]));
+        const std::string& seq = p.Sample.at(item.ModID).SSSeq;
+        if (item.PosID < 1 || item.PosID > seq.size()) throw std::out_of_range("undo snapshot of a base outside the sequence");
+        w.Number(static_cast<uint8_t>(seq[item.PosID - 1]));
         break;
     }
     case TAffectsSample:
-        WriteSampleBlock(w, p.Sample.at(AModID), set);
+        WriteSampleBlock(w, p.Sample.at(item.ModID), set);
         break;
     case TAffectsContig:
-        WriteContigBlock(w, p, p.Contig.at(AModID), set);
+        WriteContigBlock(w, p, p.Contig.at(item.ModID), set);
         break;
     case TAffectsProject: {
         w.Bytes(p.ProjectName);
@@ -290,15 +304,65 @@ void TUndoManager::SaveCurrentState(const std::string& ACaption, TSnapshotAffect
         break;
     }
     }
+    return w.Text;
+}
+
+void TUndoManager::SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects,
+                                    TAffectedDataSet AAffectedDataSet, uint32_t AModID, uint32_t APosID) {
+    if (!Available()) return;
+    const UndoItem item{ACaption, ASnapshotAffects, AAffectedDataSet & kAllSampleData, AModID, APosID};
+    const std::string text = SnapshotText(item);
     std::filesystem::create_directories(History);
-    WriteFileAtomically(SnapshotFile(StepCount() + 1), w.Text);
-    UndoList.push_back({ACaption, ASnapshotAffects, set, AModID, APosID});
+    WriteFileAtomically(SnapshotFile(StepCount() + 1), text);
+    UndoList.push_back(item);
+    // A new edit starts a new line of history: what was undone before cannot come back.
+    ClearRedo();
     RefreshMenu();
 }
 
 bool TUndoManager::UnDo() {
-    const std::string file = SnapshotFile(StepCount());
-    if (UndoList.empty() || !FileExists(file)) return false;
+    return Replay(UndoList, true, RedoList);
+}
+
+bool TUndoManager::ReDo() {
+    return Replay(RedoList, false, UndoList);
+}
+
+void TUndoManager::DiscardNewest() {
+    if (UndoList.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(SnapshotFile(StepCount()), ec);
+    UndoList.pop_back();
+    RefreshMenu();
+}
+
+bool TUndoManager::Replay(std::vector<UndoItem>& from, bool fromUndo, std::vector<UndoItem>& to) {
+    if (from.empty()) return false;
+    const auto count = static_cast<uint32_t>(from.size());
+    const std::string file = fromUndo ? SnapshotFile(count) : RedoFile(count);
+    if (!FileExists(file)) return false;
+    const UndoItem item = from.back();
+    // The state the step replaces, taken before it is applied; a step whose sample or contig is
+    // gone has none and is refused below.
+    std::string now;
+    try {
+        now = SnapshotText(item);
+    } catch (const std::out_of_range&) {
+    }
+    if (!ApplySnapshot(file)) return false;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    from.pop_back();
+    if (!now.empty()) {
+        const auto next = static_cast<uint32_t>(to.size() + 1);
+        WriteFileAtomically(fromUndo ? RedoFile(next) : SnapshotFile(next), now);
+        to.push_back(item);
+    }
+    RefreshMenu();
+    return true;
+}
+
+bool TUndoManager::ApplySnapshot(const std::string& file) {
     TAssemblyProject& p = MyAssemblyProject;
     TSnapshotReader r(ReadWholeFile(file), file);
     const auto scope = static_cast<TSnapshotAffects>(r.Number());
@@ -352,9 +416,5 @@ bool TUndoManager::UnDo() {
     default:
         throw EFileError(file, "the undo snapshot has an unknown scope");
     }
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    UndoList.pop_back();
-    RefreshMenu();
     return true;
 }

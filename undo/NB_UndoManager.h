@@ -38,7 +38,7 @@ struct UndoItem {
     uint32_t PosID;
 };
 
-// The editor's undo menu item: the manager sets its caption and whether it is enabled.
+// The editor's undo or redo menu item: the manager sets its caption and whether it is enabled.
 class TUndoAction {
 public:
     virtual ~TUndoAction() = default;
@@ -46,14 +46,16 @@ public:
     virtual void SetEnabled(bool enabled) = 0;
 };
 
-// Multi-step undo of one editor window: each step is a snapshot file of the part of the project
-// an edit is about to change. Every manager keeps its files in a folder of its own under the
-// history folder, removed again when the manager is cleared.
+// Multi-step undo and redo of one editor window: each step is a snapshot file of the part of the
+// project an edit is about to change. Undoing a step first snapshots the same part as it is now,
+// which becomes the redo step; a new edit drops the redo steps. Every manager keeps its files in a
+// folder of its own under the history folder, removed again when the manager is cleared.
 class TUndoManager {
 public:
     // `historyRoot` empty: the "History" folder beside the per-user data. When no folder can be
     // made there, the manager still exists but keeps no steps (see Available).
-    TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot = {});
+    TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot = {},
+                 TUndoAction* redoMenu = nullptr);
     ~TUndoManager();
     TUndoManager(const TUndoManager&) = delete;
     TUndoManager& operator=(const TUndoManager&) = delete;
@@ -69,21 +71,35 @@ public:
     // Restores the newest step; false when there was none or it could not be restored (then it
     // stays on the stack and the user is told why).
     bool UnDo();
+    // Applies the newest undone step again; false when there was none or it could not be applied.
+    bool ReDo();
+    // Forgets the newest step without applying it: an edit that ended up changing nothing.
+    void DiscardNewest();
 
     bool Available() const { return Unavailable.empty(); }
     // Why undo is not available, for telling the user once.
     const std::string& WhyUnavailable() const { return Unavailable; }
     const std::string& HistoryPath() const { return History; }
     uint32_t StepCount() const { return static_cast<uint32_t>(UndoList.size()); }
+    uint32_t RedoStepCount() const { return static_cast<uint32_t>(RedoList.size()); }
     const std::vector<UndoItem>& Items() const { return UndoList; }
 
 private:
     std::string SnapshotFile(uint32_t step) const;
+    std::string RedoFile(uint32_t step) const;
+    std::string SnapshotText(const UndoItem& item) const;
+    bool ApplySnapshot(const std::string& file);
+    // Moves the newest step of `from` back into the project, recording the state it replaces
+    // as the newest step of `to`.
+    bool Replay(std::vector<UndoItem>& from, bool fromUndo, std::vector<UndoItem>& to);
+    void ClearRedo();
     void RefreshMenu();
 
     TAssemblyProject& MyAssemblyProject;
     TUndoAction* PUndoMenu;
+    TUndoAction* PRedoMenu;
     std::string History;
     std::string Unavailable;
     std::vector<UndoItem> UndoList;
+    std::vector<UndoItem> RedoList;
 };

@@ -4,6 +4,7 @@
 #include "undo/NB_UndoManager.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace ampliko;
 
@@ -36,6 +37,18 @@ void AddContigOfTwo(TAssemblyProject& p) {
     c.SeqID = {0, 1};
     p.Contig.push_back(c);
     p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
+}
+// What an edit of the editors can change, as one comparable text.
+std::string Fingerprint(const TAssemblyProject& p) {
+    std::string f;
+    for (const TSample& s : p.Sample)
+        f += s.SSSeq + "|" + s.QualityScores + "|" + std::to_string(s.LeftTrim) + "-" + std::to_string(s.RightTrim) + "@" +
+             std::to_string(s.ContigID) + "+" + std::to_string(s.Offset) + ";";
+    for (const TContig& c : p.Contig) {
+        f += c.Name + "|" + c.Consensus + "|";
+        for (uint32_t id : c.SeqID) f += std::to_string(id) + ",";
+    }
+    return f;
 }
 } // namespace
 
@@ -129,6 +142,12 @@ TEST(UndoManager, StepsLeaveNoFilesAndBadStepsStay) {
         EXPECT_EQ(undo.StepCount(), 0u);
         EXPECT_EQ(menu.Caption, "Undo [none]");
         EXPECT_FALSE(menu.Enabled);
+        EXPECT_EQ(undo.RedoStepCount(), 3u);
+        undo.SaveCurrentState("new edit", TAffectsSample, kAllSampleData, 1, 0);
+        EXPECT_EQ(undo.RedoStepCount(), 0u) << "a new edit drops what was undone";
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(undo.HistoryPath()), {}), 1)
+            << "only the new step's file is left";
+        undo.DiscardNewest();
         EXPECT_TRUE(std::filesystem::is_empty(undo.HistoryPath()));
 
         undo.SaveCurrentState("gone", TAffectsSample, kAllSampleData, 2, 0);
@@ -171,4 +190,62 @@ TEST(UndoManager, FoldersOfEndedRunsAreRemoved) {
     EXPECT_TRUE(std::filesystem::exists(live.HistoryPath()));
     EXPECT_TRUE(std::filesystem::exists(dir.File("history/notes.txt")));
     EXPECT_TRUE(live.UnDo());
+}
+
+// Every scope: undo brings back the state before the edit, redo the state after it, as often as
+// the user goes back and forth; the menus name the step each would take.
+TEST(UndoManager, RedoAppliesTheUndoneStepAgain) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    AddContigOfTwo(p);
+    TMenu undoMenu, redoMenu;
+    TUndoManager undo(p, &undoMenu, dir.File("history"), &redoMenu);
+    EXPECT_EQ(redoMenu.Caption, "Redo [none]");
+    EXPECT_FALSE(redoMenu.Enabled);
+
+    struct TCase {
+        const char* Caption;
+        TSnapshotAffects Affects;
+        uint32_t ModID, PosID;
+        std::function<void()> Edit;
+    };
+    const TCase cases[] = {
+        {"Base", TAffectsBase, 0, 3, [&] { p.Sample[0].SSSeq[2] = '\x0f'; }},
+        {"Trim", TAffectsSample, 1, 0, [&] { p.Sample[1].LeftTrim = 4; }},
+        {"Column", TAffectsContig, 0, 0,
+         [&] {
+             p.Sample[0].SSSeq.insert(2, 1, '\0');
+             p.Sample[0].QualityScores.insert(2, 1, '\0');
+             p.Contig[0].Consensus += '\x0f';
+         }},
+        {"Dissolve", TAffectsProject, 0, 0,
+         [&] {
+             p.Contig.clear();
+             p.Sample[0].ContigID = p.Sample[1].ContigID = 0;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        const std::string before = Fingerprint(p);
+        undo.SaveCurrentState(c.Caption, c.Affects, kAllSampleData, c.ModID, c.PosID);
+        c.Edit();
+        const std::string after = Fingerprint(p);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(undo.UnDo());
+            EXPECT_EQ(Fingerprint(p), before);
+            EXPECT_EQ(redoMenu.Caption, std::string("Redo [") + c.Caption + "]");
+            EXPECT_TRUE(redoMenu.Enabled);
+            ASSERT_TRUE(undo.ReDo());
+            EXPECT_EQ(Fingerprint(p), after);
+            EXPECT_EQ(undoMenu.Caption, std::string("Undo [") + c.Caption + "]");
+        }
+        EXPECT_FALSE(undo.ReDo());
+    }
+    // Back through all four, then forward through all four.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(undo.UnDo());
+    EXPECT_EQ(p.Contig.size(), 1u);
+    EXPECT_EQ(p.Sample[0].SSSeq, EncodeSequence("ACGTACGT"));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(undo.ReDo());
+    EXPECT_TRUE(p.Contig.empty());
+    EXPECT_EQ(undo.StepCount(), 4u);
 }
