@@ -203,9 +203,38 @@ void TContigEditForm::ReAssemble() {
 }
 
 void TContigEditForm::Undo() {
-    if (!MyUndoManager->UnDo()) return;
-    // Undoing a re-assembly can take away contigs, this one's included.
-    if (static_cast<size_t>(contigID) >= MyAssemblyProject.Contig.size()) {
+    const std::vector<uint32_t> expanded = ExpandedSamples();
+    if (MyUndoManager->UnDo()) ShowRestoredState(expanded);
+}
+
+void TContigEditForm::Redo() {
+    const std::vector<uint32_t> expanded = ExpandedSamples();
+    if (MyUndoManager->ReDo()) ShowRestoredState(expanded);
+}
+
+std::vector<uint32_t> TContigEditForm::ExpandedSamples() const {
+    std::vector<uint32_t> expanded;
+    for (const TNBTreeNode& n : SequenceNBTreeView->Nodes())
+        if (n.Data.NodeType == TNBNodeType::TSampleNode && n.IsExpanded)
+            expanded.push_back(Contig().SeqID.at(static_cast<size_t>(n.Data.ArrayID)));
+    return expanded;
+}
+
+void TContigEditForm::ExpandSampleRows(const std::vector<uint32_t>& samples) {
+    TNBTreeView& t = *SequenceNBTreeView;
+    for (int id = 0; id < static_cast<int>(t.Nodes().size()); ++id) {
+        TNBTreeNode& n = t.Item(id);
+        if (n.Data.NodeType == TNBNodeType::TSampleNode &&
+            std::find(samples.begin(), samples.end(), Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)]) != samples.end())
+            n.IsExpanded = true;
+    }
+    t.UpdateVisibleNodes();
+    t.RePaint();
+}
+
+void TContigEditForm::ShowRestoredState(const std::vector<uint32_t>& expanded) {
+    // A step of a re-assembly can take away contigs, this one's included.
+    if (static_cast<size_t>(contigID) >= MyAssemblyProject.Contig.size() || Contig().SeqID.empty()) {
         Changed(ampliko::chEverything);
         close();
         return;
@@ -213,6 +242,7 @@ void TContigEditForm::Undo() {
     RebuildConsensus();
     Changed(ampliko::chEverything);
     BuildSampleTree();
+    ExpandSampleRows(expanded); // the rows the user had opened stay open
     ComputeGeometry();
     SetViewPostionInContig();
 }
@@ -243,39 +273,71 @@ void TContigEditForm::KeyToEditedEnd(int column) {
 }
 
 void TContigEditForm::keyPressEvent(QKeyEvent* event) {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier, alt = event->modifiers() & Qt::AltModifier;
+    if (!HandleMappedKey(event)) QWidget::keyPressEvent(event);
+}
+
+bool TContigEditForm::eventFilter(QObject* watched, QEvent* event) {
+    // Keys meant for a control of this window pass the map first, as they would in a form that
+    // previews its keys; the window's own keys arrive through keyPressEvent.
+    if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && HandleMappedKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TContigEditForm::HandleMappedKey(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier, alt = event->modifiers() & Qt::AltModifier,
+               shift = event->modifiers() & Qt::ShiftModifier;
     const TSample* e = EditSeqID >= 0 ? &MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)] : nullptr;
     switch (event->key()) {
     case Qt::Key_L:
-        if (ctrl) return MnuAutoLocate->toggle();
-        break;
+        if (!ctrl) return false;
+        MnuAutoLocate->toggle();
+        return true;
     case Qt::Key_Z:
-        if (ctrl) return Undo();
-        break;
+        if (!ctrl) return false;
+        shift ? Redo() : Undo();
+        return true;
+    case Qt::Key_Y:
+        if (!ctrl) return false;
+        Redo();
+        return true;
     case Qt::Key_Home:
-        if (e) return KeyToEditedEnd(static_cast<int>(e->Offset + (ctrl ? 1 : e->LeftTrim)));
-        break;
+        if (!e) return false;
+        KeyToEditedEnd(static_cast<int>(e->Offset + (ctrl ? 1 : e->LeftTrim)));
+        return true;
     case Qt::Key_End:
-        if (e) return KeyToEditedEnd(static_cast<int>(e->Offset + (ctrl ? e->SSSeq.size() : e->RightTrim)));
-        break;
+        if (!e) return false;
+        KeyToEditedEnd(static_cast<int>(e->Offset + (ctrl ? e->SSSeq.size() : e->RightTrim)));
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!SearchEdit->hasFocus()) return AcceptAsInConsensus();
-        break;
+        if (SearchEdit->hasFocus()) return false;
+        AcceptAsInConsensus();
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        return MoveEditRow(event->key() == Qt::Key_Up ? -1 : 1);
+        MoveEditRow(event->key() == Qt::Key_Up ? -1 : 1);
+        return true;
     case Qt::Key_Left:
     case Qt::Key_Right: {
         const int step = event->key() == Qt::Key_Left ? -1 : 1;
-        if (ctrl || alt) return FindButton(step < 0 ? 2 : 1, event->modifiers());
-        if (e && CoversKept(EditSeqID, ActualBasePos + step)) KeyToEditedEnd(ActualBasePos + step);
-        return;
+        if (ctrl || alt)
+            FindButton(step < 0 ? 2 : 1, event->modifiers());
+        else if (e && CoversKept(EditSeqID, ActualBasePos + step))
+            KeyToEditedEnd(ActualBasePos + step);
+        return true;
     }
     default:
-        break;
+        return false;
     }
-    QWidget::keyPressEvent(event);
+}
+
+void TContigEditForm::EditorPanelExit(QWidget* old, QWidget* now) {
+    // Only a move to another control of this window: a message box or another window taking the
+    // focus leaves the panel as it is.
+    if (!old || !now || !EditorPanel->isVisible() || now->window() != this) return;
+    if (EditorPanel->isAncestorOf(old) && !EditorPanel->isAncestorOf(now)) HideEditorPanel();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -91,11 +91,18 @@ TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID,
     ActualBasePos = MouseBasePos = Contig().Offset + 1;
     ComputeGeometry();
     UndoMenu = std::make_unique<TUndoMenuItem>(MnuUndo);
-    MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), this);
+    RedoMenu = std::make_unique<TUndoMenuItem>(MnuRedo);
+    MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), RedoMenu.get(), this);
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TContigEditForm::EditorPanelExit);
     if (Contig().BaseState.empty()) MyAssemblyProject.SetBaseStatesInConsensusSequence(contigID);
 }
 
-TContigEditForm::~TContigEditForm() = default;
+TContigEditForm::~TContigEditForm() {
+    // Focus moves while the child widgets go; this window no longer listens by then.
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void TContigEditForm::BuildMenus(QWidget* host) {
     auto* bar = new QMenuBar(host);
@@ -103,6 +110,8 @@ void TContigEditForm::BuildMenus(QWidget* host) {
     QMenu* edit = bar->addMenu("Edit");
     MnuUndo = edit->addAction("Undo (CTRL + Z)", this, &TContigEditForm::Undo);
     MnuUndo->setEnabled(false);
+    MnuRedo = edit->addAction("Redo (CTRL + Y)", this, &TContigEditForm::Redo);
+    MnuRedo->setEnabled(false);
     QMenu* base = edit->addMenu("Base position");
     MnuBasePosition = base->menuAction();
     MnuBasePosition->setEnabled(false);
@@ -136,6 +145,9 @@ void TContigEditForm::BuildMenus(QWidget* host) {
     MnuAutoLocate->setChecked(true);
 
     QMenu* view = bar->addMenu("View");
+    // The same switch, so its state is in sight where the other view options are.
+    view->addAction(MnuAutoLocate);
+    view->addSeparator();
     MnuShowAnnotations = view->addAction("Show annotations");
     MnuShowAnnotations->setCheckable(true);
     MnuShowAnnotations->setChecked(true);
@@ -153,6 +165,7 @@ void TContigEditForm::BuildMenus(QWidget* host) {
          {std::pair{MnuMajorityRule, ctMajorityRule}, std::pair{MnuStrict, ctStrict}, std::pair{MnuQuality, ctQuality}}) {
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, type] {
+            Snapshot("Consensus type", TAffectsContig, 0, static_cast<uint32_t>(contigID), 0);
             Contig().ConsensusType = type;
             RebuildConsensus();
             ConsensusImage->update();
@@ -245,6 +258,11 @@ QWidget* TContigEditForm::BuildToolPanel() {
         "<b>ACGT Selector</b><br>Edit the actual base.<br><b>+ CTRL</b> wobble editing: add/remove base from possible states.");
     ACGTSelector->OnClick = [this](TACGTSelectorControl& s) {
         if (EditSeqID < 0) return;
+        const TSample& edited = MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)];
+        const long long p = static_cast<long long>(ActualBasePos) - edited.Offset;
+        if (p < 1 || p > static_cast<long long>(edited.SSSeq.size())) return;
+        Snapshot("Edit base", TAffectsBase, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(EditSeqID),
+                 static_cast<uint32_t>(p));
         SetBaseAtPosition(EditSeqID, ActualBasePos, s.ActualState());
         if (s.ActualState() == ConsensusCodeAt(ActualBasePos) && MnuAutoLocate->isChecked()) JumpToBaseState(1, bsConflict);
     };
@@ -397,12 +415,12 @@ QWidget* TContigEditForm::BuildRightPanel() {
     ScaleImage->setFixedHeight(kScaleHeight);
     ScaleImage->setToolTip("<b>Scale bar</b><br>Shows base position relative to the consensus sequence.");
     ScaleImage->OnPaint = [this](QPainter& p) { DrawScale(p, ScaleImage->rect(), Contig(), RowView()); };
-    ScaleImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, false); };
+    ScaleImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Scale); };
     ConsensusImage = new TPaintArea;
     ConsensusImage->setFixedHeight(kConsensusHeight);
     ConsensusImage->setToolTip("<b>Consensus sequence</b><br>Shows the consensus sequence.");
     ConsensusImage->OnPaint = [this](QPainter& p) { DrawConsensus(p, ConsensusImage->rect(), Contig(), RowView()); };
-    ConsensusImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, false); };
+    ConsensusImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Consensus); };
     ConsensusQualityImage = new TPaintArea;
     ConsensusQualityImage->setFixedHeight(kConsensusQualityHeight);
     ConsensusQualityImage->setToolTip("<b>Consensus quality</b><br>Phred quality of each consensus base: the qualities of "
@@ -415,7 +433,7 @@ QWidget* TContigEditForm::BuildRightPanel() {
                                                                               static_cast<uint32_t>(span.Last - span.First + 1));
         DrawConsensusQualityRow(p, ConsensusQualityImage->rect(), Contig(), quality, span.First, RowView());
     };
-    ConsensusQualityImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, false); };
+    ConsensusQualityImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Consensus); };
     images->addWidget(ScaleImage);
     images->addWidget(ConsensusImage);
     images->addWidget(ConsensusQualityImage);
@@ -433,7 +451,7 @@ QWidget* TContigEditForm::BuildRightPanel() {
         SetViewPostionInContig();
     };
     SequenceImage->OnMouseMove = [this](QMouseEvent* e) { SequenceMouseMove(e); };
-    SequenceImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, true); };
+    SequenceImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Sequence); };
     SequenceImage->OnMouseUp = [this](QMouseEvent*) { SequenceMouseUp(); };
     EditorShape = new QFrame(SequenceImage);
     EditorShape->setStyleSheet("QFrame { border: 2px solid red; background: transparent; }");
@@ -804,7 +822,10 @@ void TContigEditForm::SequenceMouseUp() {
     if (!DoTrimMove) return;
     DoTrimMove = false;
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(MouseHoverOverID)];
-    if ((DoLeftTrimChange ? s.LeftTrim : s.RightTrim) == TrimChangeStartPos) return;
+    if ((DoLeftTrimChange ? s.LeftTrim : s.RightTrim) == TrimChangeStartPos) {
+        MyUndoManager->DiscardNewest(); // a drag that ended where it began is no step
+        return;
+    }
     EnableReAssembly(true);
     RebuildConsensus();
     EditDone();
@@ -812,21 +833,22 @@ void TContigEditForm::SequenceMouseUp() {
     ShowEditorPanel(MouseHoverOverID);
 }
 
-void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, bool onSequenceImage) {
-    if (e->button() == Qt::RightButton && !onSequenceImage) {
+void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, TImage image) {
+    // Ctrl trims with any button, on any of the images; the left button the left end.
+    if ((e->modifiers() & Qt::ControlModifier) && MouseHoverOverID >= 0) {
+        TrimAtPointer(static_cast<int>(e->position().x()), e->button() == Qt::LeftButton);
+        return;
+    }
+    if (e->button() == Qt::RightButton && image == TImage::Consensus) {
         QMenu menu;
         for (QAction* a : {MnuMajorityRule, MnuStrict, MnuQuality}) menu.addAction(a);
         CheckConsensusType();
         menu.exec(e->globalPosition().toPoint());
         return;
     }
-    if ((e->modifiers() & Qt::ControlModifier) && MouseHoverOverID >= 0) {
-        TrimAtPointer(static_cast<int>(e->position().x()), e->button() == Qt::LeftButton);
-        return;
-    }
     if (e->button() != Qt::LeftButton) return;
     if (MouseHoverOverID >= 0) ShowEditorPanel(MouseHoverOverID);
-    if (!onSequenceImage) return;
+    if (image != TImage::Sequence) return;
     if (HoverMark != TTrimMark::None && MouseHoverOverID >= 0) {
         const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(MouseHoverOverID)];
         Snapshot(DoLeftTrimChange ? "Left trimming" : "Right trimming", TAffectsSample,

@@ -73,6 +73,7 @@ public:
     void RemoveSelectedSamples();
     void ReAssemble();
     void Undo();
+    void Redo();
     // Ctrl + click on the sequence area, ruler or consensus: a trim end at the pointer.
     void TrimAtPointer(int x, bool leftEnd);
 
@@ -114,7 +115,7 @@ public:
     QToolButton *EditorResetBaseSpeedButton = nullptr, *EditorAcceptAsInConsensusSpeedButton = nullptr,
                 *EditorSetAllSpeedButton = nullptr, *EditorResetAllSpeedButton = nullptr;
     QAction *MnuAutoLocate = nullptr, *MnuShowAnnotations = nullptr, *MnuShowQualityScores = nullptr, *MnuMajorityRule = nullptr,
-            *MnuStrict = nullptr, *MnuQuality = nullptr, *MnuUndo = nullptr, *MnuBasePosition = nullptr,
+            *MnuStrict = nullptr, *MnuQuality = nullptr, *MnuUndo = nullptr, *MnuRedo = nullptr, *MnuBasePosition = nullptr,
             *InsertColumnAction = nullptr, *DeleteColumnAction = nullptr, *MnuReAssemble = nullptr, *MnuRemoveSamples = nullptr,
             *MnuAllFrames = nullptr, *MnuFrame[3] = {nullptr, nullptr, nullptr};
     QToolButton* ReAssembleSpeedButton = nullptr;
@@ -124,6 +125,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Keys of the editor's keyboard map are taken before the control with the focus sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildToolPanel();
@@ -141,7 +144,17 @@ private:
     void SequenceMouseMove(QMouseEvent* e);
     void SequenceMouseUp();
     void EnableReAssembly(bool on);
-    void AnyImageMouseDown(QMouseEvent* e, bool onSequenceImage);
+    enum class TImage { Sequence, Scale, Consensus };
+    void AnyImageMouseDown(QMouseEvent* e, TImage image);
+    // The editor's keyboard map; false for a key it leaves to the control.
+    bool HandleMappedKey(QKeyEvent* event);
+    // After an undo or redo step: the view follows the restored project, and the sample rows
+    // that were expanded stay so.
+    void ShowRestoredState(const std::vector<uint32_t>& expanded);
+    std::vector<uint32_t> ExpandedSamples() const;
+    void ExpandSampleRows(const std::vector<uint32_t>& samples);
+    // Focus went from the editing panel to another control of the window.
+    void EditorPanelExit(QWidget* old, QWidget* now);
     void FindButton(int mode, Qt::KeyboardModifiers modifiers);
     void MoveEditRow(int step);
     void KeyToEditedEnd(int column);
@@ -152,7 +165,7 @@ private:
     void Changed(unsigned what);
     void Snapshot(const std::string& caption, int affects, uint32_t dataSet, uint32_t modID, uint32_t posID);
 
-    std::unique_ptr<TUndoMenuItem> UndoMenu;
+    std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;
     std::unique_ptr<TUndoManager> MyUndoManager;
     QFont EditorFont;
     QWidget* ConsensusPanel = nullptr;

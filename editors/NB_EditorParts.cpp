@@ -14,8 +14,9 @@ void TUndoMenuItem::SetEnabled(bool enabled) {
     Action->setEnabled(enabled);
 }
 
-std::unique_ptr<TUndoManager> ampliko::CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, QObject* context) {
-    auto manager = std::make_unique<TUndoManager>(project, menu);
+std::unique_ptr<TUndoManager> ampliko::CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, TUndoAction* redoMenu,
+                                                         QObject* context) {
+    auto manager = std::make_unique<TUndoManager>(project, menu, std::string(), redoMenu);
     static bool told = false;
     if (!manager->Available() && !told) {
         told = true;

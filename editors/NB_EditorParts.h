@@ -22,7 +22,8 @@ private:
 namespace ampliko {
 // An editor's undo manager. Where no folder for snapshots can be made the editor still opens,
 // without undo, and the user is told why, once in a run of the program.
-std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, QObject* context);
+std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, TUndoAction* redoMenu,
+                                                QObject* context);
 
 // Takes an undo snapshot; when it cannot be written the edit still goes ahead and the user is told
 // that this step cannot be undone.

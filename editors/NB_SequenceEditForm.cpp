@@ -95,6 +95,8 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     QMenu* edit = bar->addMenu("Edit");
     MnuUndo = edit->addAction("Undo", this, &TSingleSequenceEditForm::Undo);
     MnuUndo->setEnabled(false);
+    MnuRedo = edit->addAction("Redo", this, &TSingleSequenceEditForm::Redo);
+    MnuRedo->setEnabled(false);
     edit->addSeparator();
     edit->addAction("Copy sequence", this, &TSingleSequenceEditForm::CopySequence);
 
@@ -164,7 +166,8 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     PositionScrollBar->setSingleStep(1);
     PositionScrollBar->setPageStep(static_cast<int>(std::max(1u, BasesInView / 2)));
     UndoMenu = std::make_unique<TUndoMenuItem>(MnuUndo);
-    MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), this);
+    RedoMenu = std::make_unique<TUndoMenuItem>(MnuRedo);
+    MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), RedoMenu.get(), this);
     ShowDetails();
 }
 
@@ -304,7 +307,10 @@ void TSingleSequenceEditForm::MouseUp() {
     if (DoTrimMove) {
         DoTrimMove = false;
         const uint32_t now = DraggedMark == TTrimMark::Left ? Sample().LeftTrim : Sample().RightTrim;
-        if (now == TrimChangeStartPos) return;
+        if (now == TrimChangeStartPos) {
+            MyUndoManager->DiscardNewest(); // a drag that ended where it began is no step
+            return;
+        }
         TrimsChanged();
     } else if (!Clicked) {
         return;
@@ -329,7 +335,14 @@ void TSingleSequenceEditForm::CopySequence() {
 }
 
 void TSingleSequenceEditForm::Undo() {
-    if (!MyUndoManager->UnDo()) return;
+    if (MyUndoManager->UnDo()) ShowRestoredState();
+}
+
+void TSingleSequenceEditForm::Redo() {
+    if (MyUndoManager->ReDo()) ShowRestoredState();
+}
+
+void TSingleSequenceEditForm::ShowRestoredState() {
     TrimsChanged();
     RedrawSequenceTrace();
     ShowDetails();
@@ -353,7 +366,8 @@ void TSingleSequenceEditForm::ShowSample(int sample) {
 void TSingleSequenceEditForm::keyPressEvent(QKeyEvent* e) {
     if (!(e->modifiers() & Qt::ControlModifier)) return QWidget::keyPressEvent(e);
     // Every Ctrl key stops here.
-    if (e->key() == Qt::Key_Z) Undo();
+    if (e->key() == Qt::Key_Z) (e->modifiers() & Qt::ShiftModifier) ? Redo() : Undo();
+    if (e->key() == Qt::Key_Y) Redo();
     if (e->key() == Qt::Key_Home) ActualBasePos = static_cast<int>(std::max(1u, Sample().LeftTrim));
     if (e->key() == Qt::Key_End) ActualBasePos = static_cast<int>(std::max(1u, Sample().RightTrim));
     if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) SetViewPosition();

@@ -33,6 +33,7 @@ public:
     QString SequenceText() const;
     void CopySequence();
     void Undo();
+    void Redo();
 
     TAssemblyProject& MyAssemblyProject;
     int sequenceID;
@@ -42,7 +43,7 @@ public:
     TPaintArea* SequenceImage = nullptr;
     QScrollBar* PositionScrollBar = nullptr;
     QTableWidget *StringGrid1 = nullptr, *AnnotationsStringGrid = nullptr;
-    QAction* MnuUndo = nullptr;
+    QAction *MnuUndo = nullptr, *MnuRedo = nullptr;
 
 protected:
     bool event(QEvent* e) override;
@@ -50,6 +51,8 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    // After an undo or redo step: the view and the project's followers see the restored trims.
+    void ShowRestoredState();
     TSample& Sample() { return MyAssemblyProject.Sample[static_cast<size_t>(sequenceID)]; }
     const TSample& Sample() const { return MyAssemblyProject.Sample[static_cast<size_t>(sequenceID)]; }
     TRowView RowView() const;
@@ -65,6 +68,6 @@ private:
     bool DoTrimMove = false, Clicked = false;
     TTrimMark DraggedMark = TTrimMark::None;
     uint32_t TrimChangeStartPos = 0;
-    std::unique_ptr<TUndoMenuItem> UndoMenu;
+    std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;
     std::unique_ptr<TUndoManager> MyUndoManager;
 };

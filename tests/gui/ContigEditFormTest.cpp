@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +183,95 @@ private slots:
         QCOMPARE(Current(*Project, 2, 5), uint8_t{8});
         QCOMPARE(f.ActualBasePos, 8);
         QCOMPARE(f.EditSeqID, 2);
+    }
+
+    // The editor's keys act wherever the focus is in its window; base edits by the selector are
+    // undone and redone, with the step's name in the menu; focus leaving the panel closes it.
+    void keyboardMapUndoAndRedo() {
+        MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}, {"ACGTCCGGAC"}});
+        TContigEditForm f(*Project, 0);
+        f.resize(700, 300);
+        f.show();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.MnuAutoLocate->setChecked(false);
+        const std::string before = Project->Sample[2].SSSeq;
+        f.ActualBasePos = 5;
+        f.ShowEditorPanel(2);
+        QTest::keyClick(f.ACGTSelector, Qt::Key_A);
+        const std::string after = Project->Sample[2].SSSeq;
+        QVERIFY(after != before);
+        QCOMPARE(f.MnuUndo->text(), QString("Undo [Edit base]"));
+
+        f.SearchEdit->setFocus();
+        QTRY_VERIFY(f.SearchEdit->hasFocus());
+        QVERIFY(!f.EditorPanel->isVisible());
+        QVERIFY(!f.InsertColumnAction->isEnabled());
+        QTest::keyClick(f.SearchEdit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Project->Sample[2].SSSeq, before);
+        QCOMPARE(f.MnuRedo->text(), QString("Redo [Edit base]"));
+        QVERIFY(f.MnuRedo->isEnabled());
+        QTest::keyClick(f.SearchEdit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Project->Sample[2].SSSeq, after);
+        QTest::keyClick(f.SearchEdit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(f.SearchEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Project->Sample[2].SSSeq, after);
+        QVERIFY2(f.SearchEdit->text().isEmpty(), "the field saw none of these keys");
+
+        // Up and Down move the edited row, also when the sample list has the focus.
+        f.ActualBasePos = 5;
+        f.ShowEditorPanel(0);
+        f.SequenceNBTreeView->TreeViewImage()->setFocus();
+        QTest::keyClick(f.SequenceNBTreeView->TreeViewImage(), Qt::Key_Down);
+        QCOMPARE(f.EditSeqID, 1);
+        QVERIFY(f.EditorPanel->isVisible());
+
+        // Expanded rows stay expanded through undo and redo.
+        f.MnuShowQualityScores->setChecked(true);
+        f.SequenceNBTreeView->Item(0).IsExpanded = true;
+        f.SequenceNBTreeView->UpdateVisibleNodes();
+        const size_t rows = f.SequenceNBTreeView->VisibleNodeIDs().size();
+        f.Undo();
+        QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), rows);
+        f.Redo();
+        QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), rows);
+    }
+
+    // Right clicks: the consensus-type menu belongs to the consensus row; with Ctrl any button
+    // but the left one sets the right trim, on the consensus row too.
+    void rightClicks() {
+        MakeContig(*Project, {{"ACGTACGTACGTACGTACGT"}, {"ACGTACGTACGTACGTACGT"}});
+        TContigEditForm f(*Project, 0);
+        f.resize(700, 300);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.ActualBasePos = 10;
+        f.SetViewPostionInContig();
+        int popups = 0;
+        auto closePopup = [&popups] {
+            QTimer::singleShot(30, [&popups] {
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    ++popups;
+                    menu->close();
+                }
+            });
+        };
+        closePopup();
+        QTest::mouseClick(f.ScaleImage, Qt::RightButton, {}, QPoint(50, 5));
+        QTest::qWait(60);
+        QCOMPARE(popups, 0);
+        closePopup();
+        QTest::mouseClick(f.ConsensusImage, Qt::RightButton, {}, QPoint(50, 5));
+        QTRY_COMPARE(popups, 1);
+
+        const auto row = f.SequenceNBTreeView->CalculateNodeDimensions(0);
+        QTest::mouseMove(f.SequenceImage, QPoint(f.SequenceImage->width() / 2, row.y2));
+        QCOMPARE(f.MouseHoverOverID, 0);
+        const QPoint at(f.SequenceImage->width() / 2 + 2 * f.Xtick, 5);
+        const int b = f.SamplePositionAtX(0, at.x());
+        QTest::mouseClick(f.ConsensusImage, Qt::RightButton, Qt::ControlModifier, at);
+        QCOMPARE(Project->Sample[0].RightTrim, static_cast<uint32_t>(b));
+        QCOMPARE(popups, 1);
     }
 
     // New colours from the configuration reach open editors at once, without counting as a
