@@ -332,4 +332,16 @@ int RowToReview(const TAssemblyProject& p, int contig, int64_t column) {
     return -1;
 }
 
+int FirstRowCovering(const TAssemblyProject& p, int contig, int64_t column) {
+    const TContig& c = p.Contig[static_cast<size_t>(contig)];
+    int reaching = -1;
+    for (size_t row = 0; row < c.SeqID.size(); ++row) {
+        const TSample& s = p.Sample[c.SeqID[row]];
+        if (CoversKept(p, static_cast<int>(c.SeqID[row]), column)) return static_cast<int>(row);
+        if (reaching < 0 && static_cast<int64_t>(s.Offset) < column && column <= static_cast<int64_t>(s.Offset + s.SSSeq.size()))
+            reaching = static_cast<int>(row);
+    }
+    return reaching;
+}
+
 } // namespace ampliko

@@ -65,5 +65,8 @@ int64_t NextFlaggedColumn(const TAssemblyProject& p, int contig, int mode, uint8
 // The first row whose kept base in the column differs from the consensus, is an ambiguity or
 // is edited; -1 when none.
 int RowToReview(const TAssemblyProject& p, int contig, int64_t column);
+// The first row with a kept base in the column, else the first whose sequence reaches it; -1
+// when no row does.
+int FirstRowCovering(const TAssemblyProject& p, int contig, int64_t column);
 
 } // namespace ampliko

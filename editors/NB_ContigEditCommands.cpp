@@ -380,5 +380,7 @@ void TContigEditForm::JumpToColumn(int column) {
         ShowEditorPanel(static_cast<int>(Contig().SeqID[static_cast<size_t>(row)]));
         return;
     }
+    // Nothing to review there: the rows that hold the column come into view all the same.
+    if (const int row = ampliko::FirstRowCovering(MyAssemblyProject, contigID, column); row >= 0) ActualSample = row;
     SetViewPostionInContig();
 }

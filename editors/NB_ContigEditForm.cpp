@@ -462,7 +462,8 @@ QWidget* TContigEditForm::BuildRightPanel() {
     VScrollBar->setFocusPolicy(Qt::NoFocus);
     connect(VScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         if (!AllowRedrawing) return;
-        ActualSample = v;
+        SequenceNBTreeView->VerticalScrollBar()->setValue(v);
+        ActualSample = RowOfLookup(v);
         SetViewPostionInContig();
     });
     sequences->addWidget(SequenceImage, 1);
@@ -604,8 +605,11 @@ void TContigEditForm::DrawSequenceRows(QPainter& p) {
 void TContigEditForm::SetViewPostionInContig() {
     if (!AllowRedrawing) return;
     AllowRedrawing = false;
-    SequenceNBTreeView->VerticalScrollBar()->setValue(ActualSample);
-    VScrollBar->setValue(ActualSample);
+    // The rows scroll by visible rows (trace and quality rows count): the sample's own row goes
+    // to the top unless a row of that sample is there already.
+    QScrollBar* rows = SequenceNBTreeView->VerticalScrollBar();
+    if (RowOfLookup(rows->value()) != ActualSample) rows->setValue(LookupOfRow(ActualSample));
+    VScrollBar->setValue(rows->value());
     PositionScrollBar->setValue(ActualBasePos);
     RedrawSequences();
     Image1->update();
@@ -772,6 +776,20 @@ void TContigEditForm::OverviewMouseUp() {
 
 // ---------------------------------------------------------------------------------------------
 // Pointer on the sequence area
+
+int TContigEditForm::LookupOfRow(int row) const {
+    const TNBTreeView& t = *SequenceNBTreeView;
+    for (int id = 0; id < static_cast<int>(t.Nodes().size()); ++id)
+        if (t.Item(id).Data.NodeType == TNBNodeType::TSampleNode && t.Item(id).Data.ArrayID == row)
+            return t.GetLookupFromRealIndex(id);
+    return 0;
+}
+
+int TContigEditForm::RowOfLookup(int lookup) const {
+    const auto& visible = SequenceNBTreeView->VisibleNodeIDs();
+    if (lookup < 0 || static_cast<size_t>(lookup) >= visible.size()) return 0;
+    return SequenceNBTreeView->Item(visible[static_cast<size_t>(lookup)]).Data.ArrayID;
+}
 
 int TContigEditForm::SampleAtY(int y) const {
     const TNBTreeView& t = *SequenceNBTreeView;

@@ -237,6 +237,40 @@ private slots:
         QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), rows);
     }
 
+    // A long contig of staggered reads: a jump to its far end brings the rows that hold it into
+    // view, also with quality rows open; so does a click in the overview.
+    void jumpsAndOverviewShowTheRowsThere() {
+        const std::string ref = Reference(3000);
+        std::vector<TRead> reads;
+        for (uint32_t i = 0; i < 60; ++i) reads.push_back({ref.substr(i * 45, 300), i * 45});
+        MakeContig(*Project, reads);
+        TContigEditForm f(*Project, 0);
+        f.resize(800, 300);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto topRowCovers = [&](int column) {
+            const TNBTreeView& t = *f.SequenceNBTreeView;
+            const auto rows = t.VisibleRows();
+            for (const auto& r : rows) {
+                const TSample& s = Project->Sample[Project->Contig[0].SeqID[static_cast<size_t>(t.Item(r.NodeID).Data.ArrayID)]];
+                if (static_cast<int>(s.Offset) < column && column <= static_cast<int>(s.Offset + s.SSSeq.size())) return true;
+            }
+            return false;
+        };
+        const int last = static_cast<int>(Project->Contig[0].Consensus.size());
+        f.JumpToColumn(last - 5);
+        QVERIFY(topRowCovers(last - 5));
+        f.MnuShowQualityScores->setChecked(true);
+        f.SequenceNBTreeView->FullExpand();
+        f.JumpToColumn(1400);
+        QVERIFY(topRowCovers(1400));
+        const int h = f.Image1->height(), w = f.Image1->width();
+        QTest::mouseMove(f.Image1, QPoint(w - 3, h - 3));
+        QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(w - 3, h - 3));
+        QVERIFY(f.ActualBasePos > last - 50);
+        QVERIFY(topRowCovers(f.ActualBasePos));
+    }
+
     // Right clicks: the consensus-type menu belongs to the consensus row; with Ctrl any button
     // but the left one sets the right trim, on the consensus row too.
     void rightClicks() {
