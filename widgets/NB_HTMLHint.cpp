@@ -407,6 +407,10 @@ TNBCustomHTMLHint::TNBCustomHTMLHint(QObject* parent) : QObject(parent), HideTim
 
 void TNBCustomHTMLHint::SetHintPauseTime(int ms) {
     PauseTime = ms;
+    SetApplicationHintDelay(ms);
+}
+
+void TNBCustomHTMLHint::SetApplicationHintDelay(int ms) {
     if (auto* style = dynamic_cast<THintDelayStyle*>(QApplication::style()))
         style->Delay = ms;
     else
@@ -429,7 +433,11 @@ bool TNBCustomHTMLHint::eventFilter(QObject* watched, QEvent* event) {
     if (!Active || event->type() != QEvent::ToolTip) return QObject::eventFilter(watched, event);
     auto* control = qobject_cast<QWidget*>(watched);
     if (!control || control->toolTip().isEmpty()) return QObject::eventFilter(watched, event);
-    if (!Shown) Shown = new TNewHint(*this);
+    if (!Shown) {
+        Shown = new TNewHint(*this);
+        // Once a balloon has shown, the next ones follow quickly as the pointer moves on.
+        SetApplicationHintDelay(kBalloonHintDelay);
+    }
     const QPoint pointer = static_cast<QHelpEvent*>(event)->globalPos();
     Shown->ActivateHint(pointer, control->toolTip(), control);
     // One timer for the balloon: a new hint gets its whole time, not what is left of the last one's.

@@ -73,6 +73,8 @@ public:
     // Delay before a hint shows, in ms: the application's tooltip delay.
     int HintPauseTime() const { return PauseTime; }
     void SetHintPauseTime(int ms);
+    // The application's delay once the balloon window exists.
+    static constexpr int kBalloonHintDelay = 120;
     std::function<THintDirection(QWidget* control, THintDirection direction)> OnSelectHintDirection;
 
     int HintWidth() const { return Width; }
@@ -88,6 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetApplicationHintDelay(int ms);
+
     int Width = 250;
     int PauseTime = 1000;
     bool Active = false;

@@ -96,6 +96,9 @@ private slots:
         second.show();
         QHelpEvent atFirst(QEvent::ToolTip, QPoint(5, 5), QPoint(300, 300));
         QApplication::sendEvent(&first, &atFirst);
+        // The balloon's creation shortens the application's delay; the property keeps its value.
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 120);
+        QCOMPARE(hint.HintPauseTime(), 1000);
         QTest::qWait(2000);
         QHelpEvent atSecond(QEvent::ToolTip, QPoint(5, 5), QPoint(300, 300));
         QApplication::sendEvent(&second, &atSecond);
