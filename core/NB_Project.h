@@ -33,6 +33,7 @@ enum class TJoinRefusal { None, NoAlignment, LowIdentity };
 
 // How an import ended: read, no such file, no reader takes it, or read but without a single read.
 inline constexpr int kDefaultQualityConsensusMargin = 5;
+inline constexpr int kDefaultContigEditorListWidth = 181;
 
 // The shortest run a read must share with a vector record to be clipped. A whole vector
 // shares runs of 8 with nearly every read by chance (pUC19 with most reads of 800 bases, cutting
@@ -89,6 +90,8 @@ public:
     // The quality consensus writes an ambiguity code where bases' summed Phred qualities lie
     // within this much of the best (configuration file).
     int QualityConsensusMargin = kDefaultQualityConsensusMargin;
+    // Width of the contig editor's read list as the user last left it, in pixels (configuration file).
+    int ContigEditorListWidth = kDefaultContigEditorListWidth;
     // The consensus type an assembly run gives its new contigs.
     int32_t NewContigConsensusType = ctMajorityRule;
     // Overlaps found on opposite strands are joined after those on the same strand.

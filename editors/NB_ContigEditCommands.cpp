@@ -277,6 +277,7 @@ void TContigEditForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TContigEditForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && watched == SequenceNBTreeView->TreeViewImage()) ShowFullNameHint(event);
     // Keys meant for a control of this window pass the map first, as they would in a form that
     // previews its keys; the window's own keys arrive through keyPressEvent.
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
@@ -331,6 +332,16 @@ bool TContigEditForm::HandleMappedKey(QKeyEvent* event) {
     default:
         return false;
     }
+}
+
+void TContigEditForm::ShowFullNameHint(QEvent* event) {
+    // The list may be narrower than a name: its hint is the whole name of the read under the pointer.
+    QWidget* surface = SequenceNBTreeView->TreeViewImage();
+    const int node = SequenceNBTreeView->NodeAt(static_cast<QHelpEvent*>(event)->pos());
+    QString name;
+    if (node >= 0 && SequenceNBTreeView->Item(node).Data.NodeType == TNBNodeType::TSampleNode)
+        name = SequenceNBTreeView->Item(node).Caption.toHtmlEscaped();
+    surface->setToolTip(name);
 }
 
 void TContigEditForm::EditorPanelExit(QWidget* old, QWidget* now) {

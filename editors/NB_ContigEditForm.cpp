@@ -84,7 +84,9 @@ TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID,
     splitter->addWidget(BuildLeftPanel());
     splitter->addWidget(BuildRightPanel());
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({181, 895});
+    // The read list keeps the width the user last gave it, across editors and runs.
+    splitter->setSizes({MyAssemblyProject.ContigEditorListWidth, 895});
+    connect(splitter, &QSplitter::splitterMoved, this, [this](int at) { MyAssemblyProject.ContigEditorListWidth = at; });
     root->addWidget(splitter, 1);
 
     ComputeContigExtent();

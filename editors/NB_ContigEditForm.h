@@ -155,6 +155,7 @@ private:
     void ExpandSampleRows(const std::vector<uint32_t>& samples);
     // Focus went from the editing panel to another control of the window.
     void EditorPanelExit(QWidget* old, QWidget* now);
+    void ShowFullNameHint(QEvent* event);
     // A sample row's place among the visible rows of the list, and back.
     int LookupOfRow(int row) const;
     int RowOfLookup(int lookup) const;

@@ -52,6 +52,8 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
         const pugi::xml_node e = found.node();
         if (LowerCase(e.name()) == "qualityconsensus")
             QualityConsensusMargin = std::clamp(e.attribute("margin").as_int(kDefaultQualityConsensusMargin), 0, 200);
+        if (LowerCase(e.name()) == "contigeditor")
+            ContigEditorListWidth = std::clamp(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth), 40, 2000);
         if (LowerCase(e.name()) != "color") continue;
         const std::string key = LowerCase(e.attribute("name").value());
         for (const TColorKey& k : kColorKeys)
@@ -70,6 +72,7 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
         out += std::string("<color name=\"") + k.Name + "\" value=\"" + std::to_string(BaseColors[k.Code]) + "\" />\r\n";
     // Programs that know only the colours pass over it.
     out += "<qualityconsensus margin=\"" + std::to_string(QualityConsensusMargin) + "\" />\r\n";
+    out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\" />\r\n";
     out += "</configuration>\r\n";
     WriteFileAtomically(ConfigurationPath(ApplicationDataPath, AFilename), out);
 }

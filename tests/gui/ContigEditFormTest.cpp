@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -269,6 +271,25 @@ private slots:
         QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(w - 3, h - 3));
         QVERIFY(f.ActualBasePos > last - 50);
         QVERIFY(topRowCovers(f.ActualBasePos));
+    }
+
+    // The read list opens at the width last left and hints a name it cannot show whole.
+    void readListWidthAndWholeNames() {
+        MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}});
+        Project->Sample[1].Name = "Achl_ACHLO006-09_rbcLa_forward_primer_plate_3";
+        Project->ContigEditorListWidth = 240;
+        TContigEditForm f(*Project, 0);
+        f.resize(900, 300);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto* splitter = f.findChild<QSplitter*>();
+        QCOMPARE(splitter->sizes().front(), 240);
+        QWidget* surface = f.SequenceNBTreeView->TreeViewImage();
+        const auto rows = f.SequenceNBTreeView->VisibleRows();
+        QHelpEvent hover(QEvent::ToolTip, QPoint(40, (rows[1].Top + rows[1].Bottom) / 2), QPoint(300, 300));
+        QApplication::sendEvent(surface, &hover);
+        QCOMPARE(surface->toolTip(), QString::fromStdString(Project->Sample[1].Name));
+        QToolTip::hideText();
     }
 
     // Right clicks: the consensus-type menu belongs to the consensus row; with Ctrl any button

@@ -20,18 +20,21 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
         p.BaseColors[8] = 0x123456;
         p.BaseColors[5] = 7; // not one of the four: not kept
         p.QualityConsensusMargin = 12;
+        p.ContigEditorListWidth = 260;
         p.SaveXMLConfigFile();
     }
     const std::string text = ReadFile(data + "Ampliko Configuration.xml");
     EXPECT_NE(text.find("<configuration application=\"Ampliko\" version=\"1.0\">\r\n"
                         "<color name=\"color_a\" value=\"1193046\" />\r\n<color name=\"color_c\" value=\"16711680\" />\r\n"
                         "<color name=\"color_g\" value=\"0\" />\r\n<color name=\"color_t\" value=\"255\" />\r\n"
-                        "<qualityconsensus margin=\"12\" />\r\n</configuration>\r\n"),
+                        "<qualityconsensus margin=\"12\" />\r\n<contigeditor listwidth=\"260\" />\r\n"
+                        "</configuration>\r\n"),
               std::string::npos);
     TAssemblyProject again(nullptr, data);
     again.ReadXMLConfigFile();
     EXPECT_EQ(again.BaseColors[8], 0x123456);
     EXPECT_EQ(again.QualityConsensusMargin, 12);
+    EXPECT_EQ(again.ContigEditorListWidth, 260);
     EXPECT_EQ(again.BaseColors[5], 16711935);
 }
 
