@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPolygon>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,23 @@ void DrawLane(QPainter& p, const TNBWordArray& lane, const TScanWindow& win, lon
     p.drawPolyline(line);
 }
 
+// A light veil over the columns of trimmed bases, so the kept part of a trace stands out. The
+// cursor box keeps its own fill, which already tells a trimmed base.
+void GreyTrimmedEnds(QPainter& p, int w, int h, const TStripView& v) {
+    const long long x1 = Rnd(w / 2.0 - v.Xtick / 2.0), x2 = Rnd(w / 2.0 + v.Xtick / 2.0);
+    p.save();
+    p.setClipRegion(QRegion(0, 0, w, h).subtracted(QRect(static_cast<int>(x1), 0, static_cast<int>(x2 - x1), h)));
+    // Column of base d is centred at w/2 + (d + Offset - BasePos) * Xtick.
+    auto left = [&](long long d) {
+        return static_cast<long long>(Rnd(w / 2.0 + static_cast<double>(d + v.Offset - v.BasePos) * v.Xtick - v.Xtick / 2.0));
+    };
+    const long long keptFrom = std::clamp<long long>(left(v.LeftTrimPos), 0, w);
+    const long long keptTo = std::clamp<long long>(left(static_cast<long long>(v.RightTrimPos) + 1), 0, w);
+    if (keptFrom > 0) p.fillRect(0, 0, static_cast<int>(keptFrom), h, colours::TrimmedVeil);
+    if (keptTo < w) p.fillRect(static_cast<int>(keptTo), 0, static_cast<int>(w - keptTo), h, colours::TrimmedVeil);
+    p.restore();
+}
+
 void DrawTraceStrip(QPainter& p, int w, int h, const TTraceDataObject& t, const TStripView& v, const TBaseColorTable& palette) {
     const long long n = static_cast<long long>(t.PLOC.size());
     const long long pos = v.BasePos, off = v.Offset, half = v.BasesInView / 2;
@@ -150,6 +168,7 @@ void DrawTraceStrip(QPainter& p, int w, int h, const TTraceDataObject& t, const 
     for (int lane = 0; lane < 4; ++lane)
         DrawLane(p, t.ProcTrace[static_cast<size_t>(lane)], win, lead, sb, v.IsRevComp, w, h,
                  LaneColor(palette, lane, v.IsRevComp));
+    GreyTrimmedEnds(p, w, h, v);
 }
 
 QColor FlowColor(const TBaseColorTable& palette, char flow, bool reverse, const QColor& previous) {

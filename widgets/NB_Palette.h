@@ -7,10 +7,11 @@
 namespace ampliko::colours {
 
 inline const QColor White{0xFF, 0xFF, 0xFF};
-inline const QColor Cream{0xFF, 0xFB, 0xF0};       // empty cells and places without data
-inline const QColor Amber{0xFF, 0xBE, 0x00};       // the cursor's outline, contig icons
-inline const QColor Yellow{0xFF, 0xFF, 0x00};      // the cursor on a kept base
-inline const QColor TrimmedFill{0xEE, 0xEE, 0xEE}; // the cursor on a trimmed base
+inline const QColor Cream{0xFF, 0xFB, 0xF0};             // empty cells and places without data
+inline const QColor Amber{0xFF, 0xBE, 0x00};             // the cursor's outline, contig icons
+inline const QColor Yellow{0xFF, 0xFF, 0x00};            // the cursor on a kept base
+inline const QColor TrimmedFill{0xEE, 0xEE, 0xEE};       // the cursor on a trimmed base
+inline const QColor TrimmedVeil{0xFF, 0xFF, 0xFF, 0xA0}; // laid over the trace of trimmed bases
 inline const QColor DarkGreen{0x00, 0x50, 0x00};
 inline const QColor Green{0x00, 0xBE, 0x00};
 inline const QColor LightGrey{0xBE, 0xBE, 0xBE};

@@ -96,6 +96,19 @@ private slots:
         QVERIFY(image.save(QString(AMPLIKO_SCREENSHOT_DIR) + "/trace-abif.png"));
     }
 
+    // Trimmed bases' columns are veiled: the curve keeps its hue but pales; kept columns stay bright.
+    void trimmedEndsAreGreyed() {
+        const TTraceDataObject t = TwoPeakTrace();
+        const QImage kept = Draw(t, View(2));
+        const QImage trimmed = Draw(t, View(2, false, 2, 20)); // base 1, left of the cursor, trimmed
+        const QPoint peak = Summit(kept, kGreen);
+        QVERIFY(peak.x() >= 0 && peak.x() < kW / 2 - 5);
+        const QColor veiled = trimmed.pixelColor(peak);
+        QVERIFY(veiled != kGreen);
+        QVERIFY(veiled.green() > veiled.red() && veiled.red() > 0);
+        for (int x : {kW / 2, kW - 3}) QCOMPARE(trimmed.pixelColor(x, kH / 2), kept.pixelColor(x, kH / 2)); // kept bases
+    }
+
     void windowBeforeTheFirstScanLeavesTheLeftEmpty() {
         const QImage image = Draw(TwoPeakTrace(), View(1));
         // The flat zero lanes lie on the bottom row where there are scans, and only there.
