@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -71,6 +72,24 @@ struct TBusyCursor {
     ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+const QString kReady = "Ready";
+constexpr int kBriefStatusMs = 5000;
+
+// What the window is doing, in its status strip for the length of a scope; then "Ready".
+class TWorkStatus {
+public:
+    explicit TWorkStatus(TForm1& window, const QString& text = {}) : Window(window) {
+        if (!text.isEmpty()) Show(text);
+    }
+    ~TWorkStatus() { Window.ShowStatus(kReady); }
+    TWorkStatus(const TWorkStatus&) = delete;
+    TWorkStatus& operator=(const TWorkStatus&) = delete;
+    void Show(const QString& text) { Window.ShowStatus(text); }
+
+private:
+    TForm1& Window;
 };
 } // namespace
 
@@ -149,8 +168,12 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     auto* status = new QStatusBar(this);
     status->setStyleSheet("QStatusBar { background: rgb(0, 80, 0); } QStatusBar QLabel { color: rgb(255, 190, 0); }");
     // A permanent label: menu hovering clears a status bar's passing messages.
-    status->addWidget(new QLabel("Ready"));
+    StatusText = new QLabel(kReady);
+    status->addWidget(StatusText);
     setStatusBar(status);
+    StatusReadyTimer = new QTimer(this);
+    StatusReadyTimer->setSingleShot(true);
+    connect(StatusReadyTimer, &QTimer::timeout, this, [this] { ShowStatus(kReady); });
     TUndoManager::RemoveFoldersOfEndedRuns(TUndoManager::DefaultHistoryRoot(*AssemblyProject));
     try {
         AssemblyProject->ReadXMLConfigFile();
@@ -408,6 +431,18 @@ QString TForm1::AskSaveFile(const QString& title, const QString& filter, const Q
     return dialog.selectedFiles().front();
 }
 
+void TForm1::ShowStatus(const QString& text) {
+    StatusReadyTimer->stop();
+    StatusText->setText(text);
+    // The work that follows blocks the event loop: the strip shows the text now.
+    StatusText->repaint();
+}
+
+void TForm1::ShowStatusBriefly(const QString& text) {
+    ShowStatus(text);
+    StatusReadyTimer->start(kBriefStatusMs);
+}
+
 void TForm1::ShowError(const QString& text) {
     QMessageBox::critical(this, "Ampliko", text);
 }
@@ -417,12 +452,14 @@ bool TForm1::SaveProjectAs(const QString& name) {
     if (file.isEmpty()) return false;
     try {
         TBusyCursor busy;
+        TWorkStatus status(*this, "Saving " + file + " …");
         AssemblyProject->SaveXMLFile(file.toStdString());
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
         return false;
     }
     ProjectChanged = false;
+    ShowStatusBriefly("Saved to " + file);
     return true;
 }
 
@@ -455,8 +492,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 QStringList TForm1::LoadFiles(const QStringList& files) {
     TBusyCursor busy;
+    TWorkStatus status(*this);
     QStringList failures;
-    for (const QString& f : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& f = files[i];
+        status.Show(QString("Loading file %1 of %2: %3").arg(i + 1).arg(files.size()).arg(QFileInfo(f).fileName()));
         try {
             const TImportOutcome outcome = AssemblyProject->AddAnyReadableFile(f.toStdString());
             if (outcome == TImportOutcome::NoReads) failures << f + ": " + kNoReadsMessage;
@@ -515,8 +555,9 @@ void TForm1::ExportConsensusFASTQ(const QString& file) {
     try {
         WriteFileAtomically(file.toStdString(), FASTQConsensusText(*AssemblyProject, Selected(TNBNodeType::TContigNode)));
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        return ShowError(QString::fromStdString(e.what()));
     }
+    ShowStatusBriefly("Exported to " + file);
 }
 
 void TForm1::ExportFASTA(bool consensus, const QString& file) {
@@ -526,8 +567,9 @@ void TForm1::ExportFASTA(bool consensus, const QString& file) {
         WriteFileAtomically(file.toStdString(),
                             FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs, samples, true, true));
     } catch (const std::exception& e) {
-        ShowError(QString::fromStdString(e.what()));
+        return ShowError(QString::fromStdString(e.what()));
     }
+    ShowStatusBriefly("Exported to " + file);
 }
 
 void TForm1::DeleteSelectedSamples() {
@@ -603,7 +645,10 @@ void TForm1::AssembleCommand() {
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }
-    AssemblyProject->SetProjectHasBeenChanged(AssembleWithReport(*AssemblyProject));
+    {
+        TWorkStatus status(*this, QString("Assembling %1 reads …").arg(AssemblyProject->Sample.size()));
+        AssemblyProject->SetProjectHasBeenChanged(AssembleWithReport(*AssemblyProject));
+    }
     if (AssemblyProject->AssembleEachSpecimen) return SpecimenForm->Show(AssemblyProject->SpecimenResults);
     activateWindow();
 }
@@ -612,6 +657,7 @@ void TForm1::TrimCommand() {
     TTrimForm& form = *TrimForm;
     form.Fill();
     const int result = form.exec();
+    TWorkStatus status(*this, QString("Trimming %1 reads …").arg(AssemblyProject->Sample.size()));
     if (result == TTrimForm::kUntrim) {
         AssemblyProject->UnTrimSequences();
     } else if (result == QDialog::Accepted) {

@@ -26,6 +26,7 @@ class TTrimForm;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTimer;
 class QToolButton;
 
 namespace ampliko {
@@ -68,6 +69,11 @@ public:
     // Whether closing would ask to save; MarkSaved clears it as a save does.
     bool HasUnsavedChanges() const { return ProjectChanged; }
     void MarkSaved() { ProjectChanged = false; }
+    // The status strip: what the program is doing now; a result shown for a few seconds; both
+    // give way to "Ready".
+    void ShowStatus(const QString& text);
+    void ShowStatusBriefly(const QString& text);
+    QLabel* StatusText = nullptr;
     TNBTreeView* NavigatorNBTreeView = nullptr;
     QLabel* NavigatorHeader = nullptr;
     QAction* MnuShowHelpHints = nullptr;
@@ -139,6 +145,7 @@ private:
     QLineEdit* SearchEdit = nullptr;
     // Set by every rebuild after a change, cleared when the project is saved or cleared.
     bool ProjectChanged = false;
+    QTimer* StatusReadyTimer = nullptr;
     bool UserFilesSaved = false;
     QDialog* ManualWindow = nullptr;
 };

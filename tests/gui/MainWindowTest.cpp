@@ -209,6 +209,30 @@ private slots:
         QVERIFY(w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/mainwindow-assembled.png"));
     }
 
+    // The status strip tells which file is loading and where an export went, then "Ready".
+    void statusStripFollowsTheWork() {
+        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
+        TForm1 w(Home->path().toStdString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        struct TShownTexts : QObject {
+            QStringList Texts;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint) Texts << static_cast<QLabel*>(o)->text();
+                return false;
+            }
+        } shown;
+        w.StatusText->installEventFilter(&shown);
+        const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
+        w.OpenFiles({reads + "_1_F.ab1", reads + "_2_R.ab1"});
+        QVERIFY(shown.Texts.contains("Loading file 2 of 2: Achl_ACHLO006-09_2_R.ab1"));
+        QCOMPARE(w.StatusText->text(), QString("Ready"));
+        const QString out = Home->filePath("reads.fas");
+        w.NavigatorNBTreeView->Item(2).IsSelected = true;
+        w.ExportFASTA(false, out);
+        QCOMPARE(w.StatusText->text(), "Exported to " + out);
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> Home;
 };
