@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +198,10 @@ private slots:
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
         f.MnuAutoLocate->setChecked(false);
+        // The switch's state is in sight in the View menu too.
+        const auto menus = f.findChildren<QMenu*>();
+        QVERIFY(std::any_of(menus.begin(), menus.end(),
+                            [&](QMenu* m) { return m->title() == "View" && m->actions().contains(f.MnuAutoLocate); }));
         const std::string before = Project->Sample[2].SSSeq;
         f.ActualBasePos = 5;
         f.ShowEditorPanel(2);

@@ -95,6 +95,12 @@ private slots:
         f.Undo();
         QCOMPARE(s.LeftTrim, 1u);
         QVERIFY(s.Annotation.empty());
+        // Redo from the keyboard, with the menu naming the step.
+        QCOMPARE(f.MnuRedo->text(), QString("Redo [Left trimming]"));
+        QTest::keyClick(&f, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(s.LeftTrim, static_cast<uint32_t>(b + 1));
+        QCOMPARE(s.Annotation.size(), size_t{1});
+        QVERIFY(!f.MnuRedo->isEnabled());
     }
 
     void viewersFollowTheirSamples() {

@@ -4,6 +4,8 @@
 #include "app/NB_MainWindow.h"
 #include "app/NB_TrimForm.h"
 #include "core/NB_SeqUtils.h"
+#include "editors/NB_ACGTSelector.h"
+#include "editors/NB_ContigEditForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,6 +166,29 @@ private slots:
         QCOMPARE(TrimmedSamples(p), 2);
         QVERIFY(p.Sample[0].SignalData != nullptr);
         QVERIFY(tree.Item(2).Caption.startsWith("Contig 1 [2 samples, length: "));
+
+        // Review in the contig editor: a base typed, undone from the keyboard while the motif
+        // field has the focus, redone from the menu that names the step.
+        TContigEditForm* editor = w.OpenContigEditForm(0);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        editor->MnuAutoLocate->setChecked(false);
+        const int read = static_cast<int>(p.Contig[0].SeqID[0]);
+        editor->ActualBasePos =
+            static_cast<int>(p.Sample[static_cast<size_t>(read)].Offset + p.Sample[static_cast<size_t>(read)].LeftTrim) + 10;
+        editor->ShowEditorPanel(read);
+        QVERIFY(editor->EditorPanel->isVisible());
+        const std::string before = p.Sample[static_cast<size_t>(read)].SSSeq;
+        QTest::keyClick(editor->ACGTSelector, editor->ACGTSelector->ActualState() == 8 ? Qt::Key_C : Qt::Key_A);
+        const std::string edited = p.Sample[static_cast<size_t>(read)].SSSeq;
+        QVERIFY(edited != before);
+        QVERIFY(w.HasUnsavedChanges());
+        QTest::keyClick(editor->SearchEdit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(p.Sample[static_cast<size_t>(read)].SSSeq, before);
+        QCOMPARE(editor->MnuRedo->text(), QString("Redo [Edit base]"));
+        editor->MnuRedo->trigger();
+        QCOMPARE(p.Sample[static_cast<size_t>(read)].SSSeq, edited);
+        QVERIFY(editor->grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/walk-3-edited.png"));
+        editor->close();
 
         // Marking a reference is a change: leaving now asks first, and Cancel keeps everything.
         const int sampleNode = static_cast<int>(tree.Nodes().size()) - 2;
