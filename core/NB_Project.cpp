@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <unistd.h>
@@ -14,18 +15,22 @@ using namespace ampliko;
 
 TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& dataPath)
     : owner(ownerHost ? ownerHost : &SilentHost), ProjectName("New Ampliko Project"),
-      ApplicationDataPath(dataPath.empty() ? DefaultApplicationDataPath() : dataPath), MinOverlap(80), MinMatchPercent(80.0f),
+      ApplicationDataPath(dataPath.empty() ? DefaultApplicationDataPath() : dataPath),
+      ApplicationConfigPath(dataPath.empty() ? DefaultConfigurationPath() : dataPath), MinOverlap(80), MinMatchPercent(80.0f),
       MatrixSize(8), Do_Fast_Search(true), DoVectorClipping(true), DoSequenceQualityClipping(true), DoLengthClipping(true),
       DoQualityScoreClipping(true), QualityScoreClippingType("absolute"), PrimerClippingMinMatchPercent(50.0f),
       VectorClippingMinLCSLength(kDefaultVectorMinRun), QualityClippingScanWidth(20), MaximumLengthClippingValue(500),
       ProbabilityClippingValue(50) {
     if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
+    if (ApplicationConfigPath.back() != '/') ApplicationConfigPath += '/';
+    if (dataPath.empty()) MoveLegacyUserFiles(LegacyApplicationDataPath(), ApplicationDataPath, ApplicationConfigPath);
     ReadCreateVectorPrimerDB();
 }
 
 std::unique_ptr<TAssemblyProject> TAssemblyProject::WorkingCopyOfSettings(const TAssemblyProject& settings) {
     std::unique_ptr<TAssemblyProject> p(new TAssemblyProject(TWorkingCopy{}));
     p->ApplicationDataPath = settings.ApplicationDataPath;
+    p->ApplicationConfigPath = settings.ApplicationConfigPath;
     p->MinOverlap = settings.MinOverlap;
     p->MinMatchPercent = settings.MinMatchPercent;
     p->MatrixSize = settings.MatrixSize;
@@ -159,9 +164,58 @@ std::string ampliko::HomeFolder() {
     throw EFileError("HOME", "there is no home folder for the per-user data; set HOME or name a data folder");
 }
 
+namespace {
+// A base directory from its variable; unset, empty or relative values count as unset.
+std::string XdgBaseDirectory(const char* variable, const char* fallbackUnderHome) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return value;
+    return HomeFolder() + fallbackUnderHome;
+}
+
+// Moves one entry, across file systems too; false leaves it where it was.
+bool MoveEntry(const std::filesystem::path& from, const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(from, ec) || fs::exists(to, ec)) return false;
+    fs::create_directories(to.parent_path(), ec);
+    fs::rename(from, to, ec);
+    if (!ec) return true;
+    fs::copy(from, to, fs::copy_options::recursive, ec);
+    if (ec) {
+        fs::remove_all(to, ec);
+        return false;
+    }
+    fs::remove_all(from, ec);
+    return true;
+}
+} // namespace
+
 std::string ampliko::DefaultApplicationDataPath() {
+    return XdgBaseDirectory("XDG_DATA_HOME", "/.local/share") + "/ampliko/";
+}
+
+std::string ampliko::DefaultConfigurationPath() {
+    return XdgBaseDirectory("XDG_CONFIG_HOME", "/.config") + "/ampliko/";
+}
+
+std::string ampliko::LegacyApplicationDataPath() {
     const std::string home = HomeFolder();
     std::string documents = XdgDocumentsDir(home);
     if (documents.empty()) documents = home + "/Documents";
     return documents + "/Norbrix/ampliko/";
+}
+
+std::vector<std::string> ampliko::MoveLegacyUserFiles(const std::string& legacy, const std::string& data,
+                                                      const std::string& config) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(legacy, ec) || fs::exists(data, ec)) return {};
+    fs::create_directories(data, ec);
+    std::vector<std::string> moved;
+    const std::pair<const char*, const std::string*> entries[] = {
+        {"VectorPrimerDatabase.xml", &data}, {"History", &data}, {"Ampliko Configuration.xml", &config}};
+    for (const auto& [name, folder] : entries)
+        if (MoveEntry(fs::path(legacy) / name, fs::path(*folder) / name)) moved.push_back(name);
+    fs::remove(legacy, ec); // only when nothing else is left in it
+    return moved;
 }

@@ -68,6 +68,9 @@ public:
     std::string ProjectName;
     std::string ProjectComments;
     std::string ApplicationDataPath; // ends with a path delimiter
+    // Where the configuration file lives: the configuration folder of the user's desktop, or the
+    // data folder when one was named (ends with a path delimiter).
+    std::string ApplicationConfigPath;
 
     uint32_t MinOverlap;
     float MinMatchPercent;
@@ -226,6 +229,13 @@ std::string DefaultSpecimenPattern(const std::vector<std::string>& primerNames);
 // Whether a read's name marks it as a reverse read (R, rev, reverse, or a reverse primer's name).
 bool NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames);
 
-// The per-user data folder: the documents folder + "Norbrix/ampliko/".
+// The per-user folders of the desktop's base directories: data (primer/vector database, undo
+// history) under $XDG_DATA_HOME/ampliko/, the configuration under $XDG_CONFIG_HOME/ampliko/.
 std::string DefaultApplicationDataPath();
+std::string DefaultConfigurationPath();
+// The folder used before: the documents folder + "Norbrix/ampliko/".
+std::string LegacyApplicationDataPath();
+// Moves the files of the legacy folder to the new folders, once: only when the new data folder
+// does not exist yet. A file that cannot be moved stays where it is. Returns the files moved.
+std::vector<std::string> MoveLegacyUserFiles(const std::string& legacy, const std::string& data, const std::string& config);
 } // namespace ampliko

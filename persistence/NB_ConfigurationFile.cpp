@@ -34,7 +34,7 @@ std::string ConfigurationPath(const std::string& dataPath, const std::string& na
 } // namespace
 
 void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
-    const std::string file = ConfigurationPath(ApplicationDataPath, AFilename);
+    const std::string file = ConfigurationPath(ApplicationConfigPath, AFilename);
     if (!FileExists(file)) return;
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
@@ -74,5 +74,5 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
     out += "<qualityconsensus margin=\"" + std::to_string(QualityConsensusMargin) + "\" />\r\n";
     out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\" />\r\n";
     out += "</configuration>\r\n";
-    WriteFileAtomically(ConfigurationPath(ApplicationDataPath, AFilename), out);
+    WriteFileAtomically(ConfigurationPath(ApplicationConfigPath, AFilename), out);
 }

@@ -172,9 +172,36 @@ TEST(Project, TestDataSetHasNineSelectedReads) {
     }
 }
 
-TEST(Project, DataPathIsUnderTheDocumentsFolder) {
-    const std::string path = DefaultApplicationDataPath();
-    EXPECT_TRUE(path.ends_with("/Norbrix/ampliko/")) << path;
-    TAssemblyProject p(nullptr, "/some/dir");
-    EXPECT_EQ(p.ApplicationDataPath, "/some/dir/");
+// Data and configuration follow the desktop's base directories; the files of the folder used
+// before move there once; a named data folder holds everything.
+TEST(Project, UserFoldersFollowTheBaseDirectoriesAndMoveOnce) {
+    testsupport::TTempDir dir;
+    const testsupport::TScopedEnv home("HOME", dir.File("home").c_str()), data("XDG_DATA_HOME", dir.File("data").c_str()),
+        config("XDG_CONFIG_HOME", "relative/ignored");
+    EXPECT_EQ(DefaultApplicationDataPath(), dir.File("data") + "/ampliko/");
+    EXPECT_EQ(DefaultConfigurationPath(), dir.File("home") + "/.config/ampliko/");
+    EXPECT_EQ(LegacyApplicationDataPath(), dir.File("home") + "/Documents/Norbrix/ampliko/");
+
+    dir.Write("home/Documents/Norbrix/ampliko/VectorPrimerDatabase.xml",
+              "<clippingrecordset><clippingrecord name=\"Mine\" type=\"primer\" sequence=\"ACGT\"/></clippingrecordset>");
+    dir.Write("home/Documents/Norbrix/ampliko/Ampliko Configuration.xml", "<configuration/>");
+    dir.Write("home/Documents/Norbrix/ampliko/History/undo-1-x/1.tmp", "step");
+    {
+        TAssemblyProject p(nullptr, "");
+        EXPECT_EQ(p.ApplicationConfigPath, dir.File("home") + "/.config/ampliko/");
+        EXPECT_TRUE(std::any_of(p.ClippingRecord.begin(), p.ClippingRecord.end(),
+                                [](const TClippingRecord& r) { return r.cs_name == "Mine"; }));
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.File("data/ampliko/VectorPrimerDatabase.xml")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("data/ampliko/History/undo-1-x/1.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("home/.config/ampliko/Ampliko Configuration.xml")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("home/Documents/Norbrix/ampliko")));
+    // Once only: a legacy folder that comes back later is left alone.
+    dir.Write("home/Documents/Norbrix/ampliko/VectorPrimerDatabase.xml", "<clippingrecordset/>");
+    TAssemblyProject again(nullptr, "");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("home/Documents/Norbrix/ampliko/VectorPrimerDatabase.xml")));
+
+    TAssemblyProject named(nullptr, "/some/dir");
+    EXPECT_EQ(named.ApplicationDataPath, "/some/dir/");
+    EXPECT_EQ(named.ApplicationConfigPath, "/some/dir/");
 }

@@ -17,6 +17,7 @@ const bool kPrivateHome = [] {
     std::filesystem::create_directories(home);
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
     return true;
 }();
 } // namespace
@@ -32,6 +33,18 @@ std::string SharedFile(const std::string& relative) {
     return SharedDir() + "/data/" + relative;
 }
 
+TScopedEnv::TScopedEnv(const char* name, const char* value) : Name(name) {
+    if (const char* before = std::getenv(name)) Before = before;
+    ::setenv(name, value, 1);
+}
+
+TScopedEnv::~TScopedEnv() {
+    if (Before)
+        ::setenv(Name.c_str(), Before->c_str(), 1);
+    else
+        ::unsetenv(Name.c_str());
+}
+
 TTempDir::TTempDir() {
     std::random_device rd;
     Path = std::filesystem::temp_directory_path() / ("ampliko-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
@@ -45,6 +58,7 @@ TTempDir::~TTempDir() {
 
 std::string TTempDir::Write(const std::string& name, const std::string& content) const {
     const std::string path = File(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,11 +23,25 @@ public:
     TTempDir();
     ~TTempDir();
     std::string File(const std::string& name) const { return (Path / name).string(); }
+    // Writes a file, making the folders on its way.
     std::string Write(const std::string& name, const std::string& content) const;
     std::filesystem::path Path;
 };
 
 std::string ReadFile(const std::string& path);
+
+// Sets an environment variable for the length of a scope, then restores it.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const char* value);
+    ~TScopedEnv();
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string Name;
+    std::optional<std::string> Before;
+};
 
 // A host that records what the engine shows, and can cancel a progress after N updates.
 class TRecordingHost : public TProjectHost {
