@@ -54,9 +54,9 @@ namespace {
 
 // Files of the Open dialog: the first entry is the default.
 const char* kOpenFilters =
-    "All supported formats (*.xml *.fa *.fas *.fast *.fasta *.fna *.fs *.fsa *.fsta *.txt *.scf *.sff *.abi *.ab1 "
+    "All supported formats (*.ampliko *.xml *.fa *.fas *.fast *.fasta *.fna *.fs *.fsa *.fsta *.txt *.scf *.sff *.abi *.ab1 "
     "*.gb *.gen *.genbank *.txt *.eb *.ebi *.embl *.gff);;"
-    "Ampliko XML project (*.xml);;FASTA (*.fa *.fas *.fast *.fasta *.fna *.fs *.fsa *.fsta);;Text file (*.txt);;"
+    "Ampliko project (*.ampliko *.xml);;FASTA (*.fa *.fas *.fast *.fasta *.fna *.fs *.fsa *.fsta);;Text file (*.txt);;"
     "GenBank (*.gb *.gen *.genbank *.txt);;EMBL (*.eb *.ebi *.embl);;SCF Traces (*.scf);;ABI Traces (*.abi *.ab1);;"
     "SAM Alignment format (*.sam);;BAM Alignment format (*.bam);;"
     "Illumina  (*_sequence.txt *.fastaq *.fastq *_qseq.txt *_seq.txt);;ABI SOLiD (*.gff *.csfasta);;"
@@ -361,14 +361,25 @@ void TForm1::FirstShow(const QStringList& arguments) {
     if (arguments.isEmpty()) {
         SplashScreen->exec();
     }
+    // Files named without -f (a file manager's "Open with") are opened as if dropped; the
+    // options run as the batch flow.
+    QStringList files;
     std::vector<std::string> args;
-    for (const QString& a : arguments) args.push_back(a.toStdString());
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (!a.startsWith('-') && (i == 0 || !OptionTakesValue(arguments[i - 1].toStdString())))
+            files << a;
+        else
+            args.push_back(a.toStdString());
+    }
     try {
         RunBatchFlow(*AssemblyProject, args);
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
     AssemblyProject->SetProjectHasBeenChanged();
+    // After the flow, which trims what it loads: files opened this way are left as they are.
+    if (!files.isEmpty()) OpenFiles(files);
 }
 
 void TForm1::UpdateNavigator() {
@@ -448,7 +459,7 @@ void TForm1::ShowError(const QString& text) {
 }
 
 bool TForm1::SaveProjectAs(const QString& name) {
-    const QString file = AskSaveFile("Save project", "XML Files (*.xml)", "xml", name);
+    const QString file = AskSaveFile("Save project", "Ampliko projects (*.ampliko);;XML Files (*.xml)", "ampliko", name);
     if (file.isEmpty()) return false;
     try {
         TBusyCursor busy;
@@ -511,7 +522,9 @@ QStringList TForm1::LoadFiles(const QStringList& files) {
 void TForm1::OpenFiles(const QStringList& files) {
     // A saved project opened into an empty window is not a change that needs saving again.
     const bool wasEmpty = AssemblyProject->Sample.empty();
-    const bool onlyProjects = std::all_of(files.begin(), files.end(), [](const QString& f) { return f.endsWith(".xml"); });
+    const bool onlyProjects = std::all_of(files.begin(), files.end(), [](const QString& f) {
+        return f.endsWith(".ampliko", Qt::CaseInsensitive) || f.endsWith(".xml", Qt::CaseInsensitive);
+    });
     const QStringList failures = LoadFiles(files);
     if (AssemblyProject->Sample.size() > kMaximumSamples) AssemblyProject->Sample.resize(kMaximumSamples);
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples | ampliko::chContigs});

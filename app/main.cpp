@@ -7,23 +7,39 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
 using namespace ampliko;
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed, so it works on a machine without a display.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("ampliko %s\n", AMPLIKO_VERSION);
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ampliko");
     QApplication::setWindowIcon(ApplicationIcon());
     InstallFontSubstitutions();
+    QStringList arguments = QApplication::arguments().mid(1);
+    // --data-dir DIR keeps every per-user file in DIR for this run; otherwise the desktop's
+    // data and configuration folders are used.
     std::string dataPath;
+    if (const qsizetype at = arguments.indexOf("--data-dir"); at >= 0 && at + 1 < arguments.size()) {
+        dataPath = arguments[at + 1].toStdString();
+        arguments.remove(at, 2);
+    }
+    std::unique_ptr<TForm1> window;
     try {
-        dataPath = DefaultApplicationDataPath();
-    } catch (const std::exception& e) {
+        window = std::make_unique<TForm1>(dataPath);
+    } catch (const std::exception& e) { // no home folder for the per-user files
         QMessageBox::critical(nullptr, "Ampliko", QString::fromStdString(e.what()));
         return 1;
     }
-    TForm1 window(dataPath);
-    window.show();
-    const QStringList arguments = QApplication::arguments().mid(1);
-    QTimer::singleShot(0, &window, [&window, arguments] { window.FirstShow(arguments); });
+    window->show();
+    QTimer::singleShot(0, window.get(), [&window, arguments] { window->FirstShow(arguments); });
     return QApplication::exec();
 }

@@ -3,6 +3,8 @@
 #include "core/NB_Errors.h"
 #include "core/NB_SettingLimits.h"
 
+#include <set>
+
 using namespace ampliko;
 
 void ampliko::ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
@@ -82,6 +84,12 @@ TCommandLineResult ampliko::ApplyCommandLineOptions(TAssemblyProject& p, const s
         ++i;
     }
     return result;
+}
+
+bool ampliko::OptionTakesValue(const std::string& option) {
+    static const std::set<std::string> withValue = {"-f",   "-tpn", "-tvn", "-tpp",  "-tvp",
+                                                    "-tqp", "-tlp", "-amo", "-ammp", "-ams"};
+    return withValue.count(option) > 0;
 }
 
 TCommandLineResult ampliko::RunBatchFlow(TAssemblyProject& p, const std::vector<std::string>& args,

@@ -27,6 +27,8 @@ void ResetTrimmingAndAssemblySettings(TAssemblyProject& project);
 // outside what the setting takes, and lets reader errors through; either ends the processing
 // where it stands. A clipping record name the database lacks is told to the user.
 TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project, const std::vector<std::string>& args);
+// Whether a standard option is followed by a value (-f FILE, -amo N, ...).
+bool OptionTakesValue(const std::string& option);
 
 // What happens when the main window first shows, shared by the GUI and the batch tool: reset
 // the settings, let the caller adjust them (`afterReset`), apply the options, trim the

@@ -41,7 +41,8 @@ TFileFormat ampliko::RecognizeFileFormat(const std::string& fileName, std::strin
     if (StartsWith(L, "ID   ")) return TFileFormat::EMBL;
     if (StartsWith(L, ".scf")) return TFileFormat::SCF;
     if (StartsWith(L, "ABIF")) return TFileFormat::ABIF;
-    if (ExtractFileExt(fileName) == ".xml") return TFileFormat::ProjectXML;
+    // Projects are saved as .ampliko; those written before as .xml open too.
+    if (EndsWith(name, ".ampliko") || ExtractFileExt(fileName) == ".xml") return TFileFormat::ProjectXML;
     if (EndsWith(name, ".txt")) return TFileFormat::PlainText;
     return TFileFormat::Unknown;
 }

@@ -34,6 +34,7 @@ TEST(Import, RecognitionTable) {
         {"a.scf", ".scf", TFileFormat::SCF},
         {"a.ab1", "ABIF\x00", TFileFormat::ABIF},
         {"project.xml", "<?xml version", TFileFormat::ProjectXML},
+        {"Plate 3.AMPLIKO", "<?xml version", TFileFormat::ProjectXML},
         {"project.XML", "<?xml version", TFileFormat::Unknown},
         {"bases.txt", "ACGT", TFileFormat::PlainText},
         {"bases.seq", "ACGT", TFileFormat::Unknown},

@@ -209,6 +209,18 @@ private slots:
         QVERIFY(w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/mainwindow-assembled.png"));
     }
 
+    // Files named without -f, as a file manager passes them, open as if dropped: untrimmed,
+    // while the options around them still run.
+    void filesOnTheCommandLineOpenAsIfDropped() {
+        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
+        TForm1 w(Home->path().toStdString());
+        const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
+        w.FirstShow({reads + "_1_F.ab1", "-amo", "120", reads + "_2_R.ab1"});
+        QCOMPARE(w.Project().Sample.size(), size_t{2});
+        QCOMPARE(w.Project().MinOverlap, 120u);
+        for (const TSample& s : w.Project().Sample) QCOMPARE(s.LeftTrim, 1u);
+    }
+
     // The status strip tells which file is loading and where an export went, then "Ready".
     void statusStripFollowsTheWork() {
         if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");

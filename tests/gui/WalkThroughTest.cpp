@@ -144,7 +144,7 @@ private slots:
 
         ChooseFiles(work.path(), {"session"});
         w.SaveAction->trigger();
-        QVERIFY(QFileInfo::exists(work.filePath("session.xml")));
+        QVERIFY(QFileInfo::exists(work.filePath("session.ampliko")));
 
         // Saved: New asks nothing. Changed: it asks, and Cancel keeps the project.
         QVERIFY(!w.HasUnsavedChanges());
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(tree.Item(1).Caption, QString("Contigs [0]"));
         QVERIFY(!w.SaveAction->isEnabled());
 
-        ChooseFiles(work.path(), {"session.xml"});
+        ChooseFiles(work.path(), {"session.ampliko"});
         MenuItem(w, "Project", "Open")->trigger();
         QCOMPARE(p.Contig.size(), size_t{1});
         QCOMPARE(p.Sample.size(), size_t{2});
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(w.isVisible() && p.Contig.size() == 1);
         ChooseFiles(work.path(), {"session-2"});
         w.SaveAction->trigger();
-        QVERIFY(QFileInfo::exists(work.filePath("session-2.xml")));
+        QVERIFY(QFileInfo::exists(work.filePath("session-2.ampliko")));
         QVERIFY(w.close());
     }
 
