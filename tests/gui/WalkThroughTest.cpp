@@ -173,8 +173,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(editor));
         editor->MnuAutoLocate->setChecked(false);
         const int read = static_cast<int>(p.Contig[0].SeqID[0]);
-        editor->ActualBasePos =
-            static_cast<int>(p.Sample[static_cast<size_t>(read)].Offset + p.Sample[static_cast<size_t>(read)].LeftTrim) + 10;
+        editor->resize(1000, 600);
+        editor->SequenceNBTreeView->FullExpand();
+        editor->ActualBasePos = static_cast<int>(p.Contig[0].Consensus.size() / 2); // both reads hold it
+        editor->SetViewPostionInContig();
         editor->ShowEditorPanel(read);
         QVERIFY(editor->EditorPanel->isVisible());
         const std::string before = p.Sample[static_cast<size_t>(read)].SSSeq;
@@ -187,6 +189,7 @@ private slots:
         QCOMPARE(editor->MnuRedo->text(), QString("Redo [Edit base]"));
         editor->MnuRedo->trigger();
         QCOMPARE(p.Sample[static_cast<size_t>(read)].SSSeq, edited);
+        editor->ShowEditorPanel(read);
         QVERIFY(editor->grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/walk-3-edited.png"));
         editor->close();
 
