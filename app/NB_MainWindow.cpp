@@ -1,4 +1,5 @@
 #include "app/NB_MainWindow.h"
+#include "updater/NB_UpdaterForm.h"
 
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_SearchForm.h"
@@ -159,7 +160,8 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
         if (TSingleSequenceEditForm* viewer = OpenSequenceEditForm(sample)) viewer->ShowPosition(position);
     };
     SplashScreen = new TSplashScreen(this);
-    ConfigurationForm = new TConfigurationForm(AssemblyProject->BaseColors, &AssemblyProject->QualityConsensusMargin, this);
+    ConfigurationForm = new TConfigurationForm(AssemblyProject->BaseColors, &AssemblyProject->QualityConsensusMargin,
+                                               &AssemblyProject->CheckForUpdatesAtStartup, this);
     ProjectInfoForm = new TProjectInfoForm(this);
 
     BuildToolBar();
@@ -184,6 +186,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
 }
 
 TForm1::~TForm1() {
+    if (UpdateThread) UpdateThread->wait(); // its requests time out
     // Where the window was never closed (the program was ended otherwise) the reasons go to stderr.
     if (!UserFilesSaved)
         for (const QString& failure : SaveUserFiles()) std::fprintf(stderr, "ampliko: %s\n", qPrintable(failure));
@@ -355,6 +358,33 @@ QWidget* TForm1::BuildNavigatorPanel() {
     NavigatorNBTreeView->OnDoubleClick = [this](TNBTreeView&) { NavigatorDoubleClick(); };
     NavigatorNBTreeView->OnNodeRename = [this](TNBTreeView&) { NavigatorRename(); };
     return panel;
+}
+
+TUpdateSettings TForm1::UpdateSettings() const {
+    TUpdateSettings s;
+    s.Server = QString::fromStdString(AssemblyProject->UpdateServer);
+    s.CAFile = QString::fromStdString(AssemblyProject->UpdateCAFile);
+    s.KeyFile = QString::fromStdString(AssemblyProject->UpdateKeyFile);
+    s.CheckAtStartup = AssemblyProject->CheckForUpdatesAtStartup;
+    return s;
+}
+
+void TForm1::StartUpdateCheck(const TUpdateSettings& settings) {
+    if (!settings.CheckAtStartup || settings.Server.isEmpty()) return;
+    const QString program = QCoreApplication::applicationFilePath();
+    UpdateThread = new TMyOwnThread(settings, program, this);
+    connect(UpdateThread, &QThread::finished, this, [this, settings, program] {
+        // Failures stay silent: no result, no window.
+        const ampliko::TUpdateInfo result = UpdateThread->Result;
+        UpdateThread->deleteLater();
+        auto* form = new TUpdaterForm(settings, program, QString::fromStdString(AssemblyProject->ApplicationDataPath), this);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        if (form->Offer(result, AMPLIKO_VERSION))
+            form->open();
+        else
+            delete form;
+    });
+    UpdateThread->start();
 }
 
 void TForm1::FirstShow(const QStringList& arguments) {

@@ -3,6 +3,7 @@
 #include "app/NB_GuiHost.h"
 #include "app/NB_Navigator.h"
 #include "core/NB_Project.h"
+#include "updater/NB_UpdateClient.h"
 #include "widgets/NB_HTMLHint.h"
 #include "widgets/NB_TreeView.h"
 
@@ -45,6 +46,12 @@ public:
 
     // Start-up when the window first shows: settings reset, command line, trimming, assembly.
     void FirstShow(const QStringList& arguments);
+    // The update settings of the configuration file (options of one run may override them).
+    TUpdateSettings UpdateSettings() const;
+    // Asks the update server in the background when one is set and the check is on; a newer
+    // release opens the updater window. Without a server no request is made at all.
+    void StartUpdateCheck(const TUpdateSettings& settings);
+    QPointer<TMyOwnThread> UpdateThread;
     void UpdateNavigator();
     void UpdateCommandStates();
     // Loads files as the Open command does; the files that fail are listed in one message,

@@ -2,6 +2,7 @@
 
 #include "core/NB_Project.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QEvent>
 #include <QGridLayout>
@@ -31,11 +32,18 @@ constexpr int kLetterCodes[4] = {8, 4, 2, 1}; // A, C, G, T
 constexpr const char* kLetters[4] = {" A ", " C ", " G ", " T "};
 } // namespace
 
-TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, int* qualityMargin, QWidget* parent)
-    : QDialog(parent), Palette(palette), QualityMargin(qualityMargin) {
+TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, int* qualityMargin, bool* checkForUpdates, QWidget* parent)
+    : QDialog(parent), Palette(palette), QualityMargin(qualityMargin), CheckForUpdates(checkForUpdates) {
     setWindowTitle("Ampliko - Configuration");
-    const int extra = qualityMargin ? 56 : 0;
+    const int updates = checkForUpdates ? 28 : 0;
+    const int extra = (qualityMargin ? 56 : 0) + updates;
     setFixedSize(325, 122 + extra);
+    if (checkForUpdates) {
+        UpdatesCheckBox = new QCheckBox("Check for updates at start-up", this);
+        UpdatesCheckBox->setGeometry(12, 74 + extra - updates, 300, 22);
+        UpdatesCheckBox->setToolTip("<b>Check for updates at start-up</b><br>Asks the update server, when one is set, "
+                                    "whether a newer release exists.");
+    }
     if (qualityMargin) {
         auto* label = new QLabel("Quality consensus: ambiguity code where two bases'\nPhred sums differ by at most", this);
         label->setGeometry(12, 74, 250, 36);
@@ -90,11 +98,13 @@ void TConfigurationForm::SetParameters() {
         ShowLetter(lane);
     }
     if (QualityMargin) MarginSpinBox->setValue(*QualityMargin);
+    if (CheckForUpdates) UpdatesCheckBox->setChecked(*CheckForUpdates);
 }
 
 void TConfigurationForm::GetParameters() {
     for (int lane = 0; lane < 4; ++lane) Palette[kLetterCodes[lane]] = ValueOfColor(Colors[static_cast<size_t>(lane)]);
     if (QualityMargin) *QualityMargin = MarginSpinBox->value();
+    if (CheckForUpdates) *CheckForUpdates = UpdatesCheckBox->isChecked();
 }
 
 // The palette goes back to its defaults at once, whether the dialog then ends with OK or not.

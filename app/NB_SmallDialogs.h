@@ -10,6 +10,7 @@
 #include <array>
 #include <utility>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,8 +26,10 @@ class QSpinBox;
 class TConfigurationForm : public QDialog {
     Q_OBJECT
 public:
-    // `qualityMargin`: the quality consensus margin, shown and stored where given.
-    explicit TConfigurationForm(TBaseColorTable& palette, int* qualityMargin = nullptr, QWidget* parent = nullptr);
+    // `qualityMargin`: the quality consensus margin, `checkForUpdates`: whether the program asks
+    // for newer releases at start-up; each shown and stored where given.
+    explicit TConfigurationForm(TBaseColorTable& palette, int* qualityMargin = nullptr, bool* checkForUpdates = nullptr,
+                                QWidget* parent = nullptr);
     void SetParameters();
     void GetParameters();
     // What a click on a letter does: ask for a colour (replaced by tests).
@@ -41,7 +44,13 @@ private:
     void ShowLetter(int lane);
     TBaseColorTable& Palette;
     int* QualityMargin;
+    bool* CheckForUpdates;
     QSpinBox* MarginSpinBox = nullptr;
+
+public:
+    QCheckBox* UpdatesCheckBox = nullptr;
+
+private:
     std::array<QLabel*, 4> Letters{};
     std::array<QColor, 4> Colors;
 };

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace ampliko;
 
@@ -32,6 +34,14 @@ int main(int argc, char** argv) {
         dataPath = arguments[at + 1].toStdString();
         arguments.remove(at, 2);
     }
+    // Update settings of one run: --update-server URL, --update-ca FILE, --update-key FILE.
+    std::vector<std::pair<QString, QString>> updateOptions;
+    for (const char* option : {"--update-server", "--update-ca", "--update-key"})
+        if (const qsizetype at = arguments.indexOf(option); at >= 0 && at + 1 < arguments.size()) {
+            updateOptions.emplace_back(option, arguments[at + 1]);
+            arguments.remove(at, 2);
+        }
+    const bool verbose = arguments.removeAll("--verbose") > 0;
     std::unique_ptr<TForm1> window;
     try {
         window = std::make_unique<TForm1>(dataPath);
@@ -40,6 +50,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     window->show();
-    QTimer::singleShot(0, window.get(), [&window, arguments] { window->FirstShow(arguments); });
+    TUpdateSettings update = window->UpdateSettings();
+    update.Verbose = verbose;
+    for (const auto& [option, value] : updateOptions)
+        (option == "--update-server" ? update.Server : option == "--update-ca" ? update.CAFile : update.KeyFile) = value;
+    QTimer::singleShot(0, window.get(), [&window, arguments, update] {
+        window->FirstShow(arguments);
+        window->StartUpdateCheck(update);
+    });
     return QApplication::exec();
 }

@@ -95,6 +95,10 @@ public:
     int QualityConsensusMargin = kDefaultQualityConsensusMargin;
     // Width of the contig editor's read list as the user last left it, in pixels (configuration file).
     int ContigEditorListWidth = kDefaultContigEditorListWidth;
+    // Where the program asks for newer releases (configuration file): the server's address
+    // (none: no request is ever made), an extra trusted certificate, the releases' signing key.
+    std::string UpdateServer, UpdateCAFile, UpdateKeyFile;
+    bool CheckForUpdatesAtStartup = true;
     // The consensus type an assembly run gives its new contigs.
     int32_t NewContigConsensusType = ctMajorityRule;
     // Overlaps found on opposite strands are joined after those on the same strand.

@@ -1,6 +1,7 @@
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "persistence/NB_XMLText.h"
 
 #include <pugixml.hpp>
 
@@ -52,6 +53,12 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
         const pugi::xml_node e = found.node();
         if (LowerCase(e.name()) == "qualityconsensus")
             QualityConsensusMargin = std::clamp(e.attribute("margin").as_int(kDefaultQualityConsensusMargin), 0, 200);
+        if (LowerCase(e.name()) == "update") {
+            UpdateServer = e.attribute("server").value();
+            UpdateCAFile = e.attribute("ca").value();
+            UpdateKeyFile = e.attribute("key").value();
+            CheckForUpdatesAtStartup = e.attribute("atstartup").as_bool(true);
+        }
         if (LowerCase(e.name()) == "contigeditor")
             ContigEditorListWidth = std::clamp(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth), 40, 2000);
         if (LowerCase(e.name()) != "color") continue;
@@ -73,6 +80,8 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
     // Programs that know only the colours pass over it.
     out += "<qualityconsensus margin=\"" + std::to_string(QualityConsensusMargin) + "\" />\r\n";
     out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\" />\r\n";
+    out += "<update server=\"" + XMLEscapeLatin1(UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(UpdateCAFile) + "\" key=\"" +
+           XMLEscapeLatin1(UpdateKeyFile) + "\" atstartup=\"" + (CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";
     out += "</configuration>\r\n";
     WriteFileAtomically(ConfigurationPath(ApplicationConfigPath, AFilename), out);
 }

@@ -21,6 +21,9 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
         p.BaseColors[5] = 7; // not one of the four: not kept
         p.QualityConsensusMargin = 12;
         p.ContigEditorListWidth = 260;
+        p.UpdateServer = "https://updates.example";
+        p.UpdateKeyFile = "/k & k.pub";
+        p.CheckForUpdatesAtStartup = false;
         p.SaveXMLConfigFile();
     }
     const std::string text = ReadFile(data + "Ampliko Configuration.xml");
@@ -28,6 +31,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
                         "<color name=\"color_a\" value=\"1193046\" />\r\n<color name=\"color_c\" value=\"16711680\" />\r\n"
                         "<color name=\"color_g\" value=\"0\" />\r\n<color name=\"color_t\" value=\"255\" />\r\n"
                         "<qualityconsensus margin=\"12\" />\r\n<contigeditor listwidth=\"260\" />\r\n"
+                        "<update server=\"https://updates.example\" ca=\"\" key=\"/k &amp; k.pub\" atstartup=\"0\" />\r\n"
                         "</configuration>\r\n"),
               std::string::npos);
     TAssemblyProject again(nullptr, data);
@@ -35,6 +39,9 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
     EXPECT_EQ(again.BaseColors[8], 0x123456);
     EXPECT_EQ(again.QualityConsensusMargin, 12);
     EXPECT_EQ(again.ContigEditorListWidth, 260);
+    EXPECT_EQ(again.UpdateServer, "https://updates.example");
+    EXPECT_EQ(again.UpdateKeyFile, "/k & k.pub");
+    EXPECT_FALSE(again.CheckForUpdatesAtStartup);
     EXPECT_EQ(again.BaseColors[5], 16711935);
 }
 
