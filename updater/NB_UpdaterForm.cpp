@@ -1,6 +1,5 @@
 #include "updater/NB_UpdaterForm.h"
 
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
