@@ -230,7 +230,10 @@ QWidget* TContigEditForm::BuildToolPanel() {
     QFont small = EditorPosLabel->font();
     small.setPixelSize(11);
     EditorPosLabel->setFont(small);
-    EditorPosLabel->setMinimumWidth(QFontMetrics(small).horizontalAdvance("Pos: 00000, TrimPos: 00000"));
+    // On a narrow bar the text breaks after its comma instead of running under the buttons.
+    EditorPosLabel->setWordWrap(true);
+    EditorPosLabel->setMinimumWidth(QFontMetrics(small).horizontalAdvance("TrimPos: 00000"));
+    EditorPosLabel->setMaximumWidth(QFontMetrics(small).horizontalAdvance("Pos: 00000, TrimPos: 00000"));
     editor->addWidget(EditorPosLabel);
     EditorResetBaseSpeedButton =
         ToolButton(Glyph(TGlyph::ResetBase, 20), "Reset",
