@@ -44,9 +44,13 @@ qint64 TUpdateClient::HeadSize(const QString& address) {
     return length.isValid() ? length.toLongLong() : -1;
 }
 
-QByteArray TUpdateClient::Get(const QString& address, QString* error, const std::function<void(qint64, qint64)>& progress) {
+QByteArray TUpdateClient::Get(const QString& address, QString* error, qint64 limit,
+                              const std::function<void(qint64, qint64)>& progress) {
     QNetworkReply* reply = Manager.get(Request(address));
-    if (progress) QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit, progress](qint64 received, qint64 total) {
+        if (received > limit || total > limit) return reply->abort();
+        if (progress) progress(received, total);
+    });
     QEventLoop wait;
     QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     wait.exec();
@@ -67,7 +71,7 @@ void TMyOwnThread::run() {
     const QString document = Settings.Server + QString::fromStdString(UpdateDocumentPath(ApplicationFile.toStdString()));
     if (client.HeadSize(document) < 1) return; // no update information: no result
     QString error;
-    const QByteArray text = client.Get(document, &error);
+    const QByteArray text = client.Get(document, &error, TUpdateClient::kDocumentLimit);
     if (text.isEmpty()) return;
     Result = ReadUpdateDocument(text.toStdString(), [&client](const std::string& address) -> int64_t {
         return std::max<qint64>(0, client.HeadSize(QString::fromStdString(EncodeUpdateUrl(address))));

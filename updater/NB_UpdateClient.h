@@ -27,8 +27,12 @@ public:
     explicit TUpdateClient(const TUpdateSettings& settings);
     // Content length of the address; -1 when the request fails.
     qint64 HeadSize(const QString& address);
-    // The whole body; empty with `error` set when the request fails.
-    QByteArray Get(const QString& address, QString* error, const std::function<void(qint64, qint64)>& progress = {});
+    // The whole body; empty with `error` set when the request fails or the body grows beyond
+    // `limit` bytes (a server cannot make the program hold more than that).
+    QByteArray Get(const QString& address, QString* error, qint64 limit,
+                   const std::function<void(qint64, qint64)>& progress = {});
+    static constexpr qint64 kDocumentLimit = 4 << 20;     // update documents and signatures
+    static constexpr qint64 kFileLimit = qint64(1) << 30; // one file of a release
     void Log(const QString& text) const;
 
 private:

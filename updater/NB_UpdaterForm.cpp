@@ -116,13 +116,13 @@ bool TUpdaterForm::Stage(const TFileRecord& file, const TMinisignKey& key, std::
     if (!s.Folder->isValid()) return false;
     const QString address = QString::fromStdString(EncodeUpdateUrl(Remote.BasePath + "/" + file.filename));
     QString error;
-    const QByteArray bytes = Client.Get(address, &error, [this, &file](qint64 received, qint64 total) {
+    const QByteArray bytes = Client.Get(address, &error, TUpdateClient::kFileLimit, [this, &file](qint64 received, qint64 total) {
         const qint64 size = std::max<qint64>(file.size, total);
         const qint64 all = std::max<qint64>(1, Remote.DownloadSize);
         ProgressBar1->setValue(static_cast<int>((RemoteAlreadyDownloadedSize + std::min(received, size)) * 100 / all));
         QApplication::processEvents();
     });
-    const QByteArray signature = Client.Get(address + ".minisig", &error);
+    const QByteArray signature = Client.Get(address + ".minisig", &error, TUpdateClient::kDocumentLimit);
     if (bytes.isEmpty() ||
         !VerifyMinisign(key, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), signature.toStdString())) {
         Client.Log(address + ": the file does not match its signature; nothing of this release is installed");
