@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -194,14 +195,41 @@ void ampliko::ClipByErrorProbability(std::string_view phred, double cutoff, uint
 
 void ampliko::CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim,
                                   uint32_t& RightTrim) {
-    constexpr uint8_t kN = 15;
+    if (R.empty()) return;
+    const auto n = static_cast<uint32_t>(R.size());
+    uint32_t left = LeftTrim == 0 ? 1 : LeftTrim;
+    uint32_t right = RightTrim == 0 || RightTrim > n ? n : RightTrim;
+    if (left > right) return;
+    auto uncertain = [&](uint32_t p) { return std::popcount(static_cast<uint8_t>(R[p - 1] & 15)) != 1; };
     auto poor = [&](uint32_t p) {
-        if (static_cast<uint8_t>(R[p - 1]) == kN) return true;
-        return threshold >= 0 && p <= phred.size() && static_cast<uint8_t>(phred[p - 1]) < threshold;
+        return uncertain(p) || (threshold >= 0 && p <= phred.size() && static_cast<uint8_t>(phred[p - 1]) < threshold);
     };
-    if (LeftTrim < 1 || RightTrim > R.size()) return;
-    while (LeftTrim < RightTrim && poor(LeftTrim)) ++LeftTrim;
-    while (RightTrim > LeftTrim && poor(RightTrim)) --RightTrim;
+    // Each pass drops a poor end base or moves past the first of two ambiguities near the end;
+    // both only shrink the range, so the loops end.
+    for (bool moved = true; moved && left < right;) {
+        moved = false;
+        if (poor(left)) {
+            ++left, moved = true;
+            continue;
+        }
+        uint32_t seen = 0, first = 0;
+        for (uint32_t p = left; p <= right && p < left + kEndCleaningWindow; ++p)
+            if (uncertain(p) && ++seen == 1) first = p;
+        if (seen > 1) left = std::min(first + 1, right), moved = true;
+    }
+    for (bool moved = true; moved && right > left;) {
+        moved = false;
+        if (poor(right)) {
+            --right, moved = true;
+            continue;
+        }
+        uint32_t seen = 0, first = 0;
+        for (uint32_t p = right; p >= left && p + kEndCleaningWindow > right; --p)
+            if (uncertain(p) && ++seen == 1) first = p;
+        if (seen > 1) right = first - 1, moved = true;
+    }
+    LeftTrim = left;
+    RightTrim = std::max(left, right);
 }
 
 namespace {
@@ -375,8 +403,14 @@ void TAssemblyProject::TrimSequences() {
                         ClipByQualityScores(phred, ProbabilityClippingValue, percent, s.LeftTrim, s.RightTrim);
                     if (!report.empty()) Host().SetClipboardText(report);
                 }
+                // A window rule trim of 0 (the first window) means the first base.
+                s.LeftTrim = std::max(s.LeftTrim, 1u);
+            });
+            // The window rule keeps a short bad stretch inside a window that passes; the ends
+            // are cleaned as a step of its own, whether or not the window rule moved a trim.
+            ClipAndAnnotate(*this, sID, "quality score end cleaning", kEndCleaningColor, [&](TSample& s) {
                 const int threshold = mott || percent ? -1 : static_cast<int>(ProbabilityClippingValue);
-                CleanClearRangeEnds(EditNibbles(s.SSSeq), phred, threshold, s.LeftTrim, s.RightTrim);
+                CleanClearRangeEnds(EditNibbles(s.SSSeq), PhredQualities(s), threshold, s.LeftTrim, s.RightTrim);
             });
         };
         if (!RunStage(*this, *progress, "Propability clipping", stage)) return;
@@ -386,8 +420,9 @@ void TAssemblyProject::TrimSequences() {
             ClipAndAnnotate(*this, sID, "quality trimming", kQualityColor, [&](TSample& s) {
                 const std::string R = EditNibbles(s.SSSeq);
                 ClipByLocalDiversity(R, s.IsReverseComplementary, QualityClippingScanWidth, s.LeftTrim, s.RightTrim);
-                CleanClearRangeEnds(R, {}, -1, s.LeftTrim, s.RightTrim);
             });
+            ClipAndAnnotate(*this, sID, "quality end cleaning", kEndCleaningColor,
+                            [&](TSample& s) { CleanClearRangeEnds(EditNibbles(s.SSSeq), {}, -1, s.LeftTrim, s.RightTrim); });
         };
         if (!RunStage(*this, *progress, "Quality clipping", stage)) return;
     }

@@ -23,8 +23,11 @@ namespace ampliko {
 // holds one Phred value per position; reads without values are left alone.
 void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& LeftTrim, uint32_t& RightTrim);
 
-// Clean read ends: shortens the clear range base by base at each end while the end base is N
-// or, with a threshold of 0 or more, its Phred value lies below the threshold. One base stays.
+// Clean read ends, the step after every quality clipping: moves each end of the clear range
+// inwards until its end base is a plain base (not N or another ambiguity) with, for a threshold
+// of 0 or more, a Phred value not below the threshold, and its outer kEndCleaningWindow bases
+// hold at most one ambiguity. Trims of 0 mean the whole read. One base stays.
+inline constexpr uint32_t kEndCleaningWindow = 10;
 void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim, uint32_t& RightTrim);
 } // namespace ampliko
 
@@ -40,3 +43,5 @@ inline constexpr int kPrimerVectorColor = 0x00EE00;
 inline constexpr int kQualityScoreColor = 0x0000EE;
 inline constexpr int kQualityColor = 0xEE0000;
 inline constexpr int kLengthColor = 0xEE00EE;
+// The end cleaning after a quality stage (orange).
+inline constexpr int kEndCleaningColor = 0x0077EE;

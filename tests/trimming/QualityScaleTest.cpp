@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "trimming/NB_Trimming.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace ampliko;
@@ -79,30 +80,39 @@ TEST(QualityScale, ScoreClippingOfFASTQAtPhred20) {
     EXPECT_EQ(s.RightTrim, 80u);
 }
 
-// A clear range never starts or ends in N, nor (absolute form) in a base below the threshold;
-// good interior sequence is kept.
+// A clear range never starts or ends in N, nor (absolute form) in a base below the threshold,
+// and its outer ten bases hold at most one N; good interior sequence is kept.
 TEST(QualityScale, CleanEnds) {
-    const std::string R = LettersToCodes("NNACGTNACGTNACGTAN");
-    std::string phred(R.size(), 30);
-    phred[2] = 5;  // the first A: below 20
-    phred[16] = 5; // the last A
-    uint32_t left = 1, right = static_cast<uint32_t>(R.size());
-    CleanClearRangeEnds(R, phred, 20, left, right);
-    EXPECT_EQ(left, 4u);
-    EXPECT_EQ(right, 16u) << "the inner N stays";
-    left = 1;
-    right = static_cast<uint32_t>(R.size());
-    CleanClearRangeEnds(R, {}, -1, left, right);
-    EXPECT_EQ(left, 3u);
-    EXPECT_EQ(right, 17u);
-    const std::string allN = LettersToCodes("NNNN");
-    left = 1;
-    right = 4;
-    CleanClearRangeEnds(allN, {}, -1, left, right);
-    EXPECT_EQ(left, right) << "one base stays";
+    struct Case {
+        const char* letters;
+        std::vector<int> poorPositions; // 1-based positions at Phred 5, the rest at 30
+        int threshold;
+        uint32_t left, right; // given; 0 means the whole read
+        uint32_t wantLeft, wantRight;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"NNACGTNACGTNACGTAN", {3, 17}, 20, 1, 18, 8, 16, "poor end bases go, then the first of two Ns near an end"},
+        {"NNACGTNACGTNACGTAN", {}, -1, 1, 18, 8, 17, "without a threshold only Ns count"},
+        {"ACGTNACGTACGTACGTACG", {}, -1, 1, 20, 1, 20, "one N within ten bases of an end stays"},
+        {"NACGTACGTACGTACGTACGN", {}, -1, 0, 0, 2, 20, "trims of 0 mean the whole read"},
+        {"ACGTACGTRYACGTACGTAC", {}, -1, 1, 20, 11, 20, "other ambiguity codes count as N"},
+        {"NNNN", {}, -1, 1, 4, 4, 4, "one base stays"},
+    };
+    for (const Case& c : cases) {
+        const std::string R = LettersToCodes(c.letters);
+        std::string phred(R.size(), 30);
+        for (int p : c.poorPositions) phred[static_cast<size_t>(p - 1)] = 5;
+        uint32_t left = c.left, right = c.right;
+        CleanClearRangeEnds(R, phred, c.threshold, left, right);
+        EXPECT_EQ(left, c.wantLeft) << c.why;
+        EXPECT_EQ(right, c.wantRight) << c.why;
+    }
 }
 
-TEST(QualityScale, RealChromatogramsClippedAt20HaveNoNAtTheirEnds) {
+// Every clipping form, then the end cleaning: no clear range of a real chromatogram begins or
+// ends in N, and its outer ten bases hold at most one N.
+TEST(QualityScale, RealChromatogramsHaveCleanEndsInEveryForm) {
     REQUIRE_SHARED_DATA();
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
@@ -113,18 +123,38 @@ TEST(QualityScale, RealChromatogramsClippedAt20HaveNoNAtTheirEnds) {
                 } catch (const std::exception&) {
                 }
     ASSERT_GT(p.Sample.size(), 25u);
-    ResetTrimmingAndAssemblySettings(p);
-    p.DoQualityScoreClipping = true;
-    p.ProbabilityClippingValue = 20;
-    p.TrimSequences();
-    for (const TSample& s : p.Sample) {
-        // Reads without a single good window keep one base.
-        if (s.QualityScores.size() <= 25 || s.LeftTrim == s.RightTrim) continue;
-        const std::string letters = SequenceLetters(s.SSSeq);
-        EXPECT_NE(letters[s.LeftTrim - 1], 'N') << s.Name;
-        EXPECT_NE(letters[s.RightTrim - 1], 'N') << s.Name;
-        EXPECT_GE(PhredAt(s, s.LeftTrim - 1), 20) << s.Name << " " << s.LeftTrim << "-" << s.RightTrim;
-        EXPECT_GE(PhredAt(s, s.RightTrim - 1), 20) << s.Name << " " << s.LeftTrim << "-" << s.RightTrim;
+    struct Form {
+        const char* type;
+        int64_t value;
+        double probability;
+        bool diversity;
+    };
+    for (const Form& form : {Form{"absolute", 20, 0, false}, Form{"percent", 80, 0, false}, Form{"mott", 0, 0.01, false},
+                             Form{"mott", 0, 0.05, false}, Form{"absolute", 0, 0, true}}) {
+        SCOPED_TRACE(std::string(form.type) + (form.diversity ? " (local diversity)" : ""));
+        for (TSample& s : p.Sample) s.IsSelected = true;
+        p.UnTrimSequences();
+        ResetTrimmingAndAssemblySettings(p);
+        p.DoQualityScoreClipping = !form.diversity;
+        p.DoSequenceQualityClipping = form.diversity;
+        p.QualityScoreClippingType = form.type;
+        p.ProbabilityClippingValue = form.value;
+        p.ErrorProbabilityClippingValue = form.probability;
+        p.TrimSequences();
+        for (const TSample& s : p.Sample) {
+            if (s.QualityScores.size() <= 25 || s.LeftTrim == s.RightTrim) continue;
+            const std::string letters = SequenceLetters(s.SSSeq);
+            const std::string clear = letters.substr(s.LeftTrim - 1, s.RightTrim - s.LeftTrim + 1);
+            EXPECT_NE(clear.front(), 'N') << s.Name;
+            EXPECT_NE(clear.back(), 'N') << s.Name;
+            const size_t ends = std::min<size_t>(10, clear.size());
+            EXPECT_LE(std::count(clear.begin(), clear.begin() + static_cast<long>(ends), 'N'), 1) << s.Name;
+            EXPECT_LE(std::count(clear.end() - static_cast<long>(ends), clear.end(), 'N'), 1) << s.Name;
+            if (form.value == 20 && !form.diversity) {
+                EXPECT_GE(PhredAt(s, s.LeftTrim - 1), 20) << s.Name;
+                EXPECT_GE(PhredAt(s, s.RightTrim - 1), 20) << s.Name;
+            }
+        }
     }
 }
 

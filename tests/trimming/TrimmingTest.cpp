@@ -86,6 +86,35 @@ TEST(Trimming, QualityScoresAbsoluteForm) {
     EXPECT_EQ(right, 142u);
 }
 
+// Only the first window lies below the threshold: the window rule keeps the bad stretch inside
+// it (a trim of 0), so the end cleaning must still take the poor start off, as a step of its
+// own; the Mott form cuts it itself, and the cleaning takes the N-rich end in both.
+TEST(Trimming, EndCleaningAfterAPoorStretchInsideTheFirstWindow) {
+    std::mt19937 rng(11);
+    const std::string letters = std::string(12, 'N') + RandomLetters(rng, 200) + "NTNTNTGNNC";
+    const std::string q = std::string(12, '\x03') + std::string(210, '\x28');
+    for (const char* type : {"absolute", "mott"}) {
+        SCOPED_TRACE(type);
+        TAssemblyProject p;
+        p.Sample.push_back(ReadSample(letters));
+        p.Sample[0].QualityScores = q;
+        p.DoQualityScoreClipping = true;
+        p.QualityScoreClippingType = type;
+        p.ProbabilityClippingValue = 20;
+        p.ErrorProbabilityClippingValue = 0.05;
+        p.TrimSequences();
+        const TSample& s = p.Sample[0];
+        EXPECT_EQ(s.LeftTrim, 13u);
+        EXPECT_EQ(s.RightTrim, 214u) << "at most one N in the last ten bases";
+        std::vector<std::string> captions;
+        for (const TAnnotation& a : s.Annotation) captions.push_back(a.Caption);
+        EXPECT_NE(std::find(captions.begin(), captions.end(), "Right clip (quality score end cleaning)"), captions.end());
+        if (std::string(type) == "absolute") {
+            EXPECT_NE(std::find(captions.begin(), captions.end(), "Left clip (quality score end cleaning)"), captions.end());
+        }
+    }
+}
+
 TEST(Trimming, QualityScoresPercentFormReports) {
     const std::string q = std::string(30, '\x05') + std::string(100, '\x28') + std::string(30, '\x05');
     uint32_t left = 1, right = 160;
