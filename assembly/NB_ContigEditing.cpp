@@ -197,8 +197,19 @@ bool RemoveSamplesFromContig(TAssemblyProject& p, int contig, std::vector<int> r
         p.DeContigSample(static_cast<int>(ids[static_cast<size_t>(*it)]));
         ids.erase(ids.begin() + *it);
     }
-    RebuildConsensus(p, contig);
+    NormaliseContigLayout(p, contig);
     return true;
+}
+
+void NormaliseContigLayout(TAssemblyProject& p, int contig) {
+    TContig& c = p.Contig[static_cast<size_t>(contig)];
+    // The samples left keep their columns relative to each other; the layout starts at column 0
+    // again, so it is no wider than what it holds.
+    uint32_t first = UINT32_MAX;
+    for (uint32_t id : c.SeqID) first = std::min(first, p.Sample[id].Offset);
+    if (first != UINT32_MAX && first > 0)
+        for (uint32_t id : c.SeqID) p.Sample[id].Offset -= first;
+    RebuildConsensus(p, contig);
 }
 
 int ReAssembleContig(TAssemblyProject& p, int anchor) {

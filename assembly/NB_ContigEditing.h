@@ -42,6 +42,9 @@ bool DeleteColumn(TAssemblyProject& p, int contig, int64_t column);
 // Takes the samples of the given rows out of the contig; false (and nothing changes) when fewer
 // than two would remain.
 bool RemoveSamplesFromContig(TAssemblyProject& p, int contig, std::vector<int> rows);
+// Shifts the samples of a contig so that the leftmost starts at column 0 and rebuilds its
+// consensus: after samples leave, the layout spans only what is left.
+void NormaliseContigLayout(TAssemblyProject& p, int contig);
 // The contig of `anchor` assembled again from its samples as read (gaps out), sample by sample
 // on the first; progress through the project's host. Returns the contig's index.
 int ReAssembleContig(TAssemblyProject& p, int anchor);

@@ -201,19 +201,16 @@ private:
         }
     }
 
-    // A sample cannot lie further right than all bases of its contig put end to end; a larger
-    // offset cannot come from a real layout and would make layouts of gigabytes of gaps.
+    // Any layout the program writes reopens: offsets are bounded only by the data, so no
+    // column lies further right than all bases of the file put end to end (larger offsets
+    // cannot come from a real layout and would make layouts of gigabytes of gaps).
     void CheckOffsets() const {
-        std::vector<uint64_t> span(P.Contig.size() - ContigBase, 0);
-        for (size_t c = 0; c < span.size(); ++c) {
-            const TContig& contig = P.Contig[ContigBase + c];
-            span[c] = contig.Consensus.size();
-            for (uint32_t id : contig.SeqID) span[c] += P.Sample[id].SSSeq.size();
-        }
+        uint64_t limit = 0;
+        for (size_t c = ContigBase; c < P.Contig.size(); ++c) limit += P.Contig[c].Consensus.size();
+        for (size_t i = SampleBase; i < P.Sample.size(); ++i) limit += P.Sample[i].SSSeq.size();
         for (size_t i = SampleBase; i < P.Sample.size(); ++i) {
             const TSample& s = P.Sample[i];
             if (s.ContigID == 0) continue;
-            const uint64_t limit = span[s.ContigID - 1 - ContigBase];
             if (s.Offset + s.SSSeq.size() > limit)
                 throw EFileError(File, "element <sample> at byte " + std::to_string(SampleBytes[i - SampleBase]) + ": offset " +
                                            std::to_string(s.Offset) + " lies beyond the end of its contig (at most " +

@@ -5,6 +5,7 @@
 #include "undo/NB_UndoManager.h"
 
 #include <functional>
+#include <random>
 
 using namespace ampliko;
 
@@ -104,6 +105,46 @@ TEST(ContigEditing, SamplesRemovedAndReassembled) {
     EXPECT_EQ(ampliko::ReAssembleContig(f.P, 1), 0);
     EXPECT_EQ(f.Consensus(), "ACGTACGTAC") << "the inserted gap column is gone";
     EXPECT_TRUE(ProjectInvariantViolations(f.P).empty());
+}
+
+// A long read leaves its contig (here with its first 1,000 bases clipped): the reads left move
+// to column 0, and the project saved then reopens as it was.
+TEST(ContigEditing, ContigWithoutItsLongReadReopens) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    std::mt19937 rng(3);
+    const std::string genome = testsupport::RandomLetters(rng, 5400);
+    const int longRead = testsupport::AddRead(p, genome.substr(0, 5200));
+    p.Sample[static_cast<size_t>(longRead)].LeftTrim = 1001;
+    for (uint32_t offset : {5000u, 5100u}) {
+        const int id = testsupport::AddRead(p, genome.substr(offset, 300));
+        p.Sample[static_cast<size_t>(id)].Offset = offset;
+    }
+    TContig c;
+    c.SeqID = {0, 1, 2};
+    p.Contig.push_back(c);
+    for (TSample& s : p.Sample) s.ContigID = 1;
+    ampliko::RebuildConsensus(p, 0);
+    ASSERT_TRUE(ampliko::RemoveSamplesFromContig(p, 0, {0}));
+    EXPECT_EQ(p.Sample[1].Offset, 0u);
+    EXPECT_EQ(p.Sample[2].Offset, 100u);
+    EXPECT_EQ(CodesToLetters(p.Contig[0].Consensus), genome.substr(5000, 400));
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+
+    p.SaveXMLFile(dir.File("a.ampliko"));
+    TAssemblyProject reopened(nullptr, dir.File("data"));
+    reopened.AddXMLFile(dir.File("a.ampliko"));
+    reopened.SaveXMLFile(dir.File("b.ampliko"));
+    EXPECT_EQ(testsupport::ReadFile(dir.File("a.ampliko")), testsupport::ReadFile(dir.File("b.ampliko")));
+
+    // A layout that was never normalised (written before) opens too: offsets are bounded by the
+    // bases of the file, not by what the contig holds.
+    p.Sample[1].Offset += 4000;
+    p.Sample[2].Offset += 4000;
+    ampliko::RebuildConsensus(p, 0);
+    p.SaveXMLFile(dir.File("c.ampliko"));
+    TAssemblyProject old(nullptr, dir.File("data"));
+    EXPECT_NO_THROW(old.AddXMLFile(dir.File("c.ampliko")));
 }
 
 TEST(ContigEditing, TrimsWithTheMouse) {
