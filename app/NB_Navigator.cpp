@@ -1,11 +1,16 @@
 #include "app/NB_Navigator.h"
 
+#include "assembly/NB_Consensus.h"
+
+#include <algorithm>
+
 using namespace ampliko;
 
 QString ampliko::SampleNodeCaption(const TSample& s) {
+    // The number of bases in the clear range, the figure the viewer and the exports give.
+    const TClearRange r = ClearRange(s);
     return QString::fromLatin1(s.Name.data(), static_cast<qsizetype>(s.Name.size())) +
-           "(L=" + QString::number(static_cast<qint64>(s.RightTrim) - static_cast<qint64>(s.LeftTrim)) + " of " +
-           QString::number(s.SSSeq.size()) + ")";
+           "(L=" + QString::number(std::max<int64_t>(r.Last - r.First + 1, 0)) + " of " + QString::number(s.SSSeq.size()) + ")";
 }
 
 QString ampliko::ContigNodeCaption(const TContig& c) {

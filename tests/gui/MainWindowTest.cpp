@@ -69,8 +69,15 @@ private slots:
         s.SSSeq = std::string(800, '\x88');
         s.LeftTrim = 21;
         s.RightTrim = 700;
-        QCOMPARE(SampleNodeCaption(s), QString("S1(L=679 of 800)"));
+        // The caption counts the bases of the clear range, inclusive at both ends.
+        QCOMPARE(SampleNodeCaption(s), QString("S1(L=680 of 800)"));
         QCOMPARE(SampleNodeImage(s), 3);
+        TSample whole = s;
+        whole.LeftTrim = 1;
+        whole.RightTrim = 800;
+        QCOMPARE(SampleNodeCaption(whole), QString("S1(L=800 of 800)"));
+        whole.LeftTrim = whole.RightTrim = 0; // 0 trims mean the whole read
+        QCOMPARE(SampleNodeCaption(whole), QString("S1(L=800 of 800)"));
         s.SampleType = stReference;
         QCOMPARE(SampleNodeImage(s), 8);
         s.IsReverseComplementary = true;
