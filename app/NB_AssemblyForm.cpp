@@ -132,8 +132,16 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     SpecimenPatternEdit->setPlaceholderText("Rule: name + _F/_R, -fwd/-rev, _1_F ... or a primer name");
     SpecimenPatternEdit->setToolTip("<b>Specimen rule</b><br>A regular expression whose first group ( ) names the specimen "
                                     "in a read's name. Empty: the name without a trailing direction tag (_F, _R, -fwd, "
-                                    "-rev, .forward, _1_F ...) or primer name.");
-    Text(this, "Reads the rule does not fit form a specimen of their own.", 92, top + 84, 380, false, true);
+                                    "-rev, .forward, _1_F ...) or primer name. Reads the rule does not fit form a "
+                                    "specimen of their own.");
+    Text(this, "Consensus kept:", 34, top + 87, 130);
+    ConsensusEndsComboBox = new QComboBox(this);
+    ConsensusEndsComboBox->addItems({"Whole consensus", "Columns read at least twice", "Columns read on both strands",
+                                     "Columns of consensus quality 20 or more"});
+    ConsensusEndsComboBox->setGeometry(154, top + 84, 300, 22);
+    ConsensusEndsComboBox->setToolTip("<b>Consensus kept</b><br>The part of each consensus that is exported and counted in "
+                                      "the specimen table: from the first to the last column that meets the choice. "
+                                      "Barcodes usually keep the part read on both strands.");
 
     auto button = [&](const QString& text, int x) {
         auto* b = new QPushButton(text, this);
@@ -187,6 +195,8 @@ void TAssemblyForm::Fill(const TAssemblyProject& p) {
     SameStrandFirstCheckBox->setChecked(p.JoinSameStrandFirst);
     BySpecimenCheckBox->setChecked(p.AssembleEachSpecimen);
     SpecimenPatternEdit->setText(QString::fromStdString(p.SpecimenPattern));
+    ConsensusEndsComboBox->setItemText(3, QString("Columns of consensus quality %1 or more").arg(p.ConsensusEnds.MinQuality));
+    ConsensusEndsComboBox->setCurrentIndex(static_cast<int>(p.ConsensusEnds.Kind));
 }
 
 void TAssemblyForm::Store(TAssemblyProject& p) {
@@ -204,6 +214,7 @@ void TAssemblyForm::Store(TAssemblyProject& p) {
     p.JoinSameStrandFirst = SameStrandFirstCheckBox->isChecked();
     p.AssembleEachSpecimen = BySpecimenCheckBox->isChecked();
     p.SpecimenPattern = SpecimenPatternEdit->text().trimmed().toStdString();
+    p.ConsensusEnds.Kind = static_cast<TConsensusEndsKind>(std::max(ConsensusEndsComboBox->currentIndex(), 0));
 }
 
 ampliko::TProjectChange ampliko::AssembleWithReport(TAssemblyProject& p) {

@@ -36,6 +36,7 @@ public:
     QCheckBox* SameStrandFirstCheckBox;
     QCheckBox* BySpecimenCheckBox;
     QLineEdit* SpecimenPatternEdit;
+    QComboBox* ConsensusEndsComboBox;
     static constexpr int kHeight = 750;
 
 protected:

@@ -6,6 +6,8 @@
 #include "app/NB_SmallDialogs.h"
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
+#include "assembly/NB_Consensus.h"
+#include "assembly/NB_ConsensusExport.h"
 #include "assembly/NB_ProjectCommands.h"
 #include "core/NB_CommandLine.h"
 #include "core/NB_Errors.h"
@@ -21,6 +23,7 @@
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -28,6 +31,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +103,8 @@ QString ampliko::ProjectStatistics(const TAssemblyProject& p) {
     double length = 0, trimmed = 0, phredSum = 0, phredCount = 0;
     for (const auto& s : p.Sample) {
         length += static_cast<double>(s.SSSeq.size());
-        trimmed += static_cast<double>(s.RightTrim) - static_cast<double>(s.LeftTrim);
+        const TClearRange r = ClearRange(s);
+        trimmed += static_cast<double>(std::max<int64_t>(r.Last - r.First + 1, 0));
         for (uint32_t k = std::max(s.LeftTrim, 1u); k <= s.RightTrim && k <= s.QualityScores.size(); ++k) {
             if (s.SSSeq[k - 1] == 0) continue; // gap columns carry no quality
             phredSum += PhredAt(s, k - 1);
@@ -269,6 +274,7 @@ void TForm1::BuildMenus() {
         const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
         if (!file.isEmpty()) ExportFASTA(false, file);
     });
+    BuildConsensusEndsMenu(exportMenu->addMenu("Consensus ends"));
     connect(exportMenu, &QMenu::aboutToShow, this, &TForm1::UpdateExportMenu);
     QMenu* help = menuBar()->addMenu("Help");
     help->addAction("Manual", this, &TForm1::HelpCommand);
@@ -276,6 +282,38 @@ void TForm1::BuildMenus() {
     MnuShowHelpHints->setCheckable(true);
     MnuShowHelpHints->setChecked(true);
     connect(MnuShowHelpHints, &QAction::toggled, this, [this](bool on) { RichHints->SetHintsShown(on); });
+}
+
+void TForm1::BuildConsensusEndsMenu(QMenu* menu) {
+    auto* group = new QActionGroup(menu);
+    auto add = [&](const QString& text, TConsensusEndsKind kind) {
+        QAction* a = menu->addAction(text);
+        a->setCheckable(true);
+        a->setData(static_cast<int>(kind));
+        group->addAction(a);
+        return a;
+    };
+    add("All columns", TConsensusEndsKind::All);
+    add("Columns read at least twice", TConsensusEndsKind::Depth2);
+    add("Columns read on both strands", TConsensusEndsKind::BothStrands);
+    QAction* quality = add("Columns of consensus quality at least ...", TConsensusEndsKind::Quality);
+    connect(menu, &QMenu::aboutToShow, this, [this, group, quality] {
+        const TConsensusEnds& ends = AssemblyProject->ConsensusEnds;
+        for (QAction* a : group->actions()) a->setChecked(a->data().toInt() == static_cast<int>(ends.Kind));
+        quality->setText(ends.Kind == TConsensusEndsKind::Quality
+                             ? QString("Columns of consensus quality at least %1 ...").arg(ends.MinQuality)
+                             : QString("Columns of consensus quality at least ..."));
+    });
+    connect(group, &QActionGroup::triggered, this, [this](QAction* a) {
+        TConsensusEnds ends{static_cast<TConsensusEndsKind>(a->data().toInt()), AssemblyProject->ConsensusEnds.MinQuality};
+        if (ends.Kind == TConsensusEndsKind::Quality) {
+            bool ok = false;
+            ends.MinQuality = QInputDialog::getInt(
+                this, "Consensus ends", "Lowest Phred quality of the exported ends:", ends.MinQuality, 0, kHighestPhred, 1, &ok);
+            if (!ok) return;
+        }
+        AssemblyProject->ConsensusEnds = ends;
+    });
 }
 
 QWidget* TForm1::BuildNavigatorPanel() {
@@ -608,7 +646,8 @@ void TForm1::ExportFASTA(bool consensus, const QString& file) {
     const std::vector<uint32_t> samples = consensus ? std::vector<uint32_t>{} : Selected(TNBNodeType::TSampleNode);
     try {
         WriteFileAtomically(file.toStdString(),
-                            FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs, samples, true, true));
+                            FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs, samples, true, true,
+                                            ConsensusClearSpans(*AssemblyProject, contigs)));
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }

@@ -119,6 +119,7 @@ protected:
 private:
     void BuildToolBar();
     void BuildMenus();
+    void BuildConsensusEndsMenu(QMenu* menu);
     QWidget* BuildNavigatorPanel();
     void NavigatorDoubleClick();
     void NavigatorRename();

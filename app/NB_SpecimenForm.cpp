@@ -34,8 +34,9 @@ private:
     bool Number;
 };
 
-const QStringList kHeaders{"Specimen",  "Reads",     "Joined",  "Consensus",  "Mean Q", "Lowest Q",
-                           "Ambiguous", "Conflicts", "Overlap", "Identity %", "Status", "Contigs"};
+// One header per column of the specimen table, in its order.
+const QStringList kHeaders{"Specimen",  "Reads",   "Joined",     "Consensus", "Mean Q",  "Lowest Q",        "Ambiguous",
+                           "Conflicts", "Overlap", "Identity %", "Status",    "Contigs", "Clear consensus", "Clear N/IUPAC"};
 } // namespace
 
 TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
@@ -43,6 +44,7 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     resize(900, 420);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("One row per specimen. Double-click a row to review its contig at the first conflict."));
+    Q_ASSERT(kHeaders.size() == static_cast<qsizetype>(SpecimenTableColumns().size()));
     Table = new QTableWidget(0, static_cast<int>(kHeaders.size()), this);
     Table->setHorizontalHeaderLabels(kHeaders);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -209,3 +209,39 @@ void TAssemblyProject::SetBaseStatesInConsensusSequence(int AcID) {
         }
     }
 }
+
+TSpan ampliko::ConsensusClearSpan(const TAssemblyProject& p, int AcID, const TConsensusEnds& ends) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= p.Contig.size()) return {1, 0};
+    const TContig& c = p.Contig[static_cast<size_t>(AcID)];
+    const auto n = static_cast<int64_t>(c.Consensus.size());
+    if (ends.Kind == TConsensusEndsKind::All) return {1, n};
+    std::vector<bool> keep(static_cast<size_t>(n), false);
+    if (ends.Kind == TConsensusEndsKind::Quality) {
+        const std::string quality = p.CreateConsensusQuality(AcID);
+        for (size_t k = 0; k < quality.size(); ++k) keep[k] = static_cast<uint8_t>(quality[k]) >= ends.MinQuality;
+    } else {
+        // Reads covering each position, per strand, by differences at the clear ranges' ends.
+        std::vector<int64_t> forward(static_cast<size_t>(n) + 1, 0), reverse(static_cast<size_t>(n) + 1, 0);
+        for (uint32_t id : c.SeqID) {
+            if (id >= p.Sample.size()) continue;
+            const TSample& s = p.Sample[id];
+            const TClearRange r = ClearRange(s);
+            // Sample position q lies at consensus position q + sample Offset - contig Offset.
+            const int64_t from = std::max<int64_t>(r.First + s.Offset - c.Offset, 1);
+            const int64_t to = std::min<int64_t>(r.Last + s.Offset - c.Offset, n);
+            if (from > to) continue;
+            auto& d = s.IsReverseComplementary ? reverse : forward;
+            ++d[static_cast<size_t>(from - 1)];
+            --d[static_cast<size_t>(to)];
+        }
+        int64_t f = 0, b = 0;
+        for (size_t k = 0; k < keep.size(); ++k) {
+            f += forward[k], b += reverse[k];
+            keep[k] = ends.Kind == TConsensusEndsKind::Depth2 ? f + b >= 2 : f > 0 && b > 0;
+        }
+    }
+    const auto first = std::find(keep.begin(), keep.end(), true);
+    if (first == keep.end()) return {1, 0};
+    const auto last = std::find(keep.rbegin(), keep.rend(), true);
+    return {first - keep.begin() + 1, keep.rend() - last};
+}

@@ -39,6 +39,14 @@ std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<ui
 uint8_t QualityColumnCode(const std::array<double, 5>& sums, int margin);
 } // namespace ampliko
 
+class TAssemblyProject;
+struct TSpan;
+namespace ampliko {
+// The consensus positions (1-based) the consensus-ends choice keeps of contig AcID; First > Last
+// when no column qualifies.
+TSpan ConsensusClearSpan(const TAssemblyProject& p, int AcID, const TConsensusEnds& ends);
+} // namespace ampliko
+
 // Phred qualities count this much for reads that have none.
 inline constexpr int kAssumedPhred = 20;
 

@@ -136,6 +136,12 @@ void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
         if (callsDiffer[k] && q < kDoubtfulPhred && r.Conflicting++ == 0)
             r.FirstConflict = c.Offset + static_cast<int64_t>(k) + 1;
     }
+    const TSpan clear = ConsensusClearSpan(p, contig, p.ConsensusEnds);
+    for (int64_t k = clear.First; k <= clear.Last; ++k) {
+        const auto code = static_cast<uint8_t>(c.Consensus[static_cast<size_t>(k - 1)]);
+        r.ClearConsensusLength += code != 0;
+        r.ClearAmbiguous += std::popcount(code) > 1;
+    }
     if (r.ConsensusLength > 0) r.MeanQuality = static_cast<double>(qualitySum) / r.ConsensusLength;
     if (!r.HasQuality) r.LowestQuality = 0;
     if (r.OverlapLength > 0) r.OverlapIdentity = 100.0 * agreeing / r.OverlapLength;
@@ -227,9 +233,20 @@ void TAssemblyProject::AssembleBySpecimen() {
 }
 
 const std::vector<std::string>& ampliko::SpecimenTableColumns() {
-    static const std::vector<std::string> columns{
-        "specimen",  "reads",       "reads_joined",   "consensus_length", "mean_quality", "lowest_quality",
-        "ambiguous", "conflicting", "overlap_length", "overlap_identity", "status",       "contigs"};
+    static const std::vector<std::string> columns{"specimen",
+                                                  "reads",
+                                                  "reads_joined",
+                                                  "consensus_length",
+                                                  "mean_quality",
+                                                  "lowest_quality",
+                                                  "ambiguous",
+                                                  "conflicting",
+                                                  "overlap_length",
+                                                  "overlap_identity",
+                                                  "status",
+                                                  "contigs",
+                                                  "clear_consensus_length",
+                                                  "clear_ambiguous"};
     return columns;
 }
 
@@ -248,7 +265,9 @@ std::vector<std::string> ampliko::SpecimenTableRow(const TSpecimenResult& r) {
             std::to_string(r.OverlapLength),
             r.OverlapLength > 0 ? identity : "",
             r.Status,
-            std::to_string(r.Contigs)};
+            std::to_string(r.Contigs),
+            std::to_string(r.ClearConsensusLength),
+            std::to_string(r.ClearAmbiguous)};
 }
 
 std::string ampliko::SpecimenTableText(const TSpecimenResultArray& results, char separator) {

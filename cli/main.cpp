@@ -76,6 +76,11 @@ Batch options:
                                    (default: the name without a trailing _F, _R, -fwd, -rev,
                                    .forward, _1_F ... or primer name)
   --specimen-table FILE            write the table of specimens as TSV
+  --consensus-ends all|depth2|both-strands|quality:Q
+                                   the part of each consensus that is exported and counted as
+                                   clear: every column, from the first to the last column two
+                                   reads cover, that both strands cover, or of consensus
+                                   Phred quality Q or more
   --same-strand-first on|off       join overlaps found on the same strand before those found on
                                    opposite strands
   --data-dir DIR                   use DIR as the per-user data folder
@@ -96,6 +101,7 @@ struct TCliOptions {
     bool BySpecimen = false;
     std::optional<std::string> SpecimenPattern, SpecimenTable;
     std::optional<bool> SameStrandFirst;
+    std::optional<TConsensusEnds> ConsensusEnds;
 };
 
 class EUsage : public std::runtime_error {
@@ -184,6 +190,11 @@ TCliOptions ParseOptions(int argc, char** argv) {
                 o.Consensus = ctQuality;
             else
                 throw EUsage("--consensus takes majority, strict or quality");
+        } else if (a == "--consensus-ends") {
+            TConsensusEnds ends;
+            if (!ParseConsensusEnds(value(), ends))
+                throw EUsage("--consensus-ends takes all, depth2, both-strands or quality:Q (Q a Phred quality 0 to 93)");
+            o.ConsensusEnds = ends;
         } else if (a == "--same-strand-first") {
             const std::string on = value();
             if (on != "on" && on != "off") throw EUsage("--same-strand-first takes on or off");
@@ -207,6 +218,7 @@ void ApplyBatchSettings(const TCliOptions& o, TAssemblyProject& p) {
     p.AssembleEachSpecimen = o.BySpecimen;
     if (o.SpecimenPattern) p.SpecimenPattern = *o.SpecimenPattern;
     if (o.SameStrandFirst) p.JoinSameStrandFirst = *o.SameStrandFirst;
+    if (o.ConsensusEnds) p.ConsensusEnds = *o.ConsensusEnds;
     if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
     if (o.QualityScoreClipping) {
         p.DoQualityScoreClipping = true;

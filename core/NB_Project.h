@@ -14,12 +14,6 @@
 #include <utility>
 #include <vector>
 
-// 1-based positions First..Last of a string; the default means the whole string.
-struct TSpan {
-    int64_t First = 1;
-    int64_t Last = INT64_MAX;
-};
-
 // All of two strings that faces each other on the diagonals of an alignment: from the first
 // block back to the start of either string, to the last block on to the end of either.
 struct TSequenceDiagonal;
@@ -39,6 +33,9 @@ inline constexpr int kDefaultContigEditorListWidth = 181;
 // shares runs of 8 with nearly every read by chance (pUC19 with most reads of 800 bases, cutting
 // good sequence); from 16 on, chance runs are rare and vector ends are still found.
 inline constexpr int64_t kDefaultVectorMinRun = 16;
+
+// Score-based clipping's threshold until the user sets one: Phred 20, one error in 100 bases.
+inline constexpr int64_t kDefaultPhredClippingValue = 20;
 
 // The form of score-based clipping that works on error probabilities (QualityScoreClippingType).
 inline constexpr const char* kErrorProbabilityClipping = "mott";
@@ -108,6 +105,8 @@ public:
     bool AssembleEachSpecimen = false;
     std::string SpecimenPattern;
     TSpecimenResultArray SpecimenResults; // of the last assembly by specimen
+    // The part of each consensus that exports write and the specimen table counts (configuration file).
+    TConsensusEnds ConsensusEnds;
 
     TProjectHost& Host() const { return *owner; }
 

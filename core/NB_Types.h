@@ -26,6 +26,28 @@ enum TSampleType : int32_t { stRead = 0, stReference = 1 };
 // first two read it as strict).
 enum TConsensusType : int32_t { ctMajorityRule = 0, ctStrict = 1, ctQuality = 2 };
 
+// 1-based positions First..Last of a string; the default means the whole string.
+struct TSpan {
+    int64_t First = 1;
+    int64_t Last = INT64_MAX;
+};
+
+// Which part of a contig's consensus is exported and counted as clear: every column, or from
+// the first to the last column that two reads cover, that reads of both strands cover, or
+// whose consensus Phred quality is at least MinQuality. Only the ends are cut; columns inside
+// stay whatever they hold.
+enum class TConsensusEndsKind { All, Depth2, BothStrands, Quality };
+struct TConsensusEnds {
+    TConsensusEndsKind Kind = TConsensusEndsKind::All;
+    int MinQuality = 20;
+    bool operator==(const TConsensusEnds&) const = default;
+};
+namespace ampliko {
+// "all", "depth2", "both-strands" or "quality:Q" (Q a Phred value 0 to 93); none for other text.
+bool ParseConsensusEnds(const std::string& text, TConsensusEnds& ends);
+std::string ConsensusEndsText(const TConsensusEnds& ends);
+} // namespace ampliko
+
 // BaseState flags of a consensus column.
 constexpr uint8_t bsCovered = 128;
 constexpr uint8_t bsEdited = 4;
@@ -154,6 +176,10 @@ struct TSpecimenResult {
     int64_t FirstConflict = 0;  // column of the first of them (0: none)
     uint32_t OverlapLength = 0; // columns two or more reads cover
     double OverlapIdentity = 0; // percent of them where all those reads agree
-    std::string Status;         // "ok", "single read", "not joined", "conflicts", "low quality"
+    // The part of the consensus the consensus-ends choice keeps: its bases, and how many of
+    // them are N or another ambiguity code.
+    uint32_t ClearConsensusLength = 0;
+    uint32_t ClearAmbiguous = 0;
+    std::string Status; // "ok", "single read", "not joined", "conflicts", "low quality"
 };
 using TSpecimenResultArray = std::vector<TSpecimenResult>;

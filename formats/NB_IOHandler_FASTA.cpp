@@ -249,7 +249,7 @@ void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples, co
 
 std::string ampliko::FASTAExportText(const TSampleArray& samples, const TContigArray& contigs,
                                      const std::vector<uint32_t>& contigIndices, const std::vector<uint32_t>& sampleIndices,
-                                     bool removeTrimEnds, bool degap) {
+                                     bool removeTrimEnds, bool degap, const std::vector<TSpan>& consensusSpans) {
     std::string out;
     auto record = [&](const std::string& name, std::string letters) {
         if (degap) letters = RemoveDashes(letters);
@@ -259,8 +259,13 @@ std::string ampliko::FASTAExportText(const TSampleArray& samples, const TContigA
         out += letters;
         out += "\r\n";
     };
-    for (uint32_t c : contigIndices)
-        if (c < contigs.size()) record(contigs[c].Name, CodesToLetters(contigs[c].Consensus));
+    for (size_t i = 0; i < contigIndices.size(); ++i) {
+        const uint32_t c = contigIndices[i];
+        if (c >= contigs.size()) continue;
+        std::string_view codes = contigs[c].Consensus;
+        if (i < consensusSpans.size()) codes = SpanOf(codes, consensusSpans[i]);
+        record(contigs[c].Name, CodesToLetters(codes));
+    }
     for (uint32_t id : sampleIndices) {
         if (id >= samples.size()) continue;
         const TSample& s = samples[id];
@@ -276,42 +281,12 @@ std::string ampliko::FASTAExportText(const TSampleArray& samples, const TContigA
     return out;
 }
 
-std::string ampliko::FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices) {
-    std::string out;
-    for (uint32_t c : contigIndices) {
-        if (c >= p.Contig.size()) continue;
-        const std::string& codes = p.Contig[c].Consensus;
-        const std::string quality = p.CreateConsensusQuality(static_cast<int>(c));
-        std::string letters, characters;
-        for (size_t k = 0; k < codes.size(); ++k) {
-            if (codes[k] == 0) continue; // gap columns are not part of the consensus sequence
-            letters += CodeToLetter(static_cast<uint8_t>(codes[k]));
-            characters += static_cast<char>(kSangerQualityOffset + static_cast<uint8_t>(quality[k]));
-        }
-        out.append("@").append(NameForText(p.Contig[c].Name)).append("\r\n").append(letters);
-        out.append("\r\n+\r\n").append(characters).append("\r\n");
-    }
-    return out;
-}
-
-void TAssemblyProject::ExportConsensusFASTQFile(const std::string& AOutFile) const {
-    std::vector<uint32_t> all(Contig.size());
-    for (uint32_t c = 0; c < all.size(); ++c) all[c] = c;
-    WriteFileAtomically(AOutFile, FASTQConsensusText(*this, all));
+std::string_view ampliko::SpanOf(std::string_view text, const TSpan& span) {
+    const auto n = static_cast<int64_t>(text.size());
+    const int64_t first = std::max<int64_t>(span.First, 1), last = std::min(span.Last, n);
+    return first > last ? std::string_view() : text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
 }
 
 void TAssemblyProject::SaveFASTAFile(const std::string& AOutFile) const {
     WriteFASTAFile(AOutFile, Sample, Contig);
-}
-
-void TAssemblyProject::ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences, bool RemoveTrimEnds,
-                                       bool Degag, bool SelectedOnly) const {
-    std::vector<uint32_t> contigs, samples;
-    if (ExportConsensusSequences) {
-        for (uint32_t c = 0; c < Contig.size(); ++c) contigs.push_back(c);
-    } else {
-        for (uint32_t s = 0; s < Sample.size(); ++s)
-            if (!SelectedOnly || Sample[s].IsSelected) samples.push_back(s);
-    }
-    WriteFileAtomically(AOutFile, FASTAExportText(Sample, Contig, contigs, samples, RemoveTrimEnds, Degag));
 }

@@ -4,6 +4,7 @@
 #include "formats/NB_ReaderNotes.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Readers append samples to the array; they never touch samples already there.
@@ -20,16 +21,17 @@ void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples, co
 
 namespace ampliko {
 // Export records: each listed contig's consensus, then each listed sample's read. With
-// `removeTrimEnds` only the clear range; with `degap` every "-" removed. Lines end in CR LF.
+// `removeTrimEnds` only the clear range; with `degap` every "-" removed. `consensusSpans`, when
+// given, holds the consensus positions to write of each listed contig. Lines end in CR LF.
 std::string FASTAExportText(const TSampleArray& samples, const TContigArray& contigs, const std::vector<uint32_t>& contigIndices,
-                            const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds, bool degap);
+                            const std::vector<uint32_t>& sampleIndices, bool removeTrimEnds, bool degap,
+                            const std::vector<TSpan>& consensusSpans = {});
+
+// The positions of a span that lie in a string of `length` (1-based, as offset and count).
+std::string_view SpanOf(std::string_view text, const TSpan& span);
 } // namespace ampliko
 
-// FASTQ records of the listed contigs' consensus (gap columns left out) with their Phred
-// qualities + 33.
-class TAssemblyProject;
 namespace ampliko {
-std::string FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices);
 
 // A new sample with the values every reader starts from.
 TSample NewReadSample(const std::string& srcFile, TSrcType srcType);

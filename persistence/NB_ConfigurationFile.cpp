@@ -59,6 +59,8 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
             UpdateKeyFile = e.attribute("key").value();
             CheckForUpdatesAtStartup = e.attribute("atstartup").as_bool(true);
         }
+        if (LowerCase(e.name()) == "consensusends" && !ParseConsensusEnds(e.attribute("value").value(), ConsensusEnds))
+            ConsensusEnds = {};
         if (LowerCase(e.name()) == "contigeditor")
             ContigEditorListWidth = std::clamp(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth), 40, 2000);
         if (LowerCase(e.name()) != "color") continue;
@@ -79,6 +81,7 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
         out += std::string("<color name=\"") + k.Name + "\" value=\"" + std::to_string(BaseColors[k.Code]) + "\" />\r\n";
     // Programs that know only the colours pass over it.
     out += "<qualityconsensus margin=\"" + std::to_string(QualityConsensusMargin) + "\" />\r\n";
+    out += "<consensusends value=\"" + ConsensusEndsText(ConsensusEnds) + "\" />\r\n";
     out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\" />\r\n";
     out += "<update server=\"" + XMLEscapeLatin1(UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(UpdateCAFile) + "\" key=\"" +
            XMLEscapeLatin1(UpdateKeyFile) + "\" atstartup=\"" + (CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";

@@ -1,8 +1,10 @@
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ConsensusExport.h"
 #include "assembly/NB_GapOptimizer.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "formats/NB_IOHandler_FASTA.h"
 #include "support/TestSupport.h"
 
 using namespace ampliko;
@@ -228,4 +230,44 @@ TEST(GapOptimizer, ColumnScore) {
     EXPECT_FLOAT_EQ(ColumnScore(c), (2.0f + 0.5f) * (2.0f + 0.5f));
     EXPECT_FLOAT_EQ(ColumnScore(c, 8, 0), (3.0f + 1.0f / 3) * (3.0f + 1.0f / 3));
     EXPECT_FLOAT_EQ(ColumnScore(TColumnCounts{}), 0.0f);
+}
+
+// Three reads: A forward at columns 1-30, B forward at 11-40, C reverse at 21-50 with its last
+// ten bases at Phred 50. Each choice keeps the columns from its first to its last qualifying one.
+TEST(Consensus, ConsensusEndsChoices) {
+    std::mt19937 rng(5);
+    const std::string genome = testsupport::RandomLetters(rng, 50);
+    TContigBuilder b;
+    b.Add(genome.substr(0, 30), 0);
+    b.Add(genome.substr(10, 30), 10);
+    b.Add(genome.substr(20, 30), 20);
+    b.P.Sample[2].IsReverseComplementary = true;
+    for (TSample& s : b.P.Sample) s.QualityScores.assign(30, '\x1e');
+    std::fill(b.P.Sample[2].QualityScores.end() - 10, b.P.Sample[2].QualityScores.end(), '\x32');
+    b.Consensus();
+    struct Case {
+        const char* choice;
+        int64_t first, last;
+    };
+    for (const Case& c : {Case{"all", 1, 50}, Case{"depth2", 11, 40}, Case{"both-strands", 21, 40}, Case{"quality:45", 11, 50},
+                          Case{"quality:93", 1, 0}}) {
+        SCOPED_TRACE(c.choice);
+        TConsensusEnds ends;
+        ASSERT_TRUE(ParseConsensusEnds(c.choice, ends));
+        EXPECT_EQ(ConsensusEndsText(ends), c.choice);
+        const TSpan span = ConsensusClearSpan(b.P, 0, ends);
+        EXPECT_EQ(span.First, c.first);
+        EXPECT_EQ(span.Last, c.last);
+        // The exports write that part and no more.
+        b.P.ConsensusEnds = ends;
+        const std::string kept =
+            c.last >= c.first ? genome.substr(static_cast<size_t>(c.first - 1), static_cast<size_t>(c.last - c.first + 1)) : "";
+        EXPECT_EQ(FASTAExportText(b.P.Sample, b.P.Contig, {0}, {}, true, true, ConsensusClearSpans(b.P, {0})),
+                  ">" + b.P.Contig[0].Name + "\r\n" + kept + "\r\n");
+        const std::string fastq = FASTQConsensusText(b.P, {0});
+        EXPECT_NE(fastq.find("\r\n" + kept + "\r\n+\r\n"), std::string::npos);
+    }
+    TConsensusEnds ends;
+    for (const char* bad : {"", "quality:", "quality:94", "quality:x", "both", "depth3"})
+        EXPECT_FALSE(ParseConsensusEnds(bad, ends)) << bad;
 }

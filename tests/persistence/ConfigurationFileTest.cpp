@@ -24,13 +24,15 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
         p.UpdateServer = "https://updates.example";
         p.UpdateKeyFile = "/k & k.pub";
         p.CheckForUpdatesAtStartup = false;
+        p.ConsensusEnds = {TConsensusEndsKind::Quality, 30};
         p.SaveXMLConfigFile();
     }
     const std::string text = ReadFile(data + "Ampliko Configuration.xml");
     EXPECT_NE(text.find("<configuration application=\"Ampliko\" version=\"1.0\">\r\n"
                         "<color name=\"color_a\" value=\"1193046\" />\r\n<color name=\"color_c\" value=\"16711680\" />\r\n"
                         "<color name=\"color_g\" value=\"0\" />\r\n<color name=\"color_t\" value=\"255\" />\r\n"
-                        "<qualityconsensus margin=\"12\" />\r\n<contigeditor listwidth=\"260\" />\r\n"
+                        "<qualityconsensus margin=\"12\" />\r\n<consensusends value=\"quality:30\" />\r\n"
+                        "<contigeditor listwidth=\"260\" />\r\n"
                         "<update server=\"https://updates.example\" ca=\"\" key=\"/k &amp; k.pub\" atstartup=\"0\" />\r\n"
                         "</configuration>\r\n"),
               std::string::npos);
@@ -42,6 +44,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
     EXPECT_EQ(again.UpdateServer, "https://updates.example");
     EXPECT_EQ(again.UpdateKeyFile, "/k & k.pub");
     EXPECT_FALSE(again.CheckForUpdatesAtStartup);
+    EXPECT_EQ(again.ConsensusEnds, (TConsensusEnds{TConsensusEndsKind::Quality, 30}));
     EXPECT_EQ(again.BaseColors[5], 16711935);
 }
 

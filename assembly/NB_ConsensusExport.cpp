@@ -1,0 +1,59 @@
+// Consensus exports: the part of each consensus the consensus-ends choice keeps.
+#include "assembly/NB_ConsensusExport.h"
+
+#include "assembly/NB_Consensus.h"
+#include "core/NB_FileIO.h"
+#include "core/NB_Project.h"
+#include "core/NB_Quality.h"
+#include "core/NB_SeqUtils.h"
+#include "formats/NB_IOHandler_FASTA.h"
+
+#include <algorithm>
+
+using namespace ampliko;
+
+std::vector<TSpan> ampliko::ConsensusClearSpans(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices) {
+    std::vector<TSpan> spans;
+    spans.reserve(contigIndices.size());
+    for (uint32_t c : contigIndices) spans.push_back(ConsensusClearSpan(p, static_cast<int>(c), p.ConsensusEnds));
+    return spans;
+}
+
+std::string ampliko::FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices) {
+    std::string out;
+    for (uint32_t c : contigIndices) {
+        if (c >= p.Contig.size()) continue;
+        const std::string& codes = p.Contig[c].Consensus;
+        const std::string quality = p.CreateConsensusQuality(static_cast<int>(c));
+        const TSpan span = ConsensusClearSpan(p, static_cast<int>(c), p.ConsensusEnds);
+        std::string letters, characters;
+        const auto last = std::min<int64_t>(span.Last, static_cast<int64_t>(codes.size()));
+        for (int64_t k = std::max<int64_t>(span.First, 1) - 1; k < last; ++k) {
+            if (codes[k] == 0) continue; // gap columns are not part of the consensus sequence
+            letters += CodeToLetter(static_cast<uint8_t>(codes[k]));
+            characters += static_cast<char>(kSangerQualityOffset + static_cast<uint8_t>(quality[k]));
+        }
+        out.append("@").append(NameForText(p.Contig[c].Name)).append("\r\n").append(letters);
+        out.append("\r\n+\r\n").append(characters).append("\r\n");
+    }
+    return out;
+}
+
+void TAssemblyProject::ExportConsensusFASTQFile(const std::string& AOutFile) const {
+    std::vector<uint32_t> all(Contig.size());
+    for (uint32_t c = 0; c < all.size(); ++c) all[c] = c;
+    WriteFileAtomically(AOutFile, FASTQConsensusText(*this, all));
+}
+
+void TAssemblyProject::ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences, bool RemoveTrimEnds,
+                                       bool Degag, bool SelectedOnly) const {
+    std::vector<uint32_t> contigs, samples;
+    if (ExportConsensusSequences) {
+        for (uint32_t c = 0; c < Contig.size(); ++c) contigs.push_back(c);
+    } else {
+        for (uint32_t s = 0; s < Sample.size(); ++s)
+            if (!SelectedOnly || Sample[s].IsSelected) samples.push_back(s);
+    }
+    WriteFileAtomically(
+        AOutFile, FASTAExportText(Sample, Contig, contigs, samples, RemoveTrimEnds, Degag, ConsensusClearSpans(*this, contigs)));
+}
