@@ -263,7 +263,10 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     layout->addWidget(ProbabilityClippingCheckBox);
     ComboBox1 = new QComboBox;
     for (const TScoreForm& f : kScoreForms) ComboBox1->addItem(f.Item);
-    ProbabilityClippingValueEdit = edit("50", kScoreForms[0].Hint);
+    ProbabilityClippingValueEdit = edit("20", kScoreForms[0].Hint);
+    // Wide enough for an error probability such as 0.005 at any font size.
+    ProbabilityClippingValueEdit->setMaximumWidth(QWIDGETSIZE_MAX);
+    ProbabilityClippingValueEdit->setMinimumWidth(ProbabilityClippingValueEdit->fontMetrics().horizontalAdvance("0.0005") + 24);
     ScoreUnitLabel = new QLabel(kScoreForms[0].Unit);
     row({new QLabel("Clip to regions with"), ComboBox1, ProbabilityClippingValueEdit, ScoreUnitLabel});
     // Each form has its own value: a Phred quality, a percentage or an error probability.

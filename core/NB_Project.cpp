@@ -20,7 +20,7 @@ TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& d
       MatrixSize(8), Do_Fast_Search(true), DoVectorClipping(true), DoSequenceQualityClipping(true), DoLengthClipping(true),
       DoQualityScoreClipping(true), QualityScoreClippingType("absolute"), PrimerClippingMinMatchPercent(50.0f),
       VectorClippingMinLCSLength(kDefaultVectorMinRun), QualityClippingScanWidth(20), MaximumLengthClippingValue(500),
-      ProbabilityClippingValue(50) {
+      ProbabilityClippingValue(kDefaultPhredClippingValue) {
     if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
     if (ApplicationConfigPath.back() != '/') ApplicationConfigPath += '/';
     if (dataPath.empty()) MoveLegacyUserFiles(LegacyApplicationDataPath(), ApplicationDataPath, ApplicationConfigPath);
@@ -46,7 +46,7 @@ TAssemblyProject::TAssemblyProject(TWorkingCopy)
       DoSequenceQualityClipping(false), DoLengthClipping(false), DoQualityScoreClipping(false),
       QualityScoreClippingType("absolute"), PrimerClippingMinMatchPercent(50.0f),
       VectorClippingMinLCSLength(kDefaultVectorMinRun), QualityClippingScanWidth(20), MaximumLengthClippingValue(500),
-      ProbabilityClippingValue(50) {}
+      ProbabilityClippingValue(kDefaultPhredClippingValue) {}
 
 void TAssemblyProject::Clear() {
     ProjectName = "New Ampliko Project";
