@@ -150,6 +150,10 @@ public:
         if (keep >= 2 && !IsSeparator(lines[1]))
             for (size_t k = 1; k < keep; ++k)
                 if (!lines[k].empty() && lines[k][0] == '@') keep = k;
+        // The quality line is missing: what stands in its place is the next record's header (a
+        // quality line may start with "@" too, but it would fit its sequence).
+        if (keep == 3 && IsSeparator(lines[1]) && !lines[2].empty() && lines[2][0] == '@' && lines[2].size() != lines[0].size())
+            keep = 2;
         In.HandBack(lines, keep);
         TakeFourLines(lines, r);
         ++Damaged;

@@ -74,6 +74,8 @@ TEST(FASTQ, DamagedAndWrappedRecords) {
          {"II", "IIIII", "##"},
          0},
         {"@r1\nACGT\n+\nIIII\n@r2\nAC", {{"r1", "ACGT"}, {"r2", "AC"}}, {"IIII", ""}, 1}, // cut short
+        // No quality line: the record is damaged on its own, the next starts at its header.
+        {"@a\nACGT\n+\n@b\nACGT\n+\nIIII\n@c\nGG\n+\n##\n", {{"a", "ACGT"}, {"b", "ACGT"}, {"c", "GG"}}, {"", "IIII", "##"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
