@@ -441,7 +441,12 @@ void TForm1::FirstShow(const QStringList& arguments) {
             args.push_back(a.toStdString());
     }
     try {
-        RunBatchFlow(*AssemblyProject, args);
+        // Files named with -f that could not be read are named as when they are dropped.
+        QStringList failures;
+        for (const TLoadedFile& f : RunBatchFlow(*AssemblyProject, args).Files)
+            if (const std::string problem = ImportProblem(f.Outcome); !problem.empty())
+                failures << QString::fromStdString(NameForText(f.File) + ": " + problem);
+        if (!failures.isEmpty()) ShowError(failures.join("\n\n"));
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -577,9 +582,8 @@ QStringList TForm1::LoadFiles(const QStringList& files) {
         const QString& f = files[i];
         status.Show(QString("Loading file %1 of %2: %3").arg(i + 1).arg(files.size()).arg(QFileInfo(f).fileName()));
         try {
-            const TImportOutcome outcome = AssemblyProject->AddAnyReadableFile(f.toStdString());
-            if (outcome == TImportOutcome::NoReads) failures << f + ": " + kNoReadsMessage;
-            if (outcome == TImportOutcome::Missing) failures << f + ": no such file";
+            const std::string problem = ImportProblem(AssemblyProject->AddAnyReadableFile(f.toStdString()));
+            if (!problem.empty()) failures << f + ": " + QString::fromStdString(problem);
         } catch (const std::exception& e) {
             failures << QString::fromStdString(e.what());
         }

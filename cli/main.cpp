@@ -236,10 +236,8 @@ bool ReportUnloadedFiles(const TCommandLineResult& result) {
     for (const auto& f : result.Files) {
         if (f.Outcome == TImportOutcome::Read) continue;
         allRead = false;
-        if (f.Outcome == TImportOutcome::Missing)
-            std::fprintf(stderr, "ampliko-cli: %s: no such file\n", NameForText(f.File).c_str());
-        if (f.Outcome == TImportOutcome::NoReads)
-            std::fprintf(stderr, "ampliko-cli: %s: %s\n", NameForText(f.File).c_str(), kNoReadsMessage);
+        if (const std::string problem = ImportProblem(f.Outcome); !problem.empty())
+            std::fprintf(stderr, "ampliko-cli: %s: %s\n", NameForText(f.File).c_str(), problem.c_str());
     }
     return allRead;
 }

@@ -41,6 +41,16 @@ inline constexpr int64_t kDefaultPhredClippingValue = 20;
 inline constexpr const char* kErrorProbabilityClipping = "mott";
 
 enum class TImportOutcome { Read, Missing, Unrecognized, NoReads };
+inline constexpr const char* kNoReadsMessage = "the file holds no reads";
+namespace ampliko {
+// What to tell the user of a file that was not read, or "" (read; or not recognised, which the
+// import already said).
+inline std::string ImportProblem(TImportOutcome outcome) {
+    if (outcome == TImportOutcome::Missing) return "no such file";
+    if (outcome == TImportOutcome::NoReads) return kNoReadsMessage;
+    return {};
+}
+} // namespace ampliko
 
 // The one object that holds a project: samples, contigs, clipping records, comments and every
 // trimming and assembly setting. Each method is defined in the folder of the subsystem that

@@ -11,6 +11,7 @@
 #include "formats/NB_IOHandler_SFF.h"
 #include "formats/NB_LineReader.h"
 
+#include <fstream>
 #include <new>
 #include <unistd.h>
 #include <vector>
@@ -129,12 +130,24 @@ TFileFormat FileFormatOf(const std::string& file) {
         if (line.starts_with("LOCUS") || line.starts_with("ID   ")) return RecognizeFileFormat(file, line);
     return format;
 }
+// True when the file holds nothing but white space; reading stops at the first other byte.
+bool FileIsBlank(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
+        if (chunk.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos) return false;
+    }
+    return true;
+}
 } // namespace
 
 TImportOutcome TAssemblyProject::AddAnyReadableFile(const std::string& AInFile) {
     if (AInFile.empty() || !PathExists(AInFile)) return TImportOutcome::Missing;
     // Folders, devices and pipes are refused before anything tries to read them.
     ::close(OpenRegularFile(AInFile));
+    // An empty (or blank) file is recognised by nothing, but what it lacks is reads.
+    if (FileIsBlank(AInFile)) return TImportOutcome::NoReads;
     TValidateTrimsOnExit validate{*this};
     const TFileFormat format = FileFormatOf(AInFile);
     const size_t before = Sample.size();

@@ -29,7 +29,6 @@ TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view fi
 } // namespace ampliko
 
 // Said of a file whose reader gave not a single read (an empty file, a header of no reads).
-inline constexpr const char* kNoReadsMessage = "the file holds no reads";
 
 // The message shown for a file no reader takes.
 inline constexpr const char* kUnrecognizedFormatMessage = "This file format is not recoqnized!";

@@ -101,6 +101,7 @@ TEST(Cli, BadInputTable) {
     sff += std::string(22, '\0') + '\2'; // header of no reads, flowgram format code 2
     const std::string badSff = dir.Write("bad.sff", sff + std::string(64, '\0'));
     const std::string empty = dir.Write("empty.sam", "@HD\tVN:1.4\n@SQ\tSN:ref\tLN:45\n");
+    const std::string emptyFasta = dir.Write("empty.fasta", ""), blankFasta = dir.Write("blank.fasta", "\n  \r\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -115,6 +116,9 @@ TEST(Cli, BadInputTable) {
         {{"-f", dir.File("folder.fasta")}, 1, "folder.fasta: is a folder, not a file"},
         {{"-f", badSff}, 1, "bad.sff: the file holds no reads"},
         {{"-f", empty}, 1, "empty.sam: the file holds no reads"},
+        {{"-f", emptyFasta}, 1, "empty.fasta: the file holds no reads"},
+        {{"-f", blankFasta}, 1, "blank.fasta: the file holds no reads"},
+        {{"-f", dir.File("missing.ab1")}, 1, "missing.ab1: no such file"},
         {{"--demo", "-tpn", "NoSuchPrimer"}, 1, "no record named \"NoSuchPrimer\""},
     };
     for (const Case& c : cases) {

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -226,6 +228,22 @@ private slots:
         QCOMPARE(w.Project().Sample.size(), size_t{2});
         QCOMPARE(w.Project().MinOverlap, 120u);
         for (const TSample& s : w.Project().Sample) QCOMPARE(s.LeftTrim, 1u);
+    }
+
+    // A file named with -f that is not there is named, as a bare file name is.
+    void missingFileOnTheCommandLineIsNamed() {
+        TForm1 w(Home->path().toStdString());
+        QString shown;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->close();
+            }
+        });
+        timer.start(20);
+        w.FirstShow({"-f", Home->filePath("missing.ab1")});
+        QVERIFY2(shown.contains("missing.ab1: no such file"), qPrintable(shown));
     }
 
     // The status strip tells which file is loading and where an export went, then "Ready".
