@@ -78,7 +78,7 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     Text(this, "% [75% or higher].", 92, top + 33, 360);
     auto* percentText = Text(this,
                              "The \"Minimal %-Identity\" is calculated from the whole overlapping regions of two sequences. "
-                             "The 'free' overhanging ends are not considered. For sequenes determined using Next Generation "
+                             "The 'free' overhanging ends are not considered. For sequences determined using Next Generation "
                              "Sequencing techniques a value above 95% is recommended. For other sequences a value of 85% could "
                              "be a good idea.",
                              92, top + 60, 380, false, true);

@@ -19,7 +19,7 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
     size_t searched = 0; // samples searched in order, from the first
     if (workers <= 1) {
         TSearcher searcher(*this);
-        const std::string step = "Step 2/4: Layouting " + std::to_string(count) + " samples";
+        const std::string step = "Step 2/4: Laying out " + std::to_string(count) + " samples";
         size_t overlaps = 0;
         for (; searched < count; ++searched) {
             if (Progress->Update(step, 100.0 * static_cast<double>(searched) / static_cast<double>(count),

@@ -228,8 +228,8 @@ void TAssemblyProject::AssembleBySpecimen() {
     progress.reset();
     Host().EnableOwner();
     AddProjectCommentLine("  Assembly by specimen:");
-    AddProjectCommentLine("    - Specimens: \\t" + std::to_string(specimens) + (stop ? " (cancelled)" : ""));
-    AddProjectCommentLine("    - Contigs: \\t" + std::to_string(contigs));
+    AddProjectCommentLine("    - Specimens: \t" + std::to_string(specimens) + (stop ? " (cancelled)" : ""));
+    AddProjectCommentLine("    - Contigs: \t" + std::to_string(contigs));
 }
 
 const std::vector<std::string>& ampliko::SpecimenTableColumns() {

@@ -289,7 +289,7 @@ QWidget* TContigEditForm::BuildToolPanel() {
                                "<b>Reverse-Complement</b><br>Translates the entire contig into reverse-complementary.");
     auto* acceptAll =
         ToolButton(Glyph(TGlyph::AcceptAll, 24), "As consensus",
-                   "<b>As in consensus</b><br>Sets all base positions of all sampes as shown in the consensus sequence.");
+                   "<b>As in consensus</b><br>Sets all base positions of all samples as shown in the consensus sequence.");
     auto* resetAll = ToolButton(Glyph(TGlyph::ResetAll, 24), "Reset all",
                                 "<b>Reset all</b><br>Resets all edited base positions to their original base.");
     auto* insert =

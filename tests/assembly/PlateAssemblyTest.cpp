@@ -114,6 +114,7 @@ TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
     EXPECT_EQ(p.SpecimenResults[1].Status, "single read");
     ASSERT_EQ(p.Contig.size(), 1u);
     EXPECT_EQ(p.Contig[0].Name, "wellA1");
+    EXPECT_NE(p.ProjectComments.find("Specimens: \t2"), std::string::npos) << "a tab, not a backslash and t";
 
     const std::string tsv = SpecimenTableText(p.SpecimenResults, '\t');
     EXPECT_EQ(tsv.substr(0, tsv.find('\n')),

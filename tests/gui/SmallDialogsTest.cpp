@@ -43,7 +43,7 @@ private slots:
         TProgressForm form;
         QCOMPARE(form.windowTitle(), QString("Progress"));
         form.CreateAndShow();
-        QVERIFY(!form.ShowProgessCheckCancelAction("Step 2/4: Layouting 9 samples", 33.3f, "Number of overlaps: 5"));
+        QVERIFY(!form.ShowProgessCheckCancelAction("Step 2/4: Laying out 9 samples", 33.3f, "Number of overlaps: 5"));
         QVERIFY(form.windowTitle().startsWith("Elapsed Time: 0h : 0m : "));
         SaveScreenshot(form, "progress");
         auto* cancel = form.findChild<QPushButton*>();
