@@ -8,7 +8,7 @@ std::string SampleText(size_t i) {
 }
 } // namespace
 
-std::vector<std::string> ampliko::ProjectInvariantViolations(const TAssemblyProject& p) {
+std::vector<std::string> ampliko::ProjectInvariantViolations(const TAssemblyProject& p, bool readsAsRead) {
     std::vector<std::string> v;
     std::vector<int> listedIn(p.Sample.size(), -1);
     for (size_t c = 0; c < p.Contig.size(); ++c) {
@@ -33,7 +33,8 @@ std::vector<std::string> ampliko::ProjectInvariantViolations(const TAssemblyProj
         if (s.ContigID != 0 && listedIn[i] != static_cast<int>(s.ContigID) - 1)
             v.push_back(SampleText(i) + "has ContigID " + std::to_string(s.ContigID) + " but is not listed there");
         if (s.ContigID == 0 && s.Offset != 0) v.push_back(SampleText(i) + "unassembled with an offset");
-        if (s.ContigID == 0 && s.SSSeq.find('\0') != std::string::npos) v.push_back(SampleText(i) + "unassembled with gap bytes");
+        if (!readsAsRead && s.ContigID == 0 && s.SSSeq.find('\0') != std::string::npos)
+            v.push_back(SampleText(i) + "unassembled with gap bytes");
         if (!s.QualityScores.empty() && s.QualityScores.size() != len)
             v.push_back(SampleText(i) + "quality string of another length");
         if (s.LeftTrim > len || s.RightTrim > len) v.push_back(SampleText(i) + "trims beyond the sequence");

@@ -1,6 +1,7 @@
-// The project reader. What it accepts must survive saving: saved, loaded and saved again, the
-// second file equals the first.
+// The project reader. What it accepts must hold together and survive saving: saved, loaded and
+// saved again, the second file equals the first.
 #include "core/NB_Errors.h"
+#include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "fuzz/fuzz_support.h"
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EFileError&) {
         return 0;
     }
+    if (!ampliko::ProjectInvariantViolations(first, true).empty()) std::abort();
     const std::string a = fuzzsupport::Folder() + "a.xml", b = fuzzsupport::Folder() + "b.xml";
     first.SaveXMLFile(a);
     second.AddXMLFile(a);

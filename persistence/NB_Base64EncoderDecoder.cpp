@@ -54,6 +54,12 @@ std::string ampliko::Base64Decode(std::string_view text) {
     return out;
 }
 
+size_t ampliko::FirstNonBase64(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (kValues[static_cast<unsigned char>(text[i])] < 0) return i;
+    return std::string_view::npos;
+}
+
 std::string ampliko::PackWords(const TNBWordArray& words) {
     std::string out(words.size() * 2, '\0');
     for (size_t i = 0; i < words.size(); ++i) {

@@ -11,6 +11,8 @@ namespace ampliko {
 std::string Base64Encode(std::string_view bytes);
 // Stops at the first character outside the alphabet and returns what it has so far.
 std::string Base64Decode(std::string_view text);
+// The index of the first character that is not a digit of the code, or npos.
+size_t FirstNonBase64(std::string_view text);
 
 // Word arrays travel as two bytes per word, high byte first.
 std::string PackWords(const TNBWordArray& words);

@@ -1,6 +1,7 @@
 #include "core/NB_DataObjects.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
+#include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
@@ -99,6 +100,14 @@ void TAssemblyProject::SaveXMLFile(const std::string& AInFile) const {
 
 namespace {
 
+// Lines of a message, at most twenty of them.
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (size_t i = 0; i < lines.size() && i < 20; ++i) out += (i ? "\n" : "") + lines[i];
+    if (lines.size() > 20) out += "\n… and " + std::to_string(lines.size() - 20) + " more";
+    return out;
+}
+
 // Reads one project file into the project; on any error the project is put back as it was.
 class TProjectFileReader {
 public:
@@ -117,7 +126,10 @@ public:
         SampleBase = samplesBefore;
         try {
             VisitAll(doc);
+            for (size_t i = SampleBase; i < P.Sample.size(); ++i) RepairSampleValues(i);
             CheckOffsets();
+            CheckContigs();
+            CheckInvariants();
         } catch (...) {
             P.Sample.resize(samplesBefore);
             P.Contig.resize(ContigBase);
@@ -126,6 +138,7 @@ public:
             throw;
         }
         P.SortAllContigs();
+        if (!Repairs.empty()) P.Host().ShowMessage("Values out of range were repaired on reading:\n" + JoinLines(Repairs), File);
     }
 
 private:
@@ -164,14 +177,31 @@ private:
         return v;
     }
 
+    // Base64 data of an attribute; a character outside the code would silently cut the data
+    // short, so the file is refused instead.
+    std::string Decoded(const pugi::xml_node& e, const char* name) const {
+        const std::string_view text = e.attribute(name).value();
+        if (const size_t bad = FirstNonBase64(text); bad != std::string_view::npos)
+            Fail(e, std::string("attribute ") + name + " is not Base64 data (character " + std::to_string(bad + 1) + ")");
+        return Base64Decode(text);
+    }
+
     // Text as written by TextAttr: the exact bytes from the Base64 companion where there is one.
-    static std::string Text(const pugi::xml_node& e, const char* name) {
-        if (const pugi::xml_attribute exact = e.attribute((std::string(name) + "64").c_str())) return Base64Decode(exact.value());
+    std::string Text(const pugi::xml_node& e, const char* name) const {
+        const std::string exact = std::string(name) + "64";
+        if (e.attribute(exact.c_str())) return Decoded(e, exact.c_str());
         return e.attribute(name).value();
     }
-    static std::string Bytes(const pugi::xml_node& e, const char* name) {
-        if (const pugi::xml_attribute exact = e.attribute((std::string(name) + "64").c_str())) return Base64Decode(exact.value());
+    std::string Bytes(const pugi::xml_node& e, const char* name) const {
+        const std::string exact = std::string(name) + "64";
+        if (e.attribute(exact.c_str())) return Decoded(e, exact.c_str());
         return Latin1FromUTF8(e.attribute(name).value());
+    }
+
+    void Repair(const std::string& where, const std::string& what) { Repairs.push_back(where + ": " + what); }
+    std::string SampleWhere(size_t i) const {
+        return "sample \"" + NameForText(P.Sample[i].Name) + "\" (element <sample> at byte " +
+               std::to_string(SampleBytes[i - SampleBase]) + ")";
     }
 
     TSample& LastSample(const pugi::xml_node& e) {
@@ -187,15 +217,16 @@ private:
             P.ProjectName = Text(e, "name");
             if (P.ProjectName.empty()) P.ProjectName = ExtractFileBaseName(File);
         } else if (name == "comments") {
-            P.ProjectComments = UTF8FromLatin1(Base64Decode(e.attribute("content").value()));
+            P.ProjectComments = UTF8FromLatin1(Decoded(e, "content"));
         } else if (name == "contig") {
             ReadContig(e);
         } else if (name == "sample") {
             ReadSample(e);
         } else if (name == "annotation") {
-            LastSample(e).Annotation.push_back(
-                {static_cast<int32_t>(Number(e, "position")), static_cast<int32_t>(Number(e, "length")),
-                 static_cast<int32_t>(Number(e, "color")), Text(e, "caption"), Text(e, "comment")});
+            LastSample(e).Annotation.push_back({static_cast<int32_t>(NumberWithin(e, "position", INT32_MIN, INT32_MAX)),
+                                                static_cast<int32_t>(NumberWithin(e, "length", INT32_MIN, INT32_MAX)),
+                                                static_cast<int32_t>(NumberWithin(e, "color", INT32_MIN, INT32_MAX)),
+                                                Text(e, "caption"), Text(e, "comment")});
         } else {
             ReadSignal(e, name);
         }
@@ -231,12 +262,18 @@ private:
         c.Name = Text(e, "name");
         c.Consensus = LettersToCodes(e.attribute("consensus").value());
         for (auto& code : c.Consensus) code = static_cast<char>(static_cast<uint8_t>(code) & 15);
-        c.ConsensusType = static_cast<int32_t>(Number(e, "consensustype"));
-        const std::string states = Base64Decode(e.attribute("basestate").value());
+        c.ConsensusType = static_cast<int32_t>(NumberWithin(e, "consensustype", INT32_MIN, INT32_MAX));
+        if (c.ConsensusType < ctMajorityRule || c.ConsensusType > ctQuality) {
+            Repair("contig \"" + c.Name + "\" (element <contig> at byte " + std::to_string(e.offset_debug()) + ")",
+                   "consensustype " + std::to_string(c.ConsensusType) + " is none of 0 to 2; majority rule (0) taken");
+            c.ConsensusType = ctMajorityRule;
+        }
+        const std::string states = Decoded(e, "basestate");
         c.BaseState.assign(states.begin(), states.end());
         const auto bound = static_cast<int64_t>(std::min<uint64_t>(FileSize, INT32_MAX));
         c.Offset = static_cast<int32_t>(NumberWithin(e, "offset", -bound, bound));
         P.Contig.push_back(std::move(c));
+        ContigBytes.push_back(e.offset_debug());
         ++ContigsRead;
     }
 
@@ -252,7 +289,7 @@ private:
             s.SSSeq = CombineNibbles(sourceCodes, editCodes);
         }
         s.SampleType = static_cast<int32_t>(Number(e, "sampletype"));
-        s.QualityScores = Base64Decode(e.attribute("qualityscores").value());
+        s.QualityScores = Decoded(e, "qualityscores");
         s.LeftTrim = static_cast<uint32_t>(NumberWithin(e, "lefttrim", 0, UINT32_MAX));
         s.RightTrim = static_cast<uint32_t>(NumberWithin(e, "righttrim", 0, UINT32_MAX));
         // A contig number names a contig of this file: those listed before the samples and at
@@ -267,7 +304,7 @@ private:
         s.SrcType = srcType >= TNone && srcType <= TFASTAQ ? static_cast<TSrcType>(srcType) : TNone;
         s.SrcFile = URLDecode(e.attribute("srcfile").value());
         // Files written before offsets were kept tell it by their source and characters.
-        s.QualityOffset = e.attribute("qualityoffset")
+        s.QualityOffset = *e.attribute("qualityoffset").value()
                               ? static_cast<uint8_t>(NumberWithin(e, "qualityoffset", 0, kIlluminaQualityOffset))
                               : InferQualityOffset(s);
         if (contig > 0) {
@@ -278,6 +315,76 @@ private:
         }
         P.Sample.push_back(std::move(s));
         SampleBytes.push_back(e.offset_debug());
+    }
+
+    // Values a hand-edited file may hold that no layout has: each is set to what the program
+    // would have written, and said.
+    void RepairSampleValues(size_t i) {
+        TSample& s = P.Sample[i];
+        const auto n = static_cast<uint32_t>(std::min<size_t>(s.SSSeq.size(), UINT32_MAX));
+        auto trim = [&](uint32_t& value, const char* name, uint32_t repaired) {
+            if (value <= n) return;
+            Repair(SampleWhere(i), std::string(name) + " " + std::to_string(value) + " lies beyond its " + std::to_string(n) +
+                                       " bases; " + std::to_string(repaired) + " taken");
+            value = repaired;
+        };
+        trim(s.LeftTrim, "lefttrim", n > 0 ? 1 : 0);
+        trim(s.RightTrim, "righttrim", n);
+        if (s.LeftTrim > 1 && s.RightTrim > 0 && s.LeftTrim > s.RightTrim) {
+            Repair(SampleWhere(i), "lefttrim " + std::to_string(s.LeftTrim) + " lies after righttrim " +
+                                       std::to_string(s.RightTrim) + "; the whole read taken");
+            s.LeftTrim = n > 0 ? 1 : 0;
+            s.RightTrim = n;
+        }
+        if (!s.QualityScores.empty() && s.QualityScores.size() != s.SSSeq.size()) {
+            Repair(SampleWhere(i),
+                   std::to_string(s.QualityScores.size()) + " quality values for " + std::to_string(s.SSSeq.size()) + " bases; " +
+                       (s.QualityScores.size() > s.SSSeq.size() ? "the extra ones dropped" : "the missing ones 0"));
+            s.QualityScores.resize(s.SSSeq.size(), '\0');
+        }
+        if (s.ContigID == 0 && s.Offset != 0) {
+            Repair(SampleWhere(i), "offset " + std::to_string(s.Offset) + " on a read in no contig; 0 taken");
+            s.Offset = 0;
+        }
+        for (TAnnotation& a : s.Annotation) {
+            const int64_t last = int64_t{a.Pos} + a.Length - 1;
+            if (a.Pos >= 1 && a.Length >= 0 && last <= static_cast<int64_t>(n)) continue;
+            Repair(SampleWhere(i), "annotation \"" + a.Caption + "\" at " + std::to_string(a.Pos) + " of length " +
+                                       std::to_string(a.Length) + " lies outside its " + std::to_string(n) +
+                                       " bases; cut to the read");
+            const int64_t first = std::clamp<int64_t>(a.Pos, 1, std::max<int64_t>(n, 1));
+            a.Length = static_cast<int32_t>(std::clamp<int64_t>(std::min<int64_t>(last, n) - first + 1, 0, n));
+            a.Pos = static_cast<int32_t>(first);
+        }
+    }
+
+    // A contig's consensus starts at or after its first sample column and before its last:
+    // elsewhere no base of it would lie on a read.
+    void CheckContigs() {
+        for (size_t c = ContigBase; c < P.Contig.size(); ++c) {
+            TContig& contig = P.Contig[c];
+            int64_t lastColumn = 0;
+            for (uint32_t id : contig.SeqID)
+                lastColumn = std::max<int64_t>(lastColumn, int64_t{P.Sample[id].Offset} + P.Sample[id].SSSeq.size());
+            const int64_t byte = c - ContigBase < ContigBytes.size() ? ContigBytes[c - ContigBase] : -1;
+            if (contig.Offset < 0 || (!contig.SeqID.empty() && contig.Offset > lastColumn))
+                throw EFileError(File, "element <contig> at byte " + std::to_string(byte) + ": offset " +
+                                           std::to_string(contig.Offset) + " lies outside the columns of its samples (0 to " +
+                                           std::to_string(lastColumn) + ")");
+            if (!contig.BaseState.empty() && contig.BaseState.size() != contig.Consensus.size() + 1) {
+                Repair("contig \"" + contig.Name + "\" (element <contig> at byte " + std::to_string(byte) + ")",
+                       "base states for " + std::to_string(contig.BaseState.size()) + " columns where the consensus has " +
+                           std::to_string(contig.Consensus.size() + 1) + "; set anew");
+                contig.BaseState.assign(contig.Consensus.size() + 1, 0);
+            }
+        }
+    }
+
+    // What no repair above mends (a sample listed twice, a contig that does not list its
+    // sample) refuses the file.
+    void CheckInvariants() const {
+        const std::vector<std::string> violations = ProjectInvariantViolations(P, true);
+        if (!violations.empty()) throw EFileError(File, "the project does not hold together: " + JoinLines(violations));
     }
 
     TTraceDataObject& Trace(const pugi::xml_node& e) {
@@ -334,6 +441,8 @@ private:
     size_t SampleBase = 0;
     size_t ContigsRead = 0;
     std::vector<ptrdiff_t> SampleBytes; // where each sample of this file starts, for messages
+    std::vector<ptrdiff_t> ContigBytes; // and each contig
+    std::vector<std::string> Repairs;   // values set to what the program would have written
     uint64_t FileSize = 0;
 };
 

@@ -2,10 +2,12 @@
 #include "core/NB_Errors.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
+#include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace ampliko;
 
@@ -168,6 +170,77 @@ TEST(ProjectFile, ReadingRulesForHandEditedFiles) {
     EXPECT_EQ(p.Contig[2].SeqID, (TNBLongWordArray{0}));
     EXPECT_FALSE(p.Sample[0].IsSelected) << "only \"true\" selects";
     EXPECT_EQ(p.Sample[0].SSSeq, CombineNibbles(LettersToCodes("ACGT"), LettersToCodes("ACG")));
+}
+
+// Values a hand-edited file may hold: each is either repaired to what the program would have
+// written, with a message naming the file, the element and the value, or the file is refused.
+TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
+    const std::string head = "<project><contigs><contig name=\"c\" consensus=\"ACGTACGTAC\" ";
+    auto file = [&](const std::string& contig, const std::string& sample, const std::string& inside = "") {
+        return head + contig +
+               "/></contigs><samples><sample name=\"a\" src_sequence=\"ACGTACGTAC\" "
+               "edit_sequence=\"ACGTACGTAC\" contigid=\"1\" lefttrim=\"1\" righttrim=\"10\"/>"
+               "<sample name=\"b\" src_sequence=\"ACGTACGTAC\" edit_sequence=\"ACGTACGTAC\" " +
+               sample + ">" + inside + "</sample></samples></project>";
+    };
+    struct Case {
+        std::string text;
+        std::string message; // the repair's words, or the refusal's
+        bool refused;
+        std::function<void(const TAssemblyProject&)> check;
+    };
+    const Case cases[] = {
+        {file("", "lefttrim=\"800\" righttrim=\"10\""), "lefttrim 800 lies beyond its 10 bases", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].LeftTrim, 1u); }},
+        {file("", "lefttrim=\"4294967295\" righttrim=\"99999\""), "righttrim 99999 lies beyond its 10 bases", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].RightTrim, 10u); }},
+        {file("", "lefttrim=\"6\" righttrim=\"3\""), "lefttrim 6 lies after righttrim 3", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].LeftTrim, 1u); }},
+        {file("", "qualityscores=\"" + std::string(27, 'A') + "\""), "20 quality values for 10 bases", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].QualityScores.size(), 10u); }},
+        {file("", "offset=\"300\""), "offset 300 on a read in no contig", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].Offset, 0u); }},
+        {file("", "", "<annotation position=\"5\" length=\"100\" caption=\"x\"/>"), "annotation \"x\" at 5 of length 100", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].Annotation[0].Length, 6); }},
+        {file("consensustype=\"99\"", ""), "consensustype 99 is none of 0 to 2", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Contig[0].ConsensusType, ctMajorityRule); }},
+        {file("", "qualityoffset=\"\" srctype=\"3\""), "", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].QualityOffset, InferQualityOffset(p.Sample[1])); }},
+        {file("", "qualityscores=\"!!!\""), "attribute qualityscores is not Base64 data", true, {}},
+        {file("", "name64=\"%%\""), "attribute name64 is not Base64 data", true, {}},
+        {file("consensustype=\"2147483648\"", ""), "consensustype holds 2147483648", true, {}},
+        {file("", "", "<annotation position=\"1\" length=\"99999999999\"/>"), "length holds 99999999999", true, {}},
+        {file("offset=\"-250\"", ""), "offset -250 lies outside the columns of its samples", true, {}},
+        {file("offset=\"-99999\"", ""), "offset holds -99999", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TTempDir dir;
+        testsupport::TRecordingHost host;
+        TAssemblyProject p(&host, dir.File("data"));
+        const std::string path = dir.Write("hand.ampliko", c.text);
+        if (c.refused) {
+            try {
+                p.AddXMLFile(path);
+                ADD_FAILURE() << "accepted";
+            } catch (const EFileError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("hand.ampliko"), std::string::npos) << e.what();
+            }
+            EXPECT_TRUE(p.Sample.empty());
+            continue;
+        }
+        ASSERT_NO_THROW(p.AddXMLFile(path));
+        if (c.message.empty()) {
+            EXPECT_TRUE(host.Messages.empty());
+        } else {
+            ASSERT_EQ(host.Messages.size(), 1u);
+            EXPECT_NE(host.Messages[0].find(c.message), std::string::npos) << host.Messages[0];
+            EXPECT_NE(host.Messages[0].find("hand.ampliko"), std::string::npos) << host.Messages[0];
+        }
+        c.check(p);
+        EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+    }
 }
 
 TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {
