@@ -8,20 +8,22 @@
 using namespace ampliko;
 
 void ampliko::ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
-    for (auto& r : p.ClippingRecord) r.cs_selected = false;
-    p.DoVectorClipping = false;
-    p.DoSequenceQualityClipping = false;
-    p.DoLengthClipping = false;
-    p.DoQualityScoreClipping = false;
-    p.QualityScoreClippingType = "absolute";
-    p.PrimerClippingMinMatchPercent = 50;
-    p.VectorClippingMinLCSLength = kDefaultVectorMinRun;
-    p.QualityClippingScanWidth = 20;
-    p.MaximumLengthClippingValue = 500;
-    p.MinOverlap = 80;
-    p.MinMatchPercent = 80.0f;
-    p.MatrixSize = 8;
-    p.Do_Fast_Search = true;
+    // The defaults of the settings' own types, with every stage switched off; the records stay
+    // (deselected), and so do the thresholds of score-based clipping.
+    TTrimmingSettings trimming;
+    trimming.DoVectorClipping = trimming.DoSequenceQualityClipping = false;
+    trimming.DoLengthClipping = trimming.DoQualityScoreClipping = false;
+    trimming.ClippingRecord = std::move(p.ClippingRecord);
+    for (auto& r : trimming.ClippingRecord) r.cs_selected = false;
+    trimming.ProbabilityClippingValue = p.ProbabilityClippingValue;
+    trimming.ErrorProbabilityClippingValue = p.ErrorProbabilityClippingValue;
+    static_cast<TTrimmingSettings&>(p) = std::move(trimming);
+    // The overlap rules start afresh; how contigs are made and named stays as the user set it.
+    const TAssemblySettings defaults;
+    p.MinOverlap = defaults.MinOverlap;
+    p.MinMatchPercent = defaults.MinMatchPercent;
+    p.MatrixSize = defaults.MatrixSize;
+    p.Do_Fast_Search = defaults.Do_Fast_Search;
 }
 
 namespace {

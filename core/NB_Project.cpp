@@ -16,11 +16,7 @@ using namespace ampliko;
 TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& dataPath)
     : owner(ownerHost ? ownerHost : &SilentHost), ProjectName("New Ampliko Project"),
       ApplicationDataPath(dataPath.empty() ? DefaultApplicationDataPath() : dataPath),
-      ApplicationConfigPath(dataPath.empty() ? DefaultConfigurationPath() : dataPath), MinOverlap(80), MinMatchPercent(80.0f),
-      MatrixSize(8), Do_Fast_Search(true), DoVectorClipping(true), DoSequenceQualityClipping(true), DoLengthClipping(true),
-      DoQualityScoreClipping(true), QualityScoreClippingType("absolute"), PrimerClippingMinMatchPercent(50.0f),
-      VectorClippingMinLCSLength(kDefaultVectorMinRun), QualityClippingScanWidth(20), MaximumLengthClippingValue(500),
-      ProbabilityClippingValue(kDefaultPhredClippingValue) {
+      ApplicationConfigPath(dataPath.empty() ? DefaultConfigurationPath() : dataPath) {
     if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
     if (ApplicationConfigPath.back() != '/') ApplicationConfigPath += '/';
     if (dataPath.empty()) MoveLegacyUserFiles(LegacyApplicationDataPath(), ApplicationDataPath, ApplicationConfigPath);
@@ -31,22 +27,14 @@ std::unique_ptr<TAssemblyProject> TAssemblyProject::WorkingCopyOfSettings(const 
     std::unique_ptr<TAssemblyProject> p(new TAssemblyProject(TWorkingCopy{}));
     p->ApplicationDataPath = settings.ApplicationDataPath;
     p->ApplicationConfigPath = settings.ApplicationConfigPath;
-    p->MinOverlap = settings.MinOverlap;
-    p->MinMatchPercent = settings.MinMatchPercent;
-    p->MatrixSize = settings.MatrixSize;
-    p->Do_Fast_Search = settings.Do_Fast_Search;
-    p->QualityConsensusMargin = settings.QualityConsensusMargin;
-    p->NewContigConsensusType = settings.NewContigConsensusType;
-    p->JoinSameStrandFirst = settings.JoinSameStrandFirst;
+    // Whole values: a setting added later cannot be left behind.
+    static_cast<TTrimmingSettings&>(*p) = settings;
+    static_cast<TAssemblySettings&>(*p) = settings;
+    static_cast<TUserPreferences&>(*p) = settings;
     return p;
 }
 
-TAssemblyProject::TAssemblyProject(TWorkingCopy)
-    : owner(&SilentHost), MinOverlap(80), MinMatchPercent(80.0f), MatrixSize(8), Do_Fast_Search(true), DoVectorClipping(false),
-      DoSequenceQualityClipping(false), DoLengthClipping(false), DoQualityScoreClipping(false),
-      QualityScoreClippingType("absolute"), PrimerClippingMinMatchPercent(50.0f),
-      VectorClippingMinLCSLength(kDefaultVectorMinRun), QualityClippingScanWidth(20), MaximumLengthClippingValue(500),
-      ProbabilityClippingValue(kDefaultPhredClippingValue) {}
+TAssemblyProject::TAssemblyProject(TWorkingCopy) : owner(&SilentHost) {}
 
 void TAssemblyProject::Clear() {
     ProjectName = "New Ampliko Project";

@@ -3,6 +3,7 @@
 #include "core/NB_Colors.h"
 #include "core/NB_Host.h"
 #include "core/NB_ProjectChange.h"
+#include "core/NB_Settings.h"
 #include "core/NB_Types.h"
 
 #include <climits>
@@ -26,19 +27,6 @@ std::pair<TSpan, TSpan> FacingSpans(const std::vector<TSequenceDiagonal>& blocks
 enum class TJoinRefusal { None, NoAlignment, LowIdentity };
 
 // How an import ended: read, no such file, no reader takes it, or read but without a single read.
-inline constexpr int kDefaultQualityConsensusMargin = 5;
-inline constexpr int kDefaultContigEditorListWidth = 181;
-
-// The shortest run a read must share with a vector record to be clipped. A whole vector
-// shares runs of 8 with nearly every read by chance (pUC19 with most reads of 800 bases, cutting
-// good sequence); from 16 on, chance runs are rare and vector ends are still found.
-inline constexpr int64_t kDefaultVectorMinRun = 16;
-
-// Score-based clipping's threshold until the user sets one: Phred 20, one error in 100 bases.
-inline constexpr int64_t kDefaultPhredClippingValue = 20;
-
-// The form of score-based clipping that works on error probabilities (QualityScoreClippingType).
-inline constexpr const char* kErrorProbabilityClipping = "mott";
 
 enum class TImportOutcome { Read, Missing, Unrecognized, NoReads };
 inline constexpr const char* kNoReadsMessage = "the file holds no reads";
@@ -55,13 +43,13 @@ inline std::string ImportProblem(TImportOutcome outcome) {
 // The one object that holds a project: samples, contigs, clipping records, comments and every
 // trimming and assembly setting. Each method is defined in the folder of the subsystem that
 // owns it; this header is the project's whole interface.
-class TAssemblyProject {
+class TAssemblyProject : public TTrimmingSettings, public TAssemblySettings, public TUserPreferences {
 public:
     // `owner` is the host of the window that created the project (none: a silent host).
     // An empty `dataPath` means the per-user data folder.
     explicit TAssemblyProject(TProjectHost* owner = nullptr, const std::string& dataPath = {});
-    // A working project without a database or data folder, with the assembly settings of
-    // `settings` (for assembling part of a project on its own).
+    // A working project without a database or data folder, with every setting of `settings`
+    // (for assembling part of a project on its own).
     static std::unique_ptr<TAssemblyProject> WorkingCopyOfSettings(const TAssemblyProject& settings);
     TAssemblyProject(const TAssemblyProject&) = delete;
     TAssemblyProject& operator=(const TAssemblyProject&) = delete;
@@ -79,44 +67,7 @@ public:
     // data folder when one was named (ends with a path delimiter).
     std::string ApplicationConfigPath;
 
-    uint32_t MinOverlap;
-    float MinMatchPercent;
-    uint16_t MatrixSize;
-    bool Do_Fast_Search;
-    bool DoVectorClipping;
-    bool DoSequenceQualityClipping;
-    bool DoLengthClipping;
-    bool DoQualityScoreClipping;
-    std::string QualityScoreClippingType;
-    TClippingRecordArray ClippingRecord;
-    float PrimerClippingMinMatchPercent;
-    int64_t VectorClippingMinLCSLength;
-    uint32_t QualityClippingScanWidth;
-    uint32_t MaximumLengthClippingValue;
-    int64_t ProbabilityClippingValue;
-    // The cut-off error probability of the "mott" form of score-based clipping.
-    double ErrorProbabilityClippingValue = 0.05;
-    TBaseColorTable BaseColors = ampliko::DefaultBaseColors();
-    // The quality consensus writes an ambiguity code where bases' summed Phred qualities lie
-    // within this much of the best (configuration file).
-    int QualityConsensusMargin = kDefaultQualityConsensusMargin;
-    // Width of the contig editor's read list as the user last left it, in pixels (configuration file).
-    int ContigEditorListWidth = kDefaultContigEditorListWidth;
-    // Where the program asks for newer releases (configuration file): the server's address
-    // (none: no request is ever made), an extra trusted certificate, the releases' signing key.
-    std::string UpdateServer, UpdateCAFile, UpdateKeyFile;
-    bool CheckForUpdatesAtStartup = true;
-    // The consensus type an assembly run gives its new contigs.
-    int32_t NewContigConsensusType = ctMajorityRule;
-    // Overlaps found on opposite strands are joined after those on the same strand.
-    bool JoinSameStrandFirst = true;
-    // Assembly of each specimen's reads on their own; the specimen is named by the first group
-    // of SpecimenPattern (empty: DefaultSpecimenPattern) in a read's name.
-    bool AssembleEachSpecimen = false;
-    std::string SpecimenPattern;
     TSpecimenResultArray SpecimenResults; // of the last assembly by specimen
-    // The part of each consensus that exports write and the specimen table counts (configuration file).
-    TConsensusEnds ConsensusEnds;
 
     TProjectHost& Host() const { return *owner; }
 

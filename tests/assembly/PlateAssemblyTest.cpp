@@ -88,6 +88,35 @@ TEST(Specimens, APlateOfPairsGivesOneForwardContigPerSpecimen) {
     EXPECT_TRUE(ProjectInvariantViolations(p).empty());
 }
 
+// Pairs named after their primers: each specimen's assembly sees the project's primer records
+// (its settings are one value, copied whole), so the reverse primer's read is the one turned.
+TEST(Specimens, PairsNamedByPrimersReadForward) {
+    std::mt19937 rng(52);
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    p.ClippingRecord = {{false, "primer", "LCO1490", "", "", "", "", LettersToCodes("GGTCAACAAATCATAAAGATATTGG"), ""},
+                        {false, "primer", "HCO2198", "", "", "", "", LettersToCodes("TAAACTTCAGGGTGACCAAAAAATCA"), ""}};
+    std::vector<std::string> amplicons;
+    for (const char* specimen : {"S1", "S2", "S3"}) {
+        amplicons.push_back(testsupport::RandomLetters(rng, 700));
+        const std::string& a = amplicons.back();
+        // Laid out so that the assembly keeps the reverse read as read and turns the forward one;
+        // only the primer names tell that the contig is to be turned.
+        p.Sample[static_cast<size_t>(testsupport::AddRead(p, ReverseComplementLetters(a.substr(250, 450))))].Name =
+            std::string(specimen) + "_HCO2198";
+        p.Sample[static_cast<size_t>(testsupport::AddRead(p, a.substr(0, 600)))].Name = std::string(specimen) + "_LCO1490";
+    }
+    p.AssembleEachSpecimen = true;
+    p.AssembleBySpecimen();
+    ASSERT_EQ(p.Contig.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(p.Contig[k].Name);
+        EXPECT_TRUE(p.Sample[2 * k].IsReverseComplementary);
+        EXPECT_FALSE(p.Sample[2 * k + 1].IsReverseComplementary) << "the forward primer's read reads forward";
+        EXPECT_EQ(CodesToLetters(p.Contig[k].Consensus), amplicons[k]);
+    }
+}
+
 // A specimen whose second read is too short to take part is a single read; a pattern of one's
 // own groups the reads; the table has its columns.
 TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {

@@ -1,0 +1,72 @@
+#pragma once
+
+// The settings of a project as values with one set of defaults each, copied whole: trimming,
+// assembly, and the user's preferences kept in the configuration file.
+
+#include "core/NB_Colors.h"
+#include "core/NB_Types.h"
+
+#include <cstdint>
+#include <string>
+
+inline constexpr int kDefaultQualityConsensusMargin = 5;
+inline constexpr int kDefaultContigEditorListWidth = 181;
+
+// The shortest run a read must share with a vector record to be clipped. A whole vector
+// shares runs of 8 with nearly every read by chance (pUC19 with most reads of 800 bases, cutting
+// good sequence); from 16 on, chance runs are rare and vector ends are still found.
+inline constexpr int64_t kDefaultVectorMinRun = 16;
+
+// Score-based clipping's threshold until the user sets one: Phred 20, one error in 100 bases.
+inline constexpr int64_t kDefaultPhredClippingValue = 20;
+
+// The form of score-based clipping that works on error probabilities (QualityScoreClippingType).
+inline constexpr const char* kErrorProbabilityClipping = "mott";
+
+struct TTrimmingSettings {
+    bool DoVectorClipping = true;
+    bool DoSequenceQualityClipping = true;
+    bool DoLengthClipping = true;
+    bool DoQualityScoreClipping = true;
+    std::string QualityScoreClippingType = "absolute";
+    // The primer and vector records of the database; those with cs_selected take part.
+    TClippingRecordArray ClippingRecord;
+    float PrimerClippingMinMatchPercent = 50.0f;
+    int64_t VectorClippingMinLCSLength = kDefaultVectorMinRun;
+    uint32_t QualityClippingScanWidth = 20;
+    uint32_t MaximumLengthClippingValue = 500;
+    int64_t ProbabilityClippingValue = kDefaultPhredClippingValue;
+    // The cut-off error probability of the "mott" form of score-based clipping.
+    double ErrorProbabilityClippingValue = 0.05;
+};
+
+struct TAssemblySettings {
+    uint32_t MinOverlap = 80;
+    float MinMatchPercent = 80.0f;
+    uint16_t MatrixSize = 8;
+    bool Do_Fast_Search = true;
+    // The consensus type an assembly run gives its new contigs.
+    int32_t NewContigConsensusType = ctMajorityRule;
+    // Overlaps found on opposite strands are joined after those on the same strand.
+    bool JoinSameStrandFirst = true;
+    // Assembly of each specimen's reads on their own; the specimen is named by the first group
+    // of SpecimenPattern (empty: DefaultSpecimenPattern) in a read's name.
+    bool AssembleEachSpecimen = false;
+    std::string SpecimenPattern;
+};
+
+// What the configuration file keeps from one run to the next.
+struct TUserPreferences {
+    TBaseColorTable BaseColors = ampliko::DefaultBaseColors();
+    // The quality consensus writes an ambiguity code where bases' summed Phred qualities lie
+    // within this much of the best.
+    int QualityConsensusMargin = kDefaultQualityConsensusMargin;
+    // The part of each consensus that exports write and the specimen table counts.
+    TConsensusEnds ConsensusEnds;
+    // Width of the contig editor's read list as the user last left it, in pixels.
+    int ContigEditorListWidth = kDefaultContigEditorListWidth;
+    // Where the program asks for newer releases: the server's address (none: no request is ever
+    // made), an extra trusted certificate, the releases' signing key.
+    std::string UpdateServer, UpdateCAFile, UpdateKeyFile;
+    bool CheckForUpdatesAtStartup = true;
+};
