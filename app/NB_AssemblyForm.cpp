@@ -3,6 +3,7 @@
 #include "assembly/NB_Assembler.h"
 #include "assembly/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
+#include "core/NB_NameRule.h"
 #include "core/NB_SettingLimits.h"
 
 #include <QCheckBox>
@@ -15,7 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/NB_Regex.h"
+#include "core/NB_NameRule.h"
 #include <algorithm>
 #include <chrono>
 
@@ -172,11 +173,9 @@ QString TAssemblyForm::FieldProblem() const {
         if (v > static_cast<double>(f.Range.High)) return QString::fromStdString(f.Range.Describe()) + ".";
     }
     const std::string pattern = SpecimenPatternEdit->text().trimmed().toStdString();
-    if (BySpecimenCheckBox->isChecked() && !pattern.empty()) try {
-            if (std::regex(pattern).mark_count() < 1) return "The specimen rule needs a group ( ) that names the specimen.";
-        } catch (const std::regex_error& e) {
-            return "The specimen rule is not a regular expression: " + QString::fromStdString(e.what());
-        }
+    if (BySpecimenCheckBox->isChecked() && !pattern.empty())
+        if (const std::string problem = SpecimenRuleProblem(pattern); !problem.empty())
+            return "The specimen rule " + QString::fromStdString(problem) + ".";
     return {};
 }
 

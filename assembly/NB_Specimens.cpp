@@ -6,8 +6,9 @@
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
+#include "core/NB_Workers.h"
 
-#include "core/NB_Regex.h"
+#include "core/NB_NameRule.h"
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -36,8 +37,8 @@ std::string Lower(std::string s) {
 // Primer names read as reverse: a direction letter R after the name's stem (LepR1, M13R(-27)),
 // the COI reverse primers' stem HCO, or a terminator primer.
 bool PrimerIsReverse(const std::string& name) {
-    static const std::regex reverse("(^|[^a-z])r$|r[0-9(]|^hco|term", std::regex::icase);
-    return std::regex_search(name, reverse);
+    static const TNameRule reverse("(^|[^a-z])r$|r[0-9(]|^hco|term");
+    return reverse.Search(name);
 }
 
 std::vector<std::string> PrimerNames(const TAssemblyProject& p) {
@@ -55,8 +56,8 @@ std::string ampliko::DefaultSpecimenPattern(const std::vector<std::string>& prim
 }
 
 bool ampliko::NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames) {
-    static const std::regex reverseTag("[_.-](r|rev|reverse)$", std::regex::icase);
-    if (std::regex_search(name, reverseTag)) return true;
+    static const TNameRule reverseTag("[_.-](r|rev|reverse)$");
+    if (reverseTag.Search(name)) return true;
     const std::string lower = Lower(name);
     for (const std::string& primer : primerNames) {
         const std::string tag = Lower(primer);
@@ -159,44 +160,50 @@ std::string StatusOf(const TSpecimenResult& r) {
 void TAssemblyProject::AssembleBySpecimen() {
     SpecimenResults.clear();
     const std::vector<std::string> primers = PrimerNames(*this);
-    const std::regex rule(SpecimenPattern.empty() ? DefaultSpecimenPattern(primers) : SpecimenPattern, std::regex::icase);
-    // Specimens in the order of their first read.
+    const std::string pattern = SpecimenPattern.empty() ? DefaultSpecimenPattern(primers) : SpecimenPattern;
+    if (const std::string problem = SpecimenRuleProblem(pattern); !problem.empty())
+        throw std::invalid_argument("The specimen rule \"" + pattern + "\" " + problem + ".");
+    const TNameRule rule(pattern);
+    auto progress = Host().CreateProgress("Assembly by specimen");
+    // Specimens in the order of their first read. Names are matched inside the progress, so a
+    // plate of thousands of reads can be cancelled here too (nothing has changed yet).
     std::vector<std::string> names;
     std::map<std::string, std::vector<uint32_t>> reads;
     for (uint32_t i = 0; i < Sample.size(); ++i) {
         const TSample& s = Sample[i];
+        if (i % 256 == 0 && progress->Update("Grouping reads by specimen", 100.0 * i / static_cast<double>(Sample.size()), ""))
+            return;
         if (!s.IsSelected || s.ContigID != 0) continue;
-        std::smatch m;
-        const std::string specimen = std::regex_match(s.Name, m, rule) && m.size() > 1 && m[1].length() > 0 ? m[1].str() : s.Name;
+        std::string specimen;
+        if (!rule.FullMatch(s.Name, &specimen) || specimen.empty()) specimen = s.Name;
         if (!reads.count(specimen)) names.push_back(specimen);
         reads[specimen].push_back(i);
     }
     // Each specimen in a working project of its own, on as many threads as there are cores.
     std::vector<std::unique_ptr<TAssemblyProject>> work(names.size());
-    std::atomic<size_t> next{0}, done{0};
-    std::atomic<bool> stop{false};
-    std::vector<char> finished(names.size(), 0);
-    auto progress = Host().CreateProgress("Assembly by specimen");
-    {
-        std::vector<std::jthread> threads;
-        for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
-            threads.emplace_back([&] {
-                for (size_t k; !stop && (k = next++) < names.size();) {
-                    auto p = WorkingCopyOfSettings(*this);
-                    for (uint32_t id : reads[names[k]]) p->Sample.push_back(Sample[id]);
-                    if (p->Sample.size() >= 2) p->Bit4kmerAssemble();
-                    work[k] = std::move(p);
-                    finished[k] = 1;
-                    ++done;
-                }
-            });
-        while (done < names.size() && !stop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            if (progress->Update("Assembling specimen " + std::to_string(done + 1) + " of " + std::to_string(names.size()),
-                                 100.0 * static_cast<double>(done) / static_cast<double>(std::max<size_t>(names.size(), 1)), ""))
-                stop = true;
+    const TJobsOutcome outcome = RunJobsOnWorkers(
+        names.size(),
+        [&](size_t k) {
+            auto p = WorkingCopyOfSettings(*this);
+            for (uint32_t id : reads[names[k]]) p->Sample.push_back(Sample[id]);
+            if (p->Sample.size() >= 2) p->Bit4kmerAssemble();
+            work[k] = std::move(p);
+        },
+        [&](size_t done) {
+            return progress->Update("Assembling specimen " + std::to_string(done + 1) + " of " + std::to_string(names.size()),
+                                    100.0 * static_cast<double>(done) / static_cast<double>(std::max<size_t>(names.size(), 1)),
+                                    "");
+        });
+    // A failure leaves the project as it was, and says which specimen and why.
+    if (outcome.Error) try {
+            std::rethrow_exception(outcome.Error);
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error("assembling specimen " + NameForText(names[outcome.FailedJob]) + ": out of memory");
+        } catch (const std::exception& e) {
+            throw std::runtime_error("assembling specimen " + NameForText(names[outcome.FailedJob]) + ": " + e.what());
         }
-    }
+    const std::vector<char>& finished = outcome.Finished;
+    const bool stop = std::find(finished.begin(), finished.end(), 0) != finished.end();
     // Results back into the project in specimen order; specimens not reached stay as they were.
     size_t specimens = 0, contigs = 0;
     for (size_t k = 0; k < names.size(); ++k) {
@@ -254,7 +261,7 @@ std::vector<std::string> ampliko::SpecimenTableRow(const TSpecimenResult& r) {
     char mean[32], identity[32];
     std::snprintf(mean, sizeof mean, "%.1f", r.MeanQuality);
     std::snprintf(identity, sizeof identity, "%.2f", r.OverlapIdentity);
-    return {r.Name,
+    return {TextAsUTF8(r.Name),
             std::to_string(r.Reads),
             std::to_string(r.ReadsJoined),
             std::to_string(r.ConsensusLength),
@@ -274,9 +281,12 @@ std::string ampliko::SpecimenTableText(const TSpecimenResultArray& results, char
     auto field = [separator](const std::string& text) {
         // Names are what the reads were called: a tab, line break or the separator must not
         // break the table.
-        std::string clean = NameForText(text);
+        std::string clean = NameForText(TextAsUTF8(text));
         if (separator == '\t') return clean;
-        if (clean.find_first_of(",\"") == std::string::npos) return clean;
+        // A spreadsheet runs a cell that starts like a formula: such a cell is kept as text.
+        const bool formula = !clean.empty() && std::string_view("=+-@").find(clean[0]) != std::string_view::npos;
+        if (formula) clean.insert(0, "'");
+        if (!formula && clean.find_first_of(",\"") == std::string::npos) return clean;
         std::string quoted = "\"";
         for (char c : clean) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
         return quoted + "\"";

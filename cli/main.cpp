@@ -7,13 +7,13 @@
 #include "core/NB_CommandLine.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
+#include "core/NB_NameRule.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "core/NB_SettingLimits.h"
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
 
-#include "core/NB_Regex.h"
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -110,11 +110,8 @@ class EUsage : public std::runtime_error {
 
 // A specimen pattern must be a regular expression with a group that names the specimen.
 std::string CheckedPattern(const std::string& pattern) {
-    try {
-        if (std::regex(pattern).mark_count() < 1) throw EUsage("--specimen-pattern needs a group ( ) that names the specimen");
-    } catch (const std::regex_error& e) {
-        throw EUsage("--specimen-pattern \"" + pattern + "\" is not a regular expression: " + e.what());
-    }
+    if (const std::string problem = SpecimenRuleProblem(pattern); !problem.empty())
+        throw EUsage("--specimen-pattern \"" + pattern + "\" " + problem);
     return pattern;
 }
 

@@ -65,4 +65,7 @@ std::string LowerCaseASCII(std::string_view s);
 // breaks and other control characters become blanks, so a name can never split a line. The
 // stored name keeps them.
 std::string NameForText(std::string_view name);
+// Bytes as UTF-8 text: kept where they already are valid UTF-8, else read as ISO-8859-1 (the
+// code page of the files that names come from).
+std::string TextAsUTF8(std::string_view bytes);
 } // namespace ampliko

@@ -162,7 +162,8 @@ public:
     void Bit4kmerAssemble();
     void Bit4kmerAssembleThreaded();
     // The selected unassembled reads, one specimen at a time on worker threads, each into
-    // contigs named after it; fills SpecimenResults. Throws std::regex_error for a bad pattern.
+    // contigs named after it; fills SpecimenResults. Throws std::invalid_argument for a rule that cannot be used,
+    // std::runtime_error naming the specimen whose assembly failed (the project stays as it was).
     void AssembleBySpecimen();
     // Turns contigs from AFirstContig on so that their reads read forward: where more reads
     // stand against their direction (a forward read reverse-complemented, a read named as

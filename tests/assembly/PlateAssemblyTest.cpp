@@ -6,7 +6,7 @@
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
 
-#include "core/NB_Regex.h"
+#include "core/NB_NameRule.h"
 #include <filesystem>
 #include <random>
 
@@ -17,7 +17,7 @@ using testsupport::TTempDir;
 
 TEST(Specimens, NamesAndDirections) {
     const std::vector<std::string> primers{"LCO1490", "HCO2198", "M13R(-27)"};
-    const std::regex rule(DefaultSpecimenPattern(primers), std::regex::icase);
+    const TNameRule rule(DefaultSpecimenPattern(primers));
     const struct {
         const char* name;
         const char* specimen; // "" when the rule does not match
@@ -36,13 +36,13 @@ TEST(Specimens, NamesAndDirections) {
         {"S8_m13r(-27)", "S8", true},
         {"Achl_ACHLO006-09_1_F", "Achl_ACHLO006-09", false},
         {"lonely", "", false},
+        {"Gene X\r\ncomplete cds_R", "Gene X\r\ncomplete cds", true}, // a multi-line definition
         {"FRED", "", false},
     };
     for (const auto& c : cases) {
-        std::smatch m;
-        const std::string name = c.name;
-        const bool matched = std::regex_match(name, m, rule);
-        EXPECT_EQ(matched ? m[1].str() : std::string(), c.specimen) << c.name;
+        std::string specimen;
+        const bool matched = rule.FullMatch(c.name, &specimen);
+        EXPECT_EQ(matched ? specimen : std::string(), c.specimen) << c.name;
         EXPECT_EQ(NameMarksReverseRead(c.name, primers), c.reverse) << c.name;
     }
 }
@@ -117,6 +117,30 @@ TEST(Specimens, PairsNamedByPrimersReadForward) {
     }
 }
 
+// Names and rules from outside: a 60,000-character pair, and a rule that backtracking matchers
+// take minutes over, both done at once; a rule without a group is refused before anything changes.
+TEST(Specimens, LongNamesAndHostileRules) {
+    std::mt19937 rng(53);
+    const std::string a = testsupport::RandomLetters(rng, 700);
+    TAssemblyProject p;
+    const std::string longName(60000, 'x');
+    p.Sample[static_cast<size_t>(testsupport::AddRead(p, a.substr(0, 500)))].Name = longName + "_F";
+    p.Sample[static_cast<size_t>(testsupport::AddRead(p, ReverseComplementLetters(a.substr(200, 500))))].Name = longName + "_R";
+    p.AssembleBySpecimen();
+    ASSERT_EQ(p.SpecimenResults.size(), 1u);
+    EXPECT_EQ(p.SpecimenResults[0].Name, longName);
+
+    TAssemblyProject q;
+    for (int i = 0; i < 4; ++i)
+        q.Sample[static_cast<size_t>(testsupport::AddRead(q, a.substr(0, 100)))].Name = std::string(30, 'a') + "b";
+    q.SpecimenPattern = "(a+)+$";
+    q.AssembleBySpecimen();
+    EXPECT_EQ(q.SpecimenResults.size(), 1u) << "no name fits: each read name is its own specimen, all alike";
+    q.SpecimenPattern = "a+";
+    EXPECT_THROW(q.AssembleBySpecimen(), std::invalid_argument);
+    EXPECT_NE(SpecimenRuleProblem("(a"), "");
+}
+
 // A specimen whose second read is too short to take part is a single read; a pattern of one's
 // own groups the reads; the table has its columns.
 TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
@@ -159,4 +183,25 @@ TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
     TSpecimenResult odd;
     odd.Name = "with, comma \"quoted\"";
     EXPECT_NE(SpecimenTableText({odd}, ',').find("\n\"with, comma \"\"quoted\"\"\","), std::string::npos);
+    // Text, not formulas, and UTF-8 whatever the names' bytes were.
+    struct {
+        const char* name;
+        const char* csv;
+    } cells[] = {{"=HYPERLINK(1)", "\"'=HYPERLINK(1)\""},
+                 {"+1", "\"'+1\""},
+                 {"-x", "\"'-x\""},
+                 {"@sum", "\"'@sum\""},
+                 {"Gr\xf6\xdf"
+                  "e",
+                  "Gr\xc3\xb6\xc3\x9f"
+                  "e"},
+                 {"Gr\xc3\xb6\xc3\x9f"
+                  "e",
+                  "Gr\xc3\xb6\xc3\x9f"
+                  "e"}};
+    for (const auto& cell : cells) {
+        odd.Name = cell.name;
+        const std::string csv = SpecimenTableText({odd}, ',');
+        EXPECT_EQ(csv.substr(csv.find('\n') + 1, std::string(cell.csv).size() + 1), std::string(cell.csv) + ",") << cell.name;
+    }
 }
