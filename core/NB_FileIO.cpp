@@ -76,6 +76,8 @@ TAtomicFileWriter::TAtomicFileWriter(std::string path) : Path(std::move(path)), 
     } else {
         if (exists) {
             Mode = st.st_mode & 07777;
+            Owner = st.st_uid;
+            Group = st.st_gid;
         } else {
             const mode_t mask = ::umask(0);
             ::umask(mask);
@@ -116,6 +118,14 @@ void TAtomicFileWriter::Commit() {
     if (Temp.empty()) {
         if (::close(fd) != 0) throw EFileError(Path, SystemReason());
         return;
+    }
+    // The file replaced keeps its owner and group where this process may give them (root
+    // saving a user's file must not make it root's); elsewhere the new file is the saver's.
+    if (Owner && (::fchown(fd, *Owner, *Group) != 0 && errno != EPERM)) {
+        const std::string reason = SystemReason();
+        ::close(fd);
+        std::remove(Temp.c_str());
+        throw EFileError(Path, reason);
     }
     // mkstemp makes the file for its owner only; it takes the rights of the file it replaces.
     if (::fsync(fd) != 0 || ::fchmod(fd, Mode) != 0) {

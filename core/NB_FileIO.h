@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,7 @@ private:
     std::string Temp;   // empty when writing directly
     int Fd = -1;
     unsigned Mode = 0;
+    std::optional<unsigned> Owner, Group; // of the file replaced
     std::string Buffer;
 };
 

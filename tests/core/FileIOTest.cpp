@@ -37,6 +37,19 @@ TEST(AtomicFileWriter, ReplacingKeepsTheFilesRightsAndWritesThroughLinks) {
     EXPECT_EQ(ReadFile(dir.File("real/new.xml")), "made");
 }
 
+// Root saving a user's file leaves it the user's.
+TEST(AtomicFileWriter, ReplacingKeepsTheFilesOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    TTempDir dir;
+    const std::string file = dir.Write("theirs.ampliko", "old");
+    ASSERT_EQ(::chown(file.c_str(), 4242, 4343), 0);
+    WriteFileAtomically(file, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+}
+
 TEST(AtomicFileWriter, APipeIsWrittenDirectly) {
     TTempDir dir;
     const std::string fifo = dir.File("out.fifo");
