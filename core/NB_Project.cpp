@@ -164,11 +164,13 @@ std::string XdgBaseDirectory(const char* variable, const char* fallbackUnderHome
 bool MoveEntry(const std::filesystem::path& from, const std::filesystem::path& to) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::exists(from, ec) || fs::exists(to, ec)) return false;
+    // A link is never followed out of the old folder: it stays where it is.
+    const fs::file_status status = fs::symlink_status(from, ec);
+    if (!fs::exists(status) || fs::is_symlink(status) || fs::exists(to, ec)) return false;
     fs::create_directories(to.parent_path(), ec);
     fs::rename(from, to, ec);
     if (!ec) return true;
-    fs::copy(from, to, fs::copy_options::recursive, ec);
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
         fs::remove_all(to, ec);
         return false;
@@ -197,7 +199,10 @@ std::vector<std::string> ampliko::MoveLegacyUserFiles(const std::string& legacy,
                                                       const std::string& config) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(legacy, ec) || fs::exists(data, ec)) return {};
+    // Done once: the mark is written when the move has run to its end, so a move cut short
+    // (killed, power lost) goes on at the next start.
+    const fs::path done = fs::path(data) / kLegacyFilesMovedMark;
+    if (!fs::is_directory(fs::symlink_status(legacy, ec)) || fs::exists(done, ec)) return {};
     fs::create_directories(data, ec);
     std::vector<std::string> moved;
     const std::pair<const char*, const std::string*> entries[] = {
@@ -205,5 +210,6 @@ std::vector<std::string> ampliko::MoveLegacyUserFiles(const std::string& legacy,
     for (const auto& [name, folder] : entries)
         if (MoveEntry(fs::path(legacy) / name, fs::path(*folder) / name)) moved.push_back(name);
     fs::remove(legacy, ec); // only when nothing else is left in it
+    std::ofstream(done.string()).put('\n');
     return moved;
 }

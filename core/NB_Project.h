@@ -200,7 +200,10 @@ std::string DefaultApplicationDataPath();
 std::string DefaultConfigurationPath();
 // The folder used before: the documents folder + "Norbrix/ampliko/".
 std::string LegacyApplicationDataPath();
-// Moves the files of the legacy folder to the new folders, once: only when the new data folder
-// does not exist yet. A file that cannot be moved stays where it is. Returns the files moved.
+// Moves the files of the legacy folder to the new folders, once: until the data folder holds
+// kLegacyFilesMovedMark, written when the move has run to its end. A file that cannot be moved,
+// or that is a symbolic link, stays where it is; a file already in the new folder is kept.
+// Returns the files moved.
+inline constexpr const char* kLegacyFilesMovedMark = ".legacy-files-moved";
 std::vector<std::string> MoveLegacyUserFiles(const std::string& legacy, const std::string& data, const std::string& config);
 } // namespace ampliko

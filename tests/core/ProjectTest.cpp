@@ -201,6 +201,23 @@ TEST(Project, UserFoldersFollowTheBaseDirectoriesAndMoveOnce) {
     TAssemblyProject again(nullptr, "");
     EXPECT_TRUE(std::filesystem::exists(dir.File("home/Documents/Norbrix/ampliko/VectorPrimerDatabase.xml")));
 
+    // A move cut short after its first file goes on at the next start; links stay where they are.
+    std::filesystem::remove_all(dir.File("home"));
+    std::filesystem::remove_all(dir.File("data"));
+    dir.Write("data/ampliko/VectorPrimerDatabase.xml", "<clippingrecordset/>");
+    dir.Write("home/Documents/Norbrix/ampliko/Ampliko Configuration.xml", "<configuration/>");
+    const std::string secret = dir.Write("elsewhere/secret.txt", "not ours");
+    std::filesystem::create_directories(dir.File("home/Documents/Norbrix/ampliko/History"));
+    std::filesystem::create_symlink(secret, dir.File("home/Documents/Norbrix/ampliko/History/link"));
+    std::filesystem::create_symlink(secret, dir.File("home/Documents/Norbrix/ampliko/VectorPrimerDatabase.xml"));
+    const std::vector<std::string> moved =
+        MoveLegacyUserFiles(LegacyApplicationDataPath(), DefaultApplicationDataPath(), DefaultConfigurationPath());
+    EXPECT_EQ(moved, (std::vector<std::string>{"History", "Ampliko Configuration.xml"}));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("home/.config/ampliko/Ampliko Configuration.xml")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("data/ampliko/History/link"))) << "moved as a link, not followed";
+    EXPECT_EQ(testsupport::ReadFile(dir.File("data/ampliko/VectorPrimerDatabase.xml")), "<clippingrecordset/>");
+    EXPECT_TRUE(std::filesystem::exists(dir.File(std::string("data/ampliko/") + kLegacyFilesMovedMark)));
+
     TAssemblyProject named(nullptr, "/some/dir");
     EXPECT_EQ(named.ApplicationDataPath, "/some/dir/");
     EXPECT_EQ(named.ApplicationConfigPath, "/some/dir/");
