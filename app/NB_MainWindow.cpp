@@ -731,9 +731,13 @@ void TForm1::AssembleCommand() {
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }
-    {
+    try {
         TWorkStatus status(*this, QString("Assembling %1 reads …").arg(AssemblyProject->Sample.size()));
         AssemblyProject->SetProjectHasBeenChanged(AssembleWithReport(*AssemblyProject));
+    } catch (const std::bad_alloc&) {
+        return ShowError("Assembling: there is not enough memory for this work on this machine.");
+    } catch (const std::exception& e) {
+        return ShowError(QString::fromStdString(e.what()));
     }
     if (AssemblyProject->AssembleEachSpecimen) return SpecimenForm->Show(AssemblyProject->SpecimenResults);
     activateWindow();
