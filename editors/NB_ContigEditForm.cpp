@@ -104,6 +104,11 @@ TContigEditForm::~TContigEditForm() {
     // Focus moves while the child widgets go; this window no longer listens by then.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
+    HandBackHistory(MyUndoManager, KeepHistory);
+}
+
+void TContigEditForm::AdoptHistory(std::unique_ptr<TUndoManager> kept) {
+    ampliko::AdoptHistory(MyUndoManager, std::move(kept), UndoMenu.get(), RedoMenu.get());
 }
 
 void TContigEditForm::BuildMenus(QWidget* host) {

@@ -74,6 +74,11 @@ public:
     void ReAssemble();
     void Undo();
     void Redo();
+    // The window's undo history; a history kept from an earlier window of the same item, taken
+    // over; and who receives it when the window goes.
+    TUndoManager& History() { return *MyUndoManager; }
+    void AdoptHistory(std::unique_ptr<TUndoManager> kept);
+    ampliko::THistoryKeeper KeepHistory;
     // Ctrl + click on the sequence area, ruler or consensus: a trim end at the pointer.
     void TrimAtPointer(int x, bool leftEnd);
 

@@ -27,6 +27,21 @@ std::unique_ptr<TUndoManager> ampliko::CreateUndoManager(TAssemblyProject& proje
     return manager;
 }
 
+void ampliko::AdoptHistory(std::unique_ptr<TUndoManager>& mine, std::unique_ptr<TUndoManager> kept, TUndoAction* undoMenu,
+                           TUndoAction* redoMenu) {
+    if (!kept) return;
+    // The window's own empty history lets go of the menu items before it goes.
+    if (mine) mine->SetMenus(nullptr, nullptr);
+    mine = std::move(kept);
+    mine->SetMenus(undoMenu, redoMenu);
+}
+
+void ampliko::HandBackHistory(std::unique_ptr<TUndoManager>& mine, const THistoryKeeper& keeper) {
+    if (!keeper || !mine) return;
+    mine->SetMenus(nullptr, nullptr);
+    keeper(std::move(mine));
+}
+
 void ampliko::SaveSnapshot(TUndoManager& manager, QWidget* owner, const std::string& caption, TSnapshotAffects affects,
                            TAffectedDataSet dataSet, uint32_t modID, uint32_t posID) {
     if (!manager.Available()) return;

@@ -27,6 +27,15 @@ std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndo
 
 // Takes an undo snapshot; when it cannot be written the edit still goes ahead and the user is told
 // that this step cannot be undone.
+// Who keeps an editor's undo history when its window goes, so that the same contig or sample
+// opened again still undoes.
+using THistoryKeeper = std::function<void(std::unique_ptr<TUndoManager>)>;
+// A window takes over a kept history: it shows its steps in the window's menu items.
+void AdoptHistory(std::unique_ptr<TUndoManager>& mine, std::unique_ptr<TUndoManager> kept, TUndoAction* undoMenu,
+                  TUndoAction* redoMenu);
+// A window that goes hands its history to its keeper (none: the history goes with it).
+void HandBackHistory(std::unique_ptr<TUndoManager>& mine, const THistoryKeeper& keeper);
+
 void SaveSnapshot(TUndoManager& manager, QWidget* owner, const std::string& caption, TSnapshotAffects affects,
                   TAffectedDataSet dataSet, uint32_t modID, uint32_t posID);
 } // namespace ampliko

@@ -171,7 +171,13 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     ShowDetails();
 }
 
-TSingleSequenceEditForm::~TSingleSequenceEditForm() = default;
+TSingleSequenceEditForm::~TSingleSequenceEditForm() {
+    HandBackHistory(MyUndoManager, KeepHistory);
+}
+
+void TSingleSequenceEditForm::AdoptHistory(std::unique_ptr<TUndoManager> kept) {
+    ampliko::AdoptHistory(MyUndoManager, std::move(kept), UndoMenu.get(), RedoMenu.get());
+}
 
 bool TSingleSequenceEditForm::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {

@@ -34,6 +34,11 @@ public:
     void CopySequence();
     void Undo();
     void Redo();
+    // The window's undo history; a history kept from an earlier window of the same item, taken
+    // over; and who receives it when the window goes.
+    TUndoManager& History() { return *MyUndoManager; }
+    void AdoptHistory(std::unique_ptr<TUndoManager> kept);
+    ampliko::THistoryKeeper KeepHistory;
 
     TAssemblyProject& MyAssemblyProject;
     int sequenceID;

@@ -198,6 +198,41 @@ bool SamplesExist(const TAssemblyProject& p, const std::vector<TSampleBlock>& bl
     return true;
 }
 
+// Sample and contig numbers of a snapshot brought to where they are now; false when one is gone.
+bool Renumber(TSampleBlock& b, const UndoItem& item) {
+    const int index = MappedIndex(item.SampleMap, static_cast<int>(b.Index));
+    if (index < 0) return false;
+    b.Index = static_cast<uint32_t>(index);
+    if (b.ContigID && *b.ContigID > 0) {
+        const int contig = MappedIndex(item.ContigMap, static_cast<int>(*b.ContigID) - 1);
+        if (contig < 0) return false;
+        b.ContigID = static_cast<uint32_t>(contig) + 1;
+    }
+    return true;
+}
+
+bool Renumber(TContigBlock& b, const UndoItem& item) {
+    for (auto& s : b.Samples)
+        if (!Renumber(s, item)) return false;
+    for (size_t i = 0; i < b.Samples.size(); ++i) b.Contig.SeqID[i] = b.Samples[i].Index;
+    return true;
+}
+
+// A step no longer applies when its sample or contig is gone, or when it holds the whole
+// project (putting that back would undo the change made elsewhere too).
+bool StillApplies(const UndoItem& item, const TIndexMap& samples, const TIndexMap& contigs) {
+    switch (item.SnapshotAffects) {
+    case TAffectsBase:
+    case TAffectsSample:
+        return MappedIndex(samples, static_cast<int>(item.ModID)) >= 0;
+    case TAffectsContig:
+        return MappedIndex(contigs, static_cast<int>(item.ModID)) >= 0;
+    case TAffectsProject:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 TUndoManager::TUndoManager(TAssemblyProject& project, TUndoAction* menu, const std::string& historyRoot, TUndoAction* redoMenu)
@@ -240,13 +275,57 @@ std::string TUndoManager::RedoFile(uint32_t step) const {
 }
 
 void TUndoManager::RefreshMenu() {
-    auto show = [](TUndoAction* menu, const char* verb, const std::vector<UndoItem>& steps) {
+    auto show = [](TUndoAction* menu, const char* verb, const std::vector<UndoItem>& steps, const std::string& none) {
         if (!menu) return;
         menu->SetEnabled(!steps.empty());
-        menu->SetCaption(std::string(verb) + " [" + (steps.empty() ? std::string("none") : steps.back().Caption) + "]");
+        menu->SetCaption(std::string(verb) + " [" + (steps.empty() ? none : steps.back().Caption) + "]");
     };
-    show(PUndoMenu, "Undo", UndoList);
-    show(PRedoMenu, "Redo", RedoList);
+    const std::string dropped = Dropped == 0 ? std::string("none")
+                                             : "none: " + std::to_string(Dropped) + (Dropped == 1 ? " step" : " steps") +
+                                                   " dropped, the project changed elsewhere";
+    show(PUndoMenu, "Undo", UndoList, dropped);
+    show(PRedoMenu, "Redo", RedoList, "none");
+}
+
+void TUndoManager::SetMenus(TUndoAction* undoMenu, TUndoAction* redoMenu) {
+    PUndoMenu = undoMenu;
+    PRedoMenu = redoMenu;
+    RefreshMenu();
+}
+
+void TUndoManager::DropOldest(std::vector<UndoItem>& list, bool undoList, size_t count) {
+    auto file = [&](size_t step) {
+        return undoList ? SnapshotFile(static_cast<uint32_t>(step)) : RedoFile(static_cast<uint32_t>(step));
+    };
+    std::error_code ec;
+    for (size_t step = 1; step <= count; ++step) std::filesystem::remove(file(step), ec);
+    for (size_t step = count + 1; step <= list.size(); ++step) std::filesystem::rename(file(step), file(step - count), ec);
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void TUndoManager::FollowIndexMaps(const TIndexMap& samples, const TIndexMap& contigs) {
+    if (samples.empty() && contigs.empty()) return;
+    for (auto* list : {&UndoList, &RedoList}) {
+        // Steps are undone newest first: the newest that no longer applies ends the history.
+        size_t keepFrom = 0;
+        for (size_t i = list->size(); i > 0; --i)
+            if (!StillApplies((*list)[i - 1], samples, contigs)) {
+                keepFrom = i;
+                break;
+            }
+        if (list == &UndoList) Dropped += keepFrom;
+        if (Available())
+            DropOldest(*list, list == &UndoList, keepFrom);
+        else
+            list->erase(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(keepFrom));
+        for (UndoItem& item : *list) {
+            const bool sampleStep = item.SnapshotAffects != TAffectsContig;
+            item.ModID = static_cast<uint32_t>(MappedIndex(sampleStep ? samples : contigs, static_cast<int>(item.ModID)));
+            item.SampleMap = ComposeMaps(item.SampleMap, samples);
+            item.ContigMap = ComposeMaps(item.ContigMap, contigs);
+        }
+    }
+    RefreshMenu();
 }
 
 void TUndoManager::ClearRedo() {
@@ -310,11 +389,12 @@ std::string TUndoManager::SnapshotText(const UndoItem& item) const {
 void TUndoManager::SaveCurrentState(const std::string& ACaption, TSnapshotAffects ASnapshotAffects,
                                     TAffectedDataSet AAffectedDataSet, uint32_t AModID, uint32_t APosID) {
     if (!Available()) return;
-    const UndoItem item{ACaption, ASnapshotAffects, AAffectedDataSet & kAllSampleData, AModID, APosID};
+    const UndoItem item{ACaption, ASnapshotAffects, AAffectedDataSet & kAllSampleData, AModID, APosID, {}, {}};
     const std::string text = SnapshotText(item);
     std::filesystem::create_directories(History);
     WriteFileAtomically(SnapshotFile(StepCount() + 1), text);
     UndoList.push_back(item);
+    Dropped = 0;
     // A new edit starts a new line of history: what was undone before cannot come back.
     ClearRedo();
     RefreshMenu();
@@ -349,25 +429,30 @@ bool TUndoManager::Replay(std::vector<UndoItem>& from, bool fromUndo, std::vecto
         now = SnapshotText(item);
     } catch (const std::out_of_range&) {
     }
-    if (!ApplySnapshot(file)) return false;
+    if (!ApplySnapshot(file, item)) return false;
     std::error_code ec;
     std::filesystem::remove(file, ec);
     from.pop_back();
     if (!now.empty()) {
         const auto next = static_cast<uint32_t>(to.size() + 1);
         WriteFileAtomically(fromUndo ? RedoFile(next) : SnapshotFile(next), now);
-        to.push_back(item);
+        // Taken just now: its numbers are today's.
+        UndoItem fresh = item;
+        fresh.SampleMap.clear();
+        fresh.ContigMap.clear();
+        to.push_back(std::move(fresh));
     }
     RefreshMenu();
     return true;
 }
 
-bool TUndoManager::ApplySnapshot(const std::string& file) {
+bool TUndoManager::ApplySnapshot(const std::string& file, const UndoItem& item) {
     TAssemblyProject& p = MyAssemblyProject;
     TSnapshotReader r(ReadWholeFile(file), file);
     const auto scope = static_cast<TSnapshotAffects>(r.Number());
     const auto set = static_cast<TAffectedDataSet>(r.Number());
-    const auto modID = static_cast<uint32_t>(r.Number());
+    r.Number(); // the number the item had when the step was taken: item.ModID holds today's
+    const uint32_t modID = item.ModID;
     const auto posID = static_cast<uint32_t>(r.Number());
     auto refuse = [&] {
         p.Host().ShowMessage("This step cannot be undone: the sample or contig it belongs to no longer exists.");
@@ -383,13 +468,18 @@ bool TUndoManager::ApplySnapshot(const std::string& file) {
     }
     case TAffectsSample: {
         TSampleBlock b = ReadSampleBlock(r, modID, set);
+        if (b.ContigID && *b.ContigID > 0) {
+            const int contig = MappedIndex(item.ContigMap, static_cast<int>(*b.ContigID) - 1);
+            if (contig < 0) return refuse();
+            b.ContigID = static_cast<uint32_t>(contig) + 1;
+        }
         if (modID >= p.Sample.size()) return refuse();
         ApplySampleBlock(p.Sample[modID], b, p.Host());
         break;
     }
     case TAffectsContig: {
         TContigBlock b = ReadContigBlock(r, set);
-        if (modID >= p.Contig.size() || !SamplesExist(p, b.Samples)) return refuse();
+        if (!Renumber(b, item) || modID >= p.Contig.size() || !SamplesExist(p, b.Samples)) return refuse();
         ApplyContigBlock(p, p.Contig[modID], b);
         break;
     }

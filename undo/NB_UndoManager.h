@@ -34,8 +34,11 @@ struct UndoItem {
     std::string Caption;
     TSnapshotAffects SnapshotAffects;
     TAffectedDataSet AffectedDataSet;
-    uint32_t ModID;
+    uint32_t ModID; // the sample or contig as it is numbered now
     uint32_t PosID;
+    // Where the sample and contig numbers written in the snapshot have gone since (changes made
+    // elsewhere: a dissolved contig, removed samples); empty while they stayed.
+    ampliko::TIndexMap SampleMap, ContigMap;
 };
 
 // The editor's undo or redo menu item: the manager sets its caption and whether it is enabled.
@@ -75,6 +78,13 @@ public:
     bool ReDo();
     // Forgets the newest step without applying it: an edit that ended up changing nothing.
     void DiscardNewest();
+    // Follows a change made elsewhere that moved samples or contigs: every step keeps to its
+    // sample or contig where it went. A step whose sample or contig is gone, or that would put
+    // back the whole project, no longer applies: it is dropped with every older step, and the
+    // Undo item says so.
+    void FollowIndexMaps(const ampliko::TIndexMap& samples, const ampliko::TIndexMap& contigs);
+    // The menu items the manager keeps up to date (none while no window shows it).
+    void SetMenus(TUndoAction* undoMenu, TUndoAction* redoMenu);
 
     bool Available() const { return Unavailable.empty(); }
     // Why undo is not available, for telling the user once.
@@ -88,7 +98,9 @@ private:
     std::string SnapshotFile(uint32_t step) const;
     std::string RedoFile(uint32_t step) const;
     std::string SnapshotText(const UndoItem& item) const;
-    bool ApplySnapshot(const std::string& file);
+    bool ApplySnapshot(const std::string& file, const UndoItem& item);
+    // Drops the oldest `count` steps of a list, renumbering the files of the rest.
+    void DropOldest(std::vector<UndoItem>& list, bool undoList, size_t count);
     // Moves the newest step of `from` back into the project, recording the state it replaces
     // as the newest step of `to`.
     bool Replay(std::vector<UndoItem>& from, bool fromUndo, std::vector<UndoItem>& to);
@@ -102,4 +114,5 @@ private:
     std::string Unavailable;
     std::vector<UndoItem> UndoList;
     std::vector<UndoItem> RedoList;
+    size_t Dropped = 0; // steps dropped since the last edit because they no longer apply
 };

@@ -1,5 +1,6 @@
 #include "app/NB_MainWindow.h"
 #include "core/NB_SeqUtils.h"
+#include "editors/NB_ContigEditForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -182,6 +184,57 @@ private slots:
         w.DeleteSelectedSamples();
         QCOMPARE(p.Sample.size(), size_t{4});
         QCOMPARE(p.Sample[0].Name, std::string("s4"));
+    }
+
+    // An open editor's undo follows its contig when the main window dissolves another contig or
+    // deletes a sample; closed and opened again, the editor still undoes.
+    void undoInAnEditorAfterChangesInTheMainWindow() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        AddSample(p, "loose", 100);
+        p.Contig.resize(4);
+        for (uint32_t c : {1u, 2u, 4u, 3u}) AddSample(p, "s" + std::to_string(c), 100, c); // C's read comes last
+        const size_t readOfC = 4, readOfD = 3;
+        for (size_t c = 0; c < 4; ++c) p.Contig[c].Consensus = p.CreateGlobalConsensusSequence(static_cast<int>(c));
+        const char edited = static_cast<char>((LetterToCode('T') << 4) | LetterToCode('A'));
+        p.Sample[readOfC].SSSeq[5] = edited;
+        w.UpdateNavigator();
+        TNBTreeView& t = *w.NavigatorNBTreeView;
+
+        QPointer<TContigEditForm> f = w.OpenContigEditForm(2);
+        f->ResetAllContig();
+        QVERIFY(p.Sample[readOfC].SSSeq[5] != edited);
+        t.Item(NodeOf(t, TNBNodeType::TContigNode, 0)).IsSelected = true;
+        w.UpdateCommandStates();
+        w.DissolveSelectedContigs();
+        QCOMPARE(f->contigID, 1);
+        const std::string d = p.Sample[readOfD].SSSeq;
+        f->Undo();
+        QCOMPARE(p.Sample[readOfC].SSSeq[5], edited);
+        QCOMPARE(p.Sample[readOfD].SSSeq, d);
+
+        // Deleting the loose read moves C's read into its slot.
+        f->ResetAllContig();
+        w.UpdateNavigator();
+        for (const TNBTreeNode& n : t.Nodes()) t.Item(&n - t.Nodes().data()).IsSelected = false;
+        t.Item(NodeOf(t, TNBNodeType::TSampleNode, 0)).IsSelected = true;
+        w.UpdateCommandStates();
+        w.DeleteSelectedSamples();
+        QCOMPARE(p.Sample[0].Name, std::string("s3"));
+        f->Undo();
+        QCOMPARE(p.Sample[0].SSSeq[5], edited);
+
+        // The history outlives the window.
+        f->ResetAllContig();
+        const int contig = f->contigID;
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.isNull());
+        TContigEditForm* again = w.OpenContigEditForm(contig);
+        QVERIFY(again->MnuUndo->isEnabled());
+        QCOMPARE(again->MnuUndo->text(), QString("Undo [Reset all]"));
+        again->Undo();
+        QCOMPARE(p.Sample[0].SSSeq[5], edited);
     }
 
     void dissolveRenumbersTheContigsAfter() {

@@ -249,3 +249,51 @@ TEST(UndoManager, RedoAppliesTheUndoneStepAgain) {
     EXPECT_TRUE(p.Contig.empty());
     EXPECT_EQ(undo.StepCount(), 4u);
 }
+
+// Changes made elsewhere move contigs and samples: each step follows its contig or sample, and a
+// step whose item is gone is dropped with every older one, as the Undo item says.
+TEST(UndoManager, StepsFollowContigsAndSamplesMovedElsewhere) {
+    TTempDir dir;
+    TRecordingHost host;
+    TAssemblyProject p(&host, dir.File("data"));
+    for (int k = 0; k < 4; ++k) AddContigOfTwo(p); // contigs A-D of two samples each, and loose samples
+    for (int k = 0; k < 4; ++k) {
+        TContig& c = p.Contig[static_cast<size_t>(k)];
+        c.SeqID = {static_cast<uint32_t>(3 * k), static_cast<uint32_t>(3 * k + 1)};
+        for (uint32_t id : c.SeqID) p.Sample[id].ContigID = static_cast<uint32_t>(k + 1);
+        c.Name = std::string(1, static_cast<char>('A' + k));
+    }
+    TMenu menu;
+    TUndoManager undo(p, &menu, dir.File("history"));
+    // C's editor: "Reset all" keeps contig 2; then A is dissolved in the main window.
+    undo.SaveCurrentState("Reset all", TAffectsContig, AffectedSet({TAffectsSequence}), 2, 0);
+    const std::string before = p.Sample[6].SSSeq;
+    undo.FollowIndexMaps({}, p.DissolveContig(0));
+    ASSERT_EQ(p.Contig[1].Name, "C");
+    p.Sample[6].SSSeq[0] = 0x11; // C edited after the dissolve
+    p.Sample[9].SSSeq[0] = 0x22; // and D
+    ASSERT_TRUE(undo.UnDo());
+    EXPECT_EQ(p.Sample[6].SSSeq, before) << "C is restored";
+    EXPECT_EQ(static_cast<uint8_t>(p.Sample[9].SSSeq[0]), 0x22) << "D is untouched";
+    EXPECT_EQ(p.Contig[2].Name, "D");
+    ASSERT_TRUE(undo.ReDo());
+    EXPECT_EQ(static_cast<uint8_t>(p.Sample[6].SSSeq[0]), 0x11);
+
+    // A loose sample's trims; removing an earlier loose sample moves the last one into its slot.
+    const uint32_t last = static_cast<uint32_t>(p.Sample.size()) - 1;
+    undo.SaveCurrentState("Left trimming", TAffectsSample, AffectedSet({TAffectsTrimming}), last, 0);
+    p.Sample[last].LeftTrim = 3;
+    for (TSample& s : p.Sample) s.IsSelected = false;
+    p.Sample[2].IsSelected = true;
+    undo.FollowIndexMaps(p.RemoveSelectedSequences(), {});
+    ASSERT_TRUE(undo.UnDo());
+    EXPECT_EQ(p.Sample[2].LeftTrim, 1u) << "the moved sample got its trim back";
+    EXPECT_EQ(p.Sample[2].Name, "sTTTT");
+
+    // A step of a contig that is dissolved no longer applies.
+    undo.SaveCurrentState("Set all", TAffectsContig, AffectedSet({TAffectsSequence}), 1, 0);
+    undo.FollowIndexMaps({}, p.DissolveContig(1));
+    EXPECT_EQ(undo.StepCount(), 0u);
+    EXPECT_EQ(menu.Caption, "Undo [none: 2 steps dropped, the project changed elsewhere]");
+    EXPECT_FALSE(menu.Enabled);
+}
