@@ -6,7 +6,10 @@
 #include "undo/NB_UndoManager.h"
 #include "widgets/NB_TreeView.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -281,9 +284,22 @@ bool TContigEditForm::eventFilter(QObject* watched, QEvent* event) {
     // Keys meant for a control of this window pass the map first, as they would in a form that
     // previews its keys; the window's own keys arrive through keyPressEvent.
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && HandleMappedKey(static_cast<QKeyEvent*>(event)))
+        static_cast<QWidget*>(watched)->window() == this && !KeyBelongsToControl(watched, static_cast<QKeyEvent*>(event)) &&
+        HandleMappedKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool TContigEditForm::KeyBelongsToControl(QObject* control, const QKeyEvent* event) {
+    // A text field moves its cursor with Left and Right, a list its choice with Up and Down;
+    // with Ctrl or Alt they stay the map's (the jumps).
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const int key = event->key();
+    if (qobject_cast<QLineEdit*>(control)) return key == Qt::Key_Left || key == Qt::Key_Right;
+    if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractItemView*>(control) ||
+        qobject_cast<QAbstractSpinBox*>(control))
+        return key == Qt::Key_Up || key == Qt::Key_Down;
+    return false;
 }
 
 bool TContigEditForm::HandleMappedKey(QKeyEvent* event) {

@@ -153,6 +153,7 @@ private:
     void AnyImageMouseDown(QMouseEvent* e, TImage image);
     // The editor's keyboard map; false for a key it leaves to the control.
     bool HandleMappedKey(QKeyEvent* event);
+    static bool KeyBelongsToControl(QObject* control, const QKeyEvent* event);
     // After an undo or redo step: the view follows the restored project, and the sample rows
     // that were expanded stay so.
     void ShowRestoredState(const std::vector<uint32_t>& expanded);

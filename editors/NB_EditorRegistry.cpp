@@ -108,8 +108,7 @@ void TEditorRegistry::CloseAll() {
 
 void TEditorRegistry::Follow(const ampliko::TProjectChange& change) {
     // Bases and trims changed in one contig concern no other contig's editor; viewers are cheap to redraw.
-    const bool contigsMoved =
-        (change.What & (ampliko::chContigs | ampliko::chSamples | ampliko::chSettings | ampliko::chDisplay)) != 0;
+    const bool contigsMoved = (change.What & (ampliko::chContigs | ampliko::chSamples | ampliko::chSettings)) != 0;
     if (!change.SampleMap.empty() || !change.ContigMap.empty()) {
         FollowHistories(ContigHistories, ContigEditors, &TContigEditForm::contigID, change.ContigMap, change);
         FollowHistories(SampleHistories, SampleViewers, &TSingleSequenceEditForm::sequenceID, change.SampleMap, change);
@@ -118,4 +117,8 @@ void TEditorRegistry::Follow(const ampliko::TProjectChange& change) {
                &TContigEditForm::ShowContig);
     FollowEach(SampleViewers, &TSingleSequenceEditForm::sequenceID, change.SampleMap, Project.Sample.size(), change.Origin, true,
                &TSingleSequenceEditForm::ShowSample);
+    // New colours only need drawing: expanded rows and the editing panel stay as they are.
+    if (change.What & ampliko::chDisplay)
+        for (const auto& editor : ContigEditors)
+            if (editor) editor->RedrawSequences();
 }

@@ -8,6 +8,7 @@
 #include "widgets/NB_TreeView.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -224,6 +225,18 @@ private slots:
         QTest::keyClick(f.SearchEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Project->Sample[2].SSSeq, after);
         QVERIFY2(f.SearchEdit->text().isEmpty(), "the field saw none of these keys");
+        // The field keeps Left and Right for its cursor; the font-size list keeps Up and Down.
+        f.ShowEditorPanel(2);
+        f.SearchEdit->setText("ACGT");
+        f.SearchEdit->setFocus();
+        f.SearchEdit->setCursorPosition(4);
+        QTest::keyClick(f.SearchEdit, Qt::Key_Left);
+        QCOMPARE(f.SearchEdit->cursorPosition(), 3);
+        const int size = f.ComboBox1->currentIndex();
+        f.ComboBox1->setFocus();
+        QTest::keyClick(f.ComboBox1, Qt::Key_Down);
+        QCOMPARE(f.ComboBox1->currentIndex(), size + 1);
+        f.SearchEdit->clear();
 
         // Up and Down move the edited row, also when the sample list has the focus.
         f.ActualBasePos = 5;

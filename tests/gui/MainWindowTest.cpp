@@ -237,6 +237,27 @@ private slots:
         QCOMPARE(p.Sample[0].SSSeq[5], edited);
     }
 
+    // New colours from the configuration redraw an open editor; its expanded rows and the
+    // editing panel stay.
+    void newColoursOnlyRedrawTheEditors() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        p.Contig.resize(1);
+        AddSample(p, "a", 100, 1);
+        AddSample(p, "b", 100, 1);
+        p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
+        w.UpdateNavigator();
+        TContigEditForm* f = w.OpenContigEditForm(0);
+        f->SequenceNBTreeView->Item(0).IsExpanded = true;
+        f->SequenceNBTreeView->UpdateVisibleNodes();
+        const size_t rows = f->SequenceNBTreeView->VisibleNodeIDs().size();
+        f->ActualBasePos = 5;
+        f->ShowEditorPanel(0);
+        p.SetProjectHasBeenChanged({ampliko::chDisplay});
+        QCOMPARE(f->SequenceNBTreeView->VisibleNodeIDs().size(), rows);
+        QVERIFY(f->EditorPanel->isVisible());
+    }
+
     void dissolveRenumbersTheContigsAfter() {
         TForm1 w(Home->path().toStdString());
         TAssemblyProject& p = w.Project();
