@@ -26,8 +26,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -200,7 +202,6 @@ TForm1::~TForm1() {
 // The primer/vector database and the configuration, each on its own, so one failing does not
 // cost the other; what could not be saved, with its file and reason.
 QStringList TForm1::SaveUserFiles() {
-    UserFilesSaved = true;
     QStringList failures;
     auto attempt = [&failures](const QString& what, const std::function<void()>& save) {
         try {
@@ -313,6 +314,7 @@ void TForm1::BuildConsensusEndsMenu(QMenu* menu) {
             if (!ok) return;
         }
         AssemblyProject->ConsensusEnds = ends;
+        SaveUserFilesNow();
     });
 }
 
@@ -426,9 +428,12 @@ void TForm1::StartUpdateCheck(const TUpdateSettings& settings) {
 }
 
 void TForm1::FirstShow(const QStringList& arguments) {
+    // Until the start-up flow has told the project's followers, what it loads counts as unsaved.
+    StartingUp = true;
     if (arguments.isEmpty()) {
         SplashScreen->exec();
     }
+    OfferAutosave();
     // Files named without -f (a file manager's "Open with") are opened as if dropped; the
     // options run as the batch flow.
     QStringList files;
@@ -451,6 +456,7 @@ void TForm1::FirstShow(const QStringList& arguments) {
         ShowError(QString::fromStdString(e.what()));
     }
     AssemblyProject->SetProjectHasBeenChanged();
+    StartingUp = false;
     // After the flow, which trims what it loads: files opened this way are left as they are.
     if (!files.isEmpty()) OpenFiles(files);
 }
@@ -567,8 +573,45 @@ void TForm1::NewProject() {
     ProjectChanged = false;
 }
 
+void TForm1::SaveUserFilesNow() {
+    if (const QStringList failures = SaveUserFiles(); !failures.isEmpty())
+        QMessageBox::warning(this, "Ampliko", "These could not be saved:\n\n" + failures.join("\n"));
+}
+
+QString TForm1::AutosaveFile() const {
+    return QString::fromStdString(AssemblyProject->ApplicationDataPath) + "autosave.ampliko";
+}
+
+void TForm1::EndBySignal() {
+    if ((ProjectChanged || StartingUp) && !AssemblyProject->Sample.empty()) try {
+            AssemblyProject->SaveXMLFile(AutosaveFile().toStdString());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "ampliko: the unsaved project could not be kept: %s\n", e.what());
+        }
+    for (const QString& failure : SaveUserFiles()) std::fprintf(stderr, "ampliko: %s\n", qPrintable(failure));
+    UserFilesSaved = true;
+    // Straight out of every event loop: quit() would close the windows, and closing asks.
+    QCoreApplication::exit(0);
+}
+
+void TForm1::OfferAutosave() {
+    const QString file = AutosaveFile();
+    if (!QFileInfo::exists(file)) return;
+    const QString when = QFileInfo(file).lastModified().toString("yyyy-MM-dd hh:mm");
+    const auto answer = QMessageBox::question(this, "Ampliko",
+                                              "Ampliko was ended on " + when +
+                                                  " before its project was saved. A copy was kept.\n\nOpen that copy now?",
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        OpenFiles({file});
+        ProjectChanged = true; // the copy is not the user's file: saving asks where
+    }
+    QFile::remove(file);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!SettleUnsavedChanges()) return event->ignore();
+    UserFilesSaved = true;
     if (const QStringList failures = SaveUserFiles(); !failures.isEmpty())
         QMessageBox::warning(this, "Ampliko", "These could not be saved:\n\n" + failures.join("\n"));
     event->accept();
@@ -702,6 +745,7 @@ void TForm1::ConfigurationCommand() {
 void TForm1::ConfigurationChanged() {
     // Open editors and viewers draw with the new colours at once.
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chDisplay});
+    SaveUserFilesNow();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -747,6 +791,8 @@ void TForm1::TrimCommand() {
     TTrimForm& form = *TrimForm;
     form.Fill();
     const int result = form.exec();
+    // The dialog edits the primer/vector records, whatever it ends with.
+    SaveUserFilesNow();
     TWorkStatus status(*this, QString("Trimming %1 reads …").arg(AssemblyProject->Sample.size()));
     if (result == TTrimForm::kUntrim) {
         AssemblyProject->UnTrimSequences();

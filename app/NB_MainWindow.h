@@ -46,6 +46,10 @@ public:
 
     // Start-up when the window first shows: settings reset, command line, trimming, assembly.
     void FirstShow(const QStringList& arguments);
+    // The program is asked to end (log-out, kill): nothing is asked, the per-user files are
+    // written and an unsaved project is kept as an autosave copy the next start offers back.
+    void EndBySignal();
+    QString AutosaveFile() const;
     // The update settings of the configuration file (options of one run may override them).
     TUpdateSettings UpdateSettings() const;
     // Asks the update server in the background when one is set and the check is on; a newer
@@ -138,6 +142,10 @@ private:
     void ShowManualWindow(const QString& manual);
     void ShowError(const QString& text);
     QStringList SaveUserFiles();
+    // Writes the per-user files now (they changed); failures are shown.
+    void SaveUserFilesNow();
+    // Offers back a project kept when the program was last ended unasked.
+    void OfferAutosave();
     std::vector<uint32_t> Selected(TNBNodeType type) const;
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
     // Changes not saved yet: asks whether to save them (Yes saves first); false when the user
@@ -153,6 +161,7 @@ private:
     QLineEdit* SearchEdit = nullptr;
     // Set by every rebuild after a change, cleared when the project is saved or cleared.
     bool ProjectChanged = false;
+    bool StartingUp = false;
     QTimer* StatusReadyTimer = nullptr;
     bool UserFilesSaved = false;
     QDialog* ManualWindow = nullptr;

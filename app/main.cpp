@@ -1,5 +1,6 @@
 // The program: the main window, shown after the start-up batch flow.
 #include "app/NB_MainWindow.h"
+#include "app/NB_Signals.h"
 #include "widgets/NB_Fonts.h"
 #include "widgets/NB_Icons.h"
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window->show();
+    EndCleanlyOnSignals(window.get(), [&window] { window->EndBySignal(); });
     TUpdateSettings update = window->UpdateSettings();
     update.Verbose = verbose;
     for (const auto& [option, value] : updateOptions)

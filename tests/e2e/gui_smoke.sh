@@ -14,7 +14,8 @@ home=$(mktemp -d)
 trap 'kill $app $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 sleep 1
 reads="$shared/data/abif/overlap/Achl_ACHLO006-09"
-HOME=$home DISPLAY=$display QT_QPA_PLATFORM=xcb "$program" -f "${reads}_1_F.ab1" -f "${reads}_2_R.ab1" -tqp 20 -a >/dev/null 2>&1 &
+# Leak reports of the display libraries at exit are not ours to mend.
+HOME=$home DISPLAY=$display QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$program" -f "${reads}_1_F.ab1" -f "${reads}_2_R.ab1" -tqp 20 -a >/dev/null 2>&1 &
 app=$!
 for _ in $(seq 1 60); do
     if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Ampliko - Sequence Assembler"'; then
@@ -24,6 +25,17 @@ for _ in $(seq 1 60); do
             DISPLAY=$display import -window root "$screenshot" 2>/dev/null && echo "screenshot: $screenshot"
         fi
         echo "main window shown"
+        # Asked to end as at log-out: it ends at once, asking nothing, with its configuration
+        # written and the unsaved project kept for the next start.
+        kill -TERM "$app"
+        running() { kill -0 "$app" 2>/dev/null && [ "$(ps -o stat= -p "$app" | cut -c1)" != Z ]; }
+        for _ in $(seq 1 40); do running || break; sleep 0.25; done
+        running && { echo "still running after SIGTERM"; exit 1; }
+        wait "$app"; status=$?
+        [ "$status" -eq 0 ] || { echo "ended with status $status after SIGTERM"; exit 1; }
+        [ -f "$home/.config/ampliko/Ampliko Configuration.xml" ] || { echo "no configuration written"; exit 1; }
+        [ -f "$home/.local/share/ampliko/autosave.ampliko" ] || { echo "no autosave copy of the project"; exit 1; }
+        echo "ended cleanly on SIGTERM"
         exit 0
     fi
     sleep 0.5

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -256,6 +258,32 @@ private slots:
         p.SetProjectHasBeenChanged({ampliko::chDisplay});
         QCOMPARE(f->SequenceNBTreeView->VisibleNodeIDs().size(), rows);
         QVERIFY(f->EditorPanel->isVisible());
+    }
+
+    // Ended unasked (log-out): the configuration is written and the unsaved project kept; the
+    // next start offers it back once.
+    void endedBySignalKeepsTheWork() {
+        QString copy;
+        {
+            TForm1 w(Home->path().toStdString());
+            AddSample(w.Project(), "unsaved", 50);
+            w.Project().SetProjectHasBeenChanged({ampliko::chSamples});
+            w.Project().QualityConsensusMargin = 17;
+            w.EndBySignal();
+            copy = w.AutosaveFile();
+            QVERIFY(QFileInfo::exists(copy));
+        }
+        TForm1 again(Home->path().toStdString());
+        QCOMPARE(again.Project().QualityConsensusMargin, 17);
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::Yes)->click();
+        });
+        timer.start(20);
+        again.FirstShow({"-amo", "100"});
+        QCOMPARE(again.Project().Sample.size(), size_t{1});
+        QCOMPARE(again.Project().Sample[0].Name, std::string("unsaved"));
+        QVERIFY(!QFileInfo::exists(copy));
     }
 
     void dissolveRenumbersTheContigsAfter() {
