@@ -583,6 +583,12 @@ QString TForm1::AutosaveFile() const {
 }
 
 void TForm1::EndBySignal() {
+    KeepWorkBeforeEnding();
+    // Straight out of every event loop: quit() would close the windows, and closing asks.
+    QCoreApplication::exit(0);
+}
+
+void TForm1::KeepWorkBeforeEnding() {
     if ((ProjectChanged || StartingUp) && !AssemblyProject->Sample.empty()) try {
             AssemblyProject->SaveXMLFile(AutosaveFile().toStdString());
         } catch (const std::exception& e) {
@@ -590,8 +596,6 @@ void TForm1::EndBySignal() {
         }
     for (const QString& failure : SaveUserFiles()) std::fprintf(stderr, "ampliko: %s\n", qPrintable(failure));
     UserFilesSaved = true;
-    // Straight out of every event loop: quit() would close the windows, and closing asks.
-    QCoreApplication::exit(0);
 }
 
 void TForm1::OfferAutosave() {

@@ -49,6 +49,8 @@ public:
     // The program is asked to end (log-out, kill): nothing is asked, the per-user files are
     // written and an unsaved project is kept as an autosave copy the next start offers back.
     void EndBySignal();
+    // What ending unasked keeps: the per-user files, and the unsaved project as an autosave copy.
+    void KeepWorkBeforeEnding();
     QString AutosaveFile() const;
     // The update settings of the configuration file (options of one run may override them).
     TUpdateSettings UpdateSettings() const;

@@ -269,7 +269,7 @@ private slots:
             AddSample(w.Project(), "unsaved", 50);
             w.Project().SetProjectHasBeenChanged({ampliko::chSamples});
             w.Project().QualityConsensusMargin = 17;
-            w.EndBySignal();
+            w.KeepWorkBeforeEnding(); // what the signal's handler does before it leaves the event loop
             copy = w.AutosaveFile();
             QVERIFY(QFileInfo::exists(copy));
         }
