@@ -101,7 +101,8 @@ void TAssemblyProject::AddChangeAnnotation(int AsID, int APos, int ALength, cons
         if (length <= 0) return;
         s.Annotation.emplace_back();
         it = std::prev(s.Annotation.end());
-    } else if (length == 0) {
+    } else if (length <= 0) {
+        // Nothing clipped any more (a trim that gives bases back): the annotation goes.
         s.Annotation.erase(it);
         return;
     }

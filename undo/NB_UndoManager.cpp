@@ -4,6 +4,7 @@
 #include "core/NB_FileIO.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -189,6 +190,8 @@ void ApplyContigBlock(TAssemblyProject& p, TContig& c, TContigBlock& b) {
     c.Consensus = std::move(b.Contig.Consensus);
     c.Offset = b.Contig.Offset;
     c.SeqID = std::move(b.Contig.SeqID);
+    // Not kept in snapshots: marked as not yet worked out, never left fitting another consensus.
+    c.BaseState.clear();
     for (auto& s : b.Samples) ApplySampleBlock(p.Sample[s.Index], s, p.Host());
 }
 
@@ -196,6 +199,12 @@ bool SamplesExist(const TAssemblyProject& p, const std::vector<TSampleBlock>& bl
     for (const auto& b : blocks)
         if (b.Index >= p.Sample.size()) return false;
     return true;
+}
+
+bool SameReads(TLongWordArray a, TLongWordArray b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
 }
 
 // Sample and contig numbers of a snapshot brought to where they are now; false when one is gone.
@@ -480,6 +489,12 @@ bool TUndoManager::ApplySnapshot(const std::string& file, const UndoItem& item) 
     case TAffectsContig: {
         TContigBlock b = ReadContigBlock(r, set);
         if (!Renumber(b, item) || modID >= p.Contig.size() || !SamplesExist(p, b.Samples)) return refuse();
+        // A contig step never changes which reads the contig holds; where that changed since
+        // (reads joined it in a later assembly), putting the old list back would strand them.
+        if (!SameReads(p.Contig[modID].SeqID, b.Contig.SeqID)) {
+            p.Host().ShowMessage("This step cannot be undone: reads have joined or left the contig since.");
+            return false;
+        }
         ApplyContigBlock(p, p.Contig[modID], b);
         break;
     }
