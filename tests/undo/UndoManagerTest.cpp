@@ -94,7 +94,7 @@ TEST(UndoManager, EveryScopeRestoresWhatItStored) {
     p.Sample[0].RightTrim += 1;
     p.Sample[1].Offset = 9;
     p.Contig[0].Consensus += '\x0f';
-    p.Contig[0].SeqID = {1};
+    p.Contig[0].SeqID = {1, 0}; // re-sorted: the same reads
     ASSERT_TRUE(undo.UnDo());
     EXPECT_EQ(p.Contig[0].Consensus, contig.Consensus);
     EXPECT_EQ(p.Contig[0].SeqID, contig.SeqID);
