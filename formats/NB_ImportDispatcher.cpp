@@ -11,7 +11,6 @@
 #include "formats/NB_IOHandler_SFF.h"
 #include "formats/NB_LineReader.h"
 
-#include <fstream>
 #include <new>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +27,10 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 } // namespace
 
 TFileFormat ampliko::RecognizeFileFormat(const std::string& fileName, std::string_view L) {
-    const std::string name = LowerCaseASCII(fileName);
+    // "reads.fastq.gz" names a FASTQ file: the content tells whether it is compressed.
+    std::string name = LowerCaseASCII(fileName);
+    for (const char* compressed : {".gz", ".bgz", ".bgzf"})
+        if (EndsWith(name, compressed)) name.resize(name.size() - std::string_view(compressed).size());
     if (L == "##solid-gff-version 0.2") return TFileFormat::SolidGFF;
     if (EndsWith(name, ".sam")) return TFileFormat::SAM;
     if (EndsWith(name, "_sequence.txt")) return TFileFormat::IlluminaSequence;
@@ -43,7 +45,7 @@ TFileFormat ampliko::RecognizeFileFormat(const std::string& fileName, std::strin
     if (StartsWith(L, ".scf")) return TFileFormat::SCF;
     if (StartsWith(L, "ABIF")) return TFileFormat::ABIF;
     // Projects are saved as .ampliko; those written before as .xml open too.
-    if (EndsWith(name, ".ampliko") || ExtractFileExt(fileName) == ".xml") return TFileFormat::ProjectXML;
+    if (EndsWith(LowerCaseASCII(fileName), ".ampliko") || ExtractFileExt(fileName) == ".xml") return TFileFormat::ProjectXML;
     if (EndsWith(name, ".txt")) return TFileFormat::PlainText;
     return TFileFormat::Unknown;
 }
@@ -132,11 +134,13 @@ TFileFormat FileFormatOf(const std::string& file) {
 }
 // True when the file holds nothing but white space; reading stops at the first other byte.
 bool FileIsBlank(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+    TTextFile in(file);
     char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const std::string_view chunk(buffer, static_cast<size_t>(in.gcount()));
-        if (chunk.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos) return false;
+    try {
+        for (size_t n; (n = in.Read(buffer, sizeof buffer)) > 0;)
+            if (std::string_view(buffer, n).find_first_not_of(" \t\r\n\f\v") != std::string_view::npos) return false;
+    } catch (const EFileError&) {
+        return false; // damaged: the reader says so
     }
     return true;
 }
@@ -157,7 +161,13 @@ TImportOutcome TAssemblyProject::AddAnyReadableFile(const std::string& AInFile) 
             return TImportOutcome::Unrecognized;
         }
     } catch (const std::bad_alloc&) {
+        Sample.resize(before);
         throw EFileError(AInFile, "there is not enough memory to read it");
+    } catch (const EFileError&) {
+        // A file that cannot be read to its end (cut short, damaged) adds nothing: reads before
+        // the damage would stand as if the file had been whole.
+        Sample.resize(before);
+        throw;
     }
     // A project file may hold no samples; a read file that gives none is worth a word.
     if (Sample.size() == before && format != TFileFormat::ProjectXML) return TImportOutcome::NoReads;

@@ -3,6 +3,8 @@
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 
+#include <htslib/bgzf.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,14 +18,34 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 }
 
-TLineReader::TLineReader(const std::string& path, size_t maxLine)
-    : FilePath(path), Fd(OpenRegularFile(path)), Buf(std::min(kChunk, maxLine + 1)), MaxLine(maxLine) {
-    struct stat st {};
-    if (::fstat(Fd, &st) == 0) Size = static_cast<uint64_t>(st.st_size);
+TTextFile::TTextFile(const std::string& path) : FilePath(path) {
+    const int fd = OpenRegularFile(path);
+    In = bgzf_dopen(fd, "r");
+    if (!In) {
+        ::close(fd);
+        throw EFileError(path, "cannot be read: " + std::string(std::strerror(errno ? errno : EIO)));
+    }
+    IsCompressed = bgzf_compression(In) != 0; // 0: uncompressed, 1: gzip, 2: BGZF
 }
 
-TLineReader::~TLineReader() {
-    if (Fd >= 0) ::close(Fd);
+TTextFile::~TTextFile() {
+    if (In) bgzf_close(In);
+}
+
+size_t TTextFile::Read(char* data, size_t size) {
+    const ssize_t n = bgzf_read(In, data, size);
+    if (n < 0)
+        throw EFileError(FilePath, IsCompressed ? "the compressed data is damaged or cut short near byte " +
+                                                      std::to_string(static_cast<uint64_t>(bgzf_tell(In)) >> 16) +
+                                                      " (the file may still be being copied)"
+                                                : std::string("cannot be read: ") + std::strerror(errno ? errno : EIO));
+    return static_cast<size_t>(n);
+}
+
+TLineReader::TLineReader(const std::string& path, size_t maxLine)
+    : FilePath(path), In(path), Buf(std::min(kChunk, maxLine + 1)), MaxLine(maxLine) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) Size = static_cast<uint64_t>(st.st_size);
 }
 
 // Moves the unread rest to the front, grows the buffer when a line fills it, reads more.
@@ -42,17 +64,13 @@ bool TLineReader::Fill() {
                                            ": this is not a text file of reads");
         Buf.resize(std::min(Buf.size() * 2, MaxLine + 1));
     }
-    for (;;) {
-        ssize_t n = ::read(Fd, Buf.data() + End, Buf.size() - End);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EFileError(FilePath, std::strerror(errno));
-        if (n == 0) {
-            AtEof = true;
-            return false;
-        }
-        End += static_cast<size_t>(n);
-        return true;
+    const size_t n = In.Read(Buf.data() + End, Buf.size() - End);
+    if (n == 0) {
+        AtEof = true;
+        return false;
     }
+    End += n;
+    return true;
 }
 
 bool TLineReader::Next(std::string_view& line) {
@@ -98,17 +116,21 @@ bool TLineReader::Next(std::string_view& line) {
 
 std::vector<std::string> ampliko::LeadingLines(const std::string& path, size_t count) {
     constexpr size_t kLineLimit = 4096, kScanLimit = 1 << 20;
-    const int fd = OpenRegularFile(path);
+    TTextFile in(path);
     std::vector<std::string> lines;
     std::string line;
     bool cut = false; // the rest of an over-long line is skipped
     char buf[4096];
     for (size_t scanned = 0; lines.size() < count && scanned < kScanLimit;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        scanned += static_cast<size_t>(n);
-        for (ssize_t k = 0; k < n && lines.size() < count; ++k) {
+        size_t n = 0;
+        try {
+            n = in.Read(buf, sizeof buf);
+        } catch (const EFileError&) {
+            break; // recognising needs only the first lines; the reader itself names the damage
+        }
+        if (n == 0) break;
+        scanned += n;
+        for (size_t k = 0; k < n && lines.size() < count; ++k) {
             const char c = buf[k];
             if (c == '\n' || c == '\r') {
                 if (!line.empty()) lines.push_back(std::move(line));
@@ -124,7 +146,6 @@ std::vector<std::string> ampliko::LeadingLines(const std::string& path, size_t c
         }
     }
     if (!line.empty() && lines.size() < count) lines.push_back(std::move(line));
-    ::close(fd);
     return lines;
 }
 

@@ -6,16 +6,39 @@
 #include <string_view>
 #include <vector>
 
+struct BGZF;
+
+namespace ampliko {
+// The bytes of a regular file, uncompressed on the way where it is gzip or BGZF compressed
+// (recognised by its first bytes, whatever its name). A damaged or cut-short stream ends the
+// read with an EFileError that names the file and the place.
+class TTextFile {
+public:
+    explicit TTextFile(const std::string& path); // throws EFileError
+    ~TTextFile();
+    TTextFile(const TTextFile&) = delete;
+    TTextFile& operator=(const TTextFile&) = delete;
+    // Up to `size` bytes; 0 at the end.
+    size_t Read(char* data, size_t size);
+    bool Compressed() const { return IsCompressed; }
+
+private:
+    std::string FilePath;
+    BGZF* In = nullptr;
+    bool IsCompressed = false;
+};
+} // namespace ampliko
+
 // Reads a file line by line through a large buffer. A line ends at CR, LF or CR LF; the last
 // line needs no line end. Each line is handed out as a view into the buffer, valid until the
-// next call, so no line is copied on its way to the reader. Only regular files are read, and a
-// line longer than `maxLine` bytes (no text file of reads has one) ends the read with an
-// EFileError, so a file without line ends cannot take all memory.
+// next call, so no line is copied on its way to the reader. Only regular files are read,
+// compressed ones uncompressed on the way, and a line longer than `maxLine` bytes (no text file
+// of reads has one) ends the read with an EFileError, so a file without line ends cannot take
+// all memory.
 class TLineReader {
 public:
     static constexpr size_t kMaxLine = size_t{256} << 20;
     explicit TLineReader(const std::string& path, size_t maxLine = kMaxLine); // throws EFileError
-    ~TLineReader();
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
 
@@ -28,7 +51,7 @@ private:
     bool Fill();
 
     std::string FilePath;
-    int Fd = -1;
+    ampliko::TTextFile In;
     std::vector<char> Buf;
     size_t Start = 0;
     size_t End = 0;
@@ -40,7 +63,7 @@ private:
 
 namespace ampliko {
 // The first `count` lines that are not empty, at most 4096 bytes of each (binary files: the
-// bytes before the first CR or LF), from the first megabyte of the file.
+// bytes before the first CR or LF), from the first megabyte of the file (uncompressed).
 std::vector<std::string> LeadingLines(const std::string& path, size_t count);
 // The first line that is not empty, as above; empty when the file has none.
 std::string FirstNonEmptyLine(const std::string& path);

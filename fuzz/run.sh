@@ -39,7 +39,12 @@ for target in "${targets[@]}"; do
             seed_with_prefix "$corpus" 5 "$shared"/data/solid/*.csfasta
             seed_with_prefix "$corpus" 6 "$shared"/data/genbank/*
             seed_with_prefix "$corpus" 7 "$shared"/data/embl/*
-            seed_with_prefix "$corpus" 9 "$shared"/data/solid/*.gff* ;;
+            seed_with_prefix "$corpus" 9 "$shared"/data/solid/*.gff*
+            # Compressed copies: the readers take gzip and BGZF by their first bytes.
+            for f in "$shared"/data/fastq/tricky.fastq "$shared"/data/fasta/E3MFGYR02_random_10_reads.fasta; do
+                { printf '\x01'; gzip -c "$f"; } >"$corpus/$(basename "$f").gz"
+                { printf '\x00'; bgzip -c "$f" 2>/dev/null || gzip -c "$f"; } >"$corpus/$(basename "$f").bgz"
+            done ;;
         project)
             # A small saved project of real reads as the seed.
             cli=build/fuzz/cli/ampliko-cli
