@@ -6,6 +6,7 @@
 #include "app/NB_SmallDialogs.h"
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
+#include "assembly/NB_BamExport.h"
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ConsensusExport.h"
 #include "assembly/NB_ProjectCommands.h"
@@ -19,6 +20,7 @@
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
 #include "formats/NB_Paste.h"
+#include "formats/NB_TextOutput.h"
 #include "undo/NB_UndoManager.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
@@ -270,6 +272,10 @@ void TForm1::BuildMenus() {
     ExportConsensusFastqAction = exportMenu->addAction("Consensus (FASTQ)", this, [this] {
         const QString file = AskSaveFile("Save FASTQ", "FASTQ Files (*.fastq *.fq)", "fastq", QString());
         if (!file.isEmpty()) ExportConsensusFASTQ(file);
+    });
+    ExportBamAction = exportMenu->addAction("Contigs as BAM (reads aligned to the consensus)", this, [this] {
+        const QString file = AskSaveFile("Save BAM", "BAM Files (*.bam)", "bam", QString());
+        if (!file.isEmpty()) ExportContigsAsBAM(file);
     });
     ExportSequencesAction = exportMenu->addAction("Sequences", this, [this] {
         const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
@@ -673,6 +679,8 @@ void TForm1::UpdateExportMenu() {
     ExportConsensusAction->setText(contigs == 0 ? "Consensus sequences [no contig selected!]"
                                                 : "Consensus sequences from " + QString::number(contigs) + " contig(s)");
     ExportConsensusFastqAction->setEnabled(contigs > 0);
+    // The BAM file holds every contig of the project.
+    ExportBamAction->setEnabled(!AssemblyProject->Contig.empty());
     ExportSequencesAction->setEnabled(samples > 0);
     ExportSequencesAction->setText(samples == 0 ? "Sequences [no sample selected!]"
                                                 : "Sequences from " + QString::number(samples) + " sample(s)|trimmed|de-gapped");
@@ -685,20 +693,30 @@ std::vector<uint32_t> TForm1::Selected(TNBNodeType type) const {
 
 void TForm1::ExportConsensusFASTQ(const QString& file) {
     try {
-        WriteFileAtomically(file.toStdString(), FASTQConsensusText(*AssemblyProject, Selected(TNBNodeType::TContigNode)));
+        WriteExportFile(file.toStdString(), FASTQConsensusText(*AssemblyProject, Selected(TNBNodeType::TContigNode)));
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }
     ShowStatusBriefly("Exported to " + file);
 }
 
+void TForm1::ExportContigsAsBAM(const QString& file) {
+    try {
+        TBusyCursor busy;
+        ExportBAM(*AssemblyProject, file.toStdString());
+    } catch (const std::exception& e) {
+        return ShowError(QString::fromStdString(e.what()));
+    }
+    ShowStatusBriefly("Exported to " + file + " (with its index and " +
+                      QString::fromStdString(ConsensusFileBesideBAM(file.toStdString())) + ")");
+}
+
 void TForm1::ExportFASTA(bool consensus, const QString& file) {
     const std::vector<uint32_t> contigs = consensus ? Selected(TNBNodeType::TContigNode) : std::vector<uint32_t>{};
     const std::vector<uint32_t> samples = consensus ? std::vector<uint32_t>{} : Selected(TNBNodeType::TSampleNode);
     try {
-        WriteFileAtomically(file.toStdString(),
-                            FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs, samples, true, true,
-                                            ConsensusClearSpans(*AssemblyProject, contigs)));
+        WriteExportFile(file.toStdString(), FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs, samples,
+                                                            true, true, ConsensusClearSpans(*AssemblyProject, contigs)));
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }

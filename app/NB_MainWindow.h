@@ -65,6 +65,7 @@ public:
     void OpenFiles(const QStringList& files);
     void ExportFASTA(bool consensus, const QString& file);
     void ExportConsensusFASTQ(const QString& file);
+    void ExportContigsAsBAM(const QString& file);
     void UpdateExportMenu();
     void UpdatePasteMenu();
     void DeleteSelectedSamples();
@@ -103,6 +104,7 @@ public:
     QAction* ExportConsensusAction = nullptr;
     QAction* ExportSequencesAction = nullptr;
     QAction* ExportConsensusFastqAction = nullptr;
+    QAction* ExportBamAction = nullptr;
     QAction* PasteAction = nullptr;
     QMenu* SelectionMenu = nullptr;
     TNBCustomHTMLHint* RichHints = nullptr;

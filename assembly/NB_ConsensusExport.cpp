@@ -7,6 +7,7 @@
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "formats/NB_IOHandler_FASTA.h"
+#include "formats/NB_TextOutput.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ std::string ampliko::FASTQConsensusText(const TAssemblyProject& p, const std::ve
 void TAssemblyProject::ExportConsensusFASTQFile(const std::string& AOutFile) const {
     std::vector<uint32_t> all(Contig.size());
     for (uint32_t c = 0; c < all.size(); ++c) all[c] = c;
-    WriteFileAtomically(AOutFile, FASTQConsensusText(*this, all));
+    WriteExportFile(AOutFile, FASTQConsensusText(*this, all));
 }
 
 void TAssemblyProject::ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences, bool RemoveTrimEnds,
@@ -54,6 +55,6 @@ void TAssemblyProject::ExportFASTAFile(const std::string& AOutFile, bool ExportC
         for (uint32_t s = 0; s < Sample.size(); ++s)
             if (!SelectedOnly || Sample[s].IsSelected) samples.push_back(s);
     }
-    WriteFileAtomically(
+    WriteExportFile(
         AOutFile, FASTAExportText(Sample, Contig, contigs, samples, RemoveTrimEnds, Degag, ConsensusClearSpans(*this, contigs)));
 }

@@ -1,6 +1,7 @@
 // ampliko-cli: the batch front end of the engine. It takes the program's own command-line
 // options with the same processing rules, plus long options of its own (taken out first).
 
+#include "assembly/NB_BamExport.h"
 #include "assembly/NB_Specimens.h"
 #include "cli/NB_CliHost.h"
 #include "cli/NB_Summary.h"
@@ -52,6 +53,9 @@ Batch options:
   --fasta FILE                     write all samples in alignment layout
   --export-consensus FILE          write the consensus of every contig as FASTA
   --export-reads FILE              write every read's clear range as FASTA
+                                   (the export files are gzip compressed when FILE ends in .gz)
+  --bam FILE                       write the reads aligned to their contigs' consensus as a
+                                   sorted, indexed BAM file, the consensus FASTA beside it
   --summary                        print a JSON summary of the project
   --report                         print the project comments when done
   --find-vectors                   print motifs that many unrelated reads share (putative
@@ -94,7 +98,7 @@ struct TCliOptions {
     bool Demo = false, Summary = false, Report = false, FullSearch = false, Threaded = false;
     bool FindVectors = false;
     bool Quiet = false, Verbose = false;
-    std::optional<std::string> Save, Fasta, ExportConsensus, ExportConsensusFastq, ExportReads, DataDir;
+    std::optional<std::string> Save, Fasta, ExportConsensus, ExportConsensusFastq, ExportReads, DataDir, Bam;
     std::optional<std::string> QualityScoreClipping;
     std::optional<std::string> QualityScoreType;
     std::optional<int32_t> Consensus;
@@ -167,6 +171,8 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.ExportConsensusFastq = value();
         else if (a == "--export-reads")
             o.ExportReads = value();
+        else if (a == "--bam")
+            o.Bam = value();
         else if (a == "--data-dir")
             o.DataDir = value();
         else if (a == "--quality-score-clipping")
@@ -252,6 +258,7 @@ void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     if (o.ExportConsensus) p.ExportFASTAFile(*o.ExportConsensus, true, true, true, false);
     if (o.ExportConsensusFastq) p.ExportConsensusFASTQFile(*o.ExportConsensusFastq);
     if (o.ExportReads) p.ExportFASTAFile(*o.ExportReads, false, true, true, false);
+    if (o.Bam) ExportBAM(p, *o.Bam);
     if (o.SpecimenTable) WriteFileAtomically(*o.SpecimenTable, SpecimenTableText(p.SpecimenResults, '\t'));
     if (o.Summary) std::cout << ProjectSummaryJSON(p);
     if (o.Report) std::cout << p.ProjectComments << "\n";

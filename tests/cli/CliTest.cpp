@@ -1,3 +1,5 @@
+#include "core/NB_Project.h"
+#include "formats/NB_LineReader.h"
 #include "support/TestSupport.h"
 
 #include <array>
@@ -224,4 +226,27 @@ TEST(Cli, SavedProjectOpensAgain) {
     // Same samples and contigs; only the selection of unassembled samples may differ.
     EXPECT_EQ(Count(again.Out, "\"contig_id\":"), 9u);
     EXPECT_EQ(again.Out.substr(again.Out.find("\"contigs\"")), r.Out.substr(r.Out.find("\"contigs\"")));
+}
+
+// Export files ending in .gz are gzip compressed, with the same text inside; --bam writes the
+// BAM file, its index and the consensus beside it.
+TEST(Cli, CompressedExportsAndBAM) {
+    TTempDir dir;
+    ASSERT_EQ(RunCli({"--demo", "-a", "--export-consensus", dir.File("c.fa")}, dir).Status, 0);
+    const TRun r = RunCli({"--demo", "-a", "--export-consensus", dir.File("c.fa.gz"), "--export-reads", dir.File("r.fa.gz"),
+                           "--bam", dir.File("c.bam")},
+                          dir);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::string plain = testsupport::ReadFile(dir.File("c.fa"));
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(testsupport::ReadFile(dir.File("c.fa.gz")).substr(0, 2), std::string("\x1f\x8b", 2));
+    ampliko::TTextFile packed(dir.File("c.fa.gz"));
+    std::string unpacked(plain.size() + 1, '\0');
+    unpacked.resize(packed.Read(unpacked.data(), unpacked.size()));
+    EXPECT_EQ(unpacked, plain);
+    TAssemblyProject back(nullptr, dir.File("data"));
+    back.AddAnyReadableFile(dir.File("r.fa.gz"));
+    EXPECT_FALSE(back.Sample.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.File("c.bam.bai")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("c.fasta")));
 }
