@@ -132,6 +132,28 @@ TFileFormat FileFormatOf(const std::string& file) {
         if (line.starts_with("LOCUS") || line.starts_with("ID   ")) return RecognizeFileFormat(file, line);
     return format;
 }
+// gzip and BGZF are read as they are; other compressions are named, not taken for text.
+void RefuseUnreadableCompression(const std::string& file) {
+    std::string head(6, '\0');
+    const int fd = OpenRegularFile(file);
+    const ssize_t n = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    struct TKind {
+        std::string_view Magic, Name, Tool;
+    };
+    for (const TKind& k : {TKind{"BZh", "bzip2", "bunzip2"},
+                           TKind{std::string_view("\xfd"
+                                                  "7zXZ\0",
+                                                  6),
+                                 "xz", "unxz"},
+                           TKind{"\x28\xb5\x2f\xfd", "Zstandard", "unzstd"}})
+        if (head.starts_with(k.Magic))
+            throw EFileError(file, "is compressed with " + std::string(k.Name) +
+                                       ", which Ampliko does not read: unpack it with " + std::string(k.Tool) +
+                                       " first, or compress it with gzip");
+}
+
 // True when the file holds nothing but white space; reading stops at the first other byte.
 bool FileIsBlank(const std::string& file) {
     TTextFile in(file);
@@ -150,6 +172,7 @@ TImportOutcome TAssemblyProject::AddAnyReadableFile(const std::string& AInFile) 
     if (AInFile.empty() || !PathExists(AInFile)) return TImportOutcome::Missing;
     // Folders, devices and pipes are refused before anything tries to read them.
     ::close(OpenRegularFile(AInFile));
+    RefuseUnreadableCompression(AInFile);
     // An empty (or blank) file is recognised by nothing, but what it lacks is reads.
     if (FileIsBlank(AInFile)) return TImportOutcome::NoReads;
     TValidateTrimsOnExit validate{*this};

@@ -137,6 +137,7 @@ TEST(BamExport, SamtoolsAgreesWithTheProject) {
     ExportBAM(p, bam);
     const std::string name = ReferenceNames(p)[0];
     EXPECT_EQ(Output("samtools view -c '" + bam + "' '" + name + "'"), "2\n");
+    EXPECT_EQ(Output("samtools view -H '" + bam + "' | grep -c '^@SQ'"), "1\n");
     // Depth at reference positions: reads whose clear range holds a base in that column.
     const TContig& c = p.Contig[0];
     for (int64_t wanted : {20, 300, 600}) {

@@ -83,3 +83,22 @@ TEST(CompressedInput, ACutShortStreamIsNamedAndAddsNothing) {
         EXPECT_TRUE(p.Sample.empty());
     }
 }
+
+// Compressions the readers do not take are named with what to do, never read as text.
+TEST(CompressedInput, OtherCompressionsAreNamed) {
+    TTempDir dir;
+    TAssemblyProject p(nullptr, dir.File("data"));
+    for (const auto& [bytes, name] : {std::pair<std::string, std::string>{"BZh91AY&SY", "bzip2"},
+                                      {std::string("\xfd"
+                                                   "7zXZ\0\0\x04",
+                                                   8),
+                                       "xz"},
+                                      {std::string("\x28\xb5\x2f\xfd\x24\x00", 6), "Zstandard"}}) {
+        try {
+            p.AddAnyReadableFile(dir.Write("reads.fastq.x", bytes));
+            ADD_FAILURE() << name;
+        } catch (const EFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("is compressed with " + name), std::string::npos) << e.what();
+        }
+    }
+}
