@@ -75,10 +75,31 @@ std::string TemporaryBeside(const std::string& file) {
     return file + ".ampliko-save-" + std::to_string(::getpid());
 }
 
+// A read group per source file, and per well where the read's name carries one.
 std::string ReadGroupOf(const TSample& s) {
-    return SamName(s.SrcFile.empty() ? std::string("pasted") : ExtractFileName(s.SrcFile), "rg_");
+    const std::string file = s.SrcFile.empty() ? std::string("pasted") : ExtractFileName(s.SrcFile);
+    const std::string well = WellOfName(s.Name);
+    return SamName(well.empty() ? file : file + ":" + well, "rg_");
 }
 } // namespace
+
+std::string ampliko::WellOfName(std::string_view name) {
+    auto separator = [](char c) { return c == '_' || c == '-' || c == '.' || c == ' '; };
+    for (size_t start = 0; start < name.size();) {
+        size_t end = start;
+        while (end < name.size() && !separator(name[end])) ++end;
+        const std::string_view token = name.substr(start, end - start);
+        if (token.size() >= 2 && token.size() <= 3) {
+            const char row = static_cast<char>(token[0] & ~0x20); // upper case
+            const bool digits = std::all_of(token.begin() + 1, token.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const int column = digits ? std::stoi(std::string(token.substr(1))) : 0;
+            if (row >= 'A' && row <= 'P' && column >= 1 && column <= 24)
+                return std::string(1, row) + (column < 10 ? "0" : "") + std::to_string(column);
+        }
+        start = end + 1;
+    }
+    return {};
+}
 
 std::string ampliko::ReferenceOfContig(const TContig& contig) {
     std::string letters;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,12 +30,16 @@ std::string ReferenceOfContig(const TContig& contig);
 // for a base in a gap column of the consensus, D for a gap in the read), the trimmed ends as
 // soft clips.
 std::vector<TAlignedRead> AlignedReadsOfContig(const TAssemblyProject& p, int contig);
+// The well of a plate a read's name carries (A01 ... P24, also written A1), as row letter and
+// two digits; empty when the name holds none. A well stands on its own between separators
+// (_ - . space) or at either end of the name.
+std::string WellOfName(std::string_view name);
 // Reference names as BAM allows them (no white space, unique): one per contig.
 std::vector<std::string> ReferenceNames(const TAssemblyProject& p);
 
 // Writes every contig's reads as a coordinate-sorted BAM file with its index (FILE.bai) and the
 // consensus sequences as FASTA beside it (FILE without .bam, with .fasta), one read group per
-// source file; reads in no contig follow, unmapped. Files appear whole or not at all. Throws
+// source file and well; reads in no contig follow, unmapped. Files appear whole or not at all. Throws
 // EFileError naming the file.
 void ExportBAM(const TAssemblyProject& p, const std::string& file);
 // The name of the consensus FASTA written beside a BAM file.

@@ -156,3 +156,13 @@ TEST(BamExport, SamtoolsAgreesWithTheProject) {
                   name + "\t" + std::to_string(wanted) + "\t" + std::to_string(depth) + "\n");
     }
 }
+
+TEST(BamExport, WellsInReadNames) {
+    const struct {
+        const char* name;
+        const char* well;
+    } cases[] = {
+        {"plate3_A01_F", "A01"}, {"P24-rev", "P24"}, {"x.h7.ab1", "H07"},          {"B12", "B12"}, {"Q01_F", ""},
+        {"A25_F", ""},           {"A00_F", ""},      {"Achl_ACHLO006-09_1_F", ""}, {"CA01_F", ""}, {"plate 1 C3 fwd", "C03"}};
+    for (const auto& c : cases) EXPECT_EQ(WellOfName(c.name), c.well) << c.name;
+}
