@@ -27,7 +27,6 @@ std::pair<TSpan, TSpan> FacingSpans(const std::vector<TSequenceDiagonal>& blocks
 enum class TJoinRefusal { None, NoAlignment, LowIdentity };
 
 // How an import ended: read, no such file, no reader takes it, or read but without a single read.
-
 enum class TImportOutcome { Read, Missing, Unrecognized, NoReads };
 inline constexpr const char* kNoReadsMessage = "the file holds no reads";
 namespace ampliko {
