@@ -1,5 +1,6 @@
 #include "editors/NB_ContigEditForm.h"
 
+#include "assembly/NB_Consensus.h"
 #include "assembly/NB_ContigEditing.h"
 
 #include "core/NB_SeqUtils.h"
@@ -429,7 +430,10 @@ QWidget* TContigEditForm::BuildRightPanel() {
     ConsensusImage = new TPaintArea;
     ConsensusImage->setFixedHeight(kConsensusHeight);
     ConsensusImage->setToolTip("<b>Consensus sequence</b><br>Shows the consensus sequence.");
-    ConsensusImage->OnPaint = [this](QPainter& p) { DrawConsensus(p, ConsensusImage->rect(), Contig(), RowView()); };
+    ConsensusImage->OnPaint = [this](QPainter& p) {
+        DrawConsensus(p, ConsensusImage->rect(), Contig(), RowView(),
+                      ConsensusClearSpan(MyAssemblyProject, contigID, MyAssemblyProject.ConsensusEnds));
+    };
     ConsensusImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Consensus); };
     ConsensusQualityImage = new TPaintArea;
     ConsensusQualityImage->setFixedHeight(kConsensusQualityHeight);

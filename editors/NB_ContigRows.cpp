@@ -262,7 +262,7 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
     p.drawText(x - v.Xtick / 4, metrics.ascent(), label);
 }
 
-void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v) {
+void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v, const TSpan& kept) {
     TRowCanvas c(target, row, v);
     c.CursorBox(colours::Yellow);
     const TRowSpan span = SpanOf(v, contig.Offset, static_cast<long long>(contig.Consensus.size()));
@@ -284,6 +284,16 @@ void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, co
         if (!(state & bsEdited) && (state & bsConflict)) letter = letter.toLower();
         c.Letter(letter, c.X(p + contig.Offset), y, BaseColor(v.Palette, code));
     }
+    // Ends the consensus-ends choice leaves out of exports lie under the veil of trimmed bases.
+    const long long n = static_cast<long long>(contig.Consensus.size());
+    auto veil = [&](long long from, long long to) { // consensus positions, inclusive
+        if (from > to) return;
+        const int x1 = c.X(from + contig.Offset) - v.Xtick / 2, x2 = c.X(to + contig.Offset) + v.Xtick / 2;
+        c.P.fillRect(QRect(QPoint(std::max(x1, 0), 0), QPoint(std::min(x2, c.W()) - 1, c.H() - 1)), colours::TrimmedVeil);
+    };
+    if (kept.Last < kept.First) return veil(1, n);
+    veil(1, std::min<long long>(kept.First - 1, n));
+    if (kept.Last < n) veil(std::max<long long>(kept.Last + 1, 1), n);
 }
 
 void DrawSampleRow(QPainter& target, const QRect& row, const TSample& s, const TContig& contig, const TRowView& v) {

@@ -40,7 +40,8 @@ QChar CodeLetter(int code);
 // Each routine draws one row across the full width of `row` on the target, composed off-screen
 // and copied in one go. Drawing never changes the project.
 void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v);
-void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v);
+// The consensus row; positions outside `kept` (the part exports write) are veiled.
+void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v, const TSpan& kept = {});
 void DrawSampleRow(QPainter& target, const QRect& row, const TSample& sample, const TContig& contig, const TRowView& v);
 void DrawQualityRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
 // The consensus positions a row considers (first > last when none is in view).

@@ -238,6 +238,11 @@ private slots:
         QImage scale = Row([&](QPainter& p, QRect r) { DrawScale(p, r, contig, View(5)); });
         QImage consensus = Row([&](QPainter& p, QRect r) { DrawConsensus(p, r, contig, View(5)); });
         QCOMPARE(consensus.pixelColor(kW / 2 - 5, 1), QColor(0xFF, 0xFF, 0x00));
+        // Ends left out of exports by the consensus-ends choice are veiled; the rest is as drawn.
+        const QImage ends = Row([&](QPainter& p, QRect r) { DrawConsensus(p, r, contig, View(5), TSpan{3, 10}); });
+        const int column1 = kW / 2 - 4 * 12, column8 = kW / 2 + 3 * 12;
+        QVERIFY(ends.pixelColor(column1, 1).lightness() > consensus.pixelColor(column1, 1).lightness());
+        QCOMPARE(ends.pixelColor(column8, 1), consensus.pixelColor(column8, 1));
         QImage beyond = Row([&](QPainter& p, QRect r) { DrawConsensus(p, r, contig, View(80)); });
         bool grey = false;
         for (int x = 0; x < 40; ++x)
