@@ -321,6 +321,7 @@ void TForm1::BuildConsensusEndsMenu(QMenu* menu) {
         }
         AssemblyProject->ConsensusEnds = ends;
         SaveUserFilesNow();
+        AssemblyProject->SetProjectHasBeenChanged({ampliko::chDisplay}); // open editors show the new ends
     });
 }
 
