@@ -13,25 +13,25 @@ QColor ampliko::BaseColor(const TBaseColorTable& palette, int code) {
 
 void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const std::vector<QColor>& colours, int highIndex) {
     if (highIndex < 1 || static_cast<int>(colours.size()) <= highIndex) throw EGradientColors();
-    canvas.save();
     const int N = highIndex;
     const int L = horizontal ? rect.width() : rect.height();
     const int seg = static_cast<int>(std::nearbyint(static_cast<double>(L) / N));
+    // One-pixel strips filled rather than lines stroked: the same pixels at a fraction of the
+    // cost, which every row of the editors pays on every paint.
     for (int k = 0; k < N; ++k) {
         const int len = k == N - 1 ? L - k * seg - 1 : seg;
         const QColor& from = colours[static_cast<size_t>(k)];
         const QColor& to = colours[static_cast<size_t>(k) + 1];
         for (int t = 0; t <= len; ++t) {
             auto mix = [&](int a, int b) { return len > 0 ? static_cast<int>(a + (b - a) * static_cast<double>(t) / len) : a; };
-            canvas.setPen(QPen(QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())), 1));
+            const QColor colour(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
             const int offset = k * seg + t;
             if (horizontal)
-                canvas.drawLine(rect.left() + offset, rect.top(), rect.left() + offset, rect.bottom());
+                canvas.fillRect(QRect(rect.left() + offset, rect.top(), 1, rect.height()), colour);
             else
-                canvas.drawLine(rect.left(), rect.top() + offset, rect.right(), rect.top() + offset);
+                canvas.fillRect(QRect(rect.left(), rect.top() + offset, rect.width(), 1), colour);
         }
     }
-    canvas.restore();
 }
 
 void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill, const QColor& line) {

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <cmath>
+
 using namespace ampliko;
 
 class GraphicsTest : public QObject {
@@ -40,6 +42,53 @@ private slots:
         QCOMPARE(image.pixelColor(0, 10), QColor(255, 255, 255));
         QCOMPARE(image.pixelColor(99, 10), QColor(0xE3, 0xE0, 0xD9));
         QVERIFY(image.pixelColor(50, 10).red() < 255 && image.pixelColor(50, 10).red() > 0xE3);
+    }
+
+    // The picture is the one of lines stroked one pixel apart, pixel for pixel, in either
+    // direction and with several colour segments; at scale 1.5 it covers its rectangle whole.
+    void gradientPixelsAsStrokedLines() {
+        const std::vector<QColor> colours{QColor(10, 200, 30), QColor(250, 5, 90), QColor(0, 0, 0), QColor(255, 255, 255)};
+        for (bool horizontal : {true, false})
+            for (int high : {1, 3})
+                for (qreal scale : {1.0, 1.5}) {
+                    const QRect rect(3, 2, 97, 41);
+                    QImage filled(120, 60, QImage::Format_RGB32), stroked = filled.copy();
+                    filled.fill(Qt::red);
+                    stroked.fill(Qt::red);
+                    {
+                        QPainter p(&filled);
+                        p.scale(scale, scale);
+                        DrawGradient(p, rect, horizontal, colours, high);
+                    }
+                    QPainter p(&stroked);
+                    p.scale(scale, scale);
+                    const int L = horizontal ? rect.width() : rect.height();
+                    const int seg = static_cast<int>(std::nearbyint(static_cast<double>(L) / high));
+                    for (int k = 0; k < high; ++k) {
+                        const int len = k == high - 1 ? L - k * seg - 1 : seg;
+                        for (int t = 0; t <= len; ++t) {
+                            auto mix = [&](int a, int b) {
+                                return len > 0 ? static_cast<int>(a + (b - a) * static_cast<double>(t) / len) : a;
+                            };
+                            const QColor& a = colours[static_cast<size_t>(k)];
+                            const QColor& b = colours[static_cast<size_t>(k) + 1];
+                            p.setPen(QPen(QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue())), 1));
+                            const int o = k * seg + t;
+                            if (horizontal)
+                                p.drawLine(rect.left() + o, rect.top(), rect.left() + o, rect.bottom());
+                            else
+                                p.drawLine(rect.left(), rect.top() + o, rect.right(), rect.top() + o);
+                        }
+                    }
+                    p.end();
+                    if (scale == 1.0) {
+                        QCOMPARE(filled, stroked);
+                    } else {
+                        // Scaled, strips meet without the gaps and overlaps of wide lines.
+                        for (int y = 4; y < filled.height(); ++y)
+                            for (int x = 5; x < filled.width(); ++x) QVERIFY(filled.pixelColor(x, y) != QColor(Qt::red));
+                    }
+                }
     }
 
     void shapes() {
