@@ -156,14 +156,11 @@ void RefuseUnreadableCompression(const std::string& file) {
 
 // True when the file holds nothing but white space; reading stops at the first other byte.
 bool FileIsBlank(const std::string& file) {
+    // A compressed file damaged from its start says so here, before anything tries to recognise it.
     TTextFile in(file);
     char buffer[4096];
-    try {
-        for (size_t n; (n = in.Read(buffer, sizeof buffer)) > 0;)
-            if (std::string_view(buffer, n).find_first_not_of(" \t\r\n\f\v") != std::string_view::npos) return false;
-    } catch (const EFileError&) {
-        return false; // damaged: the reader says so
-    }
+    for (size_t n; (n = in.Read(buffer, sizeof buffer)) > 0;)
+        if (std::string_view(buffer, n).find_first_not_of(" \t\r\n\f\v") != std::string_view::npos) return false;
     return true;
 }
 } // namespace

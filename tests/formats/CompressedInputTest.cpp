@@ -70,17 +70,20 @@ TEST(CompressedInput, ACutShortStreamIsNamedAndAddsNothing) {
         const std::string whole = dir.File("whole.fastq.gz");
         WriteCompressed(whole, text, bgzf);
         const std::string bytes = testsupport::ReadFile(whole);
-        const std::string cut = dir.Write("cut.fastq.gz", bytes.substr(0, bytes.size() / 2));
-        TAssemblyProject p(nullptr, dir.File("data"));
-        try {
-            p.AddAnyReadableFile(cut);
-            ADD_FAILURE() << "a cut-short stream was read as whole";
-        } catch (const EFileError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find("cut.fastq.gz"), std::string::npos) << message;
-            EXPECT_NE(message.find("damaged or cut short near byte"), std::string::npos) << message;
+        // Cut in its middle, and within its first block.
+        for (size_t keep : {bytes.size() / 2, size_t{40}}) {
+            const std::string cut = dir.Write("cut.fastq.gz", bytes.substr(0, keep));
+            TAssemblyProject p(nullptr, dir.File("data"));
+            try {
+                p.AddAnyReadableFile(cut);
+                ADD_FAILURE() << "a cut-short stream was read as whole";
+            } catch (const EFileError& e) {
+                const std::string message = e.what();
+                EXPECT_NE(message.find("cut.fastq.gz"), std::string::npos) << message;
+                EXPECT_NE(message.find("damaged or cut short near byte"), std::string::npos) << message;
+            }
+            EXPECT_TRUE(p.Sample.empty());
         }
-        EXPECT_TRUE(p.Sample.empty());
     }
 }
 
