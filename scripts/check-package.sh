@@ -46,7 +46,13 @@ if [ "${AMPLIKO_CHECK_INSTALL:-0}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y "./$deb"
     ampliko-cli --version >/dev/null || fail "installed ampliko-cli does not run"
     [ -f /usr/share/man/man1/ampliko-cli.1.gz ] || fail "installed man page"
-    gio mime application/x-abif | grep -q 'org.ampliko.Ampliko.desktop' || fail "ABIF files do not open in Ampliko"
+    # The desktop database is rebuilt by a trigger that may still be settling: asked a few times.
+    opens=false
+    for _ in 1 2 3 4 5; do
+        gio mime application/x-abif 2>/dev/null | grep -q 'org.ampliko.Ampliko.desktop' && opens=true && break
+        sleep 1
+    done
+    $opens || { gio mime application/x-abif >&2 || true; fail "ABIF files do not open in Ampliko"; }
     DEBIAN_FRONTEND=noninteractive apt-get remove -y ampliko
     [ ! -e /usr/bin/ampliko ] && [ ! -e /usr/share/applications/org.ampliko.Ampliko.desktop ] || fail "removal left files"
 fi
