@@ -34,24 +34,28 @@ std::string Unique(std::string name, std::set<std::string>& taken) {
     return name;
 }
 
+using TCigar = std::vector<std::pair<char, uint32_t>>;
+
+// Appends n of an operation, joining it to the last one when it is the same.
+void AddOperation(TCigar& ops, char op, uint32_t n = 1) {
+    if (n == 0) return;
+    if (!ops.empty() && ops.back().first == op)
+        ops.back().second += n;
+    else
+        ops.emplace_back(op, n);
+}
+
 // Operations before the first M and after the last: insertions become soft clips, deletions go.
-void TidyEnds(std::vector<std::pair<char, uint32_t>>& ops) {
+void TidyEnds(TCigar& ops) {
     const auto firstM = std::find_if(ops.begin(), ops.end(), [](const auto& o) { return o.first == 'M'; });
     const auto lastM = std::find_if(ops.rbegin(), ops.rend(), [](const auto& o) { return o.first == 'M'; });
-    std::vector<std::pair<char, uint32_t>> tidy;
-    auto add = [&](char op, uint32_t n) {
-        if (n == 0) return;
-        if (!tidy.empty() && tidy.back().first == op)
-            tidy.back().second += n;
-        else
-            tidy.emplace_back(op, n);
-    };
+    TCigar tidy;
     const auto inner = [&](auto it) { return firstM != ops.end() && it >= firstM && it < lastM.base(); };
     for (auto it = ops.begin(); it != ops.end(); ++it) {
         if (inner(it))
-            add(it->first, it->second);
+            AddOperation(tidy, it->first, it->second);
         else if (it->first != 'D')
-            add('S', it->second);
+            AddOperation(tidy, 'S', it->second);
     }
     ops = std::move(tidy);
 }
@@ -133,12 +137,7 @@ std::vector<TAlignedRead> ampliko::AlignedReadsOfContig(const TAssemblyProject& 
         a.Sample = id;
         a.Reverse = s.IsReverseComplementary;
         a.Position = -1;
-        auto add = [&](char op) {
-            if (!a.Cigar.empty() && a.Cigar.back().first == op)
-                ++a.Cigar.back().second;
-            else
-                a.Cigar.emplace_back(op, 1);
-        };
+        auto add = [&](char op) { AddOperation(a.Cigar, op); };
         for (int64_t pos = 1; pos <= static_cast<int64_t>(s.SSSeq.size()); ++pos) {
             const auto code = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(pos - 1)]) >> 4);
             const bool base = code != 0;

@@ -4,13 +4,8 @@
 #
 #   bench/compressed.sh [megabytes]      (default 200 MB of FASTQ)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cli=build/release/cli/ampliko-cli
-bench=${AMPLIKO_BENCH_DIR:-../shared/bench}
+source "$(dirname "$0")/common.sh"
 megabytes=${1:-200}
-[ -x "$cli" ] || { echo "build the Release first: bash scripts/run.sh" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 python3 - "$work/big.fastq" "$megabytes" <<'PY'
 import random, sys

@@ -8,14 +8,8 @@
 # read with ../shared/bench/simulate_reads.py; identical motifs of 30 bases, as
 # for Sanger reads. Needs a Release build.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cli=build/release/cli/ampliko-cli
-bench=${AMPLIKO_BENCH_DIR:-../shared/bench}
+source "$(dirname "$0")/common.sh"
 specimens=${1:-96}
-[ -x "$cli" ] || { echo "build the Release first: bash scripts/run.sh" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-[ -n "${KEEP:-}" ] && trap - EXIT && echo "work folder: $work"
 
 python3 - "$bench/refs/buchnera_500k.fasta" "$specimens" "$work" <<'PY'
 import sys
