@@ -30,6 +30,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -195,7 +196,10 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
 }
 
 TForm1::~TForm1() {
-    if (UpdateThread) UpdateThread->wait(); // its requests time out
+    if (UpdateThread) {
+        UpdateThread->RequestStop(); // the check must not keep a quitting program alive
+        UpdateThread->wait();
+    }
     // Where the window was never closed (the program was ended otherwise) the reasons go to stderr.
     if (!UserFilesSaved)
         for (const QString& failure : SaveUserFiles()) std::fprintf(stderr, "ampliko: %s\n", qPrintable(failure));
@@ -426,12 +430,24 @@ void TForm1::StartUpdateCheck(const TUpdateSettings& settings) {
         UpdateThread->deleteLater();
         auto* form = new TUpdaterForm(settings, program, QString::fromStdString(AssemblyProject->ApplicationDataPath), this);
         form->setAttribute(Qt::WA_DeleteOnClose);
+        form->DataFilesInstalled = [this](const QStringList& files) { ReadInstalledDataFiles(files); };
         if (form->Offer(result, AMPLIKO_VERSION))
             form->open();
         else
             delete form;
     });
     UpdateThread->start();
+}
+
+void TForm1::ReadInstalledDataFiles(const QStringList& files) {
+    const QString data = QDir(QString::fromStdString(AssemblyProject->ApplicationDataPath)).canonicalPath();
+    try {
+        for (const QString& file : files)
+            if (QFileInfo(file).fileName() == "VectorPrimerDatabase.xml" && QFileInfo(file).absolutePath() == data)
+                AssemblyProject->ReadCreateVectorPrimerDB();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromStdString(e.what()));
+    }
 }
 
 void TForm1::FirstShow(const QStringList& arguments) {

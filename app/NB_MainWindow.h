@@ -58,6 +58,9 @@ public:
     // release opens the updater window. Without a server no request is made at all.
     void StartUpdateCheck(const TUpdateSettings& settings);
     QPointer<TMyOwnThread> UpdateThread;
+    // A release put these files into the data folder: the program reads them again, so that
+    // its own copies, written at quit, do not replace them.
+    void ReadInstalledDataFiles(const QStringList& files);
     void UpdateNavigator();
     void UpdateCommandStates();
     // Loads files as the Open command does; the files that fail are listed in one message,

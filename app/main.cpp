@@ -1,6 +1,7 @@
 // The program: the main window, shown after the start-up batch flow.
 #include "app/NB_MainWindow.h"
 #include "app/NB_Signals.h"
+#include "updater/NB_UpdateInstall.h"
 #include "widgets/NB_Fonts.h"
 #include "widgets/NB_Icons.h"
 
@@ -43,6 +44,13 @@ int main(int argc, char** argv) {
             arguments.remove(at, 2);
         }
     const bool verbose = arguments.removeAll("--verbose") > 0;
+    // Before anything reads the program's files: an update a kill interrupted is undone.
+    std::string recovered;
+    try {
+        recovered = RecoverInterruptedInstall(QApplication::applicationDirPath().toStdString(),
+                                              dataPath.empty() ? DefaultApplicationDataPath() : dataPath);
+    } catch (const std::exception&) { // no home folder: the window below says so
+    }
     std::unique_ptr<TForm1> window;
     try {
         window = std::make_unique<TForm1>(dataPath);
@@ -56,7 +64,8 @@ int main(int argc, char** argv) {
     update.Verbose = verbose;
     for (const auto& [option, value] : updateOptions)
         (option == "--update-server" ? update.Server : option == "--update-ca" ? update.CAFile : update.KeyFile) = value;
-    QTimer::singleShot(0, window.get(), [&window, arguments, update] {
+    QTimer::singleShot(0, window.get(), [&window, arguments, update, recovered] {
+        if (!recovered.empty()) QMessageBox::information(window.get(), "Ampliko", QString::fromStdString(recovered));
         window->FirstShow(arguments);
         window->StartUpdateCheck(update);
     });

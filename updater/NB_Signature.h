@@ -22,4 +22,10 @@ std::optional<TMinisignKey> ReadMinisignPublicKey(const std::string& text);
 // the prehashed form), and the trusted comment is signed too.
 bool VerifyMinisign(const TMinisignKey& key, std::string_view data, const std::string& signature);
 
+// The same for a file on disk, read in pieces for the prehashed form; false when it cannot be read.
+bool VerifyMinisignFile(const TMinisignKey& key, const std::string& file, const std::string& signature);
+
+// The SHA-256 of a file as 64 lower-case hex digits; empty when it cannot be read.
+std::string Sha256OfFile(const std::string& file);
+
 } // namespace ampliko

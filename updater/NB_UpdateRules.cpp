@@ -111,14 +111,36 @@ std::string ampliko::UpdateDocumentPath(const std::string& programFile) {
     return "/download/update/" + Lower(name) + ".xml";
 }
 
-ampliko::TUpdateInfo ampliko::ReadUpdateDocument(const std::string& xml,
-                                                 const std::function<int64_t(const std::string&)>& sizeOf) {
+namespace {
+
+bool IsSha256(const std::string& hex) {
+    return hex.size() == 64 &&
+           std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A file element's record, or why it cannot be taken.
+std::string ReadFileElement(const pugi::xml_node& e, TFileRecord& r) {
+    const pugi::xml_attribute destdir = e.attribute("destdir");
+    r.destdir = destdir ? destdir.value() : "[applicationdatapath]";
+    r.minisig = TrimStart(e.attribute("minisig").value(), "/\\");
+    const std::optional<uint64_t> size = Number(e.attribute("size").value());
+    if (!size || *size > static_cast<uint64_t>(ampliko::kMaxFileSize))
+        return r.filename + ": no size, or a size above " + std::to_string(ampliko::kMaxFileSize) + " bytes";
+    r.size = static_cast<int64_t>(*size);
+    r.sha256 = Lower(e.attribute("sha256").value());
+    if (!IsSha256(r.sha256)) return r.filename + ": no SHA-256";
+    return {};
+}
+
+} // namespace
+
+ampliko::TUpdateInfo ampliko::ReadUpdateDocument(const std::string& xml) {
     TUpdateInfo info;
     pugi::xml_document doc;
     if (!doc.load_buffer(xml.data(), xml.size())) return info;
     // Depth first, in document order, without recursion.
     std::vector<pugi::xml_node> pending{doc.first_child()};
-    while (!pending.empty()) {
+    while (!pending.empty() && info.Problem.empty()) {
         const pugi::xml_node e = pending.back();
         pending.pop_back();
         if (!e) continue;
@@ -132,19 +154,31 @@ ampliko::TUpdateInfo ampliko::ReadUpdateDocument(const std::string& xml,
         } else if (name == "baseurl") {
             info.BasePath = TrimEnd(e.attribute("path").value(), "/\\");
         } else if (name == "file") {
-            const std::string file = TrimStart(e.attribute("name").value(), "/\\");
-            if (file.empty()) continue;
-            const pugi::xml_attribute destdir = e.attribute("destdir");
-            TFileRecord r{file, destdir ? destdir.value() : "[applicationdatapath]", 0};
-            r.size = sizeOf ? sizeOf(info.BasePath + "/" + file) : 0;
+            TFileRecord r;
+            r.filename = TrimStart(e.attribute("name").value(), "/\\");
+            if (r.filename.empty()) continue;
+            if (info.Files.size() == kMaxReleaseFiles)
+                info.Problem = "the release lists more than " + std::to_string(kMaxReleaseFiles) + " files";
+            else
+                info.Problem = ReadFileElement(e, r);
             info.DownloadSize += r.size;
+            if (info.DownloadSize > kMaxReleaseSize)
+                info.Problem = "the release is larger than " + std::to_string(kMaxReleaseSize) + " bytes";
             info.Files.push_back(std::move(r));
         }
     }
     return info;
 }
 
+std::string ampliko::ReleaseProblem(const TUpdateInfo& info, const std::string& ownVersion) {
+    if (!info.Problem.empty()) return info.Problem;
+    if (!IsNewerVersion(info.Version, ownVersion))
+        return "version \"" + info.Version + "\" is not newer than this program's " + ownVersion;
+    return {};
+}
+
 std::string ampliko::DownloadSizeText(int64_t bytes) {
+    bytes = std::max<int64_t>(bytes, 0);
     char text[64];
     if (bytes < 100001)
         std::snprintf(text, sizeof text, "Download size: %.1f kb", static_cast<double>(bytes) / 1000.0);

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-// One file of a release.
+// One file of a release, as the signed update document lists it.
 struct TFileRecord {
     std::string filename; // path below the base address
     std::string destdir;  // destination folder, placeholders not yet replaced
-    int64_t size = 0;     // bytes, as the server reports them
+    int64_t size = 0;     // bytes
+    std::string sha256;   // 64 lower-case hex digits
+    std::string minisig;  // optional: a minisign signature of the file, its path below the base address
 };
 using TFileRecordArray = std::vector<TFileRecord>;
 
@@ -23,7 +24,13 @@ struct TUpdateInfo {
     std::string BasePath;
     TFileRecordArray Files;
     int64_t DownloadSize = 0;
+    std::string Problem; // why the release is refused; empty when it may be offered
 };
+
+// What a release may hold: a server cannot make the program fetch or keep more than this.
+constexpr size_t kMaxReleaseFiles = 1000;
+constexpr int64_t kMaxFileSize = int64_t(1) << 30;
+constexpr int64_t kMaxReleaseSize = int64_t(4) << 30;
 
 // Whether the remote dotted version is newer than ours. Parts are compared as numbers in
 // order; a remote version with more parts is newer when all shared parts are equal and any
@@ -42,9 +49,14 @@ std::string ForceHttps(const std::string& address);
 std::string UpdateDocumentPath(const std::string& programFile);
 
 // Walks the document: release, baseurl and file elements in document order, names in any case.
-// `sizeOf` gives the size of a file's address (0 when it cannot be had). A document that cannot
-// be parsed gives what was collected before the error: nothing.
-TUpdateInfo ReadUpdateDocument(const std::string& xml, const std::function<int64_t(const std::string&)>& sizeOf);
+// Each file states its size and SHA-256; a file without them, or a release beyond the limits
+// above, sets `Problem`. A document that cannot be parsed gives nothing.
+TUpdateInfo ReadUpdateDocument(const std::string& xml);
+
+// Why a release read from a document whose signature held is not offered: a problem of the
+// document, or a version not newer than ours (a signed old release is never installed again).
+// Empty when it may be offered.
+std::string ReleaseProblem(const TUpdateInfo& info, const std::string& ownVersion);
 
 // "Download size: 100.0 kb" below 100001 bytes, "Download size: 0.1 Mb" from there on.
 std::string DownloadSizeText(int64_t bytes);

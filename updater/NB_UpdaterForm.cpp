@@ -10,11 +10,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
-
-#include <memory>
-#include <vector>
 
 using namespace ampliko;
 
@@ -24,17 +20,11 @@ const char* kPackageManagerText = "\n\nThis copy of Ampliko was installed by the
                                   "through the package manager.";
 } // namespace
 
-// A downloaded, verified file waiting in a folder beside its destination.
-struct TUpdaterForm::TStaged {
-    std::unique_ptr<QTemporaryDir> Folder;
-    QString File, Destination;
-};
-
 TUpdaterForm::TUpdaterForm(const TUpdateSettings& settings, const QString& programFile, const QString& dataFolder,
                            QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       MyApplicationPath(QFileInfo(programFile).absolutePath()), MyApplicationDataPath(QDir::cleanPath(dataFolder)),
-      ApplicationFile(QFileInfo(programFile).absoluteFilePath()), Settings(settings), Client(settings) {
+      ApplicationFile(QFileInfo(programFile).absoluteFilePath()), Settings(settings), Client(settings, &Cancel) {
     setWindowTitle("Ampliko Updater");
     resize(869, 480);
     setMinimumSize(400, 50);
@@ -73,9 +63,12 @@ TUpdaterForm::TUpdaterForm(const TUpdateSettings& settings, const QString& progr
     layout->addWidget(BottomBar);
     connect(RemindButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(InstallButton, &QPushButton::clicked, this, &TUpdaterForm::InstallNow);
-    Restart = [](const QString& program) {
+    Restart = [this](const QString& program) {
+        QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+        if (main && !main->close()) return false;
         QProcess::startDetached(program, QApplication::arguments().mid(1));
         QApplication::quit();
+        return true;
     };
 }
 
@@ -85,7 +78,10 @@ bool TUpdaterForm::CanInstall() const {
 
 bool TUpdaterForm::Offer(const TUpdateInfo& info, const QString& ownVersion) {
     Remote = info;
-    if (!IsNewerVersion(Remote.Version, ownVersion.toStdString())) return false;
+    if (const std::string problem = ReleaseProblem(Remote, ownVersion.toStdString()); !problem.empty()) {
+        Client.Log(QString::fromStdString(problem));
+        return false;
+    }
     QString text = Remote.Info.empty()
                        ? QString("An updated version of this software is available.\r\nDo you want to install it?")
                        : QString::fromStdString(Remote.Info);
@@ -101,60 +97,80 @@ void TUpdaterForm::SetStep(const QString& text) {
     QApplication::processEvents();
 }
 
-bool TUpdaterForm::Stage(const TFileRecord& file, const TMinisignKey& key, std::vector<TStaged>& staged) {
-    const auto destination = DestinationOf(file, MyApplicationPath.toStdString(), MyApplicationDataPath.toStdString());
-    if (!destination) {
-        Client.Log(QString::fromStdString(file.filename) +
-                   ": its destination lies outside the program and data folders; skipped");
-        RemoteAlreadyDownloadedSize += file.size;
-        return true;
+void TUpdaterForm::reject() {
+    if (InstallRunning) {
+        Cancel = true;
+        return;
     }
-    const QString to = QString::fromStdString(*destination);
-    const QString folder = QFileInfo(to).absolutePath();
-    if (!QDir().mkpath(folder)) return false;
-    TStaged s{std::make_unique<QTemporaryDir>(folder + "/.ampliko-update-XXXXXX"), {}, to};
-    if (!s.Folder->isValid()) return false;
-    const QString address = QString::fromStdString(EncodeUpdateUrl(Remote.BasePath + "/" + file.filename));
-    QString error;
-    const QByteArray bytes = Client.Get(address, &error, TUpdateClient::kFileLimit, [this, &file](qint64 received, qint64 total) {
-        const qint64 size = std::max<qint64>(file.size, total);
-        const qint64 all = std::max<qint64>(1, Remote.DownloadSize);
-        ProgressBar1->setValue(static_cast<int>((RemoteAlreadyDownloadedSize + std::min(received, size)) * 100 / all));
-        QApplication::processEvents();
-    });
-    const QByteArray signature = Client.Get(address + ".minisig", &error, TUpdateClient::kDocumentLimit);
-    if (bytes.isEmpty() ||
-        !VerifyMinisign(key, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), signature.toStdString())) {
-        Client.Log(address + ": the file does not match its signature; nothing of this release is installed");
-        return false; // the staging folder goes with `s`
-    }
-    s.File = s.Folder->filePath(QFileInfo(to).fileName());
-    QFile out(s.File);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) return false;
-    out.close();
-    if (to == ApplicationFile) out.setPermissions(QFile(ApplicationFile).permissions());
-    RemoteAlreadyDownloadedSize += file.size;
-    staged.push_back(std::move(s));
-    return true;
+    QDialog::reject();
 }
 
-bool TUpdaterForm::PutInPlace(std::vector<TStaged>& staged) {
-    const QString backup = ApplicationFile + ".bak";
-    bool replaced = false;
-    for (TStaged& s : staged) {
-        if (s.Destination == ApplicationFile) {
-            QFile::remove(backup);
-            if (!QFile::rename(ApplicationFile, backup)) return false;
-            replaced = true;
-        } else {
-            QFile::remove(s.Destination);
-        }
-        if (!QFile::rename(s.File, s.Destination)) {
-            if (s.Destination == ApplicationFile) QFile::rename(backup, ApplicationFile); // the old program comes back
-            return false;
-        }
+void TUpdaterForm::closeEvent(QCloseEvent* event) {
+    if (InstallRunning) {
+        Cancel = true;
+        return event->ignore();
     }
-    return replaced;
+    QDialog::closeEvent(event);
+}
+
+void TUpdaterForm::ShowRefusal(const QString& reason) {
+    resize(width(), 240);
+    setWindowTitle("Ampliko Updater");
+    ProgressBar1->hide();
+    StepMemo->setPlainText(reason);
+    StepMemo->show();
+    SizeLabel->clear();
+    InstallButton->hide();
+    RemindButton->setText("Close");
+    BottomBar->show();
+}
+
+QString TUpdaterForm::Fetch(const TFileRecord& file, const QString& staged, const TMinisignKey& key) {
+    const QString name = QString::fromStdString(file.filename);
+    const QString address = QString::fromStdString(EncodeUpdateUrl(Remote.BasePath + "/" + file.filename));
+    const qint64 all = std::max<qint64>(1, Remote.DownloadSize);
+    QString error;
+    if (!Client.Download(address, staged, file.size, &error, [this, all](qint64 received) {
+            ProgressBar1->setValue(static_cast<int>((RemoteAlreadyDownloadedSize + received) * 100 / all));
+        }))
+        return name + ": " + error;
+    if (QFileInfo(staged).size() != file.size)
+        return name + QString(": %1 bytes arrived, the release lists %2").arg(QFileInfo(staged).size()).arg(file.size);
+    if (Sha256OfFile(staged.toStdString()) != file.sha256) return name + ": the file is not the one the release lists";
+    if (!file.minisig.empty()) {
+        const QString sigAddress = QString::fromStdString(EncodeUpdateUrl(Remote.BasePath + "/" + file.minisig));
+        const QByteArray signature = Client.Get(sigAddress, &error, TUpdateClient::kSignatureLimit);
+        if (!VerifyMinisignFile(key, staged.toStdString(), signature.toStdString()))
+            return name + ": the file does not match its signature";
+    }
+    RemoteAlreadyDownloadedSize += file.size;
+    return {};
+}
+
+QString TUpdaterForm::Install(const TMinisignKey& key, bool& programReplaced) {
+    const TInstallPlan plan = PlanInstall(Remote, MyApplicationPath.toStdString(), MyApplicationDataPath.toStdString());
+    if (!plan.Problem.empty()) return QString::fromStdString(plan.Problem);
+    for (const std::string& name : plan.Skipped)
+        Client.Log(QString::fromStdString(name) + ": its destination lies outside the program and data folders; skipped");
+    TUpdateInstall install(MyApplicationPath.toStdString(), MyApplicationDataPath.toStdString(), ApplicationFile.toStdString());
+    std::string problem = install.Begin();
+    QStringList dataFiles;
+    const QString dataRoot = QDir(MyApplicationDataPath).canonicalPath() + "/";
+    for (size_t k = 0; k < plan.Items.size() && problem.empty(); ++k) {
+        const TFileRecord& file = Remote.Files[plan.Items[k].File];
+        const std::string& destination = plan.Items[k].Destination;
+        setWindowTitle(QString("Updating ... file %1 of %2").arg(k + 1).arg(plan.Items.size()));
+        const std::string staged = install.StagingFileFor(destination, problem);
+        if (problem.empty()) problem = Fetch(file, QString::fromStdString(staged), key).toStdString();
+        if (Cancel) return "cancelled"; // the install cleans up after itself
+        programReplaced |= destination == ApplicationFile.toStdString();
+        if (QString::fromStdString(destination).startsWith(dataRoot)) dataFiles << QString::fromStdString(destination);
+    }
+    if (problem.empty()) problem = install.Commit(BetweenSteps);
+    if (!problem.empty()) return QString::fromStdString(problem);
+    ProgressBar1->setValue(100);
+    if (!dataFiles.isEmpty() && DataFilesInstalled) DataFilesInstalled(dataFiles);
+    return {};
 }
 
 void TUpdaterForm::InstallNow() {
@@ -165,20 +181,19 @@ void TUpdaterForm::InstallNow() {
     ProgressBar1->show();
     SetStep("Downloading:\r\nPlease wait ...");
     RemoteAlreadyDownloadedSize = 0;
-    QFile keyFile(Settings.KeyFile);
-    const auto key = keyFile.open(QIODevice::ReadOnly) ? ReadMinisignPublicKey(keyFile.readAll().toStdString()) : std::nullopt;
-    if (!key) {
-        Client.Log("no update key could be read from \"" + Settings.KeyFile + "\"; nothing is installed");
-        return accept();
+    const auto key = ReadReleaseKey(Settings);
+    if (!key) return ShowRefusal("The update was not installed: no release key could be read from \"" + Settings.KeyFile + "\".");
+    InstallRunning = true;
+    Cancel = false;
+    bool programReplaced = false;
+    const QString problem = Install(*key, programReplaced);
+    InstallRunning = false;
+    if (Cancel && !problem.isEmpty()) return QDialog::reject();
+    if (!problem.isEmpty()) {
+        Client.Log(problem);
+        return ShowRefusal("The update was not installed; nothing of it was kept.\n\n" + problem);
     }
-    std::vector<TStaged> staged;
-    const auto n = Remote.Files.size();
-    for (size_t k = 0; k < n; ++k) {
-        const TFileRecord& file = Remote.Files[k];
-        setWindowTitle(QString("Updating ... file %1 of %2").arg(k + 1).arg(n));
-        if (!Stage(file, *key, staged)) return accept(); // staged files are removed with their folders
-    }
-    ProgressBar1->setValue(100);
-    if (PutInPlace(staged)) Restart(ApplicationFile);
+    if (programReplaced && !Restart(ApplicationFile))
+        return ShowRefusal("The update is installed. Ampliko uses it from its next start.");
     accept();
 }

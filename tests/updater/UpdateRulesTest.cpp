@@ -35,22 +35,63 @@ TEST(UpdateRules, VersionsAddressesAndSizes) {
 }
 
 TEST(UpdateRules, DocumentWalk) {
-    const std::map<std::string, int64_t> sizes = {{"https://host/rel/bin/sub/tool.dll", 700},
-                                                  {"https://host/rel/notes.txt", 300}};
+    const std::string hash(64, 'a');
     const TUpdateInfo info = ReadUpdateDocument(
         R"(<update><Release version="1.2.0.0" info="First line[BR]second[br]third"/>
            <baseurl path="https://host/rel/"/>
-           <group><FILE name="/bin/sub/tool.dll" destdir="[ApplicationPath]/plugins/"/></group>
-           <file name="notes.txt"/><file destdir="[applicationpath]"/></update>)",
-        [&](const std::string& address) { return sizes.count(address) ? sizes.at(address) : 0; });
+           <group><FILE name="/bin/sub/tool.dll" destdir="[ApplicationPath]/plugins/" size="700" sha256=")" +
+        hash +
+        R"(" minisig="/bin/sub/tool.dll.minisig"/></group>
+           <file name="notes.txt" size="300" SHA256=")" +
+        hash + R"(" sha256=")" + std::string(64, 'B') + R"("/><file destdir="[applicationpath]"/></update>)");
+    EXPECT_EQ(info.Problem, "");
     EXPECT_EQ(info.Version, "1.2.0.0");
     EXPECT_EQ(info.Info, "First line\nsecond\nthird");
     EXPECT_EQ(info.BasePath, "https://host/rel");
     ASSERT_EQ(info.Files.size(), 2u) << "a file without a name is ignored";
     EXPECT_EQ(info.Files[0].filename, "bin/sub/tool.dll");
+    EXPECT_EQ(info.Files[0].minisig, "bin/sub/tool.dll.minisig");
     EXPECT_EQ(info.Files[1].destdir, "[applicationdatapath]") << "no destdir: the data folder";
+    EXPECT_EQ(info.Files[1].sha256, std::string(64, 'b'));
     EXPECT_EQ(info.DownloadSize, 1000);
-    EXPECT_TRUE(ReadUpdateDocument("<update><release version=", nullptr).Version.empty()) << "unreadable: nothing";
+    EXPECT_TRUE(ReadUpdateDocument("<update><release version=").Version.empty()) << "unreadable: nothing";
+}
+
+// What the signed document says is still checked: every file has a size and a hash within the
+// limits, the release is not too large, and its version is newer than ours.
+TEST(UpdateRules, ReleasesThatAreRefused) {
+    const std::string hash = " sha256=\"" + std::string(64, '0') + "\"";
+    auto release = [&](const std::string& version, const std::string& files) {
+        return ReadUpdateDocument("<update><release version=\"" + version + "\"/><baseurl path=\"https://h\"/>" + files +
+                                  "</update>");
+    };
+    std::string many;
+    for (size_t k = 0; k <= kMaxReleaseFiles; ++k) many += "<file name=\"f" + std::to_string(k) + "\" size=\"1\"" + hash + "/>";
+    std::string large;
+    for (int k = 0; k < 5; ++k) large += "<file name=\"f" + std::to_string(k) + "\" size=\"1073741824\"" + hash + "/>";
+    struct TCase {
+        TUpdateInfo Info;
+        const char* Expected; // part of the problem; empty: offered
+    };
+    const TCase cases[] = {
+        {release("9.0", "<file name=\"a\" size=\"5\"" + hash + "/>"), ""},
+        {release("0.0.1", "<file name=\"a\" size=\"5\"" + hash + "/>"), "is not newer than this program's 0.1.0.1"},
+        {release("0.1.0.1", ""), "is not newer"},
+        {release("9.0", "<file name=\"a\" size=\"5\"/>"), "a: no SHA-256"},
+        {release("9.0", "<file name=\"a\"" + hash + "/>"), "a: no size"},
+        {release("9.0", "<file name=\"a\" size=\"9007199254740993\"" + hash + "/>"), "a: no size, or a size above"},
+        {release("9.0", "<file name=\"a\" size=\"-5\"" + hash + "/>"), "a: no size"},
+        {release("9.0", many), "more than 1000 files"},
+        {release("9.0", large), "larger than"},
+    };
+    for (const TCase& c : cases) {
+        const std::string problem = ReleaseProblem(c.Info, "0.1.0.1");
+        if (*c.Expected == 0)
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(c.Expected), std::string::npos) << problem;
+    }
+    EXPECT_EQ(DownloadSizeText(-1), "Download size: 0.0 kb");
 }
 
 // Files go into the program or the data folder only: placeholders, "..", and symbolic links
@@ -74,7 +115,7 @@ TEST(UpdateRules, DestinationsStayInsideTheirFolders) {
         {"..", "[applicationpath]", ""},
     };
     for (const TCase& c : cases) {
-        const auto to = DestinationOf({c.Name, c.Destdir, 0}, program, data);
+        const auto to = DestinationOf({c.Name, c.Destdir, 0, {}, {}}, program, data);
         EXPECT_EQ(to.value_or(""), c.Expected) << c.Name << " into " << c.Destdir;
     }
 }
@@ -102,6 +143,10 @@ TEST(UpdateRules, MinisignSignatures) {
         other.PublicKey[0] ^= 1;
         EXPECT_FALSE(VerifyMinisign(other, "program bytes\n", signature));
         EXPECT_FALSE(VerifyMinisign(*key, "program bytes\n", "not a signature"));
+        EXPECT_TRUE(VerifyMinisignFile(*key, file, signature));
+        EXPECT_FALSE(VerifyMinisignFile(*key, file + ".minisig", signature));
     }
     EXPECT_FALSE(ReadMinisignPublicKey("untrusted comment: x\nAAAA"));
+    EXPECT_EQ(Sha256OfFile(file), "d4b2e216c15f7af0aefd5f3378c76af553cd354740baf94cdafdf68d51549fb3");
+    EXPECT_EQ(Sha256OfFile(dir.File("missing")), "");
 }
