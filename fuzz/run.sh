@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(abif scf sff text project settings codecs)
+[ ${#targets[@]} -eq 0 ] && targets=(abif scf sff text project settings codecs update minisign)
 shared=${AMPLIKO_SHARED_DIR:-../shared}
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DAMPLIKO_SANITIZE=ON -DAMPLIKO_BUILD_TESTS=OFF -DAMPLIKO_BUILD_GUI=OFF -DAMPLIKO_BUILD_FUZZ=ON >/dev/null
@@ -56,6 +56,18 @@ for target in "${targets[@]}"; do
             printf '\x01<clippingrecordset><clippingrecord name="M13" type="primer" sequence="GTAAAACGACGGCCAGT"/></clippingrecordset>' \
                 >"$corpus"/database ;;
         codecs) printf '>r1\nACGTACGTACGT\n>r2\nGGCCGGCCAA\n' >"$corpus"/paste ;;
+        update)
+            h=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef
+            printf '\x00<update><release version="9.0" info="a[br]b"/><baseurl path="https://h/r/"/><file name="p/ampliko" destdir="[applicationpath]" size="11" sha256="%s"/><file name="d/db.xml" size="5" sha256="%s" minisig="d/db.xml.minisig"/></update>' $h $h >"$corpus"/document
+            printf '\x011.0.3.0\n1.0.2.345' >"$corpus"/versions
+            printf '\x02ampliko update journal 1\nstate\tinstalling\nprogram\t/opt/a\ndata\t/home/u/d\nstaging\t/opt/a/.ampliko-update\nfile\t/opt/a/ampliko\t/opt/a/.ampliko-update/file-0\t/opt/a/ampliko.bak\n' >"$corpus"/journal ;;
+        minisign)
+            # A real key and a real signature of the key text.
+            dir=$(mktemp -d)
+            minisign -G -W -p "$dir/k.pub" -s "$dir/k.sec" >/dev/null
+            minisign -S -s "$dir/k.sec" -m "$dir/k.pub" >/dev/null
+            { cat "$dir/k.pub"; printf '\0'; cat "$dir/k.pub.minisig"; } >"$corpus"/signed
+            rm -rf "$dir" ;;
     esac
     echo "== $target: ${seconds}s"
     build/fuzz/fuzz/fuzz_$target "$corpus" -max_total_time="$seconds" -max_len=400000 -rss_limit_mb=4096 \

@@ -303,7 +303,8 @@ std::string ampliko::RecoverInterruptedInstall(const std::string& programFolder,
                 j->State == TUpdateJournal::TState::Committed ? "" : "The files of an interrupted update download were removed.";
         }
     }
-    const bool stray = RemoveStrayStagingFolders(program) | (!data.empty() && RemoveStrayStagingFolders(data));
+    bool stray = RemoveStrayStagingFolders(program);
+    if (!data.empty() && RemoveStrayStagingFolders(data)) stray = true;
     if (said.empty() && stray) said = "The files of an interrupted update download were removed.";
     return said;
 }
