@@ -47,6 +47,10 @@ bool TUpdateClient::Wait(QNetworkReply* reply, const QString& address, QString* 
     QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     watch.start(100);
     if (!reply->isFinished()) wait.exec();
+    if (!reply->isFinished()) { // the application is leaving its event loops
+        stopped = "cancelled";
+        reply->abort();
+    }
     reply->deleteLater();
     if (reply->error() == QNetworkReply::NoError) return true;
     const QString why = stopped.isEmpty() ? reply->errorString() : stopped;
