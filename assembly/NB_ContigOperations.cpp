@@ -16,15 +16,11 @@ void TAssemblyProject::SortContig(int AcID) {
     auto& ids = Contig[AcID].SeqID;
     const size_t n = ids.size();
     if (n < 2) return;
-    auto start = [&](uint32_t id) { return static_cast<int64_t>(Sample[id].Offset) + Sample[id].LeftTrim; };
-    // Two exchange passes: references first, then by start column.
-    for (size_t i = 0; i + 1 < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (Sample[ids[j]].SampleType == stReference && Sample[ids[i]].SampleType == stRead) std::swap(ids[i], ids[j]);
-    for (size_t i = 0; i + 1 < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (Sample[ids[j]].SampleType == Sample[ids[i]].SampleType && start(ids[j]) < start(ids[i]))
-                std::swap(ids[i], ids[j]);
+    // References first, then by start column; samples that tie keep their order.
+    auto key = [&](uint32_t id) {
+        return std::pair{Sample[id].SampleType != stReference, static_cast<int64_t>(Sample[id].Offset) + Sample[id].LeftTrim};
+    };
+    std::stable_sort(ids.begin(), ids.end(), [&](uint32_t x, uint32_t y) { return key(x) < key(y); });
 }
 
 void TAssemblyProject::SortAllContigs() {

@@ -76,6 +76,7 @@ void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLengt
     }
 
     if (l2 == 0) {
+        if (p > kLoneVectorHitReach && n - p - len > kLoneVectorHitReach) return;
         if (p > n - p - len && p > 20)
             RightTrim = static_cast<uint32_t>(p - 1);
         else

@@ -9,6 +9,10 @@
 
 void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent, uint32_t& LeftTrim, uint32_t& RightTrim);
 
+// A vector run on both sides of the insert clips both; a lone run clips only when it lies within
+// kLoneVectorHitReach bases of an end: inside a read it is more likely genome that happens to
+// match the vector than vector, and clipping there would throw away up to half of the read.
+inline constexpr long kLoneVectorHitReach = 60;
 void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength, uint32_t& LeftTrim, uint32_t& RightTrim);
 
 // Returns the diagnostic report of the "percent" form (empty for the "absolute" form or when

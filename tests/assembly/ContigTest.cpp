@@ -7,6 +7,9 @@
 #include "formats/NB_IOHandler_FASTA.h"
 #include "support/TestSupport.h"
 
+#include <numeric>
+#include <random>
+
 using namespace ampliko;
 
 using testsupport::Seq;
@@ -122,6 +125,51 @@ TEST(ContigOperations, SortContigPutsReferencesFirstThenByStart) {
     b.P.Sample[ref].SampleType = stReference;
     b.P.SortAllContigs();
     EXPECT_EQ(b.P.Contig[0].SeqID, (TNBLongWordArray{3, 1, 2, 0}));
+}
+
+// Layouts of many reads and a few references: the order is the one the exchange passes gave
+// where start columns differ, and reads that start in one column keep their order.
+TEST(ContigOperations, SortContigMatchesTheExchangeOrderAndKeepsTies) {
+    auto exchangeOrder = [](const TAssemblyProject& p, TNBLongWordArray ids) {
+        auto start = [&](uint32_t id) { return static_cast<int64_t>(p.Sample[id].Offset) + p.Sample[id].LeftTrim; };
+        for (size_t i = 0; i + 1 < ids.size(); ++i)
+            for (size_t j = i + 1; j < ids.size(); ++j)
+                if (p.Sample[ids[j]].SampleType == stReference && p.Sample[ids[i]].SampleType == stRead) std::swap(ids[i], ids[j]);
+        for (size_t i = 0; i + 1 < ids.size(); ++i)
+            for (size_t j = i + 1; j < ids.size(); ++j)
+                if (p.Sample[ids[j]].SampleType == p.Sample[ids[i]].SampleType && start(ids[j]) < start(ids[i]))
+                    std::swap(ids[i], ids[j]);
+        return ids;
+    };
+    std::mt19937 rng(29);
+    for (const bool ties : {false, true}) {
+        TContigBuilder b;
+        std::vector<uint32_t> columns(200);
+        std::iota(columns.begin(), columns.end(), 0u);
+        std::shuffle(columns.begin(), columns.end(), rng);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const int id = b.Add("ACGTACGT", ties ? columns[k] / 8 : columns[k]);
+            if (k % 37 == 0) b.P.Sample[id].SampleType = stReference;
+        }
+        const TNBLongWordArray before = b.P.Contig[0].SeqID;
+        b.P.SortContig(0);
+        const TNBLongWordArray& sorted = b.P.Contig[0].SeqID;
+        if (!ties) {
+            EXPECT_EQ(sorted, exchangeOrder(b.P, before));
+            continue;
+        }
+        for (size_t k = 1; k < sorted.size(); ++k) {
+            const TSample &x = b.P.Sample[sorted[k - 1]], &y = b.P.Sample[sorted[k]];
+            if (x.SampleType != y.SampleType) {
+                EXPECT_EQ(x.SampleType, stReference);
+                continue;
+            }
+            ASSERT_LE(x.Offset, y.Offset);
+            if (x.Offset == y.Offset) {
+                EXPECT_LT(sorted[k - 1], sorted[k]) << "ties keep their order";
+            }
+        }
+    }
 }
 
 TEST(ContigOperations, ReverseComplementContigTwiceRestoresEverything) {

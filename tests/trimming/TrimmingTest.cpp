@@ -59,6 +59,13 @@ TEST(Trimming, VectorAtEitherEnd) {
     ClipVector(LettersToCodes(read), LettersToCodes(vector), 8, left, right);
     EXPECT_EQ(left, 1u);
     EXPECT_EQ(right, 649u);
+
+    // 15 bases that happen to match the vector in the middle of a read clip nothing.
+    read = RandomLetters(rng, 300) + vector.substr(100, 15) + RandomLetters(rng, 385);
+    right = 700;
+    ClipVector(LettersToCodes(read), LettersToCodes(vector), 8, left, right);
+    EXPECT_EQ(left, 1u);
+    EXPECT_EQ(right, 700u);
 }
 
 TEST(Trimming, VectorOnBothSidesOfTheInsert) {
