@@ -210,15 +210,22 @@ void TAssemblyRun::TSearcher::ScoreAndFile(const TCandidate& c, uint32_t a) {
     const TOverlapIdentity r2 = r1.Identity >= 100.0f ? TOverlapIdentity{} : OverlapIdentity(S, second, r1.MotifLength);
     const float mmp = Run.P.MinMatchPercent;
     if (!(r1.Identity >= mmp || r2.Identity >= mmp)) return;
-    bool sameDirection = c.SameDirection;
+    bool sameDirection = c.SameDirection, reversed = !c.SameStrand;
     if (r2.Identity > r1.Identity) {
         r1 = r2;
         sameDirection = !sameDirection;
+        reversed = !reversed;
     }
     double score = static_cast<double>(r1.MotifLength) * static_cast<double>(r1.Identity);
     // Where set, opposite-strand finds join after same-strand ones of equal motif and identity.
     if (!c.SameStrand && Run.P.JoinSameStrandFirst) score /= 100.0;
-    Filed.push_back({static_cast<int64_t>(std::nearbyint(score)), {c.s, a, sameDirection}});
+    // Where the motif lies in both reads' codes, for the chimera screen.
+    const int64_t seed = static_cast<int64_t>(S.data() - Run.Codes[c.s].data()) + r1.StartA - 1;
+    const int64_t other =
+        static_cast<int64_t>((reversed ? R.data() - rc.data() : A.data() - Run.Codes[a].data())) + r1.StartB - 1;
+    const TOverlapGeometry geometry{c.s, a, reversed, static_cast<int32_t>(other - seed),
+                                    static_cast<uint32_t>(std::max<int64_t>(seed, 0))};
+    Filed.push_back({static_cast<int64_t>(std::nearbyint(score)), {c.s, a, sameDirection}, geometry});
 }
 
 namespace {
@@ -277,8 +284,10 @@ void TAssemblyRun::Run() {
     SearchOverlaps(Threaded ? IndexingWorkerCount() : 1);
     Index.clear();
     ByFollower.clear();
+    ScreenChimeras();
     const bool joined = JoinOverlaps();
     if (joined) Joins.EndMerges = P.MergeContigsAtTheirEnds(FirstNewContig);
+    RestoreOwnClips(P, FirstNewContig, P.SeqsToAssemble, Bridges);
     Finish(!joined);
 }
 
@@ -297,17 +306,20 @@ bool TAssemblyRun::Prepare() {
     const size_t n = P.Sample.size();
     Codes.assign(n, {});
     RevComp.assign(n, {});
+    Bridges.assign(n, {});
     for (uint32_t i = 0; i < n; ++i) {
         Progress->Update("Step 1/4: Preparing samples", 100.0 * static_cast<double>(i + 1) / static_cast<double>(n), "");
         const TSample& s = P.Sample[i];
         if (!s.IsSelected || s.RightTrim - s.LeftTrim + 1 < P.MinOverlap) continue;
         P.SeqsToAssemble.push_back(i);
         PrepareSample(i);
+        if (P.Sample[i].ContigID == 0) Bridges[i] = ExtendForBridging(P.Sample[i]);
     }
     const std::string count = std::to_string(P.SeqsToAssemble.size());
     Progress->Update((Threaded ? "Step 2/4: Sorting " : "Step 1/4: Sorting ") + count + " samples", 0, "");
     if (!P.SeqsToAssemble.empty()) SortByClearRangeLength(0, static_cast<long>(P.SeqsToAssemble.size()) - 1);
     if (P.SeqsToAssemble.size() < 2) {
+        RestoreOwnClips(P, P.Contig.size(), P.SeqsToAssemble, Bridges);
         Progress.reset();
         P.Host().ShowMessage("Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
         P.Host().EnableOwner();
@@ -385,6 +397,22 @@ void TAssemblyRun::BuildIndex() {
         view.resize(order.size());
         for (size_t e = 0; e < order.size(); ++e) view[e] = static_cast<uint32_t>(order[e]);
     }
+}
+
+void TAssemblyRun::ScreenChimeras() {
+    std::vector<TOverlapGeometry> geometry;
+    geometry.reserve(Overlaps.size());
+    for (const TFiledOverlap& o : Overlaps) geometry.push_back(o.Geometry);
+    std::vector<bool> holds;
+    for (const TChimeraCut& cut : FindChimericReads(P, Codes, RevComp, geometry, holds)) {
+        P.Sample[cut.Sample].LeftTrim = cut.LeftTrim;
+        P.Sample[cut.Sample].RightTrim = cut.RightTrim;
+        ++Joins.ChimerasCut;
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < Overlaps.size(); ++k)
+        if (holds[k]) Overlaps[kept++] = Overlaps[k];
+    Overlaps.resize(kept);
 }
 
 bool TAssemblyRun::JoinOverlaps() {
@@ -501,6 +529,7 @@ void TAssemblyRun::Finish(bool cancelled) {
 void TAssemblyRun::ReportJoins() {
     for (uint32_t id : P.SeqsToAssemble)
         if (Refused[id] && P.Sample[id].ContigID == 0) ++Joins.ProbableChimeras;
+    P.AddProjectCommentLine("    - Reads cut at a chimeric junction: \t" + std::to_string(Joins.ChimerasCut));
     P.AddProjectCommentLine("    - Reads left out as probable chimeras: \t" + std::to_string(Joins.ProbableChimeras));
     P.AddProjectCommentLine("    - Joins refused (too little identity in the aligned overlap): \t" +
                             std::to_string(Joins.Refused));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "assembly/NB_ChimeraScreen.h"
+#include "assembly/NB_ClipBridging.h"
 #include "core/NB_Project.h"
 
 #include <array>
@@ -25,6 +27,7 @@ public:
     struct TFiledOverlap {
         int64_t Bucket;
         TLayoutOverlap Overlap;
+        ampliko::TOverlapGeometry Geometry;
     };
     // An occurrence of an 8-mer with the key of the eight codes after it (kNoFollower where
     // fewer follow): most candidates a search meets share no 16 codes with the query, and this
@@ -68,6 +71,7 @@ public:
         size_t SkippedMerges = 0; // contig pairs whose merge had failed before in the same state
         size_t EndMerges = 0;     // contigs merged at their ends after the joining
         size_t ProbableChimeras = 0;
+        size_t ChimerasCut = 0; // reads cut at a chimeric junction before the joining
     };
     const TJoinCounts& Counts() const { return Joins; }
 
@@ -79,6 +83,9 @@ private:
     // Searches the samples with `workers` threads (1: on this thread); false when cancelled,
     // keeping the overlaps of the samples searched before.
     void SearchOverlaps(unsigned workers);
+    // Cuts chimeric reads to their better supported piece and drops the overlaps of the pieces
+    // cut off, so that no join is decided by a read that exists nowhere in the genome.
+    void ScreenChimeras();
     bool JoinOverlaps();
     bool JoinOverlap(const TLayoutOverlap& o);
     void Finish(bool cancelled);
@@ -105,7 +112,8 @@ private:
     std::vector<std::vector<uint32_t>> ByFollower;
     std::vector<TFiledOverlap> Overlaps;
     std::set<TMergeState> FailedMerges;
-    std::vector<bool> Refused; // samples that took part in a refused join
+    std::vector<bool> Refused;                      // samples that took part in a refused join
+    std::vector<ampliko::TBridgeExtension> Bridges; // what each read's clear range was extended by
     TJoinCounts Joins;
     size_t FirstNewContig = 0;
 };

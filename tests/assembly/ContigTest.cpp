@@ -134,7 +134,8 @@ TEST(ContigOperations, SortContigMatchesTheExchangeOrderAndKeepsTies) {
         auto start = [&](uint32_t id) { return static_cast<int64_t>(p.Sample[id].Offset) + p.Sample[id].LeftTrim; };
         for (size_t i = 0; i + 1 < ids.size(); ++i)
             for (size_t j = i + 1; j < ids.size(); ++j)
-                if (p.Sample[ids[j]].SampleType == stReference && p.Sample[ids[i]].SampleType == stRead) std::swap(ids[i], ids[j]);
+                if (p.Sample[ids[j]].SampleType == stReference && p.Sample[ids[i]].SampleType == stRead)
+                    std::swap(ids[i], ids[j]);
         for (size_t i = 0; i + 1 < ids.size(); ++i)
             for (size_t j = i + 1; j < ids.size(); ++j)
                 if (p.Sample[ids[j]].SampleType == p.Sample[ids[i]].SampleType && start(ids[j]) < start(ids[i]))

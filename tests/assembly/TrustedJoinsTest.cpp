@@ -20,9 +20,9 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 } // namespace
 
-// A read that agrees with one contig over half its length and with another over the other half
-// is not joined to either: both contigs stay apart and the read stays out.
-TEST(TrustedJoins, AChimericReadIsLeftOut) {
+// A read that joins half of one sequence to half of another is cut at the junction before any
+// join; its piece joins its own contig, and neither contig gets a foreign end.
+TEST(TrustedJoins, AChimericReadIsCutAtItsJunction) {
     std::mt19937 rng(31);
     const std::string A = RandomLetters(rng, 1200), B = RandomLetters(rng, 1200);
     TAssemblyProject p;
@@ -32,9 +32,57 @@ TEST(TrustedJoins, AChimericReadIsLeftOut) {
     }
     const int chimera = AddRead(p, A.substr(500, 250) + B.substr(450, 250));
     p.Bit4kmerAssemble();
-    EXPECT_EQ(p.Contig.size(), 2u);
-    EXPECT_EQ(p.Sample[chimera].ContigID, 0u);
-    EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads left out as probable chimeras: \t1")) << p.ProjectComments;
+    ASSERT_EQ(p.Contig.size(), 2u);
+    EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t1")) << p.ProjectComments;
+    const TSample& c = p.Sample[chimera];
+    EXPECT_NE(c.ContigID, 0u) << "its piece joins";
+    EXPECT_LE(c.RightTrim - c.LeftTrim + 1, 270u);
+    for (const TContig& contig : p.Contig) {
+        std::string consensus = RemoveDashes(CodesToLetters(contig.Consensus));
+        if (A.find(consensus) == std::string::npos && B.find(consensus) == std::string::npos)
+            consensus = ReverseComplementLetters(consensus);
+        EXPECT_TRUE(A.find(consensus) != std::string::npos || B.find(consensus) != std::string::npos);
+    }
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+}
+
+// What the chimera screen must leave alone: two reads of one sequence that agree at only 86 %
+// (no other read spans where their words stop recurring), and a read whose poor end goes on
+// where its partner's sequence stops matching.
+TEST(TrustedJoins, ReadsThatOnlyLookChimericAreNotCut) {
+    std::mt19937 rng(35);
+    const std::string ref = RandomLetters(rng, 900);
+    std::string noisy = ref.substr(200, 700);
+    for (size_t k = 100; k < noisy.size(); k += 7) noisy[k] = noisy[k] == 'A' ? 'C' : 'A'; // 86 % past the first 100
+    std::string tail = ref.substr(0, 500) + RandomLetters(rng, 300);                       // garbage 3' end
+    for (const std::string& second : {noisy, tail}) {
+        TAssemblyProject p;
+        p.MinMatchPercent = 70;
+        AddRead(p, ref.substr(0, 700));
+        AddRead(p, second);
+        p.Bit4kmerAssemble();
+        EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t0")) << p.ProjectComments;
+    }
+}
+
+// Two reads whose Q20 clear ranges end 20 bases apart, while the poorer 3' end of the first
+// overlaps the second by 220 bases: they join, the first read keeps only the 20 bridging bases
+// of its poorer end, and the consensus is the sequence they come from.
+TEST(TrustedJoins, ClippedEndsBridgeAGapAndGiveTheirClipBack) {
+    std::mt19937 rng(36);
+    const std::string ref = RandomLetters(rng, 1200);
+    TAssemblyProject p;
+    const int a = AddRead(p, ref.substr(0, 800)), b = AddRead(p, ref.substr(580));
+    p.Sample[a].QualityScores = std::string(560, '\x28') + std::string(240, '\x0e'); // Q40, then Q14
+    p.Sample[a].RightTrim = 560;
+    p.Sample[b].QualityScores = std::string(620, '\x28');
+    p.Bit4kmerAssemble();
+    ASSERT_EQ(p.Contig.size(), 1u);
+    std::string consensus = RemoveDashes(CodesToLetters(p.Contig[0].Consensus));
+    if (consensus != ref) consensus = ReverseComplementLetters(consensus);
+    EXPECT_EQ(consensus, ref);
+    const TSample& first = p.Sample[a];
+    EXPECT_EQ(first.RightTrim - first.LeftTrim + 1, 580u) << "560 own bases and the 20 that bridge";
     EXPECT_TRUE(ProjectInvariantViolations(p).empty());
 }
 

@@ -1,0 +1,144 @@
+#include "assembly/NB_ChimeraScreen.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace ampliko;
+
+namespace {
+
+constexpr int64_t kWord = 8, kStep = 2, kBand = 6, kReachOfTheBand = kBand + 2 * kStep;
+// A partner's sequence must go on this far inside its clear range for its divergence to count.
+constexpr int64_t kPartnerGoesOn = 20;
+
+// Where a read's match with one neighbour holds, in the read's own 0-based codes [From, To), and
+// whether the neighbour diverges at either end.
+struct TExtent {
+    size_t Overlap;
+    int64_t From, To;
+    bool DivergesLeft, DivergesRight;
+};
+
+struct TCodeSpan {
+    int64_t From, To; // 0-based, half open
+};
+
+TCodeSpan ClearSpan(const TSample& s, size_t length, bool reversed) {
+    const int64_t from = std::max<int64_t>(s.LeftTrim, 1) - 1, to = std::min<int64_t>(s.RightTrim, static_cast<int64_t>(length));
+    const auto n = static_cast<int64_t>(length);
+    return reversed ? TCodeSpan{n - to, n - from} : TCodeSpan{from, to};
+}
+
+bool SameWord(const std::string& X, int64_t p, const std::string& Y, int64_t q) {
+    return p >= 0 && q >= 0 && p + kWord <= static_cast<int64_t>(X.size()) && q + kWord <= static_cast<int64_t>(Y.size()) &&
+           std::memcmp(X.data() + p, Y.data() + q, kWord) == 0;
+}
+
+// A walk along the diagonal from the seed in one direction: the last word that matched (its
+// position in X, and the diagonal there), and whether a sequence ran out before the words
+// stopped recurring.
+struct TWalk {
+    int64_t LastX, LastDiagonal;
+    bool RanOut;
+};
+
+TWalk Walk(const std::string& X, const std::string& Y, int64_t seed, int64_t diagonal, int64_t direction) {
+    TWalk w{seed, diagonal, false};
+    for (int64_t p = seed + direction * kStep;; p += direction * kStep) {
+        const int64_t q = p + w.LastDiagonal;
+        // Only the end the walk goes towards can run out.
+        if (p < 0 || q < 0 || p + kWord > static_cast<int64_t>(X.size()) || q + kWord > static_cast<int64_t>(Y.size())) {
+            // Words that matched up to the band's reach of a sequence's end hold to that end.
+            w.RanOut = true;
+            const int64_t end =
+                direction < 0
+                    ? std::max<int64_t>(0, -w.LastDiagonal)
+                    : std::min<int64_t>(static_cast<int64_t>(X.size()), static_cast<int64_t>(Y.size()) - w.LastDiagonal) - kWord;
+            if ((end - w.LastX) * direction <= kReachOfTheBand) w.LastX = end;
+            return w;
+        }
+        for (int64_t shift = 0; shift <= kBand; ++shift) {
+            if (SameWord(X, p, Y, q + shift)) {
+                w.LastDiagonal += shift;
+            } else if (shift > 0 && SameWord(X, p, Y, q - shift)) {
+                w.LastDiagonal -= shift;
+            } else {
+                continue;
+            }
+            w.LastX = p;
+            break;
+        }
+        if ((p - w.LastX) * direction > static_cast<int64_t>(kChimeraDivergence)) return w;
+    }
+}
+
+} // namespace
+
+std::vector<TChimeraCut> ampliko::FindChimericReads(const TAssemblyProject& p, const std::vector<std::string>& codes,
+                                                    const std::vector<std::string>& reverse,
+                                                    const std::vector<TOverlapGeometry>& overlaps,
+                                                    std::vector<bool>& overlapHolds) {
+    std::vector<std::vector<TExtent>> extents(p.Sample.size());
+    for (size_t k = 0; k < overlaps.size(); ++k) {
+        const TOverlapGeometry& o = overlaps[k];
+        const TSample &a = p.Sample[o.First], &b = p.Sample[o.Second];
+        if (reverse[o.First].empty() || reverse[o.Second].empty()) continue; // placed in a contig
+        const std::string& X = codes[o.First];
+        const std::string& Y = o.SecondReversed ? reverse[o.Second] : codes[o.Second];
+        const TWalk left = Walk(X, Y, o.Seed, o.Diagonal, -1), right = Walk(X, Y, o.Seed, o.Diagonal, 1);
+        const TCodeSpan clearX = ClearSpan(a, X.size(), false), clearY = ClearSpan(b, Y.size(), o.SecondReversed);
+        const int64_t xFrom = left.LastX, xTo = right.LastX + kWord;
+        const int64_t yFrom = left.LastX + left.LastDiagonal, yTo = right.LastX + right.LastDiagonal + kWord;
+        // The match ends while both reads go on, inside their clear ranges.
+        const bool leftDiverges = !left.RanOut && xFrom - kPartnerGoesOn >= clearX.From && yFrom - kPartnerGoesOn >= clearY.From;
+        const bool rightDiverges = !right.RanOut && xTo + kPartnerGoesOn <= clearX.To && yTo + kPartnerGoesOn <= clearY.To;
+        extents[o.First].push_back({k, xFrom, xTo, leftDiverges, rightDiverges});
+        const auto n = static_cast<int64_t>(Y.size());
+        if (o.SecondReversed)
+            extents[o.Second].push_back({k, n - yTo, n - yFrom, rightDiverges, leftDiverges});
+        else
+            extents[o.Second].push_back({k, yFrom, yTo, leftDiverges, rightDiverges});
+    }
+
+    overlapHolds.assign(overlaps.size(), true);
+    std::vector<TChimeraCut> cuts;
+    for (uint32_t r = 0; r < extents.size(); ++r) {
+        const std::vector<TExtent>& mine = extents[r];
+        if (mine.empty()) continue;
+        const TCodeSpan clear = ClearSpan(p.Sample[r], codes[r].size(), false);
+        auto spanned = [&](int64_t at) {
+            return std::any_of(mine.begin(), mine.end(), [&](const TExtent& e) {
+                return e.From <= at - static_cast<int64_t>(kChimeraSpanMargin) &&
+                       e.To >= at + static_cast<int64_t>(kChimeraSpanMargin);
+            });
+        };
+        // Other reads match each side of it: beyond a divergence that only the read itself goes
+        // on into may lie nothing but poor sequence.
+        auto leftSupport = [&](int64_t at) {
+            return static_cast<size_t>(
+                std::count_if(mine.begin(), mine.end(), [&](const TExtent& e) { return e.From + e.To < 2 * at; }));
+        };
+        // The inner divergence points nothing spans; the first such point is taken.
+        std::vector<int64_t> points;
+        for (const TExtent& e : mine) {
+            if (e.DivergesLeft) points.push_back(e.From);
+            if (e.DivergesRight) points.push_back(e.To);
+        }
+        std::sort(points.begin(), points.end());
+        const auto junction = std::find_if(points.begin(), points.end(), [&](int64_t at) {
+            const size_t left = leftSupport(at);
+            return at >= clear.From + kChimeraEndDistance && at + kChimeraEndDistance <= clear.To && left > 0 &&
+                   left < mine.size() && !spanned(at);
+        });
+        if (junction == points.end()) continue;
+        const int64_t at = *junction;
+        const size_t left = leftSupport(at), right = mine.size() - left;
+        const bool keepLeft = left != right ? left > right : at - clear.From >= clear.To - at;
+        TChimeraCut cut{r, p.Sample[r].LeftTrim, p.Sample[r].RightTrim, static_cast<uint32_t>(at)};
+        (keepLeft ? cut.RightTrim : cut.LeftTrim) = static_cast<uint32_t>(keepLeft ? at : at + 1);
+        cuts.push_back(cut);
+        for (const TExtent& e : mine)
+            if ((e.From + e.To < 2 * at) != keepLeft) overlapHolds[e.Overlap] = false;
+    }
+    return cuts;
+}
