@@ -1,9 +1,11 @@
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_EndMerge.h"
 #include "core/NB_Matching.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ampliko;
 
@@ -82,6 +84,38 @@ TSequenceDiagonalArray InWholeStrings(const TSequenceDiagonalArray& blocks, cons
     return out;
 }
 } // namespace
+
+bool ampliko::TEndAlignment::FitsQualities() const {
+    return !Blocks.empty() &&
+           static_cast<double>(Mismatches) <= Expected + kEndMergeSigmas * std::sqrt(Variance) + kEndMergeSlack;
+}
+
+TEndAlignment ampliko::AlignConsensusEnds(const std::string& S, const std::string& qualityS, TSpan spanS, const std::string& K,
+                                          const std::string& qualityK, TSpan spanK, bool turnK, int matrixSize) {
+    TEndAlignment r;
+    const TUngapped a = WithoutGapColumns(S, spanS, false), b = WithoutGapColumns(K, spanK, turnK);
+    // No identity floor here: the qualities decide.
+    const TDiagonalAlignment aligned = AlignByDiagonals(a.Codes, b.Codes, kEndMergeSeed, 0.0f, matrixSize);
+    if (aligned.Diagonals.empty()) return r;
+    auto errorOf = [](const std::string& quality, size_t at) {
+        const int phred = at < quality.size() ? std::min<int>(static_cast<uint8_t>(quality[at]), kEndMergeHighestPhred) : 0;
+        return std::pow(10.0, -phred / 10.0);
+    };
+    const auto lengthK = static_cast<size_t>(K.size());
+    const TAlignedOverlap overlap = AlignedOverlap(a.Codes, b.Codes, aligned.Diagonals, [&](int64_t p1, int64_t p2) {
+        const auto inS = static_cast<size_t>(a.At[static_cast<size_t>(p1 - 1)] - 1);
+        const auto atK = static_cast<size_t>(b.At[static_cast<size_t>(p2 - 1)]);
+        const size_t inK = turnK ? lengthK - atK : atK - 1;
+        for (const double e : {errorOf(qualityS, inS), errorOf(qualityK, inK)}) {
+            r.Expected += e;
+            r.Variance += e * (1 - e);
+        }
+    });
+    r.Columns = overlap.Columns;
+    r.Mismatches = overlap.Columns - overlap.Matches;
+    r.Blocks = InWholeStrings(aligned.Diagonals, a, b);
+    return r;
+}
 
 TSequenceDiagonalArray TAssemblyProject::AlignForJoin(const std::string& S, TSpan spanS, const std::string& K, TSpan spanK,
                                                       bool turnK) {

@@ -411,7 +411,8 @@ TDiagonalAlignment AlignByDiagonals(std::string_view S1, std::string_view S2, in
     return r;
 }
 
-TAlignedOverlap ampliko::AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks) {
+TAlignedOverlap ampliko::AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks,
+                                        const std::function<void(int64_t, int64_t)>& visit) {
     TAlignedOverlap r;
     if (blocks.empty()) return r;
     const int64_t L1 = static_cast<int64_t>(S1.size()), L2 = static_cast<int64_t>(S2.size());
@@ -421,8 +422,11 @@ TAlignedOverlap ampliko::AlignedOverlap(std::string_view S1, std::string_view S2
     };
     // `n` pairs facing each other from (p1, p2) on.
     auto facing = [&](int64_t p1, int64_t p2, int64_t n) {
-        for (int64_t i = 0; i < n; ++i)
-            if (p1 + i >= 1 && p1 + i <= L1 && p2 + i >= 1 && p2 + i <= L2 && agree(p1 + i, p2 + i)) ++r.Matches;
+        for (int64_t i = 0; i < n; ++i) {
+            if (p1 + i < 1 || p1 + i > L1 || p2 + i < 1 || p2 + i > L2) continue;
+            if (agree(p1 + i, p2 + i)) ++r.Matches;
+            if (visit) visit(p1 + i, p2 + i);
+        }
         r.Columns += std::max<int64_t>(n, 0);
     };
     const TSequenceDiagonal& f = blocks.front();

@@ -3,6 +3,7 @@
 #include "core/NB_Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 // Comparisons of code strings (one Bit4 code per byte). Two codes match when their AND is not
@@ -62,5 +63,7 @@ struct TAlignedOverlap {
     float Identity() const { return Columns > 0 ? static_cast<float>(Matches) * 100.0f / static_cast<float>(Columns) : 0.0f; }
 };
 namespace ampliko {
-TAlignedOverlap AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks);
+// `facing`, when given, is told every pair of positions (1-based) that face each other.
+TAlignedOverlap AlignedOverlap(std::string_view S1, std::string_view S2, const TSequenceDiagonalArray& blocks,
+                               const std::function<void(int64_t, int64_t)>& facing = {});
 } // namespace ampliko

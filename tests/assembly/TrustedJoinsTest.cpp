@@ -135,6 +135,45 @@ TEST(TrustedJoins, ContigsWithOverlappingEndsMerge) {
     EXPECT_TRUE(ProjectInvariantViolations(p).empty());
 }
 
+// End merges weigh disagreements against the consensus qualities: two noisy ends of one
+// sequence (5 % errors at Phred 12) merge, while two lineages at 85 % identity, read well, stay
+// apart though they share identical runs of more than 20 bases.
+TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
+    std::mt19937 rng(37);
+    const std::string ref = RandomLetters(rng, 1600);
+    auto mutate = [&](std::string s, size_t from, size_t to, unsigned everyNth) {
+        for (size_t k = from; k < to; ++k)
+            if (rng() % everyNth == 0) s[k] = s[k] == 'A' ? 'G' : 'A';
+        return s;
+    };
+    auto contigOf = [](TAssemblyProject& p, const std::string& letters, const std::string& quality) {
+        const int id = AddRead(p, letters);
+        p.Sample[id].QualityScores = quality;
+        TContig c;
+        c.SeqID = {static_cast<uint32_t>(id)};
+        c.Consensus = LettersToCodes(letters);
+        p.Sample[id].ContigID = static_cast<uint32_t>(p.Contig.size()) + 1;
+        p.Contig.push_back(c);
+    };
+    const std::string good(900, '\x28');
+    {
+        TAssemblyProject p;
+        contigOf(p, mutate(ref.substr(0, 900), 600, 900, 20), std::string(600, '\x28') + std::string(300, '\x0c'));
+        contigOf(p, mutate(ref.substr(700), 0, 300, 20), std::string(300, '\x0c') + std::string(600, '\x28'));
+        EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 1u) << "noisy ends of one sequence";
+    }
+    {
+        TAssemblyProject p;
+        std::string lineage = ref.substr(700);
+        for (size_t k = 0; k < lineage.size(); k += 7) lineage[k] = lineage[k] == 'A' ? 'G' : 'A'; // 86 %
+        for (size_t k = 100; k < 130; ++k) lineage[k] = ref[700 + k];                              // one identical run
+        contigOf(p, ref.substr(0, 900), good);
+        contigOf(p, lineage, good);
+        EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 0u) << "two lineages";
+        EXPECT_EQ(p.Contig.size(), 2u);
+    }
+}
+
 // Two contigs that share a stretch but disagree around it: their merge fails once, and the
 // other read pairs that point at the same two contigs do not try it again.
 TEST(TrustedJoins, AFailedMergeIsAttemptedOnce) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/NB_Types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ampliko {
+
+// Contig ends are merged when their consensus strings share identical runs of kEndMergeSeed
+// bases and, over the whole of their aligned overlap, disagree no more than their consensus
+// qualities predict: the sum of both sides' error probabilities (Phred capped at
+// kEndMergeHighestPhred) plus kEndMergeSigmas standard deviations and kEndMergeSlack. Noisy
+// ends of one sequence merge; related lineages at 83-90 % identity, read well, stay apart.
+inline constexpr int kEndMergeSeed = 20, kEndMergeHighestPhred = 40;
+inline constexpr double kEndMergeSigmas = 3.0, kEndMergeSlack = 2.0;
+
+// The alignment of two consensus stretches and what its facing columns tell.
+struct TEndAlignment {
+    TSequenceDiagonalArray Blocks; // in whole-string positions; empty when nothing aligns
+    int64_t Columns = 0, Mismatches = 0;
+    double Expected = 0, Variance = 0; // of the number of disagreements, from the qualities
+    bool FitsQualities() const;
+};
+
+// `qualityS` and `qualityK` hold one Phred value per position of S and K (gap columns included).
+TEndAlignment AlignConsensusEnds(const std::string& S, const std::string& qualityS, TSpan spanS, const std::string& K,
+                                 const std::string& qualityK, TSpan spanK, bool turnK, int matrixSize);
+
+} // namespace ampliko
