@@ -2,11 +2,16 @@
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_ContigRows.h"
+#include "widgets/NB_TreeView.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 using namespace ampliko;
 
@@ -80,3 +85,55 @@ static void BM_EditorSetBase1000Reads(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorSetBase1000Reads)->Unit(benchmark::kMicrosecond);
+
+namespace {
+// A contig of 1,000 traced reads in a 1,280 x 800 editor, its rows expanded.
+struct TLargeContig {
+    QTemporaryDir Home;
+    TAssemblyProject P{nullptr, Home.path().toStdString()};
+    std::unique_ptr<TContigEditForm> Form;
+    TLargeContig() {
+        TContig c;
+        c.Name = "Contig 1";
+        for (uint32_t i = 0; i < 1000; ++i) {
+            P.Sample.push_back(TracedRead(800, i * 10, i + 1));
+            c.SeqID.push_back(i);
+        }
+        P.Contig.push_back(c);
+        P.Contig[0].Consensus = P.CreateGlobalConsensusSequence(0);
+        P.SetBaseStatesInConsensusSequence(0);
+        Form = std::make_unique<TContigEditForm>(P, 0);
+        Form->resize(1280, 800);
+        Form->show();
+        Form->SequenceNBTreeView->FullExpand();
+        Form->MoveCursorTo(400);
+        QCoreApplication::processEvents();
+    }
+};
+
+// Scrolls the rows by one screen and paints what is then in view, at a device pixel ratio.
+void ScrollByOneScreen(benchmark::State& state, qreal ratio) {
+    TLargeContig contig;
+    QWidget& rows = *contig.Form->SequenceImage;
+    QScrollBar& bar = *contig.Form->SequenceNBTreeView->VerticalScrollBar();
+    QImage image(rows.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    for (auto _ : state) {
+        bar.setValue(bar.value() + bar.pageStep() > bar.maximum() ? 0 : bar.value() + bar.pageStep());
+        rows.render(&image);
+    }
+    state.counters["rows"] = static_cast<double>(contig.Form->SequenceNBTreeView->VisibleRows().size());
+}
+} // namespace
+
+// One screen further down a contig of 1,000 reads: every row in view is new.
+static void BM_EditorScroll1000Reads(benchmark::State& state) {
+    ScrollByOneScreen(state, 1.0);
+}
+BENCHMARK(BM_EditorScroll1000Reads)->Unit(benchmark::kMillisecond);
+
+// The same on a screen of device pixel ratio 2.
+static void BM_EditorScroll1000ReadsRatio2(benchmark::State& state) {
+    ScrollByOneScreen(state, 2.0);
+}
+BENCHMARK(BM_EditorScroll1000ReadsRatio2)->Unit(benchmark::kMillisecond);

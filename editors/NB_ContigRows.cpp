@@ -10,9 +10,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPolygon>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 using namespace ampliko;
 
@@ -36,27 +40,77 @@ TRowSpan SpanOf(const TRowView& v, long long o, long long n) {
     return r;
 }
 
-// The row composed off-screen, then copied to the target in one go.
+// Letters and short labels laid out once per font: a prepared text skips the shaping every
+// drawText does.
+struct TLetterRun {
+    QStaticText Text;
+    int Advance = 0;
+};
+
+class TLetterRuns {
+public:
+    explicit TLetterRuns(const QFont& font) : Font(font), Metrics(font) {}
+    const TLetterRun& Of(QChar letter) {
+        auto it = Letters.find(letter.unicode());
+        if (it == Letters.end()) it = Letters.emplace(letter.unicode(), Prepared(QString(letter))).first;
+        return it->second;
+    }
+    const TLetterRun& Of(const QString& label) {
+        auto it = Labels.find(label);
+        if (it == Labels.end()) it = Labels.emplace(label, Prepared(label)).first;
+        return it->second;
+    }
+
+private:
+    TLetterRun Prepared(const QString& text) const {
+        TLetterRun run{QStaticText(text), Metrics.horizontalAdvance(text)};
+        run.Text.setTextFormat(Qt::PlainText);
+        run.Text.setPerformanceHint(QStaticText::AggressiveCaching);
+        run.Text.prepare(QTransform(), Font);
+        return run;
+    }
+
+    QFont Font;
+    QFontMetrics Metrics;
+    std::unordered_map<char16_t, TLetterRun> Letters;
+    std::unordered_map<QString, TLetterRun> Labels;
+};
+
+// The prepared letters of a font, kept for the life of the thread.
+TLetterRuns& LetterRunsOf(const QFont& font) {
+    thread_local std::unordered_map<QString, std::unique_ptr<TLetterRuns>> cache;
+    auto& runs = cache[font.key()];
+    if (!runs) runs = std::make_unique<TLetterRuns>(font);
+    return *runs;
+}
+
+// A row painted straight into the target: moved to the row's corner and clipped to it, so what
+// a row draws cannot spill into its neighbours. The widget's backing store already keeps a
+// redraw from flickering; a picture of its own per row only cost an allocation and a copy.
 class TRowCanvas {
 public:
     TRowCanvas(QPainter& target, const QRect& row, const TRowView& v)
-        : Target(target), Row(row), Image(std::max(1, row.width()), std::max(1, row.height()), QImage::Format_RGB32), P(&Image),
-          View(v) {
-        P.setFont(v.Font);
-        DrawGradient(P, Image.rect(), false, {colours::HeaderTop, colours::HeaderBottom}, 1);
+        : P(target), Width(std::max(1, row.width())), Height(std::max(1, row.height())), View(v), Metrics(v.Font) {
+        P.save();
+        P.translate(row.topLeft());
+        P.setClipRect(0, 0, Width, Height, Qt::IntersectClip);
+        SetFont(v.Font);
+        DrawHeaderGradient(P, Area());
     }
-    ~TRowCanvas() {
-        P.end();
-        Target.drawImage(Row.topLeft(), Image);
-    }
+    ~TRowCanvas() { P.restore(); }
     TRowCanvas(const TRowCanvas&) = delete;
     TRowCanvas& operator=(const TRowCanvas&) = delete;
 
-    int W() const { return Image.width(); }
-    int H() const { return Image.height(); }
+    int W() const { return Width; }
+    int H() const { return Height; }
+    QRect Area() const { return QRect(0, 0, Width, Height); }
     int Cx() const { return static_cast<int>(Rnd(W() / 2.0)); }
     int X(long long column) const { return static_cast<int>(Cx() + (column - View.ActualBasePos) * View.Xtick); }
-    int TextHeight() const { return QFontMetrics(P.font()).height(); }
+    int TextHeight() const { return Metrics.height(); }
+    void SetFont(const QFont& font) {
+        P.setFont(font);
+        Letters = &LetterRunsOf(font);
+    }
 
     void CursorBox(const QColor& fill) {
         const int x1 = Cx() - View.Xtick / 2, x2 = Cx() + View.Xtick / 2;
@@ -70,17 +124,23 @@ public:
         else
             DrawTriangle(P, 14, 0, 4, H() / 2, 14, H(), colours::ArrowFill, colours::ArrowLine);
     }
+    // A label whose left end is at `left` and top at `top`.
+    void Label(const QString& text, int left, int top, const QColor& colour) {
+        P.setPen(colour);
+        P.drawStaticText(left, top, Letters->Of(text).Text);
+    }
+    // A letter centred on a column, its top at `top`.
     void Letter(QChar letter, int centreX, int top, const QColor& colour) {
         P.setPen(colour);
-        const QFontMetrics metrics = P.fontMetrics();
-        P.drawText(centreX - metrics.horizontalAdvance(letter) / 2, top + metrics.ascent(), QString(letter));
+        const TLetterRun& run = Letters->Of(letter);
+        P.drawStaticText(centreX - run.Advance / 2, top, run.Text);
     }
 
-    QPainter& Target;
-    QRect Row;
-    QImage Image;
-    QPainter P;
+    QPainter& P;
+    int Width, Height;
     const TRowView& View;
+    QFontMetrics Metrics; // of the view's font
+    TLetterRuns* Letters = nullptr;
 };
 
 // Box of a sample or quality row: yellow on a kept position, grey on a trimmed one, cream where
@@ -145,11 +205,11 @@ void DrawBase(TRowCanvas& c, char byte, bool kept, int x, int y, const QColor& c
     }
     const int th = c.TextHeight();
     const QFont small = HalfSizeFont(c.View.Font);
-    c.P.setFont(small);
+    c.SetFont(small);
     c.P.setPen(kept ? BaseColor(c.View.Palette, original) : colours::PaleGrey);
     const QFontMetrics smallMetrics(small);
     c.P.drawText(x - half, h - smallMetrics.height() + smallMetrics.ascent(), QString(letter(original)));
-    c.P.setFont(c.View.Font);
+    c.SetFont(c.View.Font);
     const QPolygon tag({QPoint(x + half, 2), QPoint(x + half, h - th / 3 - 1), QPoint(x + 1, h - th / 3 - 1),
                         QPoint(x - half + 1, h - th / 2 - 2), QPoint(x - half + 1, 2)});
     c.P.setBrush(kept ? colours::EditTag : colours::TrimmedEditTag);
@@ -280,7 +340,7 @@ void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, co
         const uint8_t code = static_cast<uint8_t>(contig.Consensus[static_cast<size_t>(p - 1)]) & 0x0F;
         const uint8_t state = static_cast<size_t>(p) < contig.BaseState.size() ? contig.BaseState[static_cast<size_t>(p)] : 0;
         QChar letter = CodeLetter(code);
-        c.P.setFont((state & bsEdited) ? underlined : v.Font);
+        c.SetFont((state & bsEdited) ? underlined : v.Font);
         if (!(state & bsEdited) && (state & bsConflict)) letter = letter.toLower();
         c.Letter(letter, c.X(p + contig.Offset), y, BaseColor(v.Palette, code));
     }
@@ -330,7 +390,7 @@ void DrawTranslation(QPainter& target, const QRect& area, const TContig& contig,
                      const std::string& aminoAcid) {
     if (area.height() <= 0 || framesToShow == 0) return;
     TRowCanvas c(target, area, v);
-    c.P.fillRect(c.Image.rect(), colours::TranslationBackground);
+    c.P.fillRect(c.Area(), colours::TranslationBackground);
     const long long length = static_cast<long long>(contig.Consensus.size());
     const TRowSpan span = SpanOf(v, contig.Offset, length);
     const int ascent = QFontMetrics(c.P.font()).ascent(), th = c.TextHeight();
@@ -366,10 +426,10 @@ void ampliko::DrawViewerSequenceRow(QPainter& target, const QRect& row, const TS
         const uint8_t current = CurrentCode(byte), original = OriginalCode(byte);
         const bool kept = p >= s.LeftTrim && p <= s.RightTrim, edited = current != original;
         const int x = c.X(p + o);
-        c.P.setFont(edited ? underlined : v.Font);
+        c.SetFont(edited ? underlined : v.Font);
         c.Letter(kept ? CodeLetter(current) : CodeLetter(current).toLower(), x, y,
                  kept ? BaseColor(v.Palette, current) : colours::PaleGrey);
-        c.P.setFont(v.Font);
+        c.SetFont(v.Font);
         if (!edited || !kept) continue;
         const int sh = smallMetrics.height();
         c.P.setPen(colours::RuleGrey);
@@ -396,24 +456,45 @@ void DrawQualityBars(TRowCanvas& c, long long first, long long last, long long o
     const int m = top / 10 * 10 + 15, h = c.H(), th = c.TextHeight();
     c.P.setPen(colours::LightGrey);
     for (int q = 10; q <= 60; q += 10) c.P.drawLine(0, h - q * h / m, c.W(), h - q * h / m);
+    // Bars lie side by side without overlapping: their frames go in one call, their insides in
+    // one call per colour, the pixels a one-pixel outline and its brush give.
+    std::vector<QRect> frames;
+    std::vector<std::pair<QRgb, QRect>> insides;
+    c.P.setPen(colours::TrimGrey);
     for (long long p = last; p >= first; --p) {
         const int q = value(p);
         const int x = c.X(p + offset);
-        c.P.setPen(colours::TrimGrey);
-        c.P.setBrush(QColor(0x78, 4 * std::min(q, 63), 0x78)); // greener up to Q63, never wrapping back
+        const QColor fill(0x78, 4 * std::min(q, 63), 0x78); // greener up to Q63, never wrapping back
         const int x1 = x - c.View.Xtick / 2 + 1, x2 = x + c.View.Xtick / 2 - 1, y1 = h - q * h / m;
-        c.P.drawRect(x1, y1, x2 - x1 - 1, h - y1 - 1);
+        const int width = x2 - x1 - 1, height = h - y1 - 1;
+        if (width < 1 || height < 1) { // what a stroked outline gives for a bar without inside
+            c.P.setBrush(fill);
+            c.P.drawRect(x1, y1, width, height);
+            continue;
+        }
+        frames.emplace_back(x1, y1, width + 1, height + 1);
+        insides.emplace_back(fill.rgb(), QRect(x1 + 1, y1 + 1, width - 1, height - 1));
+    }
+    c.P.setPen(Qt::NoPen);
+    c.P.setBrush(colours::TrimGrey);
+    c.P.drawRects(frames.data(), static_cast<int>(frames.size()));
+    std::stable_sort(insides.begin(), insides.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < insides.size();) {
+        size_t j = i;
+        frames.clear();
+        for (; j < insides.size() && insides[j].first == insides[i].first; ++j) frames.push_back(insides[j].second);
+        c.P.setBrush(QColor::fromRgb(insides[i].first));
+        c.P.drawRects(frames.data(), static_cast<int>(frames.size()));
+        i = j;
     }
     // Every label needs a text line of room: in a low row only every second or third is written.
     const int spacing = std::max(1, 10 * h / m), step = 10 * ((th + spacing - 1) / spacing);
-    const int ascent = QFontMetrics(c.P.font()).ascent();
     for (int q = step; q <= 60; q += step) {
         const int y = h - q * h / m;
         if (y - th / 2 - 1 < 0) break;
-        c.P.setPen(Qt::white);
-        c.P.drawText(4, y - th / 2 - 1 + ascent, QString::number(q));
-        c.P.setPen(colours::DimText);
-        c.P.drawText(5, y - th / 2 + ascent, QString::number(q));
+        const QString label = QString::number(q);
+        c.Label(label, 4, y - th / 2 - 1, Qt::white);
+        c.Label(label, 5, y - th / 2, colours::DimText);
     }
 }
 } // namespace

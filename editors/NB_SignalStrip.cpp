@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace ampliko;
 
@@ -120,16 +121,19 @@ void DrawLane(QPainter& p, const TNBWordArray& lane, const TScanWindow& win, lon
     double m = 1;
     for (long long i = win.first; i <= last; ++i)
         if (lane[static_cast<size_t>(i)] > m) m = static_cast<double>(Rnd(1.1 * lane[static_cast<size_t>(i)]));
-    QPolygon line;
-    line.reserve(static_cast<int>(last - win.first + 1));
+    thread_local std::vector<QPoint> line;
+    line.clear();
     for (long long i = win.first; i <= last; ++i) {
         const double x = (reverse ? w : 0) + static_cast<double>(i - win.first + lead) / sb * w;
         const double y = h - Rnd(lane[static_cast<size_t>(i)] / m * h) - 1;
-        line << QPoint(static_cast<int>(Rnd(x)), static_cast<int>(y));
+        line.emplace_back(static_cast<int>(Rnd(x)), static_cast<int>(y));
     }
-    p.setPen(QPen(colour, 1));
+    DropHiddenPoints(line);
+    // A cosmetic pen: one device pixel wide at any pixel ratio, drawn without the stroker that a
+    // scaled pen needs (the same pixels at ratio 1).
+    p.setPen(QPen(colour, 0));
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(line);
+    p.drawPolyline(line.data(), static_cast<int>(line.size()));
 }
 
 // A light veil over the columns of trimmed bases, so the kept part of a trace stands out. The
@@ -137,7 +141,8 @@ void DrawLane(QPainter& p, const TNBWordArray& lane, const TScanWindow& win, lon
 void GreyTrimmedEnds(QPainter& p, int w, int h, const TStripView& v) {
     const long long x1 = Rnd(w / 2.0 - v.Xtick / 2.0), x2 = Rnd(w / 2.0 + v.Xtick / 2.0);
     p.save();
-    p.setClipRegion(QRegion(0, 0, w, h).subtracted(QRect(static_cast<int>(x1), 0, static_cast<int>(x2 - x1), h)));
+    p.setClipRegion(QRegion(0, 0, w, h).subtracted(QRect(static_cast<int>(x1), 0, static_cast<int>(x2 - x1), h)),
+                    Qt::IntersectClip);
     // Column of base d is centred at w/2 + (d + Offset - BasePos) * Xtick.
     auto left = [&](long long d) {
         return static_cast<long long>(Rnd(w / 2.0 + static_cast<double>(d + v.Offset - v.BasePos) * v.Xtick - v.Xtick / 2.0));
@@ -255,16 +260,50 @@ void ampliko::DrawSignal(QPainter& canvas, const QRect& rect, const TDataObject&
                          const TBaseColorTable& palette) {
     const int w = rect.width(), h = rect.height();
     if (w <= 0 || h <= 0) return;
-    // Composed off-screen and copied in one go, so a redraw never flickers.
-    QImage image(w, h, QImage::Format_RGB32);
-    {
-        QPainter p(&image);
-        p.setFont(canvas.font());
-        DrawGradient(p, image.rect(), false, {colours::HeaderTop, colours::HeaderBottom}, 1);
-        if (const auto* trace = dynamic_cast<const TTraceDataObject*>(&signal))
-            DrawTraceStrip(p, w, h, *trace, view, palette);
-        else if (const auto* flowgram = dynamic_cast<const TFlowgramDataObject*>(&signal))
-            DrawFlowgramStrip(p, w, h, *flowgram, view, palette);
+    // Painted straight into the target, moved to the strip's corner and clipped to it: the
+    // widget's backing store already keeps a redraw from flickering.
+    canvas.save();
+    canvas.translate(rect.topLeft());
+    canvas.setClipRect(0, 0, w, h, Qt::IntersectClip);
+    DrawHeaderGradient(canvas, QRect(0, 0, w, h));
+    if (const auto* trace = dynamic_cast<const TTraceDataObject*>(&signal))
+        DrawTraceStrip(canvas, w, h, *trace, view, palette);
+    else if (const auto* flowgram = dynamic_cast<const TFlowgramDataObject*>(&signal))
+        DrawFlowgramStrip(canvas, w, h, *flowgram, view, palette);
+    canvas.restore();
+}
+
+// Fewer points for the same picture: a run of points in one pixel column keeps its first, its
+// lowest, its highest and its last point, whose vertical strokes cover the same pixels (but for
+// the odd stroke end the rasteriser leaves out), and a run along one pixel row keeps its ends.
+// Zoomed out, many scans share a column; between peaks a trace runs flat along its baseline.
+void ampliko::DropHiddenPoints(std::vector<QPoint>& line) {
+    size_t n = 0;
+    for (size_t i = 0; i < line.size();) {
+        size_t j = i;
+        while (j + 1 < line.size() && line[j + 1].x() == line[i].x()) ++j;
+        if (j - i >= 3) {
+            size_t low = i, high = i;
+            for (size_t k = i; k <= j; ++k) {
+                if (line[k].y() < line[low].y()) low = k;
+                if (line[k].y() > line[high].y()) high = k;
+            }
+            // In their order, each once: a repeated point would be a stroke of no length.
+            size_t kept[4] = {i, std::min(low, high), std::max(low, high), j};
+            const size_t count = static_cast<size_t>(std::unique(kept, kept + 4) - kept);
+            for (size_t k = 0; k < count; ++k) line[n++] = line[kept[k]];
+        } else {
+            for (size_t k = i; k <= j; ++k) line[n++] = line[k];
+        }
+        i = j + 1;
     }
-    canvas.drawImage(rect.topLeft(), image);
+    line.resize(n);
+    // Points inside a straight run along one pixel row: flat baselines between the peaks.
+    n = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const bool inside = n > 0 && i + 1 < line.size() && line[n - 1].y() == line[i].y() && line[i + 1].y() == line[i].y() &&
+                            (line[n - 1].x() <= line[i].x()) == (line[i].x() <= line[i + 1].x());
+        if (!inside) line[n++] = line[i];
+    }
+    line.resize(n);
 }

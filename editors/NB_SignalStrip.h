@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPoint>
+
+#include <vector>
+
 #include "core/NB_Colors.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_Types.h"
@@ -27,4 +31,8 @@ TStripView PrepareStripView(const TSample& sample, int actualBasePos, unsigned b
 // leaves the painter as it found it.
 void DrawSignal(QPainter& canvas, const QRect& rect, const TDataObject& signal, const TStripView& view,
                 const TBaseColorTable& palette);
+
+// Fewer points for the same picture: a run of points in one pixel column keeps its first, its
+// lowest, its highest and its last point, and a run along one pixel row keeps its ends.
+void DropHiddenPoints(std::vector<QPoint>& line);
 } // namespace ampliko

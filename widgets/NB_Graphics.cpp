@@ -1,8 +1,13 @@
 #include "widgets/NB_Graphics.h"
 
+#include <QPaintDevice>
 #include <QPolygon>
 
+#include "widgets/NB_Palette.h"
+
 #include <cmath>
+#include <map>
+#include <tuple>
 
 using namespace ampliko;
 
@@ -34,6 +39,20 @@ void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const st
     }
 }
 
+void DrawHeaderGradient(QPainter& canvas, const QRect& rect) {
+    // Drawn once per size and pixel ratio, then copied: rows of the editors all start from it.
+    const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    thread_local std::map<std::tuple<int, int, qreal>, QImage> cache;
+    QImage& image = cache[{rect.width(), rect.height(), ratio}];
+    if (image.isNull()) {
+        image = QImage(QSize(rect.width(), rect.height()) * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter p(&image);
+        DrawGradient(p, QRect(0, 0, rect.width(), rect.height()), false, {colours::HeaderTop, colours::HeaderBottom}, 1);
+    }
+    canvas.drawImage(rect.topLeft(), image);
+}
+
 void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill, const QColor& line) {
     canvas.save();
     canvas.setBrush(fill);
@@ -61,9 +80,4 @@ void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int sh
         arrow << QPoint(xFrom, mid) << QPoint(xFrom + headLength, top) << QPoint(xFrom + headLength, yA) << QPoint(xTo, yA)
               << QPoint(xTo, yB) << QPoint(xFrom + headLength, yB) << QPoint(xFrom + headLength, bottom);
     canvas.drawPolygon(arrow);
-}
-
-long long ampliko::Rnd(double x) {
-    if (!std::isfinite(x)) return 0;
-    return std::llrint(std::clamp(x, -1e15, 1e15));
 }

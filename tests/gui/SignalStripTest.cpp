@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <random>
+
 using namespace ampliko;
 
 namespace {
@@ -66,6 +68,32 @@ const QColor kGreen = BaseColor(DefaultBaseColors(), 8), kRed = BaseColor(Defaul
 class SignalStripTest : public QObject {
     Q_OBJECT
 private slots:
+    // A dense polyline (zoomed out: several scans a pixel column) draws the same picture with
+    // the points nobody sees left out, but for the odd end pixel of a stroke the rasteriser
+    // leaves out in one direction.
+    void fewerPointsSamePixels() {
+        std::mt19937 rng(35);
+        std::vector<QPoint> line;
+        for (int i = 0; i < 6000; ++i) line.emplace_back(i / 7, rng() % 3 ? 59 : static_cast<int>(rng() % 60));
+        std::vector<QPoint> reduced = line;
+        DropHiddenPoints(reduced);
+        QVERIFY(reduced.size() * 10 < line.size() * 7);
+        QImage full(900, 60, QImage::Format_RGB32), fewer(900, 60, QImage::Format_RGB32);
+        for (auto [image, points] : {std::pair{&full, &line}, std::pair{&fewer, &reduced}}) {
+            image->fill(Qt::white);
+            QPainter p(image);
+            p.setPen(QPen(Qt::black, 0));
+            p.drawPolyline(points->data(), static_cast<int>(points->size()));
+        }
+        int inked = 0, differ = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x) {
+                inked += full.pixel(x, y) != qRgb(255, 255, 255);
+                differ += fewer.pixel(x, y) != full.pixel(x, y);
+            }
+        QVERIFY2(differ * 1000 <= inked, qPrintable(QString("%1 of %2 pixels differ").arg(differ).arg(inked)));
+    }
+
     void cursorBasePeakSitsInTheMiddleOnBothStrands() {
         const TTraceDataObject t = TwoPeakTrace();
         // Forward: the first base's peak in the middle, the second base's to its right, in A's colour.
