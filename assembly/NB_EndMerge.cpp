@@ -54,31 +54,35 @@ struct TCandidate {
 };
 
 std::vector<TCandidate> Candidates(const TAssemblyProject& P, size_t firstContig) {
-    std::vector<TWord> words;
+    // The words of every contig's two end windows, looked up by every word of the others on both
+    // strands: the ends are few, so only they are sorted.
+    std::vector<TWord> ends;
     for (size_t c = firstContig; c < P.Contig.size(); ++c) {
         const std::string& K = P.Contig[c].Consensus;
-        const std::string R = ReverseComplementCodes(K);
         const auto id = static_cast<uint32_t>(c);
-        ForEachWord(K, 0, K.size(), [&](uint64_t key, int64_t at) { words.push_back({key, id, true, at}); });
-        ForEachWord(R, 0, R.size(), [&](uint64_t key, int64_t at) { words.push_back({key, id, false, at}); });
-    }
-    std::sort(words.begin(), words.end());
-    // Words shared, by pair and diagonal bucket; each pair keeps its best supported diagonal.
-    std::map<std::tuple<uint32_t, uint32_t, bool, int64_t>, size_t> shared;
-    for (size_t c = firstContig; c < P.Contig.size(); ++c) {
-        const std::string& K = P.Contig[c].Consensus;
-        auto look = [&](uint64_t key, int64_t at) {
-            for (auto it = std::lower_bound(words.begin(), words.end(), TWord{key, 0, false, INT64_MIN});
-                 it != words.end() && it->Key == key; ++it)
-                if (it->Contig != c) {
-                    const int64_t diagonal = it->At - at;
-                    const int64_t bucket = (diagonal >= 0 ? diagonal : diagonal - kDiagonalBucket + 1) / kDiagonalBucket;
-                    ++shared[{static_cast<uint32_t>(c), it->Contig, it->Forward, bucket * kDiagonalBucket}];
-                }
-        };
+        auto keep = [&](uint64_t key, int64_t at) { ends.push_back({key, id, true, at}); };
         const size_t window = std::min<size_t>(kEndWindow, K.size());
-        ForEachWord(K, 0, window, look);
-        if (K.size() > window) ForEachWord(K, K.size() - window, K.size(), look);
+        ForEachWord(K, 0, window, keep);
+        if (K.size() > window) ForEachWord(K, K.size() - window, K.size(), keep);
+    }
+    std::sort(ends.begin(), ends.end());
+    // Words shared, by pair and diagonal bucket.
+    std::map<std::tuple<uint32_t, uint32_t, bool, int64_t>, size_t> shared;
+    for (size_t o = firstContig; o < P.Contig.size(); ++o) {
+        const std::string& K = P.Contig[o].Consensus;
+        for (const bool forward : {true, false}) {
+            const std::string R = forward ? std::string() : ReverseComplementCodes(K);
+            const std::string& codes = forward ? K : R;
+            ForEachWord(codes, 0, codes.size(), [&](uint64_t key, int64_t at) {
+                for (auto it = std::lower_bound(ends.begin(), ends.end(), TWord{key, 0, false, INT64_MIN});
+                     it != ends.end() && it->Key == key; ++it)
+                    if (it->Contig != o) {
+                        const int64_t diagonal = at - it->At;
+                        const int64_t bucket = (diagonal >= 0 ? diagonal : diagonal - kDiagonalBucket + 1) / kDiagonalBucket;
+                        ++shared[{it->Contig, static_cast<uint32_t>(o), forward, bucket * kDiagonalBucket}];
+                    }
+            });
+        }
     }
     // A pair may share words on more than one diagonal (a repeat, and the true overlap at the
     // ends); each diagonal is a candidate, the best shared first.
