@@ -32,6 +32,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,6 +41,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -85,6 +87,16 @@ struct TBusyCursor {
 };
 
 const QString kReady = "Ready";
+const QString kCaption = "Ampliko - Sequence Assembler";
+
+// "1 read", "3,135 reads".
+QString Counted(size_t n, const QString& what) {
+    return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)) + " " + what + (n == 1 ? "" : "s");
+}
+
+QString LoadedText(size_t reads, qsizetype files) {
+    return "Loaded " + Counted(reads, "read") + " from " + Counted(static_cast<size_t>(std::max<qsizetype>(files, 0)), "file");
+}
 constexpr int kBriefStatusMs = 5000;
 
 // What the window is doing, in its status strip for the length of a scope; then "Ready".
@@ -131,7 +143,7 @@ QString ampliko::ProjectStatistics(const TAssemblyProject& p) {
 }
 
 TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(parent), Host(this) {
-    setWindowTitle("Ampliko - Sequence Assembler");
+    setWindowTitle(kCaption);
     QFont font("MS San Serif");
     font.setPixelSize(11);
     setFont(font);
@@ -148,7 +160,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     Editors = std::make_unique<TEditorRegistry>(*AssemblyProject, this);
     AssemblyProject->Observers.Subscribe([this](const ampliko::TProjectChange& change) {
         if (change.What == ampliko::chDisplay) return;
-        ProjectChanged = true;
+        SetProjectChanged(true);
         // A rename in the navigator is shown there already.
         if (change.Origin != NavigatorNBTreeView) UpdateNavigator();
     });
@@ -551,6 +563,15 @@ void TForm1::ShowStatus(const QString& text) {
     StatusText->repaint();
 }
 
+void TForm1::SetProjectChanged(bool changed) {
+    ProjectChanged = changed;
+    // The file's name with a mark while it has changes, before the program's own caption.
+    const QString name = !ProjectFile.isEmpty() ? QFileInfo(ProjectFile).fileName()
+                         : changed              ? QString::fromStdString(AssemblyProject->ProjectName)
+                                                : QString();
+    setWindowTitle(name.isEmpty() ? kCaption : name + (changed ? "*" : "") + " \u2013 " + kCaption);
+}
+
 void TForm1::ShowStatusBriefly(const QString& text) {
     ShowStatus(text);
     StatusReadyTimer->start(kBriefStatusMs);
@@ -571,7 +592,8 @@ bool TForm1::SaveProjectAs(const QString& name) {
         ShowError(QString::fromStdString(e.what()));
         return false;
     }
-    ProjectChanged = false;
+    ProjectFile = file;
+    SetProjectChanged(false);
     ShowStatusBriefly("Saved to " + file);
     return true;
 }
@@ -593,7 +615,8 @@ void TForm1::NewProject() {
     CloseEditors();
     AssemblyProject->Clear();
     AssemblyProject->SetProjectHasBeenChanged();
-    ProjectChanged = false;
+    ProjectFile.clear();
+    SetProjectChanged(false);
 }
 
 void TForm1::SaveUserFilesNow() {
@@ -667,10 +690,16 @@ void TForm1::OpenFiles(const QStringList& files) {
     const bool onlyProjects = std::all_of(files.begin(), files.end(), [](const QString& f) {
         return f.endsWith(".ampliko", Qt::CaseInsensitive) || f.endsWith(".xml", Qt::CaseInsensitive);
     });
+    const size_t before = AssemblyProject->Sample.size();
     const QStringList failures = LoadFiles(files);
     if (AssemblyProject->Sample.size() > kMaximumSamples) AssemblyProject->Sample.resize(kMaximumSamples);
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples | ampliko::chContigs});
-    if (wasEmpty && onlyProjects && failures.isEmpty()) ProjectChanged = false;
+    if (wasEmpty && onlyProjects && failures.isEmpty()) {
+        if (files.size() == 1) ProjectFile = files.front();
+        SetProjectChanged(false);
+    }
+    ShowStatusBriefly(LoadedText(AssemblyProject->Sample.size() - std::min(before, AssemblyProject->Sample.size()),
+                                 files.size() - failures.size()));
     if (!failures.isEmpty()) ShowError(failures.join("\n\n"));
 }
 
@@ -800,8 +829,11 @@ void TForm1::dropEvent(QDropEvent* event) {
     QStringList files;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) files << url.toLocalFile();
+    const size_t before = AssemblyProject->Sample.size();
     const QStringList failures = LoadFiles(files);
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples | ampliko::chContigs});
+    ShowStatusBriefly(LoadedText(AssemblyProject->Sample.size() - std::min(before, AssemblyProject->Sample.size()),
+                                 files.size() - failures.size()));
     if (!failures.isEmpty()) ShowError(failures.join("\n\n"));
 }
 
@@ -814,14 +846,23 @@ void TForm1::AssembleCommand() {
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }
+    const size_t contigsBefore = AssemblyProject->Contig.size();
+    size_t reads = 0;
+    for (const TSample& s : AssemblyProject->Sample) reads += s.IsSelected && s.ContigID == 0;
+    QElapsedTimer clock;
+    clock.start();
     try {
-        TWorkStatus status(*this, QString("Assembling %1 reads …").arg(AssemblyProject->Sample.size()));
+        TWorkStatus status(*this, QString("Assembling %1 reads …").arg(reads));
         AssemblyProject->SetProjectHasBeenChanged(AssembleWithReport(*AssemblyProject));
     } catch (const std::bad_alloc&) {
         return ShowError("Assembling: there is not enough memory for this work on this machine.");
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }
+    const size_t contigs = AssemblyProject->Contig.size() - std::min(contigsBefore, AssemblyProject->Contig.size());
+    ShowStatusBriefly(QString("Assembled %1 into %2 in %3 s")
+                          .arg(Counted(reads, "read"), Counted(contigs, "contig"))
+                          .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1));
     if (AssemblyProject->AssembleEachSpecimen) return SpecimenForm->Show(AssemblyProject->SpecimenResults);
     activateWindow();
 }
@@ -832,20 +873,25 @@ void TForm1::TrimCommand() {
     const int result = form.exec();
     // The dialog edits the primer/vector records, whatever it ends with.
     SaveUserFilesNow();
-    TWorkStatus status(*this, QString("Trimming %1 reads …").arg(AssemblyProject->Sample.size()));
-    if (result == TTrimForm::kUntrim) {
-        AssemblyProject->UnTrimSequences();
-    } else if (result == QDialog::Accepted) {
-        try {
-            form.StoreSettings();
-        } catch (const std::exception& e) {
-            return ShowError(QString::fromStdString(e.what()));
+    size_t reads = 0;
+    for (const TSample& s : AssemblyProject->Sample) reads += s.IsSelected && s.ContigID == 0;
+    {
+        TWorkStatus status(*this, QString("Trimming %1 …").arg(Counted(reads, "read")));
+        if (result == TTrimForm::kUntrim) {
+            AssemblyProject->UnTrimSequences();
+        } else if (result == QDialog::Accepted) {
+            try {
+                form.StoreSettings();
+            } catch (const std::exception& e) {
+                return ShowError(QString::fromStdString(e.what()));
+            }
+            AssemblyProject->TrimSequences();
+        } else {
+            return;
         }
-        AssemblyProject->TrimSequences();
-    } else {
-        return;
+        AssemblyProject->SetProjectHasBeenChanged({ampliko::chTrims});
     }
-    AssemblyProject->SetProjectHasBeenChanged({ampliko::chTrims});
+    ShowStatusBriefly((result == TTrimForm::kUntrim ? "Untrimmed " : "Trimmed ") + Counted(reads, "read"));
     activateWindow();
 }
 

@@ -85,7 +85,10 @@ public:
     TAssemblyProject& Project() { return *AssemblyProject; }
     // Whether closing would ask to save; MarkSaved clears it as a save does.
     bool HasUnsavedChanges() const { return ProjectChanged; }
-    void MarkSaved() { ProjectChanged = false; }
+    void MarkSaved() { SetProjectChanged(false); }
+    // Whether the project has unsaved changes; the caption shows it with the project's file.
+    void SetProjectChanged(bool changed);
+    QString ProjectFile; // the file the project was last saved to or opened from
     // The status strip: what the program is doing now; a result shown for a few seconds; both
     // give way to "Ready".
     void ShowStatus(const QString& text);

@@ -18,7 +18,8 @@ reads="$shared/data/abif/overlap/Achl_ACHLO006-09"
 HOME=$home DISPLAY=$display QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$program" -f "${reads}_1_F.ab1" -f "${reads}_2_R.ab1" -tqp 20 -a >/dev/null 2>&1 &
 app=$!
 for _ in $(seq 1 60); do
-    if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Ampliko - Sequence Assembler"'; then
+    # The caption ends with the program's name; the project's name and a change mark come first.
+    if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q 'Ampliko - Sequence Assembler"'; then
         sleep 2
         kill -0 "$app" 2>/dev/null || { echo "the program ended early"; exit 1; }
         if command -v import >/dev/null; then
@@ -40,5 +41,5 @@ for _ in $(seq 1 60); do
     fi
     sleep 0.5
 done
-echo "no window titled 'Ampliko - Sequence Assembler' appeared"
+echo "no window with the caption '… Ampliko - Sequence Assembler' appeared"
 exit 1

@@ -365,11 +365,33 @@ private slots:
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
         w.OpenFiles({reads + "_1_F.ab1", reads + "_2_R.ab1"});
         QVERIFY(shown.Texts.contains("Loading file 2 of 2: Achl_ACHLO006-09_2_R.ab1"));
-        QCOMPARE(w.StatusText->text(), QString("Ready"));
+        QCOMPARE(w.StatusText->text(), QString("Loaded 2 reads from 2 files"));
         const QString out = Home->filePath("reads.fas");
         w.NavigatorNBTreeView->Item(2).IsSelected = true;
         w.ExportFASTA(false, out);
         QCOMPARE(w.StatusText->text(), "Exported to " + out);
+    }
+
+    // The caption names the project's file and marks unsaved changes.
+    void captionShowsTheFileAndUnsavedChanges() {
+        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
+        const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
+        const QString plate = Home->filePath("plate1.ampliko");
+        {
+            TForm1 w(Home->path().toStdString());
+            QCOMPARE(w.windowTitle(), QString("Ampliko - Sequence Assembler"));
+            w.OpenFiles({reads + "_1_F.ab1"});
+            QCOMPARE(w.windowTitle(), QString::fromStdString(w.Project().ProjectName) + "* \u2013 Ampliko - Sequence Assembler");
+            w.Project().SaveXMLFile(plate.toStdString());
+            w.MarkSaved();
+        }
+        TForm1 w(Home->path().toStdString());
+        w.OpenFiles({plate});
+        QCOMPARE(w.windowTitle(), QString("plate1.ampliko \u2013 Ampliko - Sequence Assembler"));
+        QVERIFY(!w.HasUnsavedChanges());
+        w.Project().Sample[0].Name = "renamed";
+        w.Project().SetProjectHasBeenChanged({ampliko::chSamples});
+        QCOMPARE(w.windowTitle(), QString("plate1.ampliko* \u2013 Ampliko - Sequence Assembler"));
     }
 
 private:
