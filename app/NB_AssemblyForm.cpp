@@ -35,6 +35,18 @@ QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, bool bol
     return label;
 }
 
+QString ConsensusTypeText(int index) {
+    switch (index) {
+    case 1:
+        return "Strict consensus: a base only where every read agrees; a gap column shows as a gap.";
+    case 2:
+        return "Quality consensus: at each column the base whose reads add up to the highest Phred quality (20 means one "
+               "error in 100 bases); an ambiguity code only where two bases come close.";
+    default:
+        return "Majority rule consensus: at each column the base most reads call; an ambiguity code where two tie.";
+    }
+}
+
 QLineEdit* Edit(QWidget* parent, int x, int y) {
     auto* edit = new QLineEdit(parent);
     edit->setGeometry(x, y, 52, 21);
@@ -112,10 +124,10 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     ConsensusTypeComboBox->addItems({"Majority rule consensus", "Strict consensus", "Quality consensus"});
     ConsensusTypeComboBox->setGeometry(34, top + 33, 200, 22);
     Text(this, "of new contigs.", 242, top + 34, 200);
-    Text(this,
-         "Quality consensus: at each column the base whose reads add up to the highest Phred quality (20 means one "
-         "error in 100 bases); an ambiguity code only where two bases come close.",
-         92, top + 58, 380, false, true);
+    // The explanation follows the rule chosen.
+    QLabel* consensusText = Text(this, ConsensusTypeText(0), 92, top + 58, 380, false, true);
+    connect(ConsensusTypeComboBox, &QComboBox::currentIndexChanged, consensusText,
+            [consensusText](int index) { consensusText->setText(ConsensusTypeText(index)); });
     SameStrandFirstCheckBox = new QCheckBox("Join same-strand overlaps first", this);
     SameStrandFirstCheckBox->setGeometry(34, top + 100, 400, 20);
     SameStrandFirstCheckBox->setStyleSheet(kOrange);

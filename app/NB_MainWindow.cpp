@@ -728,8 +728,9 @@ void TForm1::UpdateExportMenu() {
     // The BAM file holds every contig of the project.
     ExportBamAction->setEnabled(!AssemblyProject->Contig.empty());
     ExportSequencesAction->setEnabled(samples > 0);
-    ExportSequencesAction->setText(samples == 0 ? "Sequences [no sample selected!]"
-                                                : "Sequences from " + QString::number(samples) + " sample(s)|trimmed|de-gapped");
+    ExportSequencesAction->setText(samples == 0
+                                       ? "Sequences [no sample selected!]"
+                                       : "Sequences from " + QString::number(samples) + " sample(s), trimmed, without gaps");
 }
 
 std::vector<uint32_t> TForm1::Selected(TNBNodeType type) const {

@@ -63,8 +63,10 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(close);
     layout->addLayout(buttons);
     AskExportFile = [this] {
-        return QFileDialog::getSaveFileName(this, "Save specimen table", QString(),
-                                            "Tab-separated (*.tsv);;Comma-separated (*.csv)");
+        QString chosen;
+        const QString file = QFileDialog::getSaveFileName(this, "Save specimen table", QString(),
+                                                          "Tab-separated (*.tsv);;Comma-separated (*.csv)", &chosen);
+        return file.isEmpty() ? file : WithTableExtension(file, chosen);
     };
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
     connect(save, &QPushButton::clicked, this, [this] {
@@ -73,6 +75,11 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenRow(row); });
+}
+
+QString WithTableExtension(const QString& file, const QString& chosenFilter) {
+    if (file.endsWith(".tsv", Qt::CaseInsensitive) || file.endsWith(".csv", Qt::CaseInsensitive)) return file;
+    return file + (chosenFilter.contains("*.csv") ? ".csv" : ".tsv");
 }
 
 void TSpecimenResultsForm::Show(const TSpecimenResultArray& results) {
@@ -90,6 +97,7 @@ void TSpecimenResultsForm::Show(const TSpecimenResultArray& results) {
         }
     }
     Table->setSortingEnabled(true);
+    Table->sortByColumn(0, Qt::AscendingOrder); // by specimen, A to Z
     Table->resizeColumnsToContents();
     show();
     raise();

@@ -8,6 +8,10 @@
 
 class QTableWidget;
 
+// A table file's name with the extension of the chosen type (".csv" for comma-separated, else
+// ".tsv") when it ends in neither.
+QString WithTableExtension(const QString& file, const QString& chosenFilter);
+
 // The results of an assembly by specimen, one row per specimen: sortable by any column; a double
 // click opens the specimen's contig at its first conflict; the table can be saved as TSV or CSV.
 class TSpecimenResultsForm : public QDialog {

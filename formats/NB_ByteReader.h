@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// What a user needs first when a file ends before its own structure says it does; the detail follows.
+inline constexpr const char* kFileCutShort = "The file is cut short (damaged or still being copied): ";
+
 // Big-endian reads from a file held in memory. Every read is checked against the data; a read
 // past the end raises an EFileError naming the file and what was being read.
 class TByteReader {
@@ -46,7 +49,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* what, uint64_t pos, uint64_t n) const {
-        Fail(std::string(what) + " (" + std::to_string(n) + " bytes at offset " + std::to_string(pos) +
+        Fail(std::string(kFileCutShort) + what + " (" + std::to_string(n) + " bytes at offset " + std::to_string(pos) +
              ") lies beyond the end of the file (" + std::to_string(Data.size()) + " bytes)");
     }
 

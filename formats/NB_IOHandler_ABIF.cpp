@@ -49,7 +49,7 @@ std::string EntryName(const TtDir& e, size_t index) {
 // offset the field gives.
 std::string_view EntryData(const TByteReader& in, const TtDir& e, const std::string& name) {
     if (e.record_length <= 4) return e.inline_data.substr(0, e.record_length);
-    if (!in.Fits(e.data_record, e.record_length)) in.Fail(name + " points past the end of the file");
+    if (!in.Fits(e.data_record, e.record_length)) in.Fail(kFileCutShort + name + " points past the end of the file");
     return in.BytesAt(e.data_record, e.record_length, name.c_str());
 }
 
@@ -90,8 +90,8 @@ void ampliko::ReadABIFData(std::string_view data, const std::string& AInFile, TS
     const TtDir root = ReadEntry(in);
     const uint64_t entries = root.number_of_elements;
     if (!in.Fits(root.data_record, entries * kEntrySize))
-        in.Fail("the ABIF directory (" + std::to_string(entries) + " entries at offset " + std::to_string(root.data_record) +
-                ") runs past the end of the file");
+        in.Fail(kFileCutShort + std::string("the ABIF directory (") + std::to_string(entries) + " entries at offset " +
+                std::to_string(root.data_record) + ") runs past the end of the file");
     in.Seek(root.data_record, "ABIF directory");
 
     std::string bases, quality;

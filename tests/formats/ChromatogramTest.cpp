@@ -105,10 +105,10 @@ TEST(ABIF, QualityOnlyForTheCommonLengthAndDamageIsNamed) {
     std::string pastEnd = Abif({{"PBAS", 1, 1, 6, "ACGTAC"}});
     pastEnd[6 + 28 + 6 + 20 + 3] = '\x7f'; // the entry's data offset
     const Case cases[] = {
-        {pastEnd, "entry 0 (PBAS1) points past the end"},
+        {pastEnd, "The file is cut short (damaged or still being copied): ABIF directory entry 0 (PBAS1) points past the end"},
         {Abif({{"PLOC", 1, 0, 4, "abcdefgh"}}), "element length of 0"},
         {Abif({{"PBAS", 1, 1, 900, "ACGTAC"}}), "counts 900 elements in 6 bytes"},
-        {std::string("ABIF\x00\x65tdir", 10), "beyond the end of the file"},
+        {std::string("ABIF\x00\x65tdir", 10), "The file is cut short (damaged or still being copied): "},
     };
     for (const Case& c : cases) {
         TSampleArray none;
@@ -279,7 +279,9 @@ TEST(SFF, ReadsClipsFlowIndexAndPadding) {
         ReadSFFData(file.substr(0, file.size() - 100), "cut.sff", partial, host);
         ADD_FAILURE();
     } catch (const EFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("cut.sff: SFF read 3 of 3"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cut.sff: The file is cut short (damaged or still being copied): SFF read 3 of 3"),
+                  std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(partial.size(), 2u);
 

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -37,6 +39,16 @@ private slots:
         form.PercentIdentityEdit->setText("ninety");
         QVERIFY_THROWS_EXCEPTION(EConvertError, form.Store(p));
         QCOMPARE(p.MinOverlap, 40u);
+        // The explanation under the consensus rule follows the rule chosen.
+        auto explained = [&form](const QString& start) {
+            const auto labels = form.findChildren<QLabel*>();
+            return std::any_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text().startsWith(start); });
+        };
+        for (const auto& [index, start] :
+             {std::pair{0, "Majority rule consensus:"}, {1, "Strict consensus:"}, {2, "Quality consensus:"}}) {
+            form.ConsensusTypeComboBox->setCurrentIndex(index);
+            QVERIFY2(explained(start), start);
+        }
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/assembly.png"));
     }
@@ -106,6 +118,11 @@ private slots:
         form.OpenContigAt = [&opened](int contig, int64_t column) { opened.push_back({contig, column}); };
         form.Show(results);
         QCOMPARE(form.Table->rowCount(), 3);
+        for (int row = 1; row < 3; ++row) // opened by specimen, A to Z
+            QVERIFY(form.Table->item(row - 1, 0)->text() < form.Table->item(row, 0)->text());
+        QCOMPARE(WithTableExtension("/d/plate", "Comma-separated (*.csv)"), QString("/d/plate.csv"));
+        QCOMPARE(WithTableExtension("/d/plate", "Tab-separated (*.tsv)"), QString("/d/plate.tsv"));
+        QCOMPARE(WithTableExtension("/d/plate.CSV", "Tab-separated (*.tsv)"), QString("/d/plate.CSV"));
         form.Table->sortItems(3, Qt::DescendingOrder); // consensus length, as numbers
         QCOMPARE(form.Table->item(0, 0)->text(), QString("S1"));
         QCOMPARE(form.Table->item(2, 0)->text(), QString("S10"));

@@ -164,7 +164,7 @@ private slots:
         QVERIFY(!w.DeleteAction->isEnabled() && !w.TrimAction->isEnabled());
         w.UpdateExportMenu();
         QCOMPARE(w.ExportConsensusAction->text(), QString("Consensus sequences [no contig selected!]"));
-        QCOMPARE(w.ExportSequencesAction->text(), QString("Sequences from 1 sample(s)|trimmed|de-gapped"));
+        QCOMPARE(w.ExportSequencesAction->text(), QString("Sequences from 1 sample(s), trimmed, without gaps"));
         QVERIFY(!w.ExportConsensusAction->isEnabled());
 
         QGuiApplication::clipboard()->setText("  ACGTACGTA  ");
