@@ -3,9 +3,9 @@
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
