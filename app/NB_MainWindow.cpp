@@ -164,6 +164,12 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
         // A rename in the navigator is shown there already.
         if (change.Origin != NavigatorNBTreeView) UpdateNavigator();
     });
+    ConfirmDelete = [this](int reads) {
+        return QMessageBox::question(this, "Ampliko",
+                                     QString("Remove %1 from the project?\n\nThis cannot be undone.")
+                                         .arg(Counted(static_cast<size_t>(reads), "read")),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
     AssemblyForm = new TAssemblyForm(this);
     SpecimenForm = new TSpecimenResultsForm(this);
     SpecimenForm->OpenContigAt = [this](int contig, int64_t column) {
@@ -264,23 +270,24 @@ void TForm1::BuildToolBar() {
 }
 
 void TForm1::BuildMenus() {
-    QMenu* project = menuBar()->addMenu("Project");
-    NewMenuAction = project->addAction(Glyph(TGlyph::New, 16), "New", QKeySequence::New, this, &TForm1::NewProject);
-    project->addAction(Glyph(TGlyph::Open, 16), "Open", QKeySequence::Open, this, &TForm1::OpenCommand);
-    SaveMenuAction = project->addAction(Glyph(TGlyph::Save, 16), "Save", QKeySequence::Save, this, &TForm1::SaveProject);
-    project->addAction("Configuration", this, &TForm1::ConfigurationCommand);
-    project->addAction("Exit", QKeySequence::Quit, this, &QWidget::close);
-    QMenu* edit = menuBar()->addMenu("Edit");
-    PasteAction = edit->addAction("Paste as new sequence(s)", this, &TForm1::PasteCommand);
+    // Every menu and item has a mnemonic: Alt and a letter reach all of them.
+    QMenu* project = menuBar()->addMenu("&Project");
+    NewMenuAction = project->addAction(Glyph(TGlyph::New, 16), "&New", QKeySequence::New, this, &TForm1::NewProject);
+    project->addAction(Glyph(TGlyph::Open, 16), "&Open", QKeySequence::Open, this, &TForm1::OpenCommand);
+    SaveMenuAction = project->addAction(Glyph(TGlyph::Save, 16), "&Save", QKeySequence::Save, this, &TForm1::SaveProject);
+    project->addAction("&Configuration", this, &TForm1::ConfigurationCommand);
+    project->addAction("E&xit", QKeySequence::Quit, this, &QWidget::close);
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    PasteAction = edit->addAction("&Paste as new sequence(s)", this, &TForm1::PasteCommand);
     connect(edit, &QMenu::aboutToShow, this, &TForm1::UpdatePasteMenu);
-    SelectionMenu = menuBar()->addMenu("Selection");
-    SelectionMenu->addAction("Define reference sequence (guide)", this, [this] { SetReference(true); });
-    SelectionMenu->addAction("Undefine reference sequence (guide)", this, [this] { SetReference(false); });
+    SelectionMenu = menuBar()->addMenu("&Selection");
+    SelectionMenu->addAction("&Define reference sequence (guide)", this, [this] { SetReference(true); });
+    SelectionMenu->addAction("&Undefine reference sequence (guide)", this, [this] { SetReference(false); });
     SelectionMenu->addAction(TrimAction);
-    TrimAction->setText("Trim");
+    TrimAction->setText("&Trim");
     SelectionMenu->addAction(AssembleAction);
-    AssembleAction->setText("Assemble");
-    QMenu* exportMenu = SelectionMenu->addMenu("Export (FASTA) ...");
+    AssembleAction->setText("&Assemble");
+    QMenu* exportMenu = SelectionMenu->addMenu("E&xport (FASTA) ...");
     ExportConsensusAction = exportMenu->addAction("Consensus sequence(s)", this, [this] {
         const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
         if (!file.isEmpty()) ExportFASTA(true, file);
@@ -297,11 +304,11 @@ void TForm1::BuildMenus() {
         const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
         if (!file.isEmpty()) ExportFASTA(false, file);
     });
-    BuildConsensusEndsMenu(exportMenu->addMenu("Consensus ends"));
+    BuildConsensusEndsMenu(exportMenu->addMenu("Consensus &ends"));
     connect(exportMenu, &QMenu::aboutToShow, this, &TForm1::UpdateExportMenu);
-    QMenu* help = menuBar()->addMenu("Help");
-    help->addAction("Manual", this, &TForm1::HelpCommand);
-    MnuShowHelpHints = help->addAction("Show hints");
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction("&Manual", this, &TForm1::HelpCommand);
+    MnuShowHelpHints = help->addAction("Show &hints");
     MnuShowHelpHints->setCheckable(true);
     MnuShowHelpHints->setChecked(true);
     connect(MnuShowHelpHints, &QAction::toggled, this, [this](bool on) { RichHints->SetHintsShown(on); });
@@ -419,6 +426,12 @@ QWidget* TForm1::BuildNavigatorPanel() {
         UpdateCommandStates();
     };
     NavigatorNBTreeView->OnDoubleClick = [this](TNBTreeView&) { NavigatorDoubleClick(); };
+    // Enter opens what the focus row shows, as a double click does; Delete removes the selected
+    // reads after the same question as the button.
+    NavigatorNBTreeView->OnKeyDown = [this](TNBTreeView&, QKeyEvent* event) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) NavigatorDoubleClick();
+        if (event->key() == Qt::Key_Delete && DeleteAction->isEnabled()) DeleteAction->trigger();
+    };
     NavigatorNBTreeView->OnNodeRename = [this](TNBTreeView&) { NavigatorRename(); };
     return panel;
 }
@@ -772,6 +785,10 @@ void TForm1::ExportFASTA(bool consensus, const QString& file) {
 
 void TForm1::DeleteSelectedSamples() {
     Navigator->CopySelectionToSamples();
+    const auto selected = std::count_if(AssemblyProject->Sample.begin(), AssemblyProject->Sample.end(),
+                                        [](const TSample& s) { return s.IsSelected; });
+    // The main window has no undo: reads go only when the user says so.
+    if (selected == 0 || !ConfirmDelete(static_cast<int>(selected))) return;
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, AssemblyProject->RemoveSelectedSequences()});
 }
 

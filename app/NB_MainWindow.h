@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -88,6 +89,8 @@ public:
     void MarkSaved() { SetProjectChanged(false); }
     // Whether the project has unsaved changes; the caption shows it with the project's file.
     void SetProjectChanged(bool changed);
+    // Asks whether the selected reads may go (there is no undo in this window); tests answer.
+    std::function<bool(int reads)> ConfirmDelete;
     QString ProjectFile; // the file the project was last saved to or opened from
     // The status strip: what the program is doing now; a result shown for a few seconds; both
     // give way to "Ready".

@@ -115,7 +115,7 @@ void TContigEditForm::AdoptHistory(std::unique_ptr<TUndoManager> kept) {
 void TContigEditForm::BuildMenus(QWidget* host) {
     auto* bar = new QMenuBar(host);
     static_cast<QVBoxLayout*>(host->layout())->setMenuBar(bar);
-    QMenu* edit = bar->addMenu("Edit");
+    QMenu* edit = bar->addMenu("&Edit");
     MnuUndo = edit->addAction("Undo (CTRL + Z)", this, &TContigEditForm::Undo);
     MnuUndo->setEnabled(false);
     MnuRedo = edit->addAction("Redo (CTRL + Y)", this, &TContigEditForm::Redo);
@@ -147,12 +147,12 @@ void TContigEditForm::BuildMenus(QWidget* host) {
                     [this, toClipboard] { toClipboard(AlignmentText(MyAssemblyProject, contigID)); });
     copy->addAction("Copy all", this, [this, toClipboard] { toClipboard(AllText(MyAssemblyProject, contigID)); });
 
-    QMenu* configure = bar->addMenu("Configure");
+    QMenu* configure = bar->addMenu("&Configure");
     MnuAutoLocate = configure->addAction("Auto locate next ambiguity (CTRL + L)");
     MnuAutoLocate->setCheckable(true);
     MnuAutoLocate->setChecked(true);
 
-    QMenu* view = bar->addMenu("View");
+    QMenu* view = bar->addMenu("&View");
     // The same switch, so its state is in sight where the other view options are.
     view->addAction(MnuAutoLocate);
     view->addSeparator();
@@ -334,7 +334,11 @@ QWidget* TContigEditForm::BuildToolPanel() {
     SearchEdit = new QLineEdit;
     SearchEdit->setFixedWidth(100);
     SearchEdit->setToolTip("<b>Search motif</b><br>Enter sequence and press ENTER or use the search buttons. ");
-    connect(SearchEdit, &QLineEdit::returnPressed, this, [this] { DrawAllSequences(); });
+    // Enter marks the motif and jumps to its next place, as the "next" button does.
+    connect(SearchEdit, &QLineEdit::returnPressed, this, [this] {
+        DrawAllSequences();
+        FindButton(1, QApplication::keyboardModifiers());
+    });
     row->addWidget(SearchEdit);
     row->addWidget(findButton(TGlyph::FindNext, "next", 1));
     row->addWidget(findButton(TGlyph::FindLast, "last", 3));

@@ -92,7 +92,7 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     root->setSpacing(0);
     auto* bar = new QMenuBar(this);
     root->setMenuBar(bar);
-    QMenu* edit = bar->addMenu("Edit");
+    QMenu* edit = bar->addMenu("&Edit");
     MnuUndo = edit->addAction("Undo", this, &TSingleSequenceEditForm::Undo);
     MnuUndo->setEnabled(false);
     MnuRedo = edit->addAction("Redo", this, &TSingleSequenceEditForm::Redo);

@@ -202,7 +202,7 @@ private slots:
         // The switch's state is in sight in the View menu too.
         const auto menus = f.findChildren<QMenu*>();
         QVERIFY(std::any_of(menus.begin(), menus.end(),
-                            [&](QMenu* m) { return m->title() == "View" && m->actions().contains(f.MnuAutoLocate); }));
+                            [&](QMenu* m) { return m->title() == "&View" && m->actions().contains(f.MnuAutoLocate); }));
         const std::string before = Project->Sample[2].SSSeq;
         f.ActualBasePos = 5;
         f.ShowEditorPanel(2);
@@ -430,6 +430,11 @@ private slots:
         // "Next" starts one column right of the cursor.
         f.FindMotif("GCAT", 1, true);
         QCOMPARE(f.ActualBasePos, 11);
+        // Enter in the field jumps as "next" does.
+        f.ActualBasePos = 1;
+        f.SearchEdit->setText("GCAT");
+        QTest::keyClick(f.SearchEdit, Qt::Key_Return);
+        QCOMPARE(f.ActualBasePos, 3);
         // Only the reverse complement (CGTT) is present, in read 2.
         f.ActualBasePos = 1;
         f.FindMotif("AACG", 1, true);

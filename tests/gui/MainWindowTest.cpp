@@ -183,9 +183,42 @@ private slots:
         TNBTreeView& t = *w.NavigatorNBTreeView;
         t.Item(NodeOf(t, TNBNodeType::TSampleNode, 0)).IsSelected = true;
         w.UpdateCommandStates();
+        w.ConfirmDelete = [](int) { return true; };
         w.DeleteSelectedSamples();
         QCOMPARE(p.Sample.size(), size_t{4});
         QCOMPARE(p.Sample[0].Name, std::string("s4"));
+    }
+
+    // The Delete key in the navigator asks as the button does, and removes nothing on No; Enter
+    // opens what the focus row shows.
+    void deleteAndEnterKeysInTheNavigator() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        p.Contig.push_back({});
+        AddSample(p, "in", 100, 1);
+        p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
+        for (int i = 0; i < 3; ++i) AddSample(p, "s" + std::to_string(i), 100);
+        w.UpdateNavigator();
+        TNBTreeView& t = *w.NavigatorNBTreeView;
+        for (int i = 1; i <= 2; ++i) t.Item(NodeOf(t, TNBNodeType::TSampleNode, i)).IsSelected = true;
+        w.UpdateCommandStates();
+        std::vector<int> asked;
+        bool answer = false;
+        w.ConfirmDelete = [&](int reads) {
+            asked.push_back(reads);
+            return answer;
+        };
+        QTest::keyClick(&t, Qt::Key_Delete);
+        QCOMPARE(asked, std::vector<int>{2});
+        QCOMPARE(p.Sample.size(), size_t{4});
+        answer = true;
+        QTest::keyClick(&t, Qt::Key_Delete);
+        QCOMPARE(p.Sample.size(), size_t{2});
+
+        t.FocusOnNode(NodeOf(t, TNBNodeType::TContigNode, 0));
+        QTest::keyClick(&t, Qt::Key_Return);
+        const auto editors = QApplication::topLevelWidgets();
+        QVERIFY(std::any_of(editors.begin(), editors.end(), [](QWidget* e) { return qobject_cast<TContigEditForm*>(e); }));
     }
 
     // An open editor's undo follows its contig when the main window dissolves another contig or
@@ -221,6 +254,7 @@ private slots:
         for (const TNBTreeNode& n : t.Nodes()) t.Item(&n - t.Nodes().data()).IsSelected = false;
         t.Item(NodeOf(t, TNBNodeType::TSampleNode, 0)).IsSelected = true;
         w.UpdateCommandStates();
+        w.ConfirmDelete = [](int) { return true; };
         w.DeleteSelectedSamples();
         QCOMPARE(p.Sample[0].Name, std::string("s3"));
         f->Undo();

@@ -115,6 +115,7 @@ private slots:
             TNBTreeNode& n = (*w.NavigatorNBTreeView).Item(i);
             n.IsSelected = n.Caption.startsWith("b(");
         }
+        w.ConfirmDelete = [](int) { return true; };
         w.DeleteSelectedSamples();
         QTRY_VERIFY(watchB.isNull());
         QCOMPARE(d->sequenceID, 1);

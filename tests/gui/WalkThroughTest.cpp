@@ -59,11 +59,13 @@ void PressButton(const QString& caption) {
     });
 }
 
+// A menu item by the words a user reads (mnemonic marks left out).
 QAction* MenuItem(QMainWindow& w, const QString& menu, const QString& item) {
+    auto words = [](QString text) { return text.remove('&'); };
     for (QAction* m : w.menuBar()->actions())
-        if (m->text() == menu)
+        if (words(m->text()) == menu)
             for (QAction* a : m->menu()->actions())
-                if (a->text() == item) return a;
+                if (words(a->text()) == item) return a;
     return nullptr;
 }
 
