@@ -63,29 +63,6 @@ static void BM_EditorRowsRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorRowsRedraw)->Unit(benchmark::kMillisecond);
 
-// Setting one base in a contig of 1,000 reads: the column's consensus is updated in place.
-static void BM_EditorSetBase1000Reads(benchmark::State& state) {
-    QTemporaryDir home;
-    TAssemblyProject p(nullptr, home.path().toStdString());
-    TContig c;
-    c.Name = "Contig 1";
-    for (uint32_t i = 0; i < 1000; ++i) {
-        p.Sample.push_back(TracedRead(800, i * 10, i + 1));
-        c.SeqID.push_back(i);
-    }
-    p.Contig.push_back(c);
-    p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
-    p.SetBaseStatesInConsensusSequence(0);
-    TContigEditForm f(p, 0);
-    f.resize(1076, 491);
-    uint8_t code = 1;
-    for (auto _ : state) {
-        f.SetBaseAtPosition(500, 5400, code);
-        code = static_cast<uint8_t>(code == 8 ? 1 : code * 2);
-    }
-}
-BENCHMARK(BM_EditorSetBase1000Reads)->Unit(benchmark::kMicrosecond);
-
 namespace {
 // A contig of 1,000 traced reads in a 1,280 x 800 editor, its rows expanded.
 struct TLargeContig {
@@ -110,6 +87,17 @@ struct TLargeContig {
         QCoreApplication::processEvents();
     }
 };
+
+// Setting one base in a contig of 1,000 reads: the column's consensus is updated in place.
+static void BM_EditorSetBase1000Reads(benchmark::State& state) {
+    TLargeContig contig;
+    uint8_t code = 1;
+    for (auto _ : state) {
+        contig.Form->SetBaseAtPosition(500, 5400, code);
+        code = static_cast<uint8_t>(code == 8 ? 1 : code * 2);
+    }
+}
+BENCHMARK(BM_EditorSetBase1000Reads)->Unit(benchmark::kMicrosecond);
 
 // Scrolls the rows by one screen and paints what is then in view, at a device pixel ratio.
 void ScrollByOneScreen(benchmark::State& state, qreal ratio) {

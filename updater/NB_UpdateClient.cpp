@@ -117,6 +117,16 @@ TMyOwnThread::TMyOwnThread(const TUpdateSettings& settings, const QString& progr
     : QThread(parent), Settings(settings), ApplicationFile(programFile) {}
 
 void TMyOwnThread::run() {
+    // Nothing may leave a thread's run: a failure ends the check with its reason.
+    try {
+        Check();
+    } catch (const std::exception& e) {
+        Result = {};
+        Result.Problem = std::string("the check failed: ") + e.what();
+    }
+}
+
+void TMyOwnThread::Check() {
     TUpdateClient client(Settings, &Stop);
     client.SetDeadline(QDeadlineTimer(static_cast<qint64>(Settings.CheckSeconds) * 1000));
     const QString document = Settings.Server + QString::fromStdString(UpdateDocumentPath(ApplicationFile.toStdString()));

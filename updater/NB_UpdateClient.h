@@ -73,6 +73,7 @@ protected:
     void run() override;
 
 private:
+    void Check();
     TUpdateSettings Settings;
     QString ApplicationFile;
     std::atomic<bool> Stop{false};

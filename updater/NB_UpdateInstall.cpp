@@ -49,17 +49,6 @@ bool InsideEither(const std::string& path, const TUpdateJournal& j) {
     return PlainPathInside(path, j.ProgramFolder) || (!j.DataFolder.empty() && PlainPathInside(path, j.DataFolder));
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == '\t')
-            fields.emplace_back();
-        else
-            fields.back().push_back(c);
-    }
-    return fields;
-}
-
 bool SyncFile(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return false;
@@ -153,7 +142,7 @@ std::optional<TUpdateJournal> ampliko::ReadJournal(const std::string& text) {
     bool stated = false;
     std::vector<std::string> paths;
     while (std::getline(in, line)) {
-        const std::vector<std::string> f = Fields(line);
+        const std::vector<std::string> f = SplitAt(line, '\t');
         if (f[0] == "state" && f.size() == 2) {
             const auto* name = std::find(std::begin(kStateNames), std::end(kStateNames), f[1]);
             if (name == std::end(kStateNames)) return std::nullopt;

@@ -26,17 +26,6 @@ std::string ReplaceAnyCase(const std::string& text, const std::string& from, con
     return out + text.substr(at);
 }
 
-std::vector<std::string> SplitDots(const std::string& version) {
-    std::vector<std::string> parts(1);
-    for (char c : version) {
-        if (c == '.')
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
-    }
-    return parts;
-}
-
 std::optional<uint64_t> Number(const std::string& part) {
     if (part.empty() || part.size() > 18 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
@@ -69,7 +58,7 @@ bool Inside(const std::filesystem::path& path, const std::filesystem::path& fold
 bool ampliko::IsNewerVersion(const std::string& remote, const std::string& local) {
     std::vector<uint64_t> r, l;
     for (auto [text, numbers] : {std::pair{&remote, &r}, std::pair{&local, &l}})
-        for (const std::string& part : SplitDots(*text)) {
+        for (const std::string& part : SplitAt(*text, '.')) {
             const std::optional<uint64_t> n = Number(part);
             if (!n) return false; // not a version: no update
             numbers->push_back(*n);
@@ -81,6 +70,17 @@ bool ampliko::IsNewerVersion(const std::string& remote, const std::string& local
         if (l[i] != r[i]) return l[i] < r[i];
     }
     return false;
+}
+
+std::vector<std::string> ampliko::SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
+    return parts;
 }
 
 std::string ampliko::EncodeUpdateUrl(const std::string& address) {

@@ -37,6 +37,9 @@ constexpr int64_t kMaxReleaseSize = int64_t(4) << 30;
 // extra part is above 0. A part that is not a number makes the comparison fail: false.
 bool IsNewerVersion(const std::string& remote, const std::string& local);
 
+// The pieces of a text between separators; an empty text is one empty piece.
+std::vector<std::string> SplitAt(const std::string& text, char separator);
+
 // Letters, digits, ".", "/" and ":" stay; a blank becomes "%20", every other byte "%XX". An
 // address that already holds "%" is taken as encoded and returned unchanged.
 std::string EncodeUpdateUrl(const std::string& address);
