@@ -275,6 +275,8 @@ void TForm1::BuildMenus() {
     NewMenuAction = project->addAction(Glyph(TGlyph::New, 16), "&New", QKeySequence::New, this, &TForm1::NewProject);
     project->addAction(Glyph(TGlyph::Open, 16), "&Open", QKeySequence::Open, this, &TForm1::OpenCommand);
     SaveMenuAction = project->addAction(Glyph(TGlyph::Save, 16), "&Save", QKeySequence::Save, this, &TForm1::SaveProject);
+    RecentMenu = project->addMenu("&Recent projects");
+    connect(RecentMenu, &QMenu::aboutToShow, this, &TForm1::UpdateRecentMenu);
     project->addAction("&Configuration", this, &TForm1::ConfigurationCommand);
     project->addAction("E&xit", QKeySequence::Quit, this, &QWidget::close);
     QMenu* edit = menuBar()->addMenu("&Edit");
@@ -606,6 +608,7 @@ bool TForm1::SaveProjectAs(const QString& name) {
         return false;
     }
     ProjectFile = file;
+    ampliko::RememberRecentProject(AssemblyProject->RecentProjects, file.toStdString());
     SetProjectChanged(false);
     ShowStatusBriefly("Saved to " + file);
     return true;
@@ -708,12 +711,42 @@ void TForm1::OpenFiles(const QStringList& files) {
     if (AssemblyProject->Sample.size() > kMaximumSamples) AssemblyProject->Sample.resize(kMaximumSamples);
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples | ampliko::chContigs});
     if (wasEmpty && onlyProjects && failures.isEmpty()) {
-        if (files.size() == 1) ProjectFile = files.front();
+        if (files.size() == 1) {
+            ProjectFile = QFileInfo(files.front()).absoluteFilePath();
+            ampliko::RememberRecentProject(AssemblyProject->RecentProjects, ProjectFile.toStdString());
+        }
         SetProjectChanged(false);
     }
     ShowStatusBriefly(LoadedText(AssemblyProject->Sample.size() - std::min(before, AssemblyProject->Sample.size()),
                                  files.size() - failures.size()));
     if (!failures.isEmpty()) ShowError(failures.join("\n\n"));
+}
+
+void TForm1::UpdateRecentMenu() {
+    RecentMenu->clear();
+    int k = 0;
+    for (const std::string& file : AssemblyProject->RecentProjects) {
+        const QString path = QString::fromStdString(file);
+        QAction* a = RecentMenu->addAction(QString("&%1 %2").arg(++k).arg(QFileInfo(path).fileName()));
+        a->setToolTip(path);
+        a->setStatusTip(path);
+        connect(a, &QAction::triggered, this, [this, path] { OpenRecentProject(path); });
+    }
+    if (k == 0) RecentMenu->addAction("(none yet)")->setEnabled(false);
+}
+
+void TForm1::OpenRecentProject(const QString& file) {
+    if (!QFileInfo::exists(file)) {
+        auto& recent = AssemblyProject->RecentProjects;
+        recent.erase(std::remove(recent.begin(), recent.end(), file.toStdString()), recent.end());
+        return ShowError("The project file \"" + file + "\" is no longer there.");
+    }
+    // A recent project replaces what is open, after the question about unsaved work.
+    if (!AssemblyProject->Sample.empty()) {
+        NewProject();
+        if (!AssemblyProject->Sample.empty()) return;
+    }
+    OpenFiles({file});
 }
 
 void TForm1::OpenCommand() {

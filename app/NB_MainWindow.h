@@ -89,6 +89,10 @@ public:
     void MarkSaved() { SetProjectChanged(false); }
     // Whether the project has unsaved changes; the caption shows it with the project's file.
     void SetProjectChanged(bool changed);
+    // The Project menu's list of project files last saved or opened (kept in the configuration).
+    void UpdateRecentMenu();
+    void OpenRecentProject(const QString& file);
+    QMenu* RecentMenu = nullptr;
     // Asks whether the selected reads may go (there is no undo in this window); tests answer.
     std::function<bool(int reads)> ConfirmDelete;
     QString ProjectFile; // the file the project was last saved to or opened from

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int kDefaultQualityConsensusMargin = 5;
 inline constexpr int kDefaultContigEditorListWidth = 181;
@@ -69,4 +70,12 @@ struct TUserPreferences {
     // made), an extra trusted certificate, the releases' signing key.
     std::string UpdateServer, UpdateCAFile, UpdateKeyFile;
     bool CheckForUpdatesAtStartup = true;
+    // Project files last saved or opened, the newest first, at most kRecentProjects.
+    std::vector<std::string> RecentProjects;
 };
+inline constexpr size_t kRecentProjects = 8;
+
+namespace ampliko {
+// Puts a project file at the front of the list, once, keeping at most kRecentProjects.
+void RememberRecentProject(std::vector<std::string>& recent, const std::string& file);
+} // namespace ampliko

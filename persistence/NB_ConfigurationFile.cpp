@@ -49,6 +49,7 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
                            file);
         return;
     }
+    RecentProjects.clear();
     for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
         const pugi::xml_node e = found.node();
         if (LowerCase(e.name()) == "qualityconsensus")
@@ -61,6 +62,8 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
         }
         if (LowerCase(e.name()) == "consensusends" && !ParseConsensusEnds(e.attribute("value").value(), ConsensusEnds))
             ConsensusEnds = {};
+        if (LowerCase(e.name()) == "recentproject" && RecentProjects.size() < kRecentProjects && *e.attribute("file").value())
+            RecentProjects.push_back(e.attribute("file").value());
         if (LowerCase(e.name()) == "contigeditor")
             ContigEditorListWidth = std::clamp(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth), 40, 2000);
         if (LowerCase(e.name()) != "color") continue;
@@ -85,6 +88,7 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
     out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\" />\r\n";
     out += "<update server=\"" + XMLEscapeLatin1(UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(UpdateCAFile) + "\" key=\"" +
            XMLEscapeLatin1(UpdateKeyFile) + "\" atstartup=\"" + (CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";
+    for (const std::string& file : RecentProjects) out += "<recentproject file=\"" + XMLEscapeLatin1(file) + "\" />\r\n";
     out += "</configuration>\r\n";
     WriteFileAtomically(ConfigurationPath(ApplicationConfigPath, AFilename), out);
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -419,13 +420,25 @@ private slots:
             w.Project().SaveXMLFile(plate.toStdString());
             w.MarkSaved();
         }
-        TForm1 w(Home->path().toStdString());
-        w.OpenFiles({plate});
-        QCOMPARE(w.windowTitle(), QString("plate1.ampliko \u2013 Ampliko - Sequence Assembler"));
-        QVERIFY(!w.HasUnsavedChanges());
-        w.Project().Sample[0].Name = "renamed";
-        w.Project().SetProjectHasBeenChanged({ampliko::chSamples});
-        QCOMPARE(w.windowTitle(), QString("plate1.ampliko* \u2013 Ampliko - Sequence Assembler"));
+        {
+            TForm1 w(Home->path().toStdString());
+            w.OpenFiles({plate});
+            QCOMPARE(w.windowTitle(), QString("plate1.ampliko \u2013 Ampliko - Sequence Assembler"));
+            QVERIFY(!w.HasUnsavedChanges());
+            w.Project().Sample[0].Name = "renamed";
+            w.Project().SetProjectHasBeenChanged({ampliko::chSamples});
+            QCOMPARE(w.windowTitle(), QString("plate1.ampliko* \u2013 Ampliko - Sequence Assembler"));
+            // The project is listed under Project > Recent projects.
+            w.UpdateRecentMenu();
+            QCOMPARE(w.RecentMenu->actions().size(), 1);
+            QCOMPARE(w.RecentMenu->actions()[0]->text(), QString("&1 plate1.ampliko"));
+            w.MarkSaved();
+        }
+        // The list outlives the run (kept in the configuration), and opens the project again.
+        TForm1 later(Home->path().toStdString());
+        QCOMPARE(later.Project().RecentProjects, std::vector<std::string>{QFileInfo(plate).absoluteFilePath().toStdString()});
+        later.OpenRecentProject(plate);
+        QCOMPARE(later.Project().Sample.size(), size_t{1});
     }
 
 private:

@@ -25,6 +25,9 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
         p.UpdateKeyFile = "/k & k.pub";
         p.CheckForUpdatesAtStartup = false;
         p.ConsensusEnds = {TConsensusEndsKind::Quality, 30};
+        for (int k = 0; k < 10; ++k)
+            ampliko::RememberRecentProject(p.RecentProjects, "/plates/p" + std::to_string(k % 9) + ".ampliko");
+        ampliko::RememberRecentProject(p.RecentProjects, "/pl\xc3\xa4te/\xe6\xa0\xb7.ampliko"); // beyond Latin-1 too
         p.SaveXMLConfigFile();
     }
     const std::string text = ReadFile(data + "Ampliko Configuration.xml");
@@ -34,7 +37,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
                         "<qualityconsensus margin=\"12\" />\r\n<consensusends value=\"quality:30\" />\r\n"
                         "<contigeditor listwidth=\"260\" />\r\n"
                         "<update server=\"https://updates.example\" ca=\"\" key=\"/k &amp; k.pub\" atstartup=\"0\" />\r\n"
-                        "</configuration>\r\n"),
+                        "<recentproject file=\"/pl\xe4te/&#26679;.ampliko\" />\r\n"),
               std::string::npos);
     TAssemblyProject again(nullptr, data);
     again.ReadXMLConfigFile();
@@ -46,6 +49,10 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
     EXPECT_FALSE(again.CheckForUpdatesAtStartup);
     EXPECT_EQ(again.ConsensusEnds, (TConsensusEnds{TConsensusEndsKind::Quality, 30}));
     EXPECT_EQ(again.BaseColors[5], 16711935);
+    // The newest first, each once, at most eight.
+    EXPECT_EQ(again.RecentProjects, (std::vector<std::string>{"/pl\xc3\xa4te/\xe6\xa0\xb7.ampliko", "/plates/p0.ampliko",
+                                                              "/plates/p8.ampliko", "/plates/p7.ampliko", "/plates/p6.ampliko",
+                                                              "/plates/p5.ampliko", "/plates/p4.ampliko", "/plates/p3.ampliko"}));
 }
 
 TEST(ConfigurationFile, NamesInAnyCaseAndUnknownNames) {
