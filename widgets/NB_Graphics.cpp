@@ -5,9 +5,9 @@
 
 #include "widgets/NB_Palette.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
+#include <deque>
 
 using namespace ampliko;
 
@@ -41,16 +41,29 @@ void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const st
 
 void DrawHeaderGradient(QPainter& canvas, const QRect& rect) {
     // Drawn once per size and pixel ratio, then copied: rows of the editors all start from it.
+    // Only the sizes in use are kept: resizing a window passes through many widths.
+    struct TPicture {
+        int Width, Height;
+        qreal Ratio;
+        QImage Image;
+    };
+    constexpr size_t kKept = 16;
+    thread_local std::deque<TPicture> cache;
     const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
-    thread_local std::map<std::tuple<int, int, qreal>, QImage> cache;
-    QImage& image = cache[{rect.width(), rect.height(), ratio}];
-    if (image.isNull()) {
-        image = QImage(QSize(rect.width(), rect.height()) * ratio, QImage::Format_RGB32);
+    auto it = std::find_if(cache.begin(), cache.end(), [&](const TPicture& p) {
+        return p.Width == rect.width() && p.Height == rect.height() && p.Ratio == ratio;
+    });
+    if (it == cache.end()) {
+        QImage image(QSize(rect.width(), rect.height()) * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
         QPainter p(&image);
         DrawGradient(p, QRect(0, 0, rect.width(), rect.height()), false, {colours::HeaderTop, colours::HeaderBottom}, 1);
+        p.end();
+        if (cache.size() == kKept) cache.pop_back();
+        cache.push_front({rect.width(), rect.height(), ratio, std::move(image)});
+        it = cache.begin();
     }
-    canvas.drawImage(rect.topLeft(), image);
+    canvas.drawImage(rect.topLeft(), it->Image);
 }
 
 void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill, const QColor& line) {
