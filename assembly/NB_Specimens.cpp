@@ -3,6 +3,7 @@
 #include "assembly/NB_Specimens.h"
 
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_PlateWells.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
@@ -68,12 +69,29 @@ bool ampliko::NameMarksReverseRead(const std::string& name, const std::vector<st
     return false;
 }
 
+namespace {
+// A read's direction as the user's specimen table gives it, else as its name tells.
+bool ReadIsReverse(const TAssemblyProject& p, const TSample& read, const std::vector<std::string>& primers) {
+    if (const TSpecimenAssignment* a = AssignmentOf(p.SpecimenTableIn, read); a && a->Direction) return a->Direction == 'R';
+    return NameMarksReverseRead(read.Name, primers);
+}
+
+// The well of a specimen: the table's, else the first of its reads' names that holds one.
+std::string WellOfSpecimen(const TAssemblyProject& p, const std::vector<uint32_t>& reads) {
+    for (uint32_t id : reads)
+        if (const TSpecimenAssignment* a = AssignmentOf(p.SpecimenTableIn, p.Sample[id]); a && !a->Well.empty()) return a->Well;
+    for (uint32_t id : reads)
+        if (const auto well = WellInName(p.Sample[id].Name, p.WellPattern)) return WellText(*well);
+    return {};
+}
+} // namespace
+
 void TAssemblyProject::OrientContigsForward(size_t AFirstContig) {
     const std::vector<std::string> primers = PrimerNames(*this);
     for (size_t c = AFirstContig; c < Contig.size(); ++c) {
         int against = 0;
         for (uint32_t id : Contig[c].SeqID)
-            against += Sample[id].IsReverseComplementary != NameMarksReverseRead(Sample[id].Name, primers) ? 1 : -1;
+            against += Sample[id].IsReverseComplementary != ReadIsReverse(*this, Sample[id], primers) ? 1 : -1;
         if (against > 0) ReverseComplementContig(static_cast<int>(c));
     }
 }
@@ -134,8 +152,10 @@ void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
         r.LowestQuality = std::min(r.LowestQuality, q);
         // Reads that call different bases where their qualities do not settle it: what a
         // reviewer looks at first.
-        if (callsDiffer[k] && q < kDoubtfulPhred && r.Conflicting++ == 0)
-            r.FirstConflict = c.Offset + static_cast<int64_t>(k) + 1;
+        if (callsDiffer[k] && q < kDoubtfulPhred) {
+            r.ConflictColumns.push_back(c.Offset + static_cast<int64_t>(k) + 1);
+            if (r.Conflicting++ == 0) r.FirstConflict = r.ConflictColumns.back();
+        }
     }
     const TSpan clear = ConsensusClearSpan(p, contig, p.ConsensusEnds);
     for (int64_t k = clear.First; k <= clear.Last; ++k) {
@@ -157,6 +177,19 @@ std::string StatusOf(const TSpecimenResult& r) {
 }
 } // namespace
 
+TSpecimenResult ampliko::ContigAsSpecimen(const TAssemblyProject& p, int contig) {
+    const TContig& c = p.Contig[static_cast<size_t>(contig)];
+    TSpecimenResult r;
+    r.Name = c.Name;
+    r.Samples = c.SeqID;
+    r.Reads = static_cast<uint32_t>(c.SeqID.size());
+    r.Contigs = 1;
+    r.Well = WellOfSpecimen(p, c.SeqID);
+    DescribeContig(p, contig, r);
+    r.Status = StatusOf(r);
+    return r;
+}
+
 void TAssemblyProject::AssembleBySpecimen() {
     SpecimenResults.clear();
     const std::vector<std::string> primers = PrimerNames(*this);
@@ -175,7 +208,10 @@ void TAssemblyProject::AssembleBySpecimen() {
             return;
         if (!s.IsSelected || s.ContigID != 0) continue;
         std::string specimen;
-        if (!rule.FullMatch(s.Name, &specimen) || specimen.empty()) specimen = s.Name;
+        if (const TSpecimenAssignment* a = AssignmentOf(SpecimenTableIn, s))
+            specimen = a->Specimen;
+        else if (!rule.FullMatch(s.Name, &specimen) || specimen.empty())
+            specimen = s.Name;
         if (!reads.count(specimen)) names.push_back(specimen);
         reads[specimen].push_back(i);
     }
@@ -214,6 +250,8 @@ void TAssemblyProject::AssembleBySpecimen() {
         p.OrientContigsForward(0);
         TSpecimenResult r;
         r.Name = names[k];
+        r.Samples = ids;
+        r.Well = WellOfSpecimen(*this, ids);
         for (uint32_t i = 0; i < ids.size(); ++i) {
             Sample[ids[i]] = std::move(p.Sample[i]);
             r.Reads += Sample[ids[i]].RightTrim >= Sample[ids[i]].LeftTrim + MinOverlap - 1 ? 1 : 0;
@@ -253,7 +291,8 @@ const std::vector<std::string>& ampliko::SpecimenTableColumns() {
                                                   "status",
                                                   "contigs",
                                                   "clear_consensus_length",
-                                                  "clear_ambiguous"};
+                                                  "clear_ambiguous",
+                                                  "well"};
     return columns;
 }
 
@@ -274,7 +313,8 @@ std::vector<std::string> ampliko::SpecimenTableRow(const TSpecimenResult& r) {
             r.Status,
             std::to_string(r.Contigs),
             std::to_string(r.ClearConsensusLength),
-            std::to_string(r.ClearAmbiguous)};
+            std::to_string(r.ClearAmbiguous),
+            r.Well};
 }
 
 std::string ampliko::SpecimenTableText(const TSpecimenResultArray& results, char separator) {

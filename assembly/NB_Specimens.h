@@ -3,9 +3,14 @@
 #include "core/NB_Types.h"
 
 #include <string>
+
+class TAssemblyProject;
 #include <vector>
 
 namespace ampliko {
+// The figures of one contig as a specimen's (its name, reads, well and status), for runs that
+// did not assemble by specimen.
+TSpecimenResult ContigAsSpecimen(const TAssemblyProject& p, int contig);
 // The columns of the specimen table, in order.
 const std::vector<std::string>& SpecimenTableColumns();
 // One row of text per column for a specimen (quality columns empty where the reads had none).

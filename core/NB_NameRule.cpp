@@ -27,13 +27,23 @@ int TNameRule::Groups() const {
     return Rule->ok() ? Rule->NumberOfCapturingGroups() : 0;
 }
 
-bool TNameRule::FullMatch(std::string_view text, std::string* first) const {
+bool TNameRule::Match(std::string_view text, bool whole, std::string* first) const {
     if (!Rule->ok()) return false;
     const int groups = Groups() > 0 ? 2 : 1;
     re2::StringPiece found[2];
-    if (!Rule->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(), RE2::ANCHOR_BOTH, found, groups)) return false;
+    if (!Rule->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(), whole ? RE2::ANCHOR_BOTH : RE2::UNANCHORED,
+                     found, groups))
+        return false;
     if (first) first->assign(groups > 1 && found[1].data() ? std::string(found[1].data(), found[1].size()) : std::string());
     return true;
+}
+
+bool TNameRule::FullMatch(std::string_view text, std::string* first) const {
+    return Match(text, true, first);
+}
+
+bool TNameRule::Find(std::string_view text, std::string* first) const {
+    return Match(text, false, first);
 }
 
 bool TNameRule::Search(std::string_view text) const {

@@ -26,10 +26,13 @@ public:
     int Groups() const;
     // The whole text matches; `first` receives the first group (empty when there is none).
     bool FullMatch(std::string_view text, std::string* first = nullptr) const;
+    // Some part of the text matches; `first` receives the first group of the leftmost match.
+    bool Find(std::string_view text, std::string* first) const;
     // Some part of the text matches.
     bool Search(std::string_view text) const;
 
 private:
+    bool Match(std::string_view text, bool whole, std::string* first) const;
     std::unique_ptr<re2::RE2> Rule;
 };
 

@@ -7,6 +7,7 @@
 #include "core/NB_Types.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ struct TAssemblySettings {
     // of SpecimenPattern (empty: DefaultSpecimenPattern) in a read's name.
     bool AssembleEachSpecimen = false;
     std::string SpecimenPattern;
+    // Read files the user assigned to specimens by a table, keyed by file name (without its
+    // folder); a read the table names is grouped by it instead of the rule.
+    std::map<std::string, TSpecimenAssignment> SpecimenTableIn;
+    // Where a plate well sits in a read's name: the first group of this expression (empty: a
+    // letter A-P and a number 1-24 standing on its own, as in "A01_..." or "..._H12_F").
+    std::string WellPattern;
 };
 
 // What the configuration file keeps from one run to the next.

@@ -180,6 +180,18 @@ struct TSpecimenResult {
     // them are N or another ambiguity code.
     uint32_t ClearConsensusLength = 0;
     uint32_t ClearAmbiguous = 0;
-    std::string Status; // "ok", "single read", "not joined", "conflicts", "low quality"
+    std::string Well{};       // plate well ("A01" ... "P24") from the specimen table or the reads' names; "" when none
+    TLongWordArray Samples{}; // 0-based indices of the specimen's reads
+    std::vector<int64_t> ConflictColumns{}; // every conflicting column, 1-based contig positions
+    std::string Status;                     // "ok", "single read", "not joined", "conflicts", "low quality"
 };
 using TSpecimenResultArray = std::vector<TSpecimenResult>;
+
+// A plate's own table for names that follow no rule: one read file's specimen, well and
+// direction ('F', 'R', or 0 when the table leaves it to the name).
+struct TSpecimenAssignment {
+    std::string Specimen;
+    std::string Well;
+    char Direction = 0;
+    bool operator==(const TSpecimenAssignment&) const = default;
+};
