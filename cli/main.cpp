@@ -2,6 +2,7 @@
 // options with the same processing rules, plus long options of its own (taken out first).
 
 #include "assembly/NB_BamExport.h"
+#include "assembly/NB_PlateWells.h"
 #include "assembly/NB_Specimens.h"
 #include "cli/NB_CliHost.h"
 #include "cli/NB_Summary.h"
@@ -14,10 +15,13 @@
 #include "core/NB_SettingLimits.h"
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
+#include "report/NB_RunReport.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -80,6 +84,19 @@ Batch options:
                                    (default: the name without a trailing _F, _R, -fwd, -rev,
                                    .forward, _1_F ... or primer name)
   --specimen-table FILE            write the table of specimens as TSV
+  --specimen-table-in FILE         read the specimen, well and direction of each read file from
+                                   FILE (tab- or comma-separated: file, specimen, well, F/R),
+                                   for plates whose names follow no rule; implies --by-specimen
+  --well-pattern REGEX             the plate well of a read: the first group of REGEX in its
+                                   name (default: A1 to P24 standing between separators)
+  --report-html FILE               write the run's report as one self-contained HTML page
+                                   (plate map, figures per specimen and read, plots, settings)
+  --report-json FILE               write the same figures as JSON (keys sorted; the same
+                                   bytes for the same input)
+  --report-multiqc FILE            write the specimens as a MultiQC custom-content table
+                                   (name it *_mqc.json)
+  --report-timing                  also put the time taken in the reports (their bytes then
+                                   differ from run to run)
   --consensus-ends all|depth2|both-strands|quality:Q
                                    the part of each consensus that is exported and counted as
                                    clear: every column, from the first to the last column two
@@ -103,7 +120,9 @@ struct TCliOptions {
     std::optional<std::string> QualityScoreType;
     std::optional<int32_t> Consensus;
     bool BySpecimen = false;
-    std::optional<std::string> SpecimenPattern, SpecimenTable;
+    std::optional<std::string> SpecimenPattern, SpecimenTable, SpecimenTableIn, WellPattern;
+    std::optional<std::string> ReportHtml, ReportJson, ReportMultiQC;
+    bool ReportTiming = false;
     std::optional<bool> SameStrandFirst;
     std::optional<TConsensusEnds> ConsensusEnds;
 };
@@ -183,6 +202,20 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.SpecimenPattern = CheckedPattern(value());
         else if (a == "--specimen-table")
             o.SpecimenTable = value();
+        else if (a == "--specimen-table-in")
+            o.SpecimenTableIn = value();
+        else if (a == "--well-pattern") {
+            o.WellPattern = value();
+            if (const std::string problem = WellRuleProblem(*o.WellPattern); !problem.empty())
+                throw EUsage("--well-pattern \"" + *o.WellPattern + "\" " + problem);
+        } else if (a == "--report-html")
+            o.ReportHtml = value();
+        else if (a == "--report-json")
+            o.ReportJson = value();
+        else if (a == "--report-multiqc")
+            o.ReportMultiQC = value();
+        else if (a == "--report-timing")
+            o.ReportTiming = true;
         else if (a == "--consensus") {
             const std::string rule = value();
             if (rule == "majority")
@@ -215,10 +248,12 @@ TCliOptions ParseOptions(int argc, char** argv) {
 }
 
 // The batch tool's own settings, applied after the start-up reset like the dialogs' values.
-void ApplyBatchSettings(const TCliOptions& o, TAssemblyProject& p) {
+void ApplyBatchSettings(const TCliOptions& o, const std::map<std::string, TSpecimenAssignment>& table, TAssemblyProject& p) {
     if (o.FullSearch) p.Do_Fast_Search = false;
     if (o.Consensus) p.NewContigConsensusType = *o.Consensus;
-    p.AssembleEachSpecimen = o.BySpecimen;
+    p.AssembleEachSpecimen = o.BySpecimen || o.SpecimenTableIn;
+    p.SpecimenTableIn = table;
+    if (o.WellPattern) p.WellPattern = *o.WellPattern;
     if (o.SpecimenPattern) p.SpecimenPattern = *o.SpecimenPattern;
     if (o.SameStrandFirst) p.JoinSameStrandFirst = *o.SameStrandFirst;
     if (o.ConsensusEnds) p.ConsensusEnds = *o.ConsensusEnds;
@@ -249,6 +284,23 @@ void PrintPutativeVectors(TAssemblyProject& p) {
     TVectormerItemArray motifs;
     p.Bit4FindPutativeVectors(motifs);
     for (const auto& m : motifs) std::printf("%s\t%.2f%%\n", CodesToLetters(m.Motif).c_str(), static_cast<double>(m.Frequency));
+}
+
+// The report's title: the name of the file it goes to, without folder and extension.
+std::string ReportTitle(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return "Ampliko report: " + TextAsUTF8(name);
+}
+
+void WriteReports(const TCliOptions& o, const TAssemblyProject& p, double seconds) {
+    if (!o.ReportHtml && !o.ReportJson && !o.ReportMultiQC) return;
+    const std::string& named = o.ReportHtml ? *o.ReportHtml : o.ReportJson ? *o.ReportJson : *o.ReportMultiQC;
+    const TRunReport report =
+        BuildRunReport(p, ReportTitle(named), o.ReportTiming ? std::optional<double>(seconds) : std::nullopt);
+    if (o.ReportHtml) WriteFileAtomically(*o.ReportHtml, RunReportHTML(report));
+    if (o.ReportJson) WriteFileAtomically(*o.ReportJson, RunReportJSON(report));
+    if (o.ReportMultiQC) WriteFileAtomically(*o.ReportMultiQC, RunReportMultiQC(report));
 }
 
 void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
@@ -284,13 +336,21 @@ int Run(int argc, char** argv) {
         return kExitUsage;
     }
 
+    const auto started = std::chrono::steady_clock::now();
+    std::map<std::string, TSpecimenAssignment> table;
+    try {
+        if (o.SpecimenTableIn) table = ReadSpecimenTableIn(*o.SpecimenTableIn);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
+        return kExitFileError;
+    }
     TCliHost host(!o.Quiet && ::isatty(STDERR_FILENO), o.Verbose);
     TAssemblyProject project(&host, o.DataDir.value_or(""));
     if (o.Demo) project.CreateTestDataSet();
     TCommandLineResult result;
     try {
         result = RunBatchFlow(
-            project, o.Standard, [&](TAssemblyProject& p) { ApplyBatchSettings(o, p); }, o.Threaded);
+            project, o.Standard, [&](TAssemblyProject& p) { ApplyBatchSettings(o, table, p); }, o.Threaded);
     } catch (const EUsageError& e) {
         std::fprintf(stderr, "ampliko-cli: %s\nTry 'ampliko-cli --help'.\n", e.what());
         return kExitUsage;
@@ -301,6 +361,7 @@ int Run(int argc, char** argv) {
     const bool allRead = ReportUnloadedFiles(result);
     try {
         WriteOutputs(o, project);
+        WriteReports(o, project, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
         return kExitFileError;

@@ -13,9 +13,13 @@ forbid() { # folder pattern reason
         status=1
     fi
 }
-forbid core "formats/|persistence/|trimming/|assembly/|undo/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
-for engine in formats persistence trimming assembly undo cli; do
+forbid core "formats/|persistence/|trimming/|assembly/|undo/|report/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
+for engine in formats persistence trimming assembly undo report cli; do
     forbid "$engine" "widgets/|editors/|updater/|app/|Q" "the GUI or Qt"
+done
+# The report reads every engine folder, none of them reads it.
+for engine in formats persistence trimming assembly undo; do
+    forbid "$engine" "report/" "the report, which sits above them"
 done
 forbid widgets "editors/|updater/|app/" "editors, updater or app"
 forbid editors "updater/|app/" "updater or app"

@@ -250,3 +250,53 @@ TEST(Cli, CompressedExportsAndBAM) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("c.bam.bai")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("c.fasta")));
 }
+
+// The real pairs under well names: the reports place them, and two runs write the same bytes.
+TEST(Cli, PlateReportsAreTheSameBytesEveryRun) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    std::vector<std::string> args;
+    int pair = 0;
+    std::vector<std::filesystem::path> reads;
+    for (const auto& e : std::filesystem::directory_iterator(SharedFile("abif/overlap")))
+        if (e.path().extension() == ".ab1") reads.push_back(e.path());
+    std::sort(reads.begin(), reads.end());
+    for (const auto& read : reads) {
+        const std::string well = std::string(1, static_cast<char>('A' + pair++ / 2)) + "07";
+        const std::filesystem::path named = dir.Path / (well + "_" + read.filename().string());
+        std::filesystem::create_symlink(read, named);
+        args.insert(args.end(), {"-f", named.string()});
+    }
+    args.insert(args.end(), {"--by-specimen", "--quality-score-clipping", "20", "-a", "--quiet"});
+    // Each run into a folder of its own: the title comes from the file's name.
+    auto run = [&](const std::string& folder, std::vector<std::string> extra) {
+        std::filesystem::create_directory(dir.Path / folder);
+        std::vector<std::string> all = args;
+        for (const char* kind : {"html", "json"})
+            all.insert(all.end(), {std::string("--report-") + kind, dir.File(folder + "/plate." + kind)});
+        all.insert(all.end(), {"--report-multiqc", dir.File(folder + "/plate_mqc.json")});
+        all.insert(all.end(), extra.begin(), extra.end());
+        const TRun r = RunCli(all, dir);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+    };
+    run("one", {});
+    run("two", {});
+    const std::string json = testsupport::ReadFile(dir.File("one/plate.json"));
+    EXPECT_EQ(json, testsupport::ReadFile(dir.File("two/plate.json")));
+    EXPECT_EQ(testsupport::ReadFile(dir.File("one/plate.html")), testsupport::ReadFile(dir.File("two/plate.html")));
+    EXPECT_EQ(testsupport::ReadFile(dir.File("one/plate_mqc.json")), testsupport::ReadFile(dir.File("two/plate_mqc.json")));
+    EXPECT_EQ(Count(json, "\"well\": \""), 8u) << json.substr(0, 2000);
+    EXPECT_NE(json.find("\"well\": \"H07\""), std::string::npos);
+    EXPECT_NE(json.find("\"rows\": 8"), std::string::npos);
+    EXPECT_EQ(json.find("\"seconds\""), std::string::npos);
+    EXPECT_EQ(Count(testsupport::ReadFile(dir.File("one/plate.html")), "class=\"well "), 96u);
+    run("timed", {"--report-timing"});
+    EXPECT_NE(testsupport::ReadFile(dir.File("timed/plate.json")).find("\"seconds\""), std::string::npos);
+
+    // A table the tool cannot use stops the run before anything is read; a well rule without a group is a usage error.
+    const std::string table = dir.Write("table.tsv", "A01_x.ab1\tS1\tA1\tup\n");
+    TRun bad = RunCli({"--demo", "--specimen-table-in", table}, dir);
+    EXPECT_EQ(bad.Status, 1);
+    EXPECT_NE(bad.Err.find("table.tsv, line 1: the direction \"up\" is not F or R"), std::string::npos) << bad.Err;
+    EXPECT_EQ(RunCli({"--demo", "--well-pattern", "[A-P][0-9]+"}, dir).Status, 2);
+}
