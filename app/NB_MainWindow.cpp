@@ -176,6 +176,9 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
         if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0)
             editor->MoveCursorTo(static_cast<int>(column));
     };
+    SpecimenForm->MakeReport = [this](const std::string& title, std::optional<double> seconds) {
+        return BuildRunReport(*AssemblyProject, title, seconds);
+    };
     TrimForm = new TTrimForm(*AssemblyProject, this);
     SearchForm = new TSearchForm(this);
     SearchForm->OpenContigEditorAt = [this](int sample, int column, const QString& motif) {
@@ -914,7 +917,8 @@ void TForm1::AssembleCommand() {
     ShowStatusBriefly(QString("Assembled %1 into %2 in %3 s")
                           .arg(Counted(reads, "read"), Counted(contigs, "contig"))
                           .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1));
-    if (AssemblyProject->AssembleEachSpecimen) return SpecimenForm->Show(AssemblyProject->SpecimenResults);
+    if (AssemblyProject->AssembleEachSpecimen)
+        return SpecimenForm->Show(AssemblyProject->SpecimenResults, static_cast<double>(clock.elapsed()) / 1000.0);
     activateWindow();
 }
 

@@ -3,13 +3,16 @@
 #include "assembly/NB_Specimens.h"
 #include "core/NB_FileIO.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace ampliko;
@@ -35,8 +38,9 @@ private:
 };
 
 // One header per column of the specimen table, in its order.
-const QStringList kHeaders{"Specimen",  "Reads",   "Joined",     "Consensus", "Mean Q",  "Lowest Q",        "Ambiguous",
-                           "Conflicts", "Overlap", "Identity %", "Status",    "Contigs", "Clear consensus", "Clear N/IUPAC"};
+const QStringList kHeaders{"Specimen", "Reads",     "Joined",          "Consensus",     "Mean Q",
+                           "Lowest Q", "Ambiguous", "Conflicts",       "Overlap",       "Identity %",
+                           "Status",   "Contigs",   "Clear consensus", "Clear N/IUPAC", "Well"};
 } // namespace
 
 TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
@@ -57,8 +61,12 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton("Save table ...");
     save->setToolTip("<b>Save table</b><br>Saves the table as tab-separated (.tsv) or comma-separated (.csv) text.");
+    auto* report = new QPushButton("Save &report ...");
+    report->setToolTip("<b>Save report</b><br>Saves the run's report as one HTML page (plate map, figures per specimen and "
+                       "read, plots, traces at conflicts, settings) with its JSON twin beside it, and opens it in your browser.");
     auto* close = new QPushButton("Close");
     buttons->addStretch();
+    buttons->addWidget(report);
     buttons->addWidget(save);
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -68,7 +76,18 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
                                                           "Tab-separated (*.tsv);;Comma-separated (*.csv)", &chosen);
         return file.isEmpty() ? file : WithTableExtension(file, chosen);
     };
+    AskReportFile = [this] {
+        const QString file = QFileDialog::getSaveFileName(this, "Save report", QString(), "Web page (*.html)");
+        return file.isEmpty() || file.endsWith(".html", Qt::CaseInsensitive) || file.endsWith(".htm", Qt::CaseInsensitive)
+                   ? file
+                   : file + ".html";
+    };
+    OpenInBrowser = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
+    connect(report, &QPushButton::clicked, this, [this] {
+        const QString file = AskReportFile();
+        if (!file.isEmpty()) SaveReport(file);
+    });
     connect(save, &QPushButton::clicked, this, [this] {
         const QString file = AskExportFile();
         if (!file.isEmpty()) Export(file);
@@ -82,8 +101,9 @@ QString WithTableExtension(const QString& file, const QString& chosenFilter) {
     return file + (chosenFilter.contains("*.csv") ? ".csv" : ".tsv");
 }
 
-void TSpecimenResultsForm::Show(const TSpecimenResultArray& results) {
+void TSpecimenResultsForm::Show(const TSpecimenResultArray& results, std::optional<double> seconds) {
     Results = results;
+    Seconds = seconds;
     Table->setSortingEnabled(false);
     Table->setRowCount(static_cast<int>(results.size()));
     for (int row = 0; row < static_cast<int>(results.size()); ++row) {
@@ -117,4 +137,23 @@ void TSpecimenResultsForm::Export(const QString& file) {
     } catch (const std::exception& e) {
         ShowMessage(QString::fromStdString(e.what()));
     }
+}
+
+QString ReportJsonFile(const QString& htmlFile) {
+    const QFileInfo info(htmlFile);
+    const QString suffix = info.suffix().toLower();
+    if (suffix == "html" || suffix == "htm") return htmlFile.left(htmlFile.size() - suffix.size()) + "json";
+    return htmlFile + ".json";
+}
+
+void TSpecimenResultsForm::SaveReport(const QString& file) {
+    if (!MakeReport) return;
+    try {
+        const TRunReport report = MakeReport("Ampliko report: " + QFileInfo(file).completeBaseName().toStdString(), Seconds);
+        WriteFileAtomically(file.toStdString(), RunReportHTML(report));
+        WriteFileAtomically(ReportJsonFile(file).toStdString(), RunReportJSON(report));
+    } catch (const std::exception& e) {
+        return ShowMessage(QString::fromStdString(e.what()));
+    }
+    OpenInBrowser(file);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/NB_Types.h"
+#include "report/NB_RunReport.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QTableWidget;
 
@@ -13,22 +15,34 @@ class QTableWidget;
 QString WithTableExtension(const QString& file, const QString& chosenFilter);
 
 // The results of an assembly by specimen, one row per specimen: sortable by any column; a double
-// click opens the specimen's contig at its first conflict; the table can be saved as TSV or CSV.
+// click opens the specimen's contig at its first conflict; the table can be saved as TSV or CSV,
+// and the run's report as HTML with its JSON twin, opened in the user's browser.
 class TSpecimenResultsForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSpecimenResultsForm(QWidget* parent = nullptr);
-    void Show(const TSpecimenResultArray& results);
+    // `seconds`: how long the assembly took, for the report.
+    void Show(const TSpecimenResultArray& results, std::optional<double> seconds = std::nullopt);
     void Export(const QString& file);
+    // Writes the report to `file` (.html) and its JSON twin beside it, then opens the page.
+    void SaveReport(const QString& file);
 
     QTableWidget* Table;
     // Opens a contig (0-based) at a column (0: its start); set by the main window.
     std::function<void(int contig, int64_t column)> OpenContigAt;
     // Where to save; replaceable in tests.
-    std::function<QString()> AskExportFile;
+    std::function<QString()> AskExportFile, AskReportFile;
     std::function<void(const QString&)> ShowMessage;
+    // The report of the project as it stands, with the given title; set by the main window.
+    std::function<ampliko::TRunReport(const std::string& title, std::optional<double> seconds)> MakeReport;
+    // Opens a saved page with the desktop's default handler; replaceable in tests.
+    std::function<void(const QString&)> OpenInBrowser;
 
 private:
     void OpenRow(int row);
     TSpecimenResultArray Results;
+    std::optional<double> Seconds;
 };
+
+// The JSON twin of a report page: the same name with .json for .html or .htm, else added.
+QString ReportJsonFile(const QString& htmlFile);

@@ -139,6 +139,34 @@ private slots:
         QVERIFY(csv.readLine().startsWith("S2,2,2,650,71.5,12,0,2,600,98.50,conflicts,1"));
         form.resize(900, 200);
         QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/specimens.png"));
+
+        // The report: the page and its JSON twin, then the page handed to the browser.
+        QCOMPARE(ReportJsonFile("/d/plate.html"), QString("/d/plate.json"));
+        QCOMPARE(ReportJsonFile("/d/plate.HTM"), QString("/d/plate.json"));
+        QCOMPARE(ReportJsonFile("/d/plate"), QString("/d/plate.json"));
+        TAssemblyProject project;
+        std::optional<double> seconds;
+        form.MakeReport = [&](const std::string& title, std::optional<double> taken) {
+            seconds = taken;
+            return ampliko::BuildRunReport(project, title, taken);
+        };
+        QStringList browsed;
+        form.OpenInBrowser = [&browsed](const QString& file) { browsed << file; };
+        form.Show(results, 2.5);
+        form.SaveReport(dir.filePath("plate 1.html"));
+        QCOMPARE(browsed, QStringList{dir.filePath("plate 1.html")});
+        QCOMPARE(seconds, std::optional<double>(2.5));
+        QFile page(dir.filePath("plate 1.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("<title>Ampliko report: plate 1</title>"));
+        QVERIFY(QFile::exists(dir.filePath("plate 1.json")));
+        // A folder that cannot be written: the reason is shown, nothing is opened.
+        QStringList messages;
+        form.ShowMessage = [&messages](const QString& text) { messages << text; };
+        form.SaveReport(dir.filePath("missing/plate.html"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].contains("missing/plate.html"));
+        QCOMPARE(browsed.size(), 1);
     }
 
     void reportLinesAroundTheRun() {
