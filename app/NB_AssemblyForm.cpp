@@ -1,14 +1,12 @@
 #include "app/NB_AssemblyForm.h"
 
-#include "assembly/NB_Assembler.h"
-#include "assembly/NB_ProjectCommands.h"
+#include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_NameRule.h"
 #include "core/NB_SettingLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -16,9 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/NB_NameRule.h"
 #include <algorithm>
-#include <chrono>
 
 using namespace ampliko;
 
@@ -65,7 +61,7 @@ double Decimal(const QString& text) {
 } // namespace
 
 QString ampliko::FormatPercentSetting(float value) {
-    return QString::number(static_cast<double>(value), 'g', 7);
+    return QString::fromStdString(FormatPercent(value));
 }
 
 TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
@@ -226,23 +222,4 @@ void TAssemblyForm::Store(TAssemblyProject& p) {
     p.AssembleEachSpecimen = BySpecimenCheckBox->isChecked();
     p.SpecimenPattern = SpecimenPatternEdit->text().trimmed().toStdString();
     p.ConsensusEnds.Kind = static_cast<TConsensusEndsKind>(std::max(ConsensusEndsComboBox->currentIndex(), 0));
-}
-
-ampliko::TProjectChange ampliko::AssembleWithReport(TAssemblyProject& p) {
-    const auto started = std::chrono::steady_clock::now();
-    const QDateTime startTime = QDateTime::currentDateTime();
-    p.AddProjectCommentLine("\r\n*** Contig Assembly **********************************************");
-    p.AddProjectCommentLine("  Assembly parameters: ");
-    p.AddProjectCommentLine("    - Minimum Overlap Length: \t" + std::to_string(p.MinOverlap) + " bases");
-    p.AddProjectCommentLine("    - Minimum Matching Percent: \t" + FormatPercentSetting(p.MinMatchPercent).toStdString() + "%");
-    p.AddProjectCommentLine("    - Matrix Size: \t" + std::to_string(p.MatrixSize) + " nucs");
-    p.AddProjectCommentLine(p.Do_Fast_Search ? "    - Search mode: \tfast" : "    - Search mode: \tcomplete");
-    const ampliko::TProjectChange change = ampliko::AssembleSelected(p);
-    const QLocale locale;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    p.AddProjectCommentLine("* Start time: \t" + locale.toString(startTime, QLocale::ShortFormat).toStdString());
-    p.AddProjectCommentLine("* End time: \t" + locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString());
-    p.AddProjectCommentLine("* Total time required: \t" + FormatElapsedTime(static_cast<uint64_t>(ms.count())));
-    p.AddProjectCommentLine(std::string(66, '*'));
-    return change;
 }

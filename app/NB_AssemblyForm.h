@@ -46,7 +46,4 @@ protected:
 namespace ampliko {
 // "80.0" as 80: the percentage without trailing zeros.
 QString FormatPercentSetting(float value);
-
-// The assemble command around the run: the parameter lines, the run, the time lines.
-ampliko::TProjectChange AssembleWithReport(TAssemblyProject& p);
 } // namespace ampliko

@@ -9,8 +9,8 @@
 #include "assembly/NB_BamExport.h"
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ConsensusExport.h"
-#include "assembly/NB_ProjectCommands.h"
-#include "core/NB_CommandLine.h"
+#include "commands/NB_CommandLine.h"
+#include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Quality.h"
@@ -907,7 +907,7 @@ void TForm1::AssembleCommand() {
     clock.start();
     try {
         TWorkStatus status(*this, QString("Assembling %1 reads …").arg(reads));
-        AssemblyProject->SetProjectHasBeenChanged(AssembleWithReport(*AssemblyProject));
+        AssemblyProject->SetProjectHasBeenChanged(ampliko::AssembleWithReport(*AssemblyProject, true));
     } catch (const std::bad_alloc&) {
         return ShowError("Assembling: there is not enough memory for this work on this machine.");
     } catch (const std::exception& e) {

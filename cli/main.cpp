@@ -6,7 +6,7 @@
 #include "assembly/NB_Specimens.h"
 #include "cli/NB_CliHost.h"
 #include "cli/NB_Summary.h"
-#include "core/NB_CommandLine.h"
+#include "commands/NB_CommandLine.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_NameRule.h"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The layers include only downwards: core nothing else of the engine; the engine nothing of the
-# GUI or Qt; widgets nothing of editors, updater or app; editors and updater nothing of app.
+# The layers include only downwards: core nothing else of the engine; formats, persistence,
+# trimming, assembly and undo neither the report nor the commands; the report not the commands;
+# the engine nothing of the GUI or Qt; widgets nothing of editors, updater or app; editors and
+# updater nothing of app.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -13,14 +15,15 @@ forbid() { # folder pattern reason
         status=1
     fi
 }
-forbid core "formats/|persistence/|trimming/|assembly/|undo/|report/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
-for engine in formats persistence trimming assembly undo report cli; do
+forbid core "formats/|persistence/|trimming/|assembly/|undo/|report/|commands/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
+for engine in formats persistence trimming assembly undo report commands cli; do
     forbid "$engine" "widgets/|editors/|updater/|app/|Q" "the GUI or Qt"
 done
-# The report reads every engine folder, none of them reads it.
+# The report reads the engine folders below it; the commands of both programs sit on top.
 for engine in formats persistence trimming assembly undo; do
-    forbid "$engine" "report/" "the report, which sits above them"
+    forbid "$engine" "report/|commands/" "the report or the commands, which sit above them"
 done
+forbid report "commands/" "the commands, which sit above it"
 forbid widgets "editors/|updater/|app/" "editors, updater or app"
 forbid editors "updater/|app/" "updater or app"
 [ -d updater ] && forbid updater "editors/|app/" "editors or app"

@@ -1,5 +1,5 @@
 #include "assembly/NB_Assembler.h"
-#include "core/NB_CommandLine.h"
+#include "commands/NB_CommandLine.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Matching.h"
 #include "core/NB_Project.h"

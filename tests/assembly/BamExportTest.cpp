@@ -1,7 +1,7 @@
 // Contigs as BAM: reads aligned to their consensus, with insertions, deletions and soft clips,
 // read back with htslib and checked by samtools where it is installed.
 #include "assembly/NB_BamExport.h"
-#include "core/NB_CommandLine.h"
+#include "commands/NB_CommandLine.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Specimens.h"
-#include "core/NB_CommandLine.h"
+#include "commands/NB_CommandLine.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"

@@ -5,7 +5,7 @@
 // AMPLIKO_PROPERTY_RUNS sets how many sequences run (default 200); AMPLIKO_PROPERTY_SEED the first
 // seed. A failing sequence names its seed and steps, to be kept as a fixed case below.
 #include "assembly/NB_ContigEditing.h"
-#include "assembly/NB_ProjectCommands.h"
+#include "commands/NB_ProjectCommands.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
@@ -80,10 +80,10 @@ public:
             SelectSome(), P.UnTrimSequences();
             break;
         case TStep::Assemble:
-            SelectAllLoose(), Follow(AssembleSelected(P));
+            SelectAllLoose(), Follow(AssembleSelected(P, false));
             break;
         case TStep::AssembleSelected:
-            SelectSome(), Follow(AssembleSelected(P));
+            SelectSome(), Follow(AssembleSelected(P, false));
             break;
         case TStep::RemoveFromContig:
             ContigEdit(

@@ -1,9 +1,12 @@
+#include "commands/NB_CommandLine.h"
+#include "commands/NB_ProjectCommands.h"
 #include "core/NB_Project.h"
 #include "formats/NB_LineReader.h"
 #include "support/TestSupport.h"
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -299,4 +302,35 @@ TEST(Cli, PlateReportsAreTheSameBytesEveryRun) {
     EXPECT_EQ(bad.Status, 1);
     EXPECT_NE(bad.Err.find("table.tsv, line 1: the direction \"up\" is not F or R"), std::string::npos) << bad.Err;
     EXPECT_EQ(RunCli({"--demo", "--well-pattern", "[A-P][0-9]+"}, dir).Status, 2);
+}
+
+// The desktop program's assemble command and the batch tool write the same report: the header,
+// the parameters, what the run found and its time lines (the times themselves aside).
+TEST(Cli, BothProgramsWriteTheSameAssemblyReport) {
+    TTempDir dir;
+    const TRun batch = RunCli({"--demo", "-amo", "20", "-a", "--report"}, dir);
+    ASSERT_EQ(batch.Status, 0) << batch.Err;
+    TAssemblyProject desktop(nullptr, dir.File("desktop"));
+    desktop.CreateTestDataSet();
+    ampliko::RunBatchFlow(desktop, {"-amo", "20"}); // the same reads, settings and trimming
+    ampliko::AssembleWithReport(desktop, true);
+    // The block of the assembly with the times of day and durations left out.
+    auto assemblyBlock = [](const std::string& comments) {
+        const size_t from = comments.find("*** Contig Assembly");
+        if (from == std::string::npos) return std::string("no assembly block");
+        const std::string all = comments.substr(from);
+        std::string block;
+        for (size_t start = 0; start < all.size();) {
+            const size_t end = std::min(all.find('\n', start), all.size());
+            std::string line = all.substr(start, end - start);
+            const size_t tab = line.find('\t');
+            if (tab != std::string::npos && line.substr(0, tab).find("time") != std::string::npos) line.erase(tab + 1);
+            block += line + "\n";
+            start = end + 1;
+        }
+        return block.substr(0, block.rfind(std::string(66, '*')) + 66);
+    };
+    EXPECT_NE(assemblyBlock(batch.Out).find("* Total time required: \t\n"), std::string::npos) << batch.Out;
+    EXPECT_EQ(assemblyBlock(desktop.ProjectComments), assemblyBlock(batch.Out));
+    EXPECT_NE(batch.Out.find("    - Minimum Overlap Length: \t20 bases"), std::string::npos) << batch.Out;
 }

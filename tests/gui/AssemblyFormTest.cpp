@@ -1,5 +1,6 @@
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_SpecimenForm.h"
+#include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,11 +175,12 @@ private slots:
         QTemporaryDir home;
         TAssemblyProject p(nullptr, home.path().toStdString());
         p.MinOverlap = 8;
-        AssembleWithReport(p);
+        ampliko::AssembleWithReport(p, true);
         const QString comments = QString::fromStdString(p.ProjectComments);
         QVERIFY(comments.startsWith("\r\n\r\n*** Contig Assembly ****"));
         QVERIFY(comments.contains("\r\n    - Minimum Overlap Length: \t8 bases\r\n    - Minimum Matching Percent: \t80%\r\n"
-                                  "    - Matrix Size: \t8 nucs\r\n    - Search mode: \tfast\r\n* Start time: \t"));
+                                  "    - Matrix Size: \t8 nucs\r\n    - Search mode: \tfast\r\n"));
+        QVERIFY(comments.contains(QRegularExpression("\r\n\\* Start time: \t\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\r\n")));
         QVERIFY(comments.contains("\r\n* Total time required: \t0h : 0m : 0s : "));
         QVERIFY(comments.endsWith("\r\n" + QString(66, '*')));
     }

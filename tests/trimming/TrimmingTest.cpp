@@ -1,4 +1,4 @@
-#include "core/NB_CommandLine.h"
+#include "commands/NB_CommandLine.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"

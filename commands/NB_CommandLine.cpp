@@ -1,4 +1,6 @@
-#include "core/NB_CommandLine.h"
+#include "commands/NB_CommandLine.h"
+
+#include "commands/NB_ProjectCommands.h"
 
 #include "core/NB_Errors.h"
 #include "core/NB_SettingLimits.h"
@@ -100,13 +102,6 @@ TCommandLineResult ampliko::RunBatchFlow(TAssemblyProject& p, const std::vector<
     if (afterReset) afterReset(p);
     TCommandLineResult result = ApplyCommandLineOptions(p, args);
     p.TrimSequences();
-    if (result.Assemble) {
-        if (p.AssembleEachSpecimen)
-            p.AssembleBySpecimen();
-        else if (threaded)
-            p.Bit4kmerAssembleThreaded();
-        else
-            p.Bit4kmerAssemble();
-    }
+    if (result.Assemble) AssembleWithReport(p, threaded);
     return result;
 }

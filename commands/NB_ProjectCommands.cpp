@@ -1,0 +1,73 @@
+#include "commands/NB_ProjectCommands.h"
+
+#include "assembly/NB_Assembler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace ampliko {
+namespace {
+// The local time of day as the report writes it ("2026-12-16 11:45:02").
+std::string ClockText(std::chrono::system_clock::time_point t) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+} // namespace
+
+TIndexMap DissolveContigs(TAssemblyProject& p, std::vector<int> contigs) {
+    // Higher indices first, so each removal leaves the lower ones where they are.
+    std::sort(contigs.begin(), contigs.end(), std::greater<>());
+    contigs.erase(std::unique(contigs.begin(), contigs.end()), contigs.end());
+    TIndexMap moved;
+    for (int c : contigs) moved = ComposeMaps(moved, p.DissolveContig(c));
+    return moved;
+}
+
+TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded) {
+    std::vector<int> anchor;
+    for (const TContig& c : p.Contig) anchor.push_back(c.SeqID.empty() ? -1 : static_cast<int>(c.SeqID.front()));
+    if (p.AssembleEachSpecimen)
+        p.AssembleBySpecimen();
+    else if (threaded)
+        p.Bit4kmerAssembleThreaded();
+    else
+        p.Bit4kmerAssemble();
+    TProjectChange change{chSamples | chTrims | chBases | chContigs};
+    change.ContigMap.resize(anchor.size());
+    for (size_t c = 0; c < anchor.size(); ++c)
+        change.ContigMap[c] = anchor[c] < 0 ? -1 : static_cast<int>(p.Sample[static_cast<size_t>(anchor[c])].ContigID) - 1;
+    return change;
+}
+
+TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto startTime = std::chrono::system_clock::now();
+    p.AddProjectCommentLine("\r\n*** Contig Assembly **********************************************");
+    p.AddProjectCommentLine("  Assembly parameters: ");
+    p.AddProjectCommentLine("    - Minimum Overlap Length: \t" + std::to_string(p.MinOverlap) + " bases");
+    p.AddProjectCommentLine("    - Minimum Matching Percent: \t" + FormatPercent(p.MinMatchPercent) + "%");
+    p.AddProjectCommentLine("    - Matrix Size: \t" + std::to_string(p.MatrixSize) + " nucs");
+    p.AddProjectCommentLine(p.Do_Fast_Search ? "    - Search mode: \tfast" : "    - Search mode: \tcomplete");
+    const TProjectChange change = AssembleSelected(p, threaded);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    p.AddProjectCommentLine("* Start time: \t" + ClockText(startTime));
+    p.AddProjectCommentLine("* End time: \t" + ClockText(std::chrono::system_clock::now()));
+    p.AddProjectCommentLine("* Total time required: \t" + FormatElapsedTime(static_cast<uint64_t>(ms.count())));
+    p.AddProjectCommentLine(std::string(66, '*'));
+    return change;
+}
+
+std::string FormatPercent(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+    return text;
+}
+
+} // namespace ampliko

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/NB_Project.h"
+
+#include <string>
+#include <vector>
+
+// Project-wide commands of both programs, each returning the change it made so that whoever
+// follows the project can keep up with moved and removed indices.
+namespace ampliko {
+
+// Dissolves the given contigs (in any order, duplicates ignored); where each contig went.
+TIndexMap DissolveContigs(TAssemblyProject& p, std::vector<int> contigs);
+// Assembles the selected unassembled samples, each specimen on its own where the project says
+// so, with the indexing on several threads when `threaded` (the same contigs either way). The
+// contigs that existed keep their samples and are followed through the re-sorting.
+TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded);
+// The assemble command of both programs: the report's parameter lines, the run, its time lines.
+TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded);
+
+// "80.0" as 80: a percentage setting without trailing zeros, as the dialogs show it.
+std::string FormatPercent(float value);
+
+} // namespace ampliko
