@@ -152,8 +152,8 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
         setGeometry(area.left(), area.top(), 360, area.height());
     }
     RichHints = new TNBCustomHTMLHint(this);
-    RichHints->HintColor = QColor(255, 247, 198);
-    RichHints->HintShadowColor = QColor(0, 0, 128);
+    RichHints->HintColor = colours::HintYellow;
+    RichHints->HintShadowColor = colours::HintShadow;
     RichHints->SetHintActive(true);
     setAcceptDrops(true);
     AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
@@ -199,7 +199,8 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     BuildMenus();
     setCentralWidget(BuildNavigatorPanel());
     auto* status = new QStatusBar(this);
-    status->setStyleSheet("QStatusBar { background: rgb(0, 80, 0); } QStatusBar QLabel { color: rgb(255, 190, 0); }");
+    status->setStyleSheet("QStatusBar { background: " + colours::Css(colours::DarkGreen) +
+                          "; } QStatusBar QLabel { color: " + colours::Css(colours::Amber) + "; }");
     // A permanent label: menu hovering clears a status bar's passing messages.
     StatusText = new QLabel(kReady);
     status->addWidget(StatusText);
@@ -389,7 +390,7 @@ QWidget* TForm1::BuildNavigatorPanel() {
     QFont bold = NavigatorHeader->font();
     bold.setBold(true);
     NavigatorHeader->setFont(bold);
-    NavigatorHeader->setStyleSheet("color: rgb(0, 80, 0);");
+    NavigatorHeader->setStyleSheet("color: " + colours::Css(colours::DarkGreen) + ";");
     header->addWidget(NavigatorHeader, 1);
     QToolButton* collapse = findButton(TGlyph::Collapse, "<b>Collapse all</b><br>Collapses all nodes.");
     QToolButton* expand = findButton(TGlyph::Expand, "<b>Expand all</b><br>Expands all nodes.");

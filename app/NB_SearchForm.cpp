@@ -1,4 +1,5 @@
 #include "app/NB_SearchForm.h"
+#include "widgets/NB_Palette.h"
 
 #include "core/NB_MotifSearch.h"
 #include "core/NB_SeqUtils.h"
@@ -37,7 +38,7 @@ TSearchForm::TSearchForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(6, 4, 6, 4);
     MotifEdit = new QLineEdit;
-    MotifEdit->setStyleSheet("QLineEdit { background: rgb(255, 251, 240); }");
+    MotifEdit->setStyleSheet("QLineEdit { background: " + colours::Css(colours::Cream) + "; }");
     MotifEdit->setToolTip("<b>Motif</b><br>Enter a sequence motif, then click the search button.");
     // Only the letters of bases and their ambiguity codes.
     MotifEdit->setValidator(new QRegularExpressionValidator(QRegularExpression("[TGKCYSBAWRDMHVNtgkcysbawrdmhvn]*"), MotifEdit));

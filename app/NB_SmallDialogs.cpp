@@ -1,4 +1,5 @@
 #include "app/NB_SmallDialogs.h"
+#include "widgets/NB_Palette.h"
 
 #include "core/NB_Project.h"
 
@@ -157,10 +158,10 @@ void TSplashScreen::mousePressEvent(QMouseEvent*) {
 void TSplashScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient background(0, 0, 0, height());
-    background.setColorAt(0, QColor(0, 80, 0));
-    background.setColorAt(1, QColor(0, 40, 0));
+    background.setColorAt(0, colours::DarkGreen);
+    background.setColorAt(1, colours::DeepGreen);
     p.fillRect(rect(), background);
-    p.setPen(QColor(255, 191, 0));
+    p.setPen(colours::Amber);
     QFont title = font();
     title.setPixelSize(40);
     title.setBold(true);
@@ -169,7 +170,7 @@ void TSplashScreen::paintEvent(QPaintEvent*) {
     QFont line = font();
     line.setPixelSize(14);
     p.setFont(line);
-    p.setPen(QColor(255, 239, 191));
+    p.setPen(colours::PaleAmber);
     p.drawText(QRect(26, 92, 360, 20), Qt::AlignLeft, VersionLine);
     p.drawText(QRect(26, 112, 360, 20), Qt::AlignLeft, BuildLine);
     p.drawText(QRect(26, 150, 360, 80), Qt::AlignLeft | Qt::TextWordWrap,

@@ -58,7 +58,7 @@ QToolButton* ToolButton(const QIcon& icon, const QString& text, const QString& h
 
 QLabel* GroupCaption(const QString& text) {
     auto* l = new QLabel(text);
-    l->setStyleSheet("color: rgb(0, 80, 0); font-weight: bold;");
+    l->setStyleSheet("color: " + colours::Css(colours::DarkGreen) + "; font-weight: bold;");
     return l;
 }
 } // namespace
@@ -81,7 +81,7 @@ TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID,
     root->addWidget(BuildToolPanel());
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->setHandleWidth(4);
-    splitter->setStyleSheet("QSplitter::handle { background: rgb(255, 190, 0); }");
+    splitter->setStyleSheet("QSplitter::handle { background: " + colours::Css(colours::Amber) + "; }");
     splitter->addWidget(BuildLeftPanel());
     splitter->addWidget(BuildRightPanel());
     splitter->setStretchFactor(1, 1);

@@ -1,4 +1,5 @@
 #include "updater/NB_UpdaterForm.h"
+#include "widgets/NB_Palette.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,7 +38,8 @@ TUpdaterForm::TUpdaterForm(const TUpdateSettings& settings, const QString& progr
     StepMemo = new QPlainTextEdit;
     StepMemo->setReadOnly(true);
     StepMemo->setFrameShape(QFrame::NoFrame);
-    StepMemo->setStyleSheet("QPlainTextEdit { color: rgb(0, 80, 0); background: white; font-family: Tahoma; }");
+    StepMemo->setStyleSheet("QPlainTextEdit { color: " + colours::Css(colours::DarkGreen) +
+                            "; background: white; font-family: Tahoma; }");
     layout->addWidget(StepMemo, 1);
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setRange(0, 100);

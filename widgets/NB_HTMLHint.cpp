@@ -1,4 +1,5 @@
 #include "widgets/NB_HTMLHint.h"
+#include "widgets/NB_Palette.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -85,7 +86,7 @@ public:
         TLine gap;
         gap.Y = Y;
         gap.Height = height;
-        if (rule) gap.Rule = QColor(150, 150, 150);
+        if (rule) gap.Rule = colours::FaintRule;
         Y += height;
         Lines.push_back(gap);
     }
@@ -111,7 +112,7 @@ public:
             Font.setStrikeOut(false);
         else if (tag == "FONT") {
             Font = BaseFont(12);
-            Color = QColor(0, 0, 80);
+            Color = colours::HintHeading;
         } else if (tag == "/FONT") {
             Font = BaseFont(8);
             Color = Qt::black;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 // The program's fixed colours, in one place. The base colours are the user's own and come from
 // the configuration (see BaseColor in NB_Graphics.h).
@@ -12,7 +13,18 @@ inline const QColor Amber{0xFF, 0xBE, 0x00};             // the cursor's outline
 inline const QColor Yellow{0xFF, 0xFF, 0x00};            // the cursor on a kept base
 inline const QColor TrimmedFill{0xEE, 0xEE, 0xEE};       // the cursor on a trimmed base
 inline const QColor TrimmedVeil{0xFF, 0xFF, 0xFF, 0xA0}; // laid over the trace of trimmed bases
-inline const QColor DarkGreen{0x00, 0x50, 0x00};
+inline const QColor DarkGreen{0x00, 0x50, 0x00};         // the shell's frames, headings and text
+inline const QColor DeepGreen{0x00, 0x28, 0x00};         // where the about box's gradient ends
+inline const QColor PaleAmber{0xFF, 0xEF, 0xBF};         // selected text on dark green, hovered rows
+inline const QColor HintYellow{0xFF, 0xF7, 0xC6};        // hint boxes
+inline const QColor HintShadow{0x00, 0x00, 0x80};
+inline const QColor HintHeading{0x00, 0x00, 0x50};
+inline const QColor Link{0x00, 0x00, 0xFF};         // hovered tree items
+inline const QColor ExpandedMark{0xBE, 0x00, 0x00}; // the tree's open-node sign and drop line
+inline const QColor CollapsedMark{0x00, 0x78, 0x00};
+inline const QColor ButtonFace{0xDC, 0xDC, 0xDC};
+inline const QColor ButtonFrame{0x78, 0x78, 0xFF};
+inline const QColor FaintRule{0x96, 0x96, 0x96};
 inline const QColor Green{0x00, 0xBE, 0x00};
 inline const QColor LightGrey{0xBE, 0xBE, 0xBE};
 inline const QColor Shade{0x80, 0x80, 0x80};
@@ -41,5 +53,10 @@ inline const QColor EditTag{0xEE, 0xF5, 0xFF};
 inline const QColor EditTagFrame{0x89, 0xC9, 0xFF};
 inline const QColor TrimmedEditTag = RuleGrey;
 inline const QColor TrimmedEditTagFrame = PaleGrey;
+
+// A colour as style sheets write it: "rgb(0, 80, 0)".
+inline QString Css(const QColor& c) {
+    return QString("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
 
 } // namespace ampliko::colours

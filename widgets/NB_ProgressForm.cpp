@@ -1,4 +1,5 @@
 #include "widgets/NB_ProgressForm.h"
+#include "widgets/NB_Palette.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -32,7 +33,7 @@ QPixmap ProgressPicture() {
         const double phase = i * 0.55;
         const int y = 10 + i * 10;
         const int x1 = 53 + static_cast<int>(30 * std::sin(phase)), x2 = 53 - static_cast<int>(30 * std::sin(phase));
-        p.setPen(QPen(QColor(200, 200, 200), 2));
+        p.setPen(QPen(colours::PaleGrey, 2));
         p.drawLine(x1, y, x2, y);
         p.setPen(Qt::NoPen);
         p.setBrush(bases[i % 4]);

@@ -1,4 +1,5 @@
 #include "widgets/NB_TreeView.h"
+#include "widgets/NB_Palette.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -93,14 +94,14 @@ TNBTreeView::TNBTreeView(QWidget* parent) : QWidget(parent) {
 }
 
 void TNBTreeView::UseSystemPalette() {
-    BackgroundColor = QColor(255, 251, 240);
-    LineColor = FontColor = QColor(0, 80, 0);
-    SelectedFontColor = QColor(255, 239, 191);
-    SelectedBkColor = QColor(0, 80, 0);
-    MouseOverBkColor = QColor(255, 239, 191);
-    MouseOverFontColor = QColor(0, 0, 255);
-    MouseOverSelectedBkColor = QColor(255, 190, 0);
-    MouseOverSelectedFontColor = QColor(0, 80, 0);
+    BackgroundColor = ampliko::colours::Cream;
+    LineColor = FontColor = ampliko::colours::DarkGreen;
+    SelectedFontColor = ampliko::colours::PaleAmber;
+    SelectedBkColor = ampliko::colours::DarkGreen;
+    MouseOverBkColor = ampliko::colours::PaleAmber;
+    MouseOverFontColor = ampliko::colours::Link;
+    MouseOverSelectedBkColor = ampliko::colours::Amber;
+    MouseOverSelectedFontColor = ampliko::colours::DarkGreen;
     RePaint();
 }
 
@@ -503,7 +504,7 @@ void TNBTreeView::DrawRow(QPainter& p, int lookup) {
         p.setBrush(Qt::white);
         p.setPen(LineColor);
         p.drawRect(g.x1 - h, g.y2 - h, 2 * h, 2 * h);
-        p.setPen(n.IsExpanded ? QColor(190, 0, 0) : QColor(0, 120, 0));
+        p.setPen(n.IsExpanded ? ampliko::colours::ExpandedMark : ampliko::colours::CollapsedMark);
         p.drawLine(g.x1 - h + 2, g.y2, g.x1 + h - 2, g.y2);
         if (!n.IsExpanded) p.drawLine(g.x1, g.y2 - h + 2, g.x1, g.y2 + h - 2);
     }
@@ -518,8 +519,8 @@ void TNBTreeView::DrawRow(QPainter& p, int lookup) {
             p.drawLine(g.x2 - c + 2, g.y2 - c + 2, g.x2 + c - 2, g.y2 + c - 2);
             p.drawLine(g.x2 - c + 2, g.y2 + c - 2, g.x2 + c - 2, g.y2 - c + 2);
         } else {
-            p.setBrush(QColor(220, 220, 220));
-            p.setPen(QColor(120, 120, 255));
+            p.setBrush(ampliko::colours::ButtonFace);
+            p.setPen(ampliko::colours::ButtonFrame);
             p.drawRect(r);
         }
     }
@@ -667,7 +668,7 @@ QCursor DropCursor(int kind) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 2));
     if (kind == 3) {
-        p.setPen(QPen(QColor(190, 0, 0), 2));
+        p.setPen(QPen(ampliko::colours::ExpandedMark, 2));
         p.drawEllipse(4, 4, 16, 16);
         p.drawLine(7, 17, 17, 7);
     } else {
