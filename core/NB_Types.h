@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Records of a project. Byte strings (sequences, quality strings, sample names) are raw bytes;
@@ -74,6 +75,23 @@ public:
     virtual const char* SignalKind() const = 0;
 };
 
+// The signal of a sample, owned by it and copied with it, so that a sample copies whole by the
+// compiler's own copy and a field added later cannot be left out of a hand-written one.
+class TSignalDataPtr : public std::unique_ptr<TDataObject> {
+public:
+    using std::unique_ptr<TDataObject>::unique_ptr;
+    TSignalDataPtr() = default;
+    TSignalDataPtr(std::unique_ptr<TDataObject> p) noexcept : std::unique_ptr<TDataObject>(std::move(p)) {}
+    TSignalDataPtr(const TSignalDataPtr& other) : std::unique_ptr<TDataObject>(other ? other->Clone() : nullptr) {}
+    TSignalDataPtr(TSignalDataPtr&&) noexcept = default;
+    TSignalDataPtr& operator=(const TSignalDataPtr& other) {
+        if (this != &other) reset(other ? other->Clone().release() : nullptr);
+        return *this;
+    }
+    TSignalDataPtr& operator=(TSignalDataPtr&&) noexcept = default;
+    ~TSignalDataPtr() = default;
+};
+
 struct TSample {
     std::string Name;  // byte string
     std::string SSSeq; // sequence bytes: edit nibble high, source nibble low
@@ -89,14 +107,8 @@ struct TSample {
     bool IsReverseComplementary = false;
     TSrcType SrcType = TNone;
     std::string SrcFile; // UTF-8 path
-    std::unique_ptr<TDataObject> SignalData;
+    TSignalDataPtr SignalData;
     TAnnotationArray Annotation;
-
-    TSample() = default;
-    TSample(const TSample& other) { *this = other; }
-    TSample(TSample&&) noexcept = default;
-    TSample& operator=(TSample&&) noexcept = default;
-    TSample& operator=(const TSample& other);
 };
 using TSampleArray = std::vector<TSample>;
 
