@@ -1,5 +1,8 @@
 #include "app/NB_AssemblyForm.h"
 
+#include "app/NB_NumberFields.h"
+#include "widgets/NB_Palette.h"
+
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_NameRule.h"
@@ -9,7 +12,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,7 +21,7 @@
 using namespace ampliko;
 
 namespace {
-const QString kOrange = "color: rgb(255, 190, 0);";
+const QString kOrange = "color: " + colours::Css(colours::Amber) + ";";
 
 QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, bool bold = false, bool wrap = false) {
     auto* label = new QLabel(text, parent);
@@ -46,23 +48,11 @@ QString ConsensusTypeText(int index) {
 QLineEdit* Edit(QWidget* parent, int x, int y) {
     auto* edit = new QLineEdit(parent);
     edit->setGeometry(x, y, 52, 21);
-    edit->setStyleSheet("QLineEdit { background: rgb(255, 251, 240); color: black; }");
+    edit->setStyleSheet("QLineEdit { background: " + colours::Css(colours::Cream) + "; color: black; }");
     return edit;
 }
 
-double Decimal(const QString& text) {
-    bool ok = false;
-    const double v = QLocale::system().toDouble(text.trimmed(), &ok);
-    if (ok) return v;
-    const double c = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok) throw EConvertError(text.toStdString());
-    return c;
-}
 } // namespace
-
-QString ampliko::FormatPercentSetting(float value) {
-    return QString::fromStdString(FormatPercent(value));
-}
 
 TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Ampliko - Assembly");
@@ -72,7 +62,7 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     setFont(small);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 80, 0));
+    pal.setColor(QPalette::Window, colours::DarkGreen);
     setPalette(pal);
 
     int top = 0;
@@ -137,7 +127,7 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
                                    "never merge; a table of the specimens follows.");
     SpecimenPatternEdit = new QLineEdit(this);
     SpecimenPatternEdit->setGeometry(34, top + 58, 420, 21);
-    SpecimenPatternEdit->setStyleSheet("QLineEdit { background: rgb(255, 251, 240); color: black; }");
+    SpecimenPatternEdit->setStyleSheet("QLineEdit { background: " + colours::Css(colours::Cream) + "; color: black; }");
     SpecimenPatternEdit->setPlaceholderText("Rule: name + _F/_R, -fwd/-rev, _1_F ... or a primer name");
     SpecimenPatternEdit->setToolTip("<b>Specimen rule</b><br>A regular expression whose first group ( ) names the specimen "
                                     "in a read's name. Empty: the name without a trailing direction tag (_F, _R, -fwd, "
@@ -156,7 +146,7 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
         auto* b = new QPushButton(text, this);
         b->setGeometry(x, kHeight - 48, 149, 44);
         b->setFlat(true);
-        b->setStyleSheet("QPushButton { color: rgb(255, 190, 0); font-weight: bold; }");
+        b->setStyleSheet("QPushButton { color: " + colours::Css(colours::Amber) + "; font-weight: bold; }");
         return b;
     };
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
@@ -173,7 +163,8 @@ QString TAssemblyForm::FieldProblem() const {
                             TField{MatrixSizeEdit, kMatrixSizeRange}}) {
         double v = 0;
         try {
-            v = f.Edit == PercentIdentityEdit ? Decimal(f.Edit->text()) : StrToInt(f.Edit->text().trimmed().toStdString());
+            v = f.Edit == PercentIdentityEdit ? DecimalFromField(f.Edit->text())
+                                              : StrToInt(f.Edit->text().trimmed().toStdString());
         } catch (const EConvertError& e) {
             return QString::fromStdString(e.what());
         }
@@ -195,7 +186,7 @@ void TAssemblyForm::done(int result) {
 
 void TAssemblyForm::Fill(const TAssemblyProject& p) {
     MinOverlapLengthEdit->setText(QString::number(p.MinOverlap));
-    PercentIdentityEdit->setText(FormatPercentSetting(p.MinMatchPercent));
+    PercentIdentityEdit->setText(DecimalFieldText(p.MinMatchPercent));
     MatrixSizeEdit->setText(QString::number(p.MatrixSize));
     (p.Do_Fast_Search ? HeuristicSearchRadioButton : FullSearchRadioButton)->setChecked(true);
     ConsensusTypeComboBox->setCurrentIndex(std::clamp<int>(p.NewContigConsensusType, ctMajorityRule, ctQuality));
@@ -210,7 +201,7 @@ void TAssemblyForm::Store(TAssemblyProject& p) {
     int overlap = StrToInt(MinOverlapLengthEdit->text().trimmed().toStdString());
     if (overlap < 8) MinOverlapLengthEdit->setText(QString::number(overlap = 8));
     p.MinOverlap = static_cast<uint32_t>(overlap);
-    double percent = Decimal(PercentIdentityEdit->text());
+    double percent = DecimalFromField(PercentIdentityEdit->text());
     if (percent < 75) PercentIdentityEdit->setText(QString::number(percent = 75));
     p.MinMatchPercent = static_cast<float>(percent);
     int matrix = static_cast<uint16_t>(StrToInt(MatrixSizeEdit->text().trimmed().toStdString()));

@@ -42,8 +42,3 @@ public:
 protected:
     void done(int result) override;
 };
-
-namespace ampliko {
-// "80.0" as 80: the percentage without trailing zeros.
-QString FormatPercentSetting(float value);
-} // namespace ampliko

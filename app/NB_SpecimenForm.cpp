@@ -59,7 +59,7 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
                       "where the reads call different bases and their qualities do not settle it.");
     layout->addWidget(Table, 1);
     auto* buttons = new QHBoxLayout;
-    auto* save = new QPushButton("Save table ...");
+    auto* save = new QPushButton("Save &table ...");
     save->setToolTip("<b>Save table</b><br>Saves the table as tab-separated (.tsv) or comma-separated (.csv) text.");
     auto* report = new QPushButton("Save &report ...");
     report->setToolTip("<b>Save report</b><br>Saves the run's report as one HTML page (plate map, figures per specimen and "

@@ -1,5 +1,7 @@
 #include "app/NB_TrimForm.h"
 
+#include "app/NB_NumberFields.h"
+
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
 #include "core/NB_SettingLimits.h"
@@ -15,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,18 +77,6 @@ void KeepPlainText(QLineEdit* edit) {
             edit->setCursorPosition(caret);
         }
     });
-}
-
-QString DecimalText(double v) {
-    return QString::number(v, 'g', 7);
-}
-
-double Decimal(const QString& text) {
-    bool ok = false;
-    double v = QLocale::system().toDouble(text.trimmed(), &ok);
-    if (!ok) v = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok) throw EConvertError(text.toStdString());
-    return v;
 }
 
 QString SequenceLettersOnly(const QString& text) {
@@ -276,7 +265,7 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
         ProbabilityClippingValueEdit->setToolTip(form.Hint);
         const bool mott = form.Type == std::string(kErrorProbabilityClipping);
         if (mott != ShowsErrorProbability)
-            ProbabilityClippingValueEdit->setText(mott ? DecimalText(MyAssemblyProject.ErrorProbabilityClippingValue)
+            ProbabilityClippingValueEdit->setText(mott ? DecimalFieldText(MyAssemblyProject.ErrorProbabilityClippingValue)
                                                        : QString::number(MyAssemblyProject.ProbabilityClippingValue));
         ShowsErrorProbability = mott;
     });
@@ -317,7 +306,7 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
 
 void TTrimForm::Fill() {
     const TAssemblyProject& p = MyAssemblyProject;
-    PrimerClippingMinMatchPercentEdit->setText(DecimalText(p.PrimerClippingMinMatchPercent));
+    PrimerClippingMinMatchPercentEdit->setText(DecimalFieldText(p.PrimerClippingMinMatchPercent));
     VectorClippingMinLCSLengthEdit->setText(QString::number(p.VectorClippingMinLCSLength));
     QualityClippingScanWidthEdit->setText(QString::number(p.QualityClippingScanWidth));
     MaximumLengthClippingValueEdit->setText(QString::number(p.MaximumLengthClippingValue));
@@ -327,7 +316,7 @@ void TTrimForm::Fill() {
     LengthClippingCheckBox->setChecked(p.DoLengthClipping);
     ComboBox1->setCurrentText(ScoreFormOfType(p.QualityScoreClippingType).Item);
     ProbabilityClippingValueEdit->setText(p.QualityScoreClippingType == kErrorProbabilityClipping
-                                              ? DecimalText(p.ErrorProbabilityClippingValue)
+                                              ? DecimalFieldText(p.ErrorProbabilityClippingValue)
                                               : QString::number(p.ProbabilityClippingValue));
     RebuildClippingTree();
 }
@@ -340,12 +329,12 @@ void TTrimForm::StoreSettings() {
     p.DoLengthClipping = LengthClippingCheckBox->isChecked();
     p.QualityScoreClippingType = kScoreForms[std::max(ComboBox1->currentIndex(), 0)].Type;
     auto integer = [](QLineEdit* e) { return StrToInt(e->text().trimmed().toStdString()); };
-    p.PrimerClippingMinMatchPercent = static_cast<float>(Decimal(PrimerClippingMinMatchPercentEdit->text()));
+    p.PrimerClippingMinMatchPercent = static_cast<float>(DecimalFromField(PrimerClippingMinMatchPercentEdit->text()));
     p.VectorClippingMinLCSLength = integer(VectorClippingMinLCSLengthEdit);
     p.QualityClippingScanWidth = static_cast<uint32_t>(std::max(integer(QualityClippingScanWidthEdit), 10));
     p.MaximumLengthClippingValue = static_cast<uint32_t>(integer(MaximumLengthClippingValueEdit));
     if (p.QualityScoreClippingType == kErrorProbabilityClipping)
-        p.ErrorProbabilityClippingValue = Decimal(ProbabilityClippingValueEdit->text());
+        p.ErrorProbabilityClippingValue = DecimalFromField(ProbabilityClippingValueEdit->text());
     else
         p.ProbabilityClippingValue = integer(ProbabilityClippingValueEdit);
 }
@@ -367,7 +356,7 @@ QString TTrimForm::FieldProblem() const {
     for (const TField& f : fields) {
         double v = 0;
         try {
-            v = f.Decimal ? Decimal(f.Edit->text()) : StrToInt(f.Edit->text().trimmed().toStdString());
+            v = f.Decimal ? DecimalFromField(f.Edit->text()) : StrToInt(f.Edit->text().trimmed().toStdString());
         } catch (const EConvertError& e) {
             return QString::fromStdString(e.what());
         }

@@ -1,6 +1,6 @@
 #include "assembly/NB_Assembler.h"
 
-#include "assembly/NB_AssemblyRun.h"
+#include "assembly/internal/NB_AssemblyRun.h"
 #include "core/NB_Matching.h"
 #include "core/NB_SeqUtils.h"
 

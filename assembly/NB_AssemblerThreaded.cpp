@@ -1,5 +1,5 @@
 #include "assembly/NB_Assembler.h"
-#include "assembly/NB_AssemblyRun.h"
+#include "assembly/internal/NB_AssemblyRun.h"
 
 #include <atomic>
 #include <cstdio>

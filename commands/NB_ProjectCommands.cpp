@@ -52,7 +52,7 @@ TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded) {
     p.AddProjectCommentLine("\r\n*** Contig Assembly **********************************************");
     p.AddProjectCommentLine("  Assembly parameters: ");
     p.AddProjectCommentLine("    - Minimum Overlap Length: \t" + std::to_string(p.MinOverlap) + " bases");
-    p.AddProjectCommentLine("    - Minimum Matching Percent: \t" + FormatPercent(p.MinMatchPercent) + "%");
+    p.AddProjectCommentLine("    - Minimum Matching Percent: \t" + FormatDecimal(p.MinMatchPercent) + "%");
     p.AddProjectCommentLine("    - Matrix Size: \t" + std::to_string(p.MatrixSize) + " nucs");
     p.AddProjectCommentLine(p.Do_Fast_Search ? "    - Search mode: \tfast" : "    - Search mode: \tcomplete");
     const TProjectChange change = AssembleSelected(p, threaded);
@@ -64,9 +64,9 @@ TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded) {
     return change;
 }
 
-std::string FormatPercent(float value) {
+std::string FormatDecimal(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%.7g", value);
     return text;
 }
 

@@ -18,7 +18,8 @@ TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded);
 // The assemble command of both programs: the report's parameter lines, the run, its time lines.
 TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded);
 
-// "80.0" as 80: a percentage setting without trailing zeros, as the dialogs show it.
-std::string FormatPercent(float value);
+// "80.0" as 80: a decimal setting with up to seven digits and no trailing zeros, as the
+// dialogs show it and the report writes it.
+std::string FormatDecimal(double value);
 
 } // namespace ampliko

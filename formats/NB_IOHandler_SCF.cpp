@@ -3,8 +3,8 @@
 #include "core/NB_DataObjects.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_SeqUtils.h"
-#include "formats/NB_ByteReader.h"
 #include "formats/NB_IOHandler_FASTA.h"
+#include "formats/internal/NB_ByteReader.h"
 
 #include <algorithm>
 

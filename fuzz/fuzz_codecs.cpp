@@ -3,7 +3,7 @@
 #include "core/NB_Project.h"
 #include "formats/NB_Paste.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
-#include "persistence/NB_XMLText.h"
+#include "persistence/internal/NB_XMLText.h"
 
 #include <cstddef>
 #include <cstdint>

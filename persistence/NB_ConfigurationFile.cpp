@@ -1,7 +1,7 @@
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
-#include "persistence/NB_XMLText.h"
+#include "persistence/internal/NB_XMLText.h"
 
 #include <pugixml.hpp>
 

@@ -6,7 +6,7 @@
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
-#include "persistence/NB_XMLText.h"
+#include "persistence/internal/NB_XMLText.h"
 
 #include <pugixml.hpp>
 

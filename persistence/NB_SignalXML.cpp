@@ -1,6 +1,6 @@
 #include "core/NB_DataObjects.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
-#include "persistence/NB_XMLText.h"
+#include "persistence/internal/NB_XMLText.h"
 
 using namespace ampliko;
 

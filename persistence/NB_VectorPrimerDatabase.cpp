@@ -3,7 +3,7 @@
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "persistence/NB_StandardRecords.h"
-#include "persistence/NB_XMLText.h"
+#include "persistence/internal/NB_XMLText.h"
 
 #include <pugixml.hpp>
 

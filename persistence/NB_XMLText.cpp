@@ -1,4 +1,4 @@
-#include "persistence/NB_XMLText.h"
+#include "persistence/internal/NB_XMLText.h"
 
 using namespace ampliko;
 

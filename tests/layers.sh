@@ -27,4 +27,14 @@ forbid report "commands/" "the commands, which sit above it"
 forbid widgets "editors/|updater/|app/" "editors, updater or app"
 forbid editors "updater/|app/" "updater or app"
 [ -d updater ] && forbid updater "editors/|app/" "editors or app"
+# A folder's internal/ headers are its own (its fuzz targets may look inside too).
+for lib in assembly formats persistence report; do
+    hits=$(grep -rnE "#include \"$lib/internal/" --include=*.h --include=*.cpp . 2>/dev/null |
+        grep -vE "^\./($lib|fuzz|build[^/]*)/")
+    if [ -n "$hits" ]; then
+        echo "only $lib/ may include $lib/internal/:"
+        echo "$hits"
+        status=1
+    fi
+done
 exit $status
