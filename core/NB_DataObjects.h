@@ -6,7 +6,10 @@
 #include <string>
 
 // Chromatogram signal of a read (ABIF, SCF). Lane order: TraceQualityValues A, C, G, T;
-// ProcTrace and RawTrace G, A, T, C.
+// ProcTrace and RawTrace G, A, T, C (kTraceLaneCodes).
+// The base (Bit4 code) of each lane of ProcTrace and RawTrace: G, A, T, C.
+inline constexpr uint8_t kTraceLaneCodes[4] = {2, 8, 1, 4};
+
 class TTraceDataObject final : public TDataObject {
 public:
     TNBWordArray PLOC;                        // peak position of each base

@@ -53,9 +53,8 @@ bool DrawOffViewArrow(QPainter& p, int w, int h, const TStripView& v, bool leftO
 }
 
 QColor LaneColor(const TBaseColorTable& palette, int lane, bool reverse) {
-    static constexpr int forward[4] = {kCodeG, kCodeA, kCodeT, kCodeC};
-    static constexpr int complement[4] = {kCodeC, kCodeT, kCodeA, kCodeG};
-    return BaseColor(palette, reverse ? complement[lane] : forward[lane]);
+    const uint8_t code = kTraceLaneCodes[lane];
+    return BaseColor(palette, reverse ? ComplementCode(code) : code);
 }
 
 // The scans shown: spacing s (scans per base, negative on the reverse strand, which mirrors the

@@ -2,6 +2,7 @@
 #include "core/NB_DataObjects.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "core/NB_SeqUtils.h"
 #include "report/NB_RunReport.h"
 #include "report/internal/NB_Markup.h"
 
@@ -44,14 +45,14 @@ std::string Strip(const TSample& s, const TTraceDataObject& t, int64_t base, int
     for (const auto& lane : lanes)
         for (int64_t i = from; i <= to && i < static_cast<int64_t>(lane.size()); ++i)
             highest = std::max(highest, lane[static_cast<size_t>(i)]);
-    static const uint8_t laneCode[4] = {8, 4, 2, 1}, complement[4] = {1, 2, 4, 8};
     std::string svg = "<text x=\"2\" y=\"" + std::to_string(y + 11) + "\">" + MarkupEscaped(TextAsUTF8(s.Name)) +
                       (s.IsReverseComplementary ? " (reverse)" : "") + "</text>";
     const int top = y + kLabelHeight;
     for (size_t lane = 0; lane < 4; ++lane) {
         if (lanes[lane].size() <= static_cast<size_t>(to)) continue;
         svg += "<polyline fill=\"none\" stroke=\"" +
-               Colour(colours[s.IsReverseComplementary ? complement[lane] : laneCode[lane]]) + "\" points=\"";
+               Colour(colours[s.IsReverseComplementary ? ComplementCode(kTraceLaneCodes[lane]) : kTraceLaneCodes[lane]]) +
+               "\" points=\"";
         const int64_t step = std::max<int64_t>(1, (to - from) / kPointsPerLane);
         for (int64_t i = from; i <= to; i += step) {
             const double f = static_cast<double>(i - from) / static_cast<double>(to - from);
