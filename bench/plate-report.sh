@@ -28,12 +28,14 @@ for ((r = 0; r < rows; ++r)); do
 done
 args=()
 for f in "$work"/plate/*.ab1; do args+=(-f "$f"); done
+# Each run into a folder of its own: the page's title is the file's name.
 for run in 1 2; do
+    mkdir -p "$work/run$run"
     /usr/bin/time -f "run $run: %e s, %M KB" "$cli" --data-dir "$work/data" --quiet "${args[@]}" --by-specimen \
         --quality-score-clipping 20 -amo 30 --consensus quality -a \
-        --report-html "$work/report$run.html" --report-json "$work/report$run.json"
+        --report-html "$work/run$run/report.html" --report-json "$work/run$run/report.json"
 done
-cmp -s "$work/report1.html" "$work/report2.html" && cmp -s "$work/report1.json" "$work/report2.json" &&
+cmp -s "$work/run1/report.html" "$work/run2/report.html" && cmp -s "$work/run1/report.json" "$work/run2/report.json" &&
     echo "the same bytes on both runs" || echo "THE RUNS DIFFER"
-echo "$wells wells: $(grep -c '"well": "' "$work/report1.json") specimens with a well;" \
-    "HTML $(stat -c %s "$work/report1.html") bytes, JSON $(stat -c %s "$work/report1.json") bytes"
+echo "$wells wells: $(grep -c '"well": "' "$work/run1/report.json") specimens with a well;" \
+    "HTML $(stat -c %s "$work/run1/report.html") bytes, JSON $(stat -c %s "$work/run1/report.json") bytes"
