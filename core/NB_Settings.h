@@ -63,6 +63,12 @@ struct TAssemblySettings {
     std::string WellPattern;
 };
 
+// A window's size as the user last left it; 0 × 0 until then.
+struct TWindowSize {
+    int Width = 0, Height = 0;
+    bool operator==(const TWindowSize&) const = default;
+};
+
 // What the configuration file keeps from one run to the next.
 struct TUserPreferences {
     TBaseColorTable BaseColors = ampliko::DefaultBaseColors();
@@ -73,6 +79,10 @@ struct TUserPreferences {
     TConsensusEnds ConsensusEnds;
     // Width of the contig editor's read list as the user last left it, in pixels.
     int ContigEditorListWidth = kDefaultContigEditorListWidth;
+    // The editors' windows open at the size last given to one of their kind, and the contig
+    // editor with quality rows shown or not as last chosen.
+    TWindowSize ContigEditorSize, SequenceViewerSize;
+    bool ContigEditorShowsQuality = false;
     // Where the program asks for newer releases: the server's address (none: no request is ever
     // made), an extra trusted certificate, the releases' signing key.
     std::string UpdateServer, UpdateCAFile, UpdateKeyFile;

@@ -1,5 +1,7 @@
 #include "editors/NB_ContigEditForm.h"
 
+#include "core/NB_BaseFacts.h"
+
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ContigEditing.h"
 
@@ -12,6 +14,7 @@
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
 #include "widgets/NB_TreeView.h"
+#include "widgets/NB_WindowSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -35,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 using namespace ampliko;
 
@@ -42,8 +47,10 @@ namespace colours = ampliko::colours;
 
 namespace {
 
-constexpr int kScaleHeight = 31, kConsensusHeight = 30, kConsensusQualityHeight = 24, kSpacerWidth = 13, kChildRowHeight = 60;
+constexpr int kScaleHeight = 31, kConsensusHeight = 30, kConsensusQualityHeight = 24, kSpacerWidth = 13;
 constexpr int kHeaderRowsHeight = kScaleHeight + kConsensusHeight + kConsensusQualityHeight;
+// The trace and quality rows' height can be zoomed between these.
+constexpr int kLowestTraceRow = 30, kTallestTraceRow = 480;
 
 QToolButton* ToolButton(const QIcon& icon, const QString& text, const QString& hint) {
     auto* b = new QToolButton;
@@ -54,6 +61,23 @@ QToolButton* ToolButton(const QIcon& icon, const QString& text, const QString& h
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// The hover hint of a read's base: what it is, where it is, how sure the call was.
+QString BaseHint(const TSample& s, int pos) {
+    const TBaseFacts f = BaseFactsAt(s, pos);
+    QString hint = QString("<b>%1</b> at contig column %2").arg(QChar(f.Letter)).arg(pos + static_cast<int64_t>(s.Offset));
+    if (f.ReadPosition == 0) return hint + "<br>A gap in the read";
+    hint += QString("<br>Base %1 of %2 of the read").arg(f.ReadPosition).arg(f.ReadLength);
+    if (f.Letter != f.Original) hint += QString(" (%1 before editing)").arg(QChar(f.Original));
+    if (f.Phred) hint += QString("<br>Phred %1").arg(*f.Phred);
+    if (f.Peaks)
+        hint += QString("<br>Peaks: A %1, C %2, G %3, T %4")
+                    .arg((*f.Peaks)[0])
+                    .arg((*f.Peaks)[1])
+                    .arg((*f.Peaks)[2])
+                    .arg((*f.Peaks)[3]);
+    return hint;
 }
 
 QLabel* GroupCaption(const QString& text) {
@@ -72,7 +96,7 @@ TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID,
     EditorFont = QFont("MS San Serif");
     EditorFont.setPointSize(11);
     setFont(EditorFont);
-    resize(1076, 491);
+    resize(FittedWindowSize(MyAssemblyProject.ContigEditorSize, QSize(1076, 491), screen()));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -162,6 +186,7 @@ void TContigEditForm::BuildMenus(QWidget* host) {
     connect(MnuShowAnnotations, &QAction::toggled, this, [this] { DrawAllSequences(); });
     MnuShowQualityScores = view->addAction("Show quality scores");
     MnuShowQualityScores->setCheckable(true);
+    MnuShowQualityScores->setChecked(MyAssemblyProject.ContigEditorShowsQuality);
     connect(MnuShowQualityScores, &QAction::toggled, this, &TContigEditForm::ShowQualityScores);
     QMenu* consensusType = view->addMenu("Consensus Type");
     MnuMajorityRule = consensusType->addAction("Majority Rule Consensus");
@@ -370,7 +395,7 @@ QWidget* TContigEditForm::BuildLeftPanel() {
 
     SequenceNBTreeView = new TNBTreeView;
     SequenceNBTreeView->setToolTip("<b>Sample navigator</b><br>Show or hide the traces.");
-    SequenceNBTreeView->Options = 63 & ~TShowCheckBoxes;
+    SequenceNBTreeView->Options = (63 & ~TShowCheckBoxes) | TElideCaptionsInTheMiddle;
     SequenceNBTreeView->ImageList = EditorImages();
     SequenceNBTreeView->VScrollbarWidth = 0;
     SequenceNBTreeView->VerticalScrollBar()->hide();
@@ -404,7 +429,13 @@ QWidget* TContigEditForm::BuildLeftPanel() {
     connect(expand, &QToolButton::clicked, this, [this] { SequenceNBTreeView->FullExpand(); });
     toolRow->addWidget(collapse);
     toolRow->addWidget(expand);
-    toolRow->addStretch(1);
+    TraceHeightSlider = new QSlider(Qt::Horizontal);
+    TraceHeightSlider->setRange(kLowestTraceRow, kTallestTraceRow);
+    TraceHeightSlider->setValue(TraceRowHeight);
+    TraceHeightSlider->setAccessibleName("Trace height");
+    TraceHeightSlider->setToolTip("<b>Trace height</b><br>How tall the trace and quality rows are (also Ctrl + mouse wheel).");
+    connect(TraceHeightSlider, &QSlider::valueChanged, this, &TContigEditForm::SetTraceRowHeight);
+    toolRow->addWidget(TraceHeightSlider, 1);
     column->addWidget(tools);
     return left;
 }
@@ -553,6 +584,16 @@ TRowView TContigEditForm::RowView() const {
 
 void TContigEditForm::BuildSampleTree() {
     TNBTreeView& t = *SequenceNBTreeView;
+    // Reads whose trace or quality rows were open stay open when the list is built anew (after
+    // an edit, or when quality rows are switched on).
+    std::set<uint32_t> open;
+    for (int id = 0; id < t.NodeCount(); ++id) {
+        const TNBTreeNode& n = t.Item(id);
+        const auto row = static_cast<size_t>(n.Data.ArrayID);
+        if (n.Data.NodeType == TNBNodeType::TSampleNode && n.IsExpanded && row < ListedSamples.size())
+            open.insert(ListedSamples[row]);
+    }
+    ListedSamples = Contig().SeqID;
     t.Clear();
     if (MyAssemblyProject.Sample.empty() || Contig().SeqID.empty()) return;
     t.BeginUpdate();
@@ -568,7 +609,7 @@ void TContigEditForm::BuildSampleTree() {
             const int c = t.AddNode(caption, node, childImage);
             TNBTreeNode& cn = t.Item(c);
             cn.Data = {type, static_cast<int>(row)};
-            cn.Height = kChildRowHeight;
+            cn.Height = TraceRowHeight;
             cn.IsSelectable = false;
             cn.IsRenamable = false;
         };
@@ -577,6 +618,12 @@ void TContigEditForm::BuildSampleTree() {
             child("Quality Scores", 6, TNBNodeType::TQualityScoreNode);
     }
     t.FullCollapse();
+    for (int id = 0; id < t.NodeCount(); ++id) {
+        TNBTreeNode& n = t.Item(id);
+        if (n.Data.NodeType == TNBNodeType::TSampleNode && open.count(Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)]))
+            n.IsExpanded = true;
+    }
+    t.UpdateVisibleNodes();
     t.EndUpdate();
 }
 
@@ -648,8 +695,26 @@ void TContigEditForm::SetFontSize(int size) {
     SequenceNBTreeView->DefaultNodeHeight = height;
     for (int id = 0; id < static_cast<int>(SequenceNBTreeView->Nodes().size()); ++id) {
         TNBTreeNode& n = SequenceNBTreeView->Item(id);
-        n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : kChildRowHeight;
+        n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : TraceRowHeight;
     }
+    SequenceNBTreeView->RePaint();
+    ComputeGeometry();
+    SetViewPostionInContig();
+}
+
+void TContigEditForm::SetTraceRowHeight(int height) {
+    height = std::clamp(height, kLowestTraceRow, kTallestTraceRow);
+    if (height == TraceRowHeight) return;
+    TraceRowHeight = height;
+    {
+        const QSignalBlocker block(TraceHeightSlider);
+        TraceHeightSlider->setValue(height);
+    }
+    for (int id = 0; id < SequenceNBTreeView->NodeCount(); ++id) {
+        TNBTreeNode& n = SequenceNBTreeView->Item(id);
+        if (n.Data.NodeType != TNBNodeType::TSampleNode) n.Height = height;
+    }
+    SequenceNBTreeView->UpdateVisibleNodes();
     SequenceNBTreeView->RePaint();
     ComputeGeometry();
     SetViewPostionInContig();
@@ -689,7 +754,13 @@ void TContigEditForm::ChooseGeneticCode(int index) {
     ASImage->update();
 }
 
-void TContigEditForm::ShowQualityScores(bool) {
+void TContigEditForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    RememberWindowSize(*this, MyAssemblyProject.ContigEditorSize);
+}
+
+void TContigEditForm::ShowQualityScores(bool shown) {
+    MyAssemblyProject.ContigEditorShowsQuality = shown;
     BuildSampleTree();
     SetViewPostionInContig();
 }
@@ -851,6 +922,7 @@ void TContigEditForm::SequenceMouseMove(QMouseEvent* e) {
         hint = TrimMarkHint(HoverMark);
         DoLeftTrimChange = HoverMark == TTrimMark::Left;
     }
+    if (hint.isEmpty()) hint = BaseHint(s, SamplePositionAtX(sample, x));
     SequenceImage->setToolTip(hint);
 }
 
@@ -903,8 +975,14 @@ void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, TImage image) {
 void TContigEditForm::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0) return;
-    const int step = (event->modifiers() & Qt::ControlModifier) ? 10 : 1, sign = delta > 0 ? 1 : -1;
-    if (event->modifiers() & Qt::ShiftModifier)
+    const int sign = delta > 0 ? 1 : -1;
+    event->accept();
+    // Ctrl zooms the traces up and down; Shift moves along the contig (with Ctrl ten columns at
+    // a time); alone, the rows scroll.
+    const bool ctrl = event->modifiers() & Qt::ControlModifier, shift = event->modifiers() & Qt::ShiftModifier;
+    if (ctrl && !shift) return SetTraceRowHeight(static_cast<int>(std::lround(TraceRowHeight * (sign > 0 ? 1.25 : 0.8))));
+    const int step = ctrl ? 10 : 1;
+    if (shift)
         PositionScrollBar->setValue(PositionScrollBar->value() - sign * step);
     else
         VScrollBar->setValue(VScrollBar->value() - sign * step);

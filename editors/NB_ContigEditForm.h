@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QSlider;
+
 #include <functional>
 #include <memory>
 
@@ -47,6 +49,10 @@ public:
     void MoveCursorTo(int column);
     void SetFontSize(int size);
     void ShowQualityScores(bool on);
+    // Height of the trace and quality rows, zoomed with Ctrl + wheel or the slider.
+    void SetTraceRowHeight(int height);
+    int TraceRowHeight = 60;
+    QSlider* TraceHeightSlider = nullptr;
     void CheckConsensusType();
     // Chooses the genetic code of the translation rows (index into GeneticCode).
     void ChooseGeneticCode(int index);
@@ -132,8 +138,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     // Keys of the editor's keyboard map are taken before the control with the focus sees them.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The samples of the read list's rows when it was last built, to keep open rows open.
+    TNBLongWordArray ListedSamples;
     QWidget* BuildToolPanel();
     QWidget* BuildLeftPanel();
     QWidget* BuildRightPanel();

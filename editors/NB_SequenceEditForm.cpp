@@ -5,6 +5,7 @@
 #include "widgets/NB_Graphics.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_WindowSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,7 +86,7 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     setFont(controls);
     WindowFont = QFont("MS San Serif");
     WindowFont.setPointSize(11);
-    resize(688, 358);
+    resize(FittedWindowSize(MyAssemblyProject.SequenceViewerSize, QSize(688, 358), screen()));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -377,6 +378,11 @@ void TSingleSequenceEditForm::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Home) ActualBasePos = static_cast<int>(std::max(1u, Sample().LeftTrim));
     if (e->key() == Qt::Key_End) ActualBasePos = static_cast<int>(std::max(1u, Sample().RightTrim));
     if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) SetViewPosition();
+}
+
+void TSingleSequenceEditForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    RememberWindowSize(*this, MyAssemblyProject.SequenceViewerSize);
 }
 
 void TSingleSequenceEditForm::wheelEvent(QWheelEvent* e) {

@@ -26,6 +26,18 @@ std::string LowerCase(std::string s) {
     return s;
 }
 
+// A remembered window size; a size no screen has is dropped (the window then opens at its default).
+TWindowSize WindowSizeOf(const pugi::xml_node& e) {
+    const int w = e.attribute("width").as_int(0), h = e.attribute("height").as_int(0);
+    if (w < 100 || h < 100 || w > 20000 || h > 20000) return {};
+    return {w, h};
+}
+
+std::string WindowSizeAttributes(const TWindowSize& size) {
+    if (size.Width <= 0 || size.Height <= 0) return {};
+    return " width=\"" + std::to_string(size.Width) + "\" height=\"" + std::to_string(size.Height) + "\"";
+}
+
 std::string ConfigurationPath(const std::string& dataPath, const std::string& name) {
     if (!name.empty()) return name;
     std::error_code ec;
@@ -64,8 +76,12 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
             ConsensusEnds = {};
         if (LowerCase(e.name()) == "recentproject" && RecentProjects.size() < kRecentProjects && *e.attribute("file").value())
             RecentProjects.push_back(e.attribute("file").value());
-        if (LowerCase(e.name()) == "contigeditor")
+        if (LowerCase(e.name()) == "contigeditor") {
             ContigEditorListWidth = std::clamp(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth), 40, 2000);
+            ContigEditorSize = WindowSizeOf(e);
+            ContigEditorShowsQuality = e.attribute("quality").as_bool(false);
+        }
+        if (LowerCase(e.name()) == "sequenceviewer") SequenceViewerSize = WindowSizeOf(e);
         if (LowerCase(e.name()) != "color") continue;
         const std::string key = LowerCase(e.attribute("name").value());
         for (const TColorKey& k : kColorKeys)
@@ -85,7 +101,9 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
     // Programs that know only the colours pass over it.
     out += "<qualityconsensus margin=\"" + std::to_string(QualityConsensusMargin) + "\" />\r\n";
     out += "<consensusends value=\"" + ConsensusEndsText(ConsensusEnds) + "\" />\r\n";
-    out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\" />\r\n";
+    out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\"" + WindowSizeAttributes(ContigEditorSize) +
+           " quality=\"" + (ContigEditorShowsQuality ? "1" : "0") + "\" />\r\n";
+    out += "<sequenceviewer" + WindowSizeAttributes(SequenceViewerSize) + " />\r\n";
     out += "<update server=\"" + XMLEscapeLatin1(UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(UpdateCAFile) + "\" key=\"" +
            XMLEscapeLatin1(UpdateKeyFile) + "\" atstartup=\"" + (CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";
     for (const std::string& file : RecentProjects) out += "<recentproject file=\"" + XMLEscapeLatin1(file) + "\" />\r\n";

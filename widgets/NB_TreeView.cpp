@@ -367,6 +367,12 @@ void TNBTreeView::ExpandOnlyUpToIndentLevel(int AIndentLevel) {
 
 // --- geometry and drawing ---------------------------------------------------------------------
 
+QString TNBTreeView::ShownCaption(const TNBTreeNode& n, int captionLeft) const {
+    if (!(Options & TElideCaptionsInTheMiddle)) return n.Caption;
+    const int room = width() - VScrollbarWidth - captionLeft - 2 * CaptionSpacer - margin;
+    return fontMetrics().elidedText(n.Caption, Qt::ElideMiddle, std::max(room, 0));
+}
+
 TNBTreeView::TRowGeometry TNBTreeView::CalculateNodeDimensions(int L) const {
     const TNBTreeNode& n = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(L)])];
     TRowGeometry g{};
@@ -375,7 +381,7 @@ TNBTreeView::TRowGeometry TNBTreeView::CalculateNodeDimensions(int L) const {
     g.x3 = g.x1 + CheckBoxIconWidth / 2 + IconSpacer + NodeIconWidth / 2;
     g.x2 = (Options & TShowCheckBoxes) ? g.x3 + NodeIconWidth / 2 + IconSpacer + CheckBoxIconWidth / 2 : g.x3;
     g.x4 = g.x2 + NodeIconWidth / 2 + IconSpacer;
-    g.x5 = g.x4 + TextWidth(n.Caption) + 2 * CaptionSpacer;
+    g.x5 = g.x4 + TextWidth(ShownCaption(n, g.x4)) + 2 * CaptionSpacer;
     g.y1 = margin;
     for (int l = TopVisibleNodeLookupID; l < L; ++l)
         g.y1 += Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height;
@@ -530,7 +536,7 @@ void TNBTreeView::DrawRow(QPainter& p, int lookup) {
     }
     if (!renaming) {
         p.setPen(font);
-        p.drawText(QPoint(g.x4 + CaptionSpacer, g.y2 - TextHeight() / 2 + fontMetrics().ascent()), n.Caption);
+        p.drawText(QPoint(g.x4 + CaptionSpacer, g.y2 - TextHeight() / 2 + fontMetrics().ascent()), ShownCaption(n, g.x4));
     }
 }
 

@@ -53,6 +53,9 @@ constexpr int TAllowCaptionEdit = 16;
 constexpr int TSelectOfParentSelectsAllChilds = 32;
 constexpr int TAllowNodeDragging = 64;
 constexpr int TAllowNodeDraggingAsNewChild = 128;
+// Captions wider than the view lose their middle ("Achl_RBN…395-13_2_R"), so the ends that
+// tell reads apart stay visible; the view then never scrolls sideways.
+constexpr int TElideCaptionsInTheMiddle = 256;
 
 class TNBDrawPanel;
 
@@ -91,6 +94,8 @@ public:
         int y1, y2, y3;         // top, centre, bottom
     };
     TRowGeometry CalculateNodeDimensions(int ALookupID) const;
+    // The caption as drawn from `captionLeft` on: whole, or elided in the middle to fit the view.
+    QString ShownCaption(const TNBTreeNode& n, int captionLeft) const;
     // The rows in view, top to bottom, each with its node and its place on the drawing surface.
     struct TVisibleRow {
         int NodeID;
@@ -110,6 +115,7 @@ public:
     // The nodes in depth-first order (absolute ids) and the visible ones (lookup ids). Their
     // structure changes only through AddNode, DeleteNode and MoveNode; owners set a node's fields.
     const std::vector<TNBTreeNode>& Nodes() const { return Node; }
+    int NodeCount() const { return static_cast<int>(Node.size()); }
     const TNBTreeNode& Item(int id) const { return Node.at(static_cast<size_t>(id)); }
     TNBTreeNode& Item(int id) { return Node.at(static_cast<size_t>(id)); }
     const std::vector<int>& VisibleNodeIDs() const { return VisibleNodes; }

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,8 +97,15 @@ private slots:
         // Quality rows come and go with the menu item.
         f.MnuShowQualityScores->setChecked(true);
         QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 3);
+        // An open read stays open when the rows are built anew.
+        f.SequenceNBTreeView->Item(0).IsExpanded = true;
+        f.SequenceNBTreeView->UpdateVisibleNodes();
+        QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), size_t{4});
         f.MnuShowQualityScores->setChecked(false);
         QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 0);
+        f.MnuShowQualityScores->setChecked(true);
+        QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), size_t{4});
+        QVERIFY(f.SequenceNBTreeView->Item(0).IsExpanded);
     }
 
     void wheelAndOverviewMoveTheView() {
@@ -120,6 +128,18 @@ private slots:
         QCOMPARE(f.ActualBasePos, start + 11);
         wheel(-120, {});
         QCOMPARE(f.ActualSample, 1);
+        // Ctrl zooms the trace and quality rows; the slider follows, and sets the height too.
+        f.MnuShowQualityScores->setChecked(true);
+        f.SequenceNBTreeView->FullExpand();
+        wheel(120, Qt::ControlModifier);
+        QCOMPARE(f.TraceRowHeight, 75);
+        QCOMPARE(f.TraceHeightSlider->value(), 75);
+        QCOMPARE(f.SequenceNBTreeView->Item(1).Height, 75);
+        f.TraceHeightSlider->setValue(200);
+        QCOMPARE(f.SequenceNBTreeView->Item(1).Height, 200);
+        for (int i = 0; i < 20; ++i) wheel(-120, Qt::ControlModifier);
+        QCOMPARE(f.TraceRowHeight, 30);
+        f.MnuShowQualityScores->setChecked(false);
         // Overview: the first band picks row 0, below the last band the last row.
         const int h = f.Image1->height();
         QTest::mouseMove(f.Image1, QPoint(20, 3));
@@ -289,6 +309,39 @@ private slots:
         QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(w - 3, h - 3));
         QVERIFY(f.ActualBasePos > last - 50);
         QVERIFY(topRowCovers(f.ActualBasePos));
+    }
+
+    // An editor opens at the size the last one was left at, never larger than the screen, and
+    // with quality rows as last chosen.
+    void remembersItsSizeAndQualityRows() {
+        MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}});
+        Project->ContigEditorSize = {700, 380};
+        Project->ContigEditorShowsQuality = true;
+        {
+            TContigEditForm f(*Project, 0);
+            QCOMPARE(f.size(), QSize(700, 380));
+            QVERIFY(f.MnuShowQualityScores->isChecked());
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 2);
+            // Hovering a base tells what and where it is.
+            const auto rows = f.SequenceNBTreeView->VisibleRows();
+            const int column = f.ActualBasePos;
+            QTest::mouseMove(f.SequenceImage,
+                             QPoint(f.ConsensusImage->width() / 2 + f.Xtick / 2, (rows[0].Top + rows[0].Bottom) / 2));
+            QVERIFY2(f.SequenceImage->toolTip().startsWith(QString("<b>A</b> at contig column %1<br>Base 1 of 10").arg(column)),
+                     qPrintable(f.SequenceImage->toolTip()));
+            f.resize(650, 360);
+            QTRY_COMPARE(Project->ContigEditorSize, (TWindowSize{650, 360}));
+            f.MnuShowQualityScores->setChecked(false);
+            QVERIFY(!Project->ContigEditorShowsQuality);
+        }
+        Project->ContigEditorSize = {9000, 7000};
+        TContigEditForm big(*Project, 0);
+        const QSize room = big.screen()->availableGeometry().size();
+        QVERIFY2(
+            big.width() <= room.width() && big.height() <= room.height(),
+            qPrintable(QString("%1 x %2 on %3 x %4").arg(big.width()).arg(big.height()).arg(room.width()).arg(room.height())));
     }
 
     // The read list opens at the width last left and hints a name it cannot show whole.

@@ -22,6 +22,22 @@ QPoint CaptionPoint(TNBTreeView& t, int node) {
 class TreeViewTest : public QObject {
     Q_OBJECT
 private slots:
+    // Names that differ only at their ends keep those ends when the list is narrow.
+    void longCaptionsLoseTheirMiddle() {
+        TNBTreeView t;
+        t.resize(170, 120);
+        const QString forward = "Achl_RBNII395-13_run2026-11-04_plate7_1_F",
+                      reverse = "Achl_RBNII395-13_run2026-11-04_plate7_2_R";
+        const int f = t.AddNode(forward, -1), r = t.AddNode(reverse, -1);
+        QCOMPARE(t.ShownCaption(t.Item(f), 20), forward);
+        t.Options |= TElideCaptionsInTheMiddle;
+        const QString a = t.ShownCaption(t.Item(f), 20), b = t.ShownCaption(t.Item(r), 20);
+        QVERIFY(a != b);
+        QVERIFY(a.startsWith("Achl") && a.endsWith("_1_F") && a.contains(QChar(0x2026)));
+        QVERIFY(b.endsWith("_2_R"));
+        QVERIFY(t.fontMetrics().horizontalAdvance(a) < 170);
+    }
+
     void insertionOrderInsideAnUpdate() {
         TNBTreeView t;
         t.BeginUpdate();

@@ -21,6 +21,8 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
         p.BaseColors[5] = 7; // not one of the four: not kept
         p.QualityConsensusMargin = 12;
         p.ContigEditorListWidth = 260;
+        p.ContigEditorSize = {1200, 600};
+        p.ContigEditorShowsQuality = true;
         p.UpdateServer = "https://updates.example";
         p.UpdateKeyFile = "/k & k.pub";
         p.CheckForUpdatesAtStartup = false;
@@ -35,7 +37,8 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
                         "<color name=\"color_a\" value=\"1193046\" />\r\n<color name=\"color_c\" value=\"16711680\" />\r\n"
                         "<color name=\"color_g\" value=\"0\" />\r\n<color name=\"color_t\" value=\"255\" />\r\n"
                         "<qualityconsensus margin=\"12\" />\r\n<consensusends value=\"quality:30\" />\r\n"
-                        "<contigeditor listwidth=\"260\" />\r\n"
+                        "<contigeditor listwidth=\"260\" width=\"1200\" height=\"600\" quality=\"1\" />\r\n"
+                        "<sequenceviewer />\r\n"
                         "<update server=\"https://updates.example\" ca=\"\" key=\"/k &amp; k.pub\" atstartup=\"0\" />\r\n"
                         "<recentproject file=\"/pl\xe4te/&#26679;.ampliko\" />\r\n"),
               std::string::npos);
@@ -44,6 +47,9 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
     EXPECT_EQ(again.BaseColors[8], 0x123456);
     EXPECT_EQ(again.QualityConsensusMargin, 12);
     EXPECT_EQ(again.ContigEditorListWidth, 260);
+    EXPECT_EQ(again.ContigEditorSize, (TWindowSize{1200, 600}));
+    EXPECT_TRUE(again.ContigEditorShowsQuality);
+    EXPECT_EQ(again.SequenceViewerSize, TWindowSize{}) << "none remembered: the default size";
     EXPECT_EQ(again.UpdateServer, "https://updates.example");
     EXPECT_EQ(again.UpdateKeyFile, "/k & k.pub");
     EXPECT_FALSE(again.CheckForUpdatesAtStartup);
