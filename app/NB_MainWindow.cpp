@@ -9,6 +9,7 @@
 #include "assembly/NB_BamExport.h"
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ConsensusExport.h"
+#include "assembly/NB_Specimens.h"
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
@@ -161,6 +162,9 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     AssemblyProject->Observers.Subscribe([this](const ampliko::TProjectChange& change) {
         if (change.What == ampliko::chDisplay) return;
         SetProjectChanged(true);
+        FollowSpecimenResults(AssemblyProject->SpecimenResults, change);
+        if (SpecimenForm && (change.What & (ampliko::chSamples | ampliko::chTrims | ampliko::chBases | ampliko::chContigs)))
+            SpecimenForm->MarkStale();
         // A rename in the navigator is shown there already.
         if (change.Origin != NavigatorNBTreeView) UpdateNavigator();
     });
@@ -176,7 +180,13 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
         if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0)
             editor->MoveCursorTo(static_cast<int>(column));
     };
+    SpecimenForm->RefreshResults = [this] {
+        RefreshSpecimenResults(*AssemblyProject, AssemblyProject->SpecimenResults);
+        SpecimenForm->Show(AssemblyProject->SpecimenResults);
+    };
+    // The report describes the contigs as they are, edits included.
     SpecimenForm->MakeReport = [this](const std::string& title, std::optional<double> seconds) {
+        RefreshSpecimenResults(*AssemblyProject, AssemblyProject->SpecimenResults);
         return BuildRunReport(*AssemblyProject, title, seconds);
     };
     TrimForm = new TTrimForm(*AssemblyProject, this);

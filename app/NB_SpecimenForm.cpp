@@ -58,6 +58,19 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     Table->setToolTip("<b>Specimens</b><br>Mean Q and Lowest Q are the consensus quality (Phred); Conflicts are columns "
                       "where the reads call different bases and their qualities do not settle it.");
     layout->addWidget(Table, 1);
+    StaleNote = new QWidget;
+    auto* stale = new QHBoxLayout(StaleNote);
+    stale->setContentsMargins(0, 0, 0, 0);
+    stale->addWidget(new QLabel("The project has changed since this table was made."));
+    auto* refresh = new QPushButton("Re&fresh");
+    refresh->setToolTip("<b>Refresh</b><br>Computes the table again from the contigs as they are now.");
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        if (RefreshResults) RefreshResults();
+    });
+    stale->addWidget(refresh);
+    stale->addStretch();
+    StaleNote->hide();
+    layout->addWidget(StaleNote);
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton("Save &table ...");
     save->setToolTip("<b>Save table</b><br>Saves the table as tab-separated (.tsv) or comma-separated (.csv) text.");
@@ -103,7 +116,8 @@ QString WithTableExtension(const QString& file, const QString& chosenFilter) {
 
 void TSpecimenResultsForm::Show(const TSpecimenResultArray& results, std::optional<double> seconds) {
     Results = results;
-    Seconds = seconds;
+    if (seconds) Seconds = seconds;
+    StaleNote->hide();
     Table->setSortingEnabled(false);
     Table->setRowCount(static_cast<int>(results.size()));
     for (int row = 0; row < static_cast<int>(results.size()); ++row) {
@@ -156,4 +170,12 @@ void TSpecimenResultsForm::SaveReport(const QString& file) {
         return ShowMessage(QString::fromStdString(e.what()));
     }
     OpenInBrowser(file);
+}
+
+void TSpecimenResultsForm::MarkStale() {
+    StaleNote->show();
+}
+
+bool TSpecimenResultsForm::IsStale() const {
+    return !StaleNote->isHidden();
 }

@@ -26,6 +26,9 @@ public:
     void Export(const QString& file);
     // Writes the report to `file` (.html) and its JSON twin beside it, then opens the page.
     void SaveReport(const QString& file);
+    // The project changed after the table was made: say so and offer to refresh it.
+    void MarkStale();
+    bool IsStale() const;
 
     QTableWidget* Table;
     // Opens a contig (0-based) at a column (0: its start); set by the main window.
@@ -35,6 +38,8 @@ public:
     std::function<void(const QString&)> ShowMessage;
     // The report of the project as it stands, with the given title; set by the main window.
     std::function<ampliko::TRunReport(const std::string& title, std::optional<double> seconds)> MakeReport;
+    // Recomputes the results from the project as it stands and shows them; set by the main window.
+    std::function<void()> RefreshResults;
     // Opens a saved page with the desktop's default handler; replaceable in tests.
     std::function<void(const QString&)> OpenInBrowser;
 
@@ -42,6 +47,7 @@ private:
     void OpenRow(int row);
     TSpecimenResultArray Results;
     std::optional<double> Seconds;
+    QWidget* StaleNote = nullptr;
 };
 
 // The JSON twin of a report page: the same name with .json for .html or .htm, else added.

@@ -177,6 +177,40 @@ std::string StatusOf(const TSpecimenResult& r) {
 }
 } // namespace
 
+void ampliko::FollowSpecimenResults(TSpecimenResultArray& results, const TProjectChange& change) {
+    if (change.SampleMap.empty()) return;
+    for (TSpecimenResult& r : results) {
+        TLongWordArray kept;
+        for (uint32_t id : r.Samples)
+            if (const int to = MappedIndex(change.SampleMap, static_cast<int>(id)); to >= 0)
+                kept.push_back(static_cast<uint32_t>(to));
+        r.Samples = std::move(kept);
+    }
+}
+
+void ampliko::RefreshSpecimenResults(const TAssemblyProject& p, TSpecimenResultArray& results) {
+    for (TSpecimenResult& r : results) {
+        TSpecimenResult fresh;
+        fresh.Name = r.Name;
+        fresh.Well = r.Well;
+        fresh.Reads = r.Reads;
+        std::map<int, int> readsIn; // contig -> reads of the specimen in it
+        for (uint32_t id : r.Samples) {
+            if (id >= p.Sample.size()) continue;
+            fresh.Samples.push_back(id);
+            if (p.Sample[id].ContigID != 0) ++readsIn[static_cast<int>(p.Sample[id].ContigID) - 1];
+        }
+        fresh.Contigs = static_cast<uint32_t>(readsIn.size());
+        // The specimen's contig is the one that holds most of its reads (the first of equals).
+        int contig = -1, most = 0;
+        for (const auto& [c, n] : readsIn)
+            if (n > most) contig = c, most = n;
+        if (contig >= 0 && static_cast<size_t>(contig) < p.Contig.size()) DescribeContig(p, contig, fresh);
+        fresh.Status = StatusOf(fresh);
+        r = std::move(fresh);
+    }
+}
+
 TSpecimenResult ampliko::ContigAsSpecimen(const TAssemblyProject& p, int contig) {
     const TContig& c = p.Contig[static_cast<size_t>(contig)];
     TSpecimenResult r;

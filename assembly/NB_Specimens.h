@@ -1,16 +1,23 @@
 #pragma once
 
+#include "core/NB_ProjectChange.h"
 #include "core/NB_Types.h"
 
 #include <string>
+#include <vector>
 
 class TAssemblyProject;
-#include <vector>
 
 namespace ampliko {
 // The figures of one contig as a specimen's (its name, reads, well and status), for runs that
 // did not assemble by specimen.
 TSpecimenResult ContigAsSpecimen(const TAssemblyProject& p, int contig);
+// Follows a change of the project: each specimen's reads to their new indices, removed reads
+// left out.
+void FollowSpecimenResults(TSpecimenResultArray& results, const TProjectChange& change);
+// Each specimen's figures anew from the project as it stands (after edits, merges, dissolved
+// contigs): its contig is the one that holds most of its reads.
+void RefreshSpecimenResults(const TAssemblyProject& p, TSpecimenResultArray& results);
 // The columns of the specimen table, in order.
 const std::vector<std::string>& SpecimenTableColumns();
 // One row of text per column for a specimen (quality columns empty where the reads had none).

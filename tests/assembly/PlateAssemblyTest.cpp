@@ -205,3 +205,32 @@ TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
         EXPECT_EQ(csv.substr(csv.find('\n') + 1, std::string(cell.csv).size() + 1), std::string(cell.csv) + ",") << cell.name;
     }
 }
+
+// After edits the table follows the reads: a dissolved contig leaves its specimen not joined,
+// the other specimen finds its contig at its new index, and a removed read drops out.
+TEST(Specimens, ResultsFollowEditsAndRefresh) {
+    std::mt19937 rng(53);
+    TAssemblyProject p;
+    for (const char* specimen : {"S1", "S2"}) {
+        const std::string a = testsupport::RandomLetters(rng, 600);
+        p.Sample[static_cast<size_t>(testsupport::AddRead(p, a.substr(0, 450)))].Name = std::string(specimen) + "_F";
+        p.Sample[static_cast<size_t>(testsupport::AddRead(p, ReverseComplementLetters(a.substr(150, 450))))].Name =
+            std::string(specimen) + "_R";
+    }
+    p.AssembleEachSpecimen = true;
+    p.AssembleBySpecimen();
+    ASSERT_EQ(p.SpecimenResults.size(), 2u);
+    ASSERT_EQ(p.SpecimenResults[1].Contig, 1);
+    TSpecimenResultArray results = p.SpecimenResults;
+    p.DissolveContig(0);
+    RefreshSpecimenResults(p, results);
+    EXPECT_EQ(results[0].Contig, -1);
+    EXPECT_EQ(results[0].Status, "not joined");
+    EXPECT_EQ(results[1].Contig, 0);
+    EXPECT_EQ(results[1].Status, p.SpecimenResults[1].Status);
+    EXPECT_EQ(results[1].ConsensusLength, p.SpecimenResults[1].ConsensusLength);
+    // Read 0 removed: the others move up one place.
+    FollowSpecimenResults(results, TProjectChange(chSamples, {-1, 0, 1, 2}));
+    EXPECT_EQ(results[0].Samples, (TLongWordArray{0}));
+    EXPECT_EQ(results[1].Samples, (TLongWordArray{1, 2}));
+}

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -141,6 +142,23 @@ private slots:
         QVERIFY(csv.readLine().startsWith("S2,2,2,650,71.5,12,0,2,600,98.50,conflicts,1"));
         form.resize(900, 200);
         QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/specimens.png"));
+
+        // Edits elsewhere make the table stale until it is refreshed.
+        int refreshed = 0;
+        form.RefreshResults = [&] {
+            ++refreshed;
+            form.Show(results);
+        };
+        QVERIFY(!form.IsStale());
+        form.MarkStale();
+        QVERIFY(form.IsStale());
+        QPushButton* refresh = nullptr;
+        for (auto* b : form.findChildren<QPushButton*>())
+            if (b->text() == "Re&fresh") refresh = b;
+        QVERIFY(refresh && refresh->isVisibleTo(&form));
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QCOMPARE(refreshed, 1);
+        QVERIFY(!form.IsStale());
 
         // The report: the page and its JSON twin, then the page handed to the browser.
         QCOMPARE(ReportJsonFile("/d/plate.html"), QString("/d/plate.json"));
