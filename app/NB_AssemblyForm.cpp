@@ -2,6 +2,7 @@
 
 #include "app/NB_NumberFields.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_WindowSize.h"
 
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
@@ -56,7 +57,6 @@ QLineEdit* Edit(QWidget* parent, int x, int y) {
 
 TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Ampliko - Assembly");
-    setFixedSize(487, kHeight);
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -150,8 +150,9 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
         return b;
     };
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
-    connect(button("Assemble!", 487 - 2 * 153), &QPushButton::clicked, this, &QDialog::accept);
-    connect(button("Cancel", 487 - 153), &QPushButton::clicked, this, &QDialog::reject);
+    connect(button("&Assemble!", 487 - 2 * 153), &QPushButton::clicked, this, &QDialog::accept);
+    connect(button("&Cancel", 487 - 153), &QPushButton::clicked, this, &QDialog::reject);
+    ScrollWhenTooLarge(*this, QSize(487, kHeight));
 }
 
 QString TAssemblyForm::FieldProblem() const {

@@ -25,6 +25,7 @@
 #include "undo/NB_UndoManager.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_WindowSize.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -151,6 +152,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         setGeometry(area.left(), area.top(), 360, area.height());
+        FitOnScreen(*this); // the frame counts too
     }
     RichHints = new TNBCustomHTMLHint(this);
     RichHints->HintColor = colours::HintYellow;
@@ -981,6 +983,7 @@ void TForm1::ShowManualWindow(const QString& manual) {
         ManualWindow = new QDialog(this, Qt::Window);
         ManualWindow->setWindowTitle("Ampliko - Manual");
         ManualWindow->resize(720, 800);
+        FitOnScreen(*ManualWindow);
         auto* layout = new QVBoxLayout(ManualWindow);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* browser = new QTextBrowser(ManualWindow);

@@ -1,5 +1,6 @@
 #include "app/NB_SmallDialogs.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_WindowSize.h"
 
 #include "core/NB_Project.h"
 
@@ -70,11 +71,11 @@ TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, int* qualityMar
         letter->installEventFilter(this);
         Letters[static_cast<size_t>(lane)] = letter;
     }
-    auto* reset = new QPushButton("Reset", this);
+    auto* reset = new QPushButton("&Reset", this);
     reset->setToolTip("<b>Reset</b><br>Resets all settings to default values.");
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* cancel = new QPushButton("&Cancel", this);
     cancel->setToolTip("Click to close this window without changing any configuration parameter.");
-    auto* ok = new QPushButton("OK", this);
+    auto* ok = new QPushButton("&OK", this);
     ok->setToolTip("<b>OK</b>Click to accept the changes.");
     reset->setGeometry(12, 80 + extra, 95, 30);
     cancel->setGeometry(115, 80 + extra, 95, 30);
@@ -181,6 +182,7 @@ void TSplashScreen::paintEvent(QPaintEvent*) {
 TProjectInfoForm::TProjectInfoForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Project information");
     resize(824, 584);
+    FitOnScreen(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Project Name:"));
     ProjectNameEdit = new QLineEdit;
@@ -201,8 +203,8 @@ TProjectInfoForm::TProjectInfoForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(CommentsMemo, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton("Cancel");
-    auto* ok = new QPushButton("OK");
+    auto* cancel = new QPushButton("&Cancel");
+    auto* ok = new QPushButton("&OK");
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     layout->addLayout(buttons);

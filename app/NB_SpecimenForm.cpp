@@ -1,4 +1,5 @@
 #include "app/NB_SpecimenForm.h"
+#include "widgets/NB_WindowSize.h"
 
 #include "assembly/NB_Specimens.h"
 #include "core/NB_FileIO.h"
@@ -46,6 +47,7 @@ const QStringList kHeaders{"Specimen", "Reads",     "Joined",          "Consensu
 TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Ampliko - Specimens");
     resize(900, 420);
+    FitOnScreen(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("One row per specimen. Double-click a row to review its contig at the first conflict."));
     Q_ASSERT(kHeaders.size() == static_cast<qsizetype>(SpecimenTableColumns().size()));
@@ -77,7 +79,7 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     auto* report = new QPushButton("Save &report ...");
     report->setToolTip("<b>Save report</b><br>Saves the run's report as one HTML page (plate map, figures per specimen and "
                        "read, plots, traces at conflicts, settings) with its JSON twin beside it, and opens it in your browser.");
-    auto* close = new QPushButton("Close");
+    auto* close = new QPushButton("&Close");
     buttons->addStretch();
     buttons->addWidget(report);
     buttons->addWidget(save);

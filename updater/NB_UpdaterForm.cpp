@@ -1,5 +1,6 @@
 #include "updater/NB_UpdaterForm.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_WindowSize.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ TUpdaterForm::TUpdaterForm(const TUpdateSettings& settings, const QString& progr
       ApplicationFile(QFileInfo(programFile).absoluteFilePath()), Settings(settings), Client(settings, &Cancel) {
     setWindowTitle("Ampliko Updater");
     resize(869, 480);
+    FitOnScreen(*this);
     setMinimumSize(400, 50);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -55,8 +57,8 @@ TUpdaterForm::TUpdaterForm(const TUpdateSettings& settings, const QString& progr
     SizeLabel->setStyleSheet("color: white;");
     bar->addWidget(SizeLabel);
     bar->addStretch(1);
-    RemindButton = new QPushButton("Remind me later");
-    InstallButton = new QPushButton("Install now");
+    RemindButton = new QPushButton("&Remind me later");
+    InstallButton = new QPushButton("&Install now");
     for (QPushButton* b : {RemindButton, InstallButton}) {
         b->setFlat(true);
         b->setStyleSheet("color: white;");
@@ -123,7 +125,7 @@ void TUpdaterForm::ShowRefusal(const QString& reason) {
     StepMemo->show();
     SizeLabel->clear();
     InstallButton->hide();
-    RemindButton->setText("Close");
+    RemindButton->setText("&Close");
     BottomBar->show();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+class QDialog;
 class QScreen;
 class QWidget;
 
@@ -11,6 +12,12 @@ namespace ampliko {
 // The size a window opens at: the one remembered for its kind (else `fallback`), no larger than
 // the free part of the screen it opens on, so its edges and buttons stay reachable.
 QSize FittedWindowSize(const TWindowSize& remembered, QSize fallback, const QScreen* screen);
+// Makes a window no larger than the free part of its screen (frame included).
+void FitOnScreen(QWidget& window);
+// Puts a dialog's content, laid out by hand at `content` size, into a scroll area, and makes the
+// dialog as large as the content where the screen has room, else as large as the screen allows:
+// on a low screen or at a large scale its buttons can still be reached.
+void ScrollWhenTooLarge(QDialog& dialog, QSize content);
 // Remembers a shown window's size for the next window of its kind.
 void RememberWindowSize(const QWidget& window, TWindowSize& remembered);
 } // namespace ampliko
