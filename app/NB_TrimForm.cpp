@@ -146,11 +146,11 @@ TEditPrimerVectorForm::TEditPrimerVectorForm(QWidget* parent) : QDialog(parent) 
     form->addRow("Comments", CommentsMemo);
     form->addRow("Sequence", SequenceMemo);
     auto* buttons = new QHBoxLayout;
-    auto* remove = new QPushButton("Remove");
+    auto* remove = new QPushButton("&Remove");
     remove->setToolTip("<b>Remove</b><br>Removes this primer or vector from the database.");
     DeleteSpeedButton = remove;
-    auto* cancel = new QPushButton("Cancel");
-    auto* save = new QPushButton("Save");
+    auto* cancel = new QPushButton("&Cancel");
+    auto* save = new QPushButton("&Save");
     save->setToolTip("<b>Save</b><br>Adds the new primer or vector to the database.");
     buttons->addWidget(remove);
     buttons->addStretch();
@@ -225,10 +225,10 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     VectorClippingMinLCSLengthEdit = edit("10", "<b>Minimum LCS length</b><br>Specifies the minimum number of consequitive "
                                                 "matches between a vector and a sample sequence required for clipping.");
     row({new QLabel("Vector clipping minimum LCS length:"), VectorClippingMinLCSLengthEdit, new QLabel("nucleotides")});
-    auto* find = new QPushButton("Find new vector motifs");
+    auto* find = new QPushButton("&Find new vector motifs");
     find->setToolTip("<b>Find putative vector/primer motifs</b><br>Identifies putative vector motifs in a random subset of the "
                      "project by comparing samples exhibiting a minimum overlap but a low overall percent idendity.");
-    auto* add = new QPushButton("Add new primer/vector");
+    auto* add = new QPushButton("&Add new primer/vector");
     add->setToolTip("Add a new primer or vector motif.");
     row({find, add});
     layout->addWidget(new QLabel("Known vector/primer motifs:"));
@@ -281,11 +281,11 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cancel = new QPushButton("Cancel");
+    auto* cancel = new QPushButton("&Cancel");
     cancel->setToolTip("<b>Cancel</b><br>Close this window.");
-    auto* untrim = new QPushButton("Untrim");
+    auto* untrim = new QPushButton("&Untrim");
     untrim->setToolTip("<b>Untrim</b><br>Removes any clipping/trimming of the sequences.");
-    auto* trim = new QPushButton("Trim");
+    auto* trim = new QPushButton("&Trim");
     trim->setToolTip("<b>Trim!</b><br>Starts clipping of the sequences with the above parameters.");
     for (QPushButton* b : {cancel, untrim, trim}) buttons->addWidget(b);
     layout->addLayout(buttons);

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QToolButton>
@@ -364,7 +366,11 @@ void TContigEditForm::EditorPanelExit(QWidget* old, QWidget* now) {
     // Only a move to another control of this window: a message box or another window taking the
     // focus leaves the panel as it is.
     if (!old || !now || !EditorPanel->isVisible() || now->window() != this) return;
-    if (EditorPanel->isAncestorOf(old) && !EditorPanel->isAncestorOf(now)) HideEditorPanel();
+    // Opening a menu is no move away: the base editing goes on when it closes, unless the focus
+    // then goes on to another control.
+    const auto isMenu = [](const QWidget* w) { return qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w); };
+    if (isMenu(now)) return;
+    if ((EditorPanel->isAncestorOf(old) || isMenu(old)) && !EditorPanel->isAncestorOf(now)) HideEditorPanel();
 }
 
 // ---------------------------------------------------------------------------------------------

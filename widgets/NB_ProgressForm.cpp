@@ -74,7 +74,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent) {
     CommentLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     CommentLabel->setGeometry(128, 56, 229, 47);
 
-    auto* cancel = CancelButton = new QPushButton("Cancel", this);
+    auto* cancel = CancelButton = new QPushButton("&Cancel", this);
     QFont buttonFont("Arial");
     buttonFont.setPixelSize(21);
     buttonFont.setBold(true);

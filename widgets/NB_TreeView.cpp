@@ -52,6 +52,8 @@ TNBTreeView::TNBTreeView(QWidget* parent) : QWidget(parent) {
     setGeometry(10, 20, 250, 300);
     setFocusPolicy(Qt::StrongFocus);
     Surface = new TNBDrawPanel(*this, this);
+    // The focus row is drawn only while the list has the focus.
+    Surface->installEventFilter(this);
     HScroll = new QScrollBar(Qt::Horizontal, this);
     VScroll = new QScrollBar(Qt::Vertical, this);
     CaptionEdit = new QLineEdit(Surface);
@@ -538,6 +540,12 @@ void TNBTreeView::DrawRow(QPainter& p, int lookup) {
         p.setPen(font);
         p.drawText(QPoint(g.x4 + CaptionSpacer, g.y2 - TextHeight() / 2 + fontMetrics().ascent()), ShownCaption(n, g.x4));
     }
+    // Where the keys act: a dotted frame round the focus row while the list has the focus.
+    if (id == FocusNodeAbsID && !renaming && (hasFocus() || Surface->hasFocus())) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(LineColor, 1, Qt::DotLine));
+        p.drawRect(QRect(QPoint(g.x4 - 1, g.y1), QPoint(g.x5 + 1, g.y3)));
+    }
 }
 
 void TNBTreeView::Draw(QImage& target) {
@@ -820,7 +828,18 @@ void TNBTreeView::HideCaptionEdit() {
     if (Renaming) CommitCaptionEdit();
 }
 
+void TNBTreeView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    RePaint();
+}
+
+void TNBTreeView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    RePaint();
+}
+
 bool TNBTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Surface && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) RePaint();
     if (watched == CaptionEdit && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         Renaming) {
         CancelCaptionEdit();

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -230,6 +231,13 @@ private slots:
         const std::string after = Project->Sample[2].SSSeq;
         QVERIFY(after != before);
         QCOMPARE(f.MnuUndo->text(), QString("Undo [Edit base]"));
+        // Opening a menu does not end base editing: the panel stays for the next letter.
+        f.ACGTSelector->setFocus();
+        QTRY_VERIFY(f.ACGTSelector->hasFocus());
+        auto* menuBar = f.findChild<QMenuBar*>();
+        menuBar->setFocus();
+        QTRY_VERIFY(menuBar->hasFocus());
+        QVERIFY(f.EditorPanel->isVisible());
 
         f.SearchEdit->setFocus();
         QTRY_VERIFY(f.SearchEdit->hasFocus());

@@ -48,7 +48,7 @@ private slots:
         SaveScreenshot(form, "progress");
         auto* cancel = form.findChild<QPushButton*>();
         QVERIFY(cancel);
-        QCOMPARE(cancel->text(), QString("Cancel"));
+        QCOMPARE(cancel->text(), QString("&Cancel"));
         cancel->click();
         QVERIFY(form.ShowProgessCheckCancelAction("Step 3/4", 50, ""));
         QVERIFY(!form.isVisible());

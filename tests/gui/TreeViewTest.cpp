@@ -177,6 +177,28 @@ private slots:
         QCOMPARE(t.FocusNodeAbsID, c);
         QTest::keyClick(&t, Qt::Key_Up);
         QCOMPARE(t.FocusNodeAbsID, 0);
+
+        // Tabbing into a list shows where the keys act; leaving it takes the frame away.
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        auto* list = new TNBTreeView(&window);
+        list->AddNode("a", -1);
+        list->AddNode("b", -1);
+        list->FocusOnNode(0);
+        list->setGeometry(0, 30, 300, 200);
+        window.resize(300, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QImage unfocused, focused, again;
+        list->Draw(unfocused);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(list->hasFocus());
+        list->Draw(focused);
+        QVERIFY(focused != unfocused);
+        before->setFocus();
+        list->Draw(again);
+        QCOMPARE(again, unfocused);
     }
 
     void movingNodes() {

@@ -174,7 +174,7 @@ private slots:
             form.InstallNow();
             QVERIFY2(form.StepMemo->toPlainText().contains(c.Reason), qPrintable(form.StepMemo->toPlainText()));
             QVERIFY(form.StepMemo->isVisibleTo(&form));
-            QCOMPARE(form.RemindButton->text(), QString("Close"));
+            QCOMPARE(form.RemindButton->text(), QString("&Close"));
             QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/updater-refused-" + c.Name + ".png"));
             QCOMPARE(Read(program), QByteArray("old program"));
             QVERIFY(!QFile::exists(data + "/VectorPrimerDatabase.xml"));

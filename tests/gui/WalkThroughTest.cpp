@@ -111,7 +111,7 @@ private slots:
             form->ProbabilityClippingCheckBox->setChecked(false);
             form->ProbabilityClippingValueEdit->setText("20");
             for (auto* b : form->findChildren<QPushButton*>())
-                if (b->text() == "Trim") return b->click();
+                if (b->text() == "&Trim") return b->click();
         });
         w.TrimAction->trigger();
         QCOMPARE(TrimmedSamples(p), 2);
