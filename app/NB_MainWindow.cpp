@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,6 +50,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -964,16 +966,36 @@ void TForm1::TrimCommand() {
 }
 
 QString ampliko::ManualPath() {
-    // Installed beside the program's share folder, or beside the program in a build.
-    const QString dir = QApplication::applicationDirPath();
-    for (const QString& candidate : {dir + "/../share/ampliko/manual.html", dir + "/manual.html"})
-        if (QFileInfo::exists(candidate)) return QFileInfo(candidate).canonicalFilePath();
-    return {};
+    // The installed copy where the program is installed; otherwise the one built into the program,
+    // written out once per version to the user's cache, pictures and all.
+    const QString installed = QApplication::applicationDirPath() + "/../share/ampliko/manual.html";
+    if (QFileInfo::exists(installed)) return QFileInfo(installed).canonicalFilePath();
+    return WriteOutBuiltInManual(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/manual-" AMPLIKO_VERSION);
+}
+
+QString ampliko::WriteOutBuiltInManual(const QString& folder) {
+    const QString manual = folder + "/manual.html";
+    if (QFileInfo::exists(manual)) return manual;
+    // Written into a fresh folder that then takes its name, so no half-written manual is ever found.
+    const QString partial = folder + ".partial";
+    QDir(partial).removeRecursively();
+    if (!QDir().mkpath(partial + "/images")) return {};
+    QDirIterator files(":/manual", QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        if (QFileInfo(from).isDir()) continue;
+        const QString to = partial + from.mid(QString(":/manual").size());
+        if (!QFile::copy(from, to)) return {};
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    QDir(folder).removeRecursively();
+    if (!QDir().rename(partial, folder)) return {};
+    return QFileInfo::exists(manual) ? manual : QString();
 }
 
 void TForm1::HelpCommand() {
     const QString manual = ManualPath();
-    if (manual.isEmpty()) return ShowError("The user manual was not found beside the program.");
+    if (manual.isEmpty()) return ShowError("The user manual could not be written to the cache folder.");
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) ShowManualWindow(manual);
 }
 

@@ -32,8 +32,12 @@ class QTimer;
 class QToolButton;
 
 namespace ampliko {
-// Where the user manual lies: installed beside the program ("" when it cannot be found).
+// Where the user manual lies: the installed copy, else the program's own written out to the
+// user's cache ("" when that cannot be written).
 QString ManualPath();
+// Writes the manual built into the program, with its pictures, into `folder` unless it is there
+// already; its path, or "" when it could not be written.
+QString WriteOutBuiltInManual(const QString& folder);
 // The statistics of the project-information dialog.
 QString ProjectStatistics(const TAssemblyProject& p);
 } // namespace ampliko

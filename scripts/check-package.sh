@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a Release build, with the manual's pictures made from the real
-# windows (scripts/manual-screenshots.sh, run after the test build), unpacks it into a temporary
+# Builds the Debian package from a Release build, unpacks it into a temporary
 # root and checks the installed tree: the programs run, the desktop entry, the AppStream file
 # and the MIME package validate, and lintian reports no errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release
-bash scripts/manual-screenshots.sh build/test build/release/images
 rm -f build/release/ampliko_*.deb
 (cd build/release && cpack -G DEB)
 deb=$(ls build/release/ampliko_*.deb)

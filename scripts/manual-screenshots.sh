@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Makes the manual's pictures from the real windows: the GUI suites that show them run on a
-# virtual X display, and their pictures go beside the manual of a build folder.
+# virtual X display, and their pictures replace those in docs/images (commit them).
 # Usage: scripts/manual-screenshots.sh [test build folder] [picture folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 gui=${1:-build/test}/tests/gui
-out=${2:-build/release/images}
+out=${2:-docs/images}
 
 # The window system's libraries keep caches for the life of the process: not our leaks.
 export ASAN_OPTIONS=detect_leaks=0

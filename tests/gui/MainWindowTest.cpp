@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +44,30 @@ int NodeOf(const TNBTreeView& t, TNBNodeType type, int arrayId) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    // The manual built into the program is written out whole, pictures included, and once.
+    void builtInManualIsWrittenOutWithItsPictures() {
+        QTemporaryDir cache;
+        const QString folder = cache.filePath("manual-1");
+        const QString manual = ampliko::WriteOutBuiltInManual(folder);
+        QCOMPARE(manual, folder + "/manual.html");
+        QFile page(manual);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        QVERIFY(html.contains("<title>"));
+        const QRegularExpression picture("images/[a-z0-9-]+\\.png");
+        int pictures = 0;
+        for (auto m = picture.globalMatch(html); m.hasNext(); ++pictures)
+            QVERIFY2(QFileInfo(folder + "/" + m.next().captured()).size() > 0, qPrintable(folder));
+        QVERIFY(pictures >= 5);
+        QVERIFY(!QFileInfo::exists(folder + ".partial"));
+        QVERIFY(QFile::remove(folder + "/images/assembly.png"));
+        QCOMPARE(ampliko::WriteOutBuiltInManual(folder), manual); // there already: left as it is
+        // A folder that cannot be made: no manual, and the caller says so.
+        QFile blocker(cache.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QCOMPARE(ampliko::WriteOutBuiltInManual(cache.filePath("file/manual")), QString());
+    }
+
     void init() { Home.reset(new QTemporaryDir); }
 
     void navigatorOfTwoContigsAndFourLooseSamples() {
