@@ -551,7 +551,10 @@ void TNBTreeView::DrawRow(QPainter& p, int lookup) {
 void TNBTreeView::Draw(QImage& target) {
     if (!AutoRedraw) return;
     DefaultNodeHeight = static_cast<int>(std::lround(TextHeight() * 1.3));
-    QImage picture(Surface->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // Drawn at the screen's pixel ratio, so lines and letters stay crisp at 125 %, 150 %, 200 %.
+    const qreal ratio = Surface->devicePixelRatioF();
+    QImage picture(Surface->size().expandedTo(QSize(1, 1)) * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(BackgroundColor);
     if (VisibleNodes.empty()) {
         VScroll->setEnabled(false);

@@ -11,6 +11,7 @@
 #include "editors/NB_SequenceEditForm.h"
 #include "updater/NB_UpdaterForm.h"
 #include "widgets/NB_ProgressForm.h"
+#include "widgets/NB_TreeView.h"
 
 #include <QScreen>
 #include <QTemporaryDir>
@@ -77,6 +78,13 @@ private slots:
         check(sequence);
         TForm1 main(home.filePath("main").toStdString());
         check(main);
+        // Owner-drawn lists paint at the screen's pixel ratio, not as a scaled-up picture.
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.NavigatorNBTreeView->RePaint();
+        const QImage& drawn = main.NavigatorNBTreeView->TreeViewImage()->Picture;
+        QCOMPARE(drawn.devicePixelRatio(), 1.5);
+        QCOMPARE(drawn.width(), qRound(main.NavigatorNBTreeView->TreeViewImage()->width() * 1.5));
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
         // The assembly dialog's content scrolls to its buttons on this screen.
         QVERIFY(assembly.height() < TAssemblyForm::kHeight);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -105,6 +107,16 @@ private slots:
         QCOMPARE(tree.Nodes().back().Caption.left(8), QString("Achl_ACH"));
         QCOMPARE(tree.Item(2).Caption, QString("Unassembled [2]"));
         QVERIFY(w.TrimAction->isEnabled() && w.AssembleAction->isEnabled());
+        // Delete on a read asks first (here answered No): nothing is lost by a slip of the key.
+        int asked = 0;
+        const auto confirm = w.ConfirmDelete;
+        w.ConfirmDelete = [&asked](int) { return ++asked, false; };
+        ClickNode(tree, static_cast<int>(tree.Nodes().size()) - 1);
+        QTest::keyClick(&tree, Qt::Key_Delete);
+        QCOMPARE(asked, 1);
+        QCOMPARE(p.Sample.size(), size_t{2});
+        w.ConfirmDelete = confirm;
+        ClickNode(tree, 2); // the group: both reads again
 
         OnNextModal<TTrimForm>([](TTrimForm* form) {
             form->SeqQualityClippingCheckBox->setChecked(true);
@@ -121,6 +133,9 @@ private slots:
         w.AssembleAction->trigger();
         QCOMPARE(p.Contig.size(), size_t{1});
         QCOMPARE(tree.Item(1).Caption, QString("Contigs [1]"));
+        // What happened is said where a user looks: the status line and the caption's change mark.
+        QVERIFY2(w.StatusText->text().startsWith("Assembled 2 reads into 1 contig in "), qPrintable(w.StatusText->text()));
+        QVERIFY2(w.windowTitle().endsWith("* \u2013 Ampliko - Sequence Assembler"), qPrintable(w.windowTitle()));
         const std::string consensus = p.Contig[0].Consensus;
         QVERIFY(consensus.size() > 500);
 
@@ -147,6 +162,7 @@ private slots:
         ChooseFiles(work.path(), {"session"});
         w.SaveAction->trigger();
         QVERIFY(QFileInfo::exists(work.filePath("session.ampliko")));
+        QCOMPARE(w.windowTitle(), QString("session.ampliko \u2013 Ampliko - Sequence Assembler"));
 
         // Saved: New asks nothing. Changed: it asks, and Cancel keeps the project.
         QVERIFY(!w.HasUnsavedChanges());
@@ -171,12 +187,25 @@ private slots:
 
         // Review in the contig editor: a base typed, undone from the keyboard while the motif
         // field has the focus, redone from the menu that names the step.
-        TContigEditForm* editor = w.OpenContigEditForm(0);
+        // Enter on the contig in the navigator opens it.
+        tree.setFocus();
+        tree.FocusOnNode(2);
+        QTest::keyClick(&tree, Qt::Key_Return);
+        TContigEditForm* editor = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TContigEditForm*>(top); e && e->isVisible()) editor = e;
+        QVERIFY(editor);
         QVERIFY(QTest::qWaitForWindowExposed(editor));
         editor->MnuAutoLocate->setChecked(false);
         const int read = static_cast<int>(p.Contig[0].SeqID[0]);
         editor->resize(1000, 600);
         editor->SequenceNBTreeView->FullExpand();
+        // Ctrl + wheel makes the traces taller.
+        const int traceRow = editor->TraceRowHeight;
+        QWheelEvent zoom(QPointF(500, 300), editor->mapToGlobal(QPointF(500, 300)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor, &zoom);
+        QVERIFY(editor->TraceRowHeight > traceRow);
         editor->ActualBasePos = static_cast<int>(p.Contig[0].Consensus.size() / 2); // both reads hold it
         editor->SetViewPostionInContig();
         editor->ShowEditorPanel(read);
