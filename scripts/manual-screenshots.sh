@@ -19,7 +19,8 @@ run gui_TrimForm_tests checkingAndDeletingRecords
 run gui_AssemblyForm_tests fillClampAndWriteBack specimenResultsWindow
 
 mkdir -p "$out"
-for picture in walk-1-trimmed walk-2-assembled walk-3-edited contig-editor sequence-viewer trimming assembly specimens; do
-    cp "$gui/screenshots/$picture.png" "$out/"
+# Each screenshot under the name the manual gives it.
+for picture in walk-1-trimmed walk-2-assembled walk-3-edited sequence-viewer trimming assembly specimens:plate-results; do
+    cp "$gui/screenshots/${picture%%:*}.png" "$out/${picture##*:}.png"
 done
 echo "manual pictures in $out"

@@ -1,4 +1,3 @@
-#include "commands/NB_CommandLine.h"
 #include "core/NB_BaseFacts.h"
 #include "core/NB_Project.h"
 #include "support/TestSupport.h"
@@ -17,10 +16,7 @@ TEST(BaseFacts, CallsQualitiesAndPeaksOnBothStrands) {
     REQUIRE_SHARED_DATA();
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
-    RunBatchFlow(p,
-                 {"-f", SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), "-f",
-                  SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"), "-a"},
-                 [](TAssemblyProject& q) { q.AssembleEachSpecimen = true; });
+    testsupport::AssembleRealPair(p);
     ASSERT_EQ(p.Contig.size(), 1u);
     for (const TSample& s : p.Sample) {
         SCOPED_TRACE(s.Name);

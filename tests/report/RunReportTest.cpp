@@ -104,10 +104,7 @@ TEST(RunReport, TracePictureAroundAColumn) {
     REQUIRE_SHARED_DATA();
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
-    RunBatchFlow(p,
-                 {"-f", SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), "-f",
-                  SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"), "-a"},
-                 [](TAssemblyProject& q) { q.AssembleEachSpecimen = true; });
+    testsupport::AssembleRealPair(p);
     ASSERT_EQ(p.Contig.size(), 1u);
     const TContig& c = p.Contig[0];
     const int64_t middle = c.Offset + static_cast<int64_t>(c.Consensus.size() / 2);
