@@ -52,6 +52,21 @@ constexpr int kHeaderRowsHeight = kScaleHeight + kConsensusHeight + kConsensusQu
 // The trace and quality rows' height can be zoomed between these.
 constexpr int kLowestTraceRow = 30, kTallestTraceRow = 480;
 
+// A row's name on the header's gradient, right-aligned against the row it names.
+TPaintArea* RowLabel(const QString& text, int height, const QString& hint) {
+    auto* label = new TPaintArea;
+    label->setFixedHeight(height);
+    label->setToolTip(hint);
+    label->setAccessibleName(text);
+    label->OnPaint = [label, text](QPainter& p) {
+        DrawHeaderGradient(p, label->rect());
+        p.setPen(colours::DimText);
+        const QRect room = label->rect().adjusted(4, 0, -6, 0);
+        p.drawText(room, Qt::AlignRight | Qt::AlignVCenter, p.fontMetrics().elidedText(text, Qt::ElideMiddle, room.width()));
+    };
+    return label;
+}
+
 QToolButton* ToolButton(const QIcon& icon, const QString& text, const QString& hint) {
     auto* b = new QToolButton;
     if (!icon.isNull()) b->setIcon(icon);
@@ -390,7 +405,11 @@ QWidget* TContigEditForm::BuildLeftPanel() {
     Image1->OnPaint = [this](QPainter& p) { DrawOverview(p); };
     Image1->OnMouseMove = [this](QMouseEvent* e) { OverviewMouseMove(e); };
     Image1->OnMouseUp = [this](QMouseEvent*) { OverviewMouseUp(); };
-    top->addWidget(Image1);
+    top->addWidget(Image1, 1);
+    // The consensus rows are named beside them, as the reads are in the navigator below.
+    top->addWidget(RowLabel("Consensus", kConsensusHeight, "<b>Consensus sequence</b><br>The row to the right."));
+    top->addWidget(RowLabel("Consensus quality", kConsensusQualityHeight,
+                            "<b>Consensus quality</b><br>The Phred value of each consensus base, in the row to the right."));
     column->addWidget(LeftTopPanel);
 
     SequenceNBTreeView = new TNBTreeView;
@@ -770,10 +789,13 @@ void TContigEditForm::ShowQualityScores(bool shown) {
 
 void TContigEditForm::DrawOverview(QPainter& target) {
     const int w = Image1->width(), h = Image1->height();
-    QImage image(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    // Drawn at the screen's pixel ratio so the arrows stay crisp at fractional scales.
+    const qreal ratio = Image1->devicePixelRatioF();
+    QImage image(QSize(std::max(1, w), std::max(1, h)) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(colours::Cream);
     QPainter p(&image);
-    DrawGradient(p, image.rect(), true, {colours::HeaderTop, colours::HeaderBottom}, 1);
+    DrawGradient(p, QRect(0, 0, w, h), true, {colours::HeaderTop, colours::HeaderBottom}, 1);
     const int n = static_cast<int>(Contig().SeqID.size());
     if (n > 0 && ContigCompleteLenght > 0) {
         const float b = (h - 4) / static_cast<float>(n), c = b / 5;
