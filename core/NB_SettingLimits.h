@@ -26,3 +26,7 @@ inline constexpr TSettingRange kMatrixSizeRange{"The matrix size", 2, 128};
 // Phred values run from 0 to 93 in every format that writes them as characters.
 inline constexpr TSettingRange kPhredThresholdRange{"The quality threshold", 0, 93};
 inline constexpr TSettingRange kPercentThresholdRange{"The quality percentage", 0, 100};
+
+// A second peak below a twentieth of the called one is noise in every trace; above the called
+// one it would be the call.
+inline constexpr double kLowestSecondaryPeakRatio = 0.05, kHighestSecondaryPeakRatio = 1.0;

@@ -13,6 +13,7 @@
 
 inline constexpr int kDefaultQualityConsensusMargin = 5;
 inline constexpr int kDefaultContigEditorListWidth = 181;
+inline constexpr double kDefaultSecondaryPeakRatio = 0.33;
 
 // The shortest run a read must share with a vector record to be clipped. A whole vector
 // shares runs of 8 with nearly every read by chance (pUC19 with most reads of 800 bases, cutting
@@ -75,6 +76,8 @@ struct TUserPreferences {
     // The quality consensus writes an ambiguity code where bases' summed Phred qualities lie
     // within this much of the best.
     int QualityConsensusMargin = kDefaultQualityConsensusMargin;
+    // A base call has a second base where another channel's peak reaches this part of its own.
+    double SecondaryPeakRatio = kDefaultSecondaryPeakRatio;
     // The part of each consensus that exports write and the specimen table counts.
     TConsensusEnds ConsensusEnds;
     // Width of the contig editor's read list as the user last left it, in pixels.

@@ -24,8 +24,9 @@ enum TSrcType : int32_t { TNone = 0, TFASTA, TSCF, TABI, TSFF, TGENBANK, TFASTAQ
 
 enum TSampleType : int32_t { stRead = 0, stReference = 1 };
 // ctQuality: the base with the largest sum of Phred qualities (programs that know only the
-// first two read it as strict).
-enum TConsensusType : int32_t { ctMajorityRule = 0, ctStrict = 1, ctQuality = 2 };
+// first two read it as strict). ctMixedBases: the quality rule, with the two-base code wherever
+// the reads' traces show a heterozygous column.
+enum TConsensusType : int32_t { ctMajorityRule = 0, ctStrict = 1, ctQuality = 2, ctMixedBases = 3 };
 
 // 1-based positions First..Last of a string; the default means the whole string.
 struct TSpan {
@@ -109,6 +110,9 @@ struct TSample {
     std::string SrcFile; // UTF-8 path
     TSignalDataPtr SignalData;
     TAnnotationArray Annotation;
+    // The second base of each base call of the trace, in the trace's own order (Bit4 code, 0 where
+    // the peaks show one base); empty without a trace.
+    std::string SecondaryCalls;
 };
 using TSampleArray = std::vector<TSample>;
 
@@ -192,10 +196,12 @@ struct TSpecimenResult {
     // them are N or another ambiguity code.
     uint32_t ClearConsensusLength = 0;
     uint32_t ClearAmbiguous = 0;
+    // Columns of that part where the traces of the reads show a heterozygous base.
+    uint32_t Heterozygous = 0;
     std::string Well{};       // plate well ("A01" ... "P24") from the specimen table or the reads' names; "" when none
     TLongWordArray Samples{}; // 0-based indices of the specimen's reads
     std::vector<int64_t> ConflictColumns{}; // every conflicting column, 1-based contig positions
-    std::string Status;                     // "ok", "single read", "not joined", "conflicts", "low quality"
+    std::string Status;                     // "ok", "heterozygous", "single read", "not joined", "conflicts", "low quality"
 };
 using TSpecimenResultArray = std::vector<TSpecimenResult>;
 

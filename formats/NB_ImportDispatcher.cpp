@@ -3,6 +3,7 @@
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "core/NB_SecondaryPeaks.h"
 #include "formats/NB_IOHandler_ABIF.h"
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_IOHandler_GenBank.h"
@@ -189,6 +190,11 @@ TImportOutcome TAssemblyProject::AddAnyReadableFile(const std::string& AInFile) 
         Sample.resize(before);
         throw;
     }
+    // Second peaks come with every new chromatogram; projects keep theirs, and those written
+    // before they were kept (or holding calls for another read) get them now.
+    for (size_t i = before; i < Sample.size(); ++i)
+        if (Sample[i].SignalData && Sample[i].SecondaryCalls.size() != CallsInTraceOrder(Sample[i]).size())
+            UpdateSecondaryCalls(Sample[i], SecondaryPeakRatio);
     // A project file may hold no samples; a read file that gives none is worth a word.
     if (Sample.size() == before && format != TFileFormat::ProjectXML) return TImportOutcome::NoReads;
     return TImportOutcome::Read;

@@ -1,17 +1,29 @@
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "core/NB_SettingLimits.h"
 #include "persistence/internal/NB_XMLText.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 
 using namespace ampliko;
 
 namespace {
 constexpr const char* kConfigurationFile = "Ampliko Configuration.xml";
+
+// The second-peak ratio as written (with a point), kept within its limits; the default otherwise.
+double RatioOf(std::string_view text) {
+    double ratio = kDefaultSecondaryPeakRatio;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), ratio);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !std::isfinite(ratio))
+        return kDefaultSecondaryPeakRatio;
+    return std::clamp(ratio, kLowestSecondaryPeakRatio, kHighestSecondaryPeakRatio);
+}
 
 struct TColorKey {
     const char* Name;
@@ -66,6 +78,7 @@ void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
         const pugi::xml_node e = found.node();
         if (LowerCase(e.name()) == "qualityconsensus")
             QualityConsensusMargin = std::clamp(e.attribute("margin").as_int(kDefaultQualityConsensusMargin), 0, 200);
+        if (LowerCase(e.name()) == "secondarypeaks") SecondaryPeakRatio = RatioOf(e.attribute("ratio").value());
         if (LowerCase(e.name()) == "update") {
             UpdateServer = e.attribute("server").value();
             UpdateCAFile = e.attribute("ca").value();
@@ -100,6 +113,10 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
         out += std::string("<color name=\"") + k.Name + "\" value=\"" + std::to_string(BaseColors[k.Code]) + "\" />\r\n";
     // Programs that know only the colours pass over it.
     out += "<qualityconsensus margin=\"" + std::to_string(QualityConsensusMargin) + "\" />\r\n";
+    // Written and read with a point whatever the desktop's language.
+    char ratio[32];
+    const auto written = std::to_chars(ratio, ratio + sizeof ratio, SecondaryPeakRatio, std::chars_format::fixed, 2);
+    out += "<secondarypeaks ratio=\"" + std::string(ratio, written.ptr) + "\" />\r\n";
     out += "<consensusends value=\"" + ConsensusEndsText(ConsensusEnds) + "\" />\r\n";
     out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\"" + WindowSizeAttributes(ContigEditorSize) +
            " quality=\"" + (ContigEditorShowsQuality ? "1" : "0") + "\" />\r\n";

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -56,13 +57,14 @@ std::string ContigElement(const TAssemblyProject& p, size_t index) {
 }
 
 std::string SampleElement(const TSample& s) {
-    std::string out = "    <sample" + BytesAttr("name", s.Name) + Attr("src_sequence", CodesToLetters(SourceNibbles(s.SSSeq))) +
-                      Attr("edit_sequence", CodesToLetters(EditNibbles(s.SSSeq))) + Attr("sampletype", int64_t{s.SampleType}) +
-                      Attr("qualityscores", Base64Encode(s.QualityScores)) + Attr("qualityoffset", int64_t{s.QualityOffset}) +
-                      Attr("lefttrim", int64_t{s.LeftTrim}) + Attr("righttrim", int64_t{s.RightTrim}) +
-                      Attr("contigid", int64_t{s.ContigID}) + Attr("offset", int64_t{s.Offset}) +
-                      Attr("isselected", s.IsSelected) + Attr("reverse", s.IsReverseComplementary) +
-                      Attr("srctype", int64_t{s.SrcType}) + Attr("srcfile", URLEncode(s.SrcFile)) + ">";
+    std::string out =
+        "    <sample" + BytesAttr("name", s.Name) + Attr("src_sequence", CodesToLetters(SourceNibbles(s.SSSeq))) +
+        Attr("edit_sequence", CodesToLetters(EditNibbles(s.SSSeq))) + Attr("sampletype", int64_t{s.SampleType}) +
+        Attr("qualityscores", Base64Encode(s.QualityScores)) + Attr("qualityoffset", int64_t{s.QualityOffset}) +
+        Attr("lefttrim", int64_t{s.LeftTrim}) + Attr("righttrim", int64_t{s.RightTrim}) + Attr("contigid", int64_t{s.ContigID}) +
+        Attr("offset", int64_t{s.Offset}) + Attr("isselected", s.IsSelected) + Attr("reverse", s.IsReverseComplementary) +
+        Attr("srctype", int64_t{s.SrcType}) + Attr("srcfile", URLEncode(s.SrcFile)) +
+        (s.SecondaryCalls.empty() ? std::string() : Attr("secondary_calls", CodesToLetters(s.SecondaryCalls))) + ">";
     for (const auto& a : s.Annotation)
         out += "      <annotation" + Attr("position", int64_t{a.Pos}) + Attr("length", int64_t{a.Length}) +
                Attr("color", int64_t{a.Color}) + TextAttr("caption", a.Caption) + TextAttr("comment", a.Comment) + " />";
@@ -263,9 +265,9 @@ private:
         c.Consensus = LettersToCodes(e.attribute("consensus").value());
         for (auto& code : c.Consensus) code = static_cast<char>(static_cast<uint8_t>(code) & 15);
         c.ConsensusType = static_cast<int32_t>(NumberWithin(e, "consensustype", INT32_MIN, INT32_MAX));
-        if (c.ConsensusType < ctMajorityRule || c.ConsensusType > ctQuality) {
+        if (c.ConsensusType < ctMajorityRule || c.ConsensusType > ctMixedBases) {
             Repair("contig \"" + c.Name + "\" (element <contig> at byte " + std::to_string(e.offset_debug()) + ")",
-                   "consensustype " + std::to_string(c.ConsensusType) + " is none of 0 to 2; majority rule (0) taken");
+                   "consensustype " + std::to_string(c.ConsensusType) + " is none of 0 to 3; majority rule (0) taken");
             c.ConsensusType = ctMajorityRule;
         }
         const std::string states = Decoded(e, "basestate");
@@ -303,6 +305,10 @@ private:
         const int64_t srcType = Number(e, "srctype");
         s.SrcType = srcType >= TNone && srcType <= TFASTAQ ? static_cast<TSrcType>(srcType) : TNone;
         s.SrcFile = URLDecode(e.attribute("srcfile").value());
+        // Kept only as plain bases or none; anything else is dropped and found again from the trace.
+        s.SecondaryCalls = LettersToCodes(e.attribute("secondary_calls").value());
+        for (char c : s.SecondaryCalls)
+            if (std::popcount(static_cast<uint8_t>(c)) > 1) s.SecondaryCalls.clear();
         // Files written before offsets were kept tell it by their source and characters.
         s.QualityOffset = *e.attribute("qualityoffset").value()
                               ? static_cast<uint8_t>(NumberWithin(e, "qualityoffset", 0, kIlluminaQualityOffset))

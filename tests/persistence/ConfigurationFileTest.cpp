@@ -20,6 +20,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
         p.BaseColors[8] = 0x123456;
         p.BaseColors[5] = 7; // not one of the four: not kept
         p.QualityConsensusMargin = 12;
+        p.SecondaryPeakRatio = 0.4;
         p.ContigEditorListWidth = 260;
         p.ContigEditorSize = {1200, 600};
         p.ContigEditorShowsQuality = true;
@@ -36,7 +37,8 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
     EXPECT_NE(text.find("<configuration application=\"Ampliko\" version=\"1.0\">\r\n"
                         "<color name=\"color_a\" value=\"1193046\" />\r\n<color name=\"color_c\" value=\"16711680\" />\r\n"
                         "<color name=\"color_g\" value=\"0\" />\r\n<color name=\"color_t\" value=\"255\" />\r\n"
-                        "<qualityconsensus margin=\"12\" />\r\n<consensusends value=\"quality:30\" />\r\n"
+                        "<qualityconsensus margin=\"12\" />\r\n<secondarypeaks ratio=\"0.40\" />\r\n<consensusends "
+                        "value=\"quality:30\" />\r\n"
                         "<contigeditor listwidth=\"260\" width=\"1200\" height=\"600\" quality=\"1\" />\r\n"
                         "<sequenceviewer />\r\n"
                         "<update server=\"https://updates.example\" ca=\"\" key=\"/k &amp; k.pub\" atstartup=\"0\" />\r\n"
@@ -46,6 +48,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
     again.ReadXMLConfigFile();
     EXPECT_EQ(again.BaseColors[8], 0x123456);
     EXPECT_EQ(again.QualityConsensusMargin, 12);
+    EXPECT_EQ(again.SecondaryPeakRatio, 0.4);
     EXPECT_EQ(again.ContigEditorListWidth, 260);
     EXPECT_EQ(again.ContigEditorSize, (TWindowSize{1200, 600}));
     EXPECT_TRUE(again.ContigEditorShowsQuality);
