@@ -41,6 +41,9 @@ QString ConsensusTypeText(int index) {
     case 2:
         return "Quality consensus: at each column the base whose reads add up to the highest Phred quality (20 means one "
                "error in 100 bases); an ambiguity code only where two bases come close.";
+    case 3:
+        return "Mixed bases consensus: the quality consensus, with a two-base code (R, Y, ...) where the traces of both "
+               "strands show the same two peaks (a heterozygous base).";
     default:
         return "Majority rule consensus: at each column the base most reads call; an ambiguity code where two tie.";
     }
@@ -107,7 +110,8 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
     top += 147;
     Text(this, "Contigs", 11, top + 11, 460, true);
     ConsensusTypeComboBox = new QComboBox(this);
-    ConsensusTypeComboBox->addItems({"Majority rule consensus", "Strict consensus", "Quality consensus"});
+    ConsensusTypeComboBox->addItems(
+        {"Majority rule consensus", "Strict consensus", "Quality consensus", "Mixed bases consensus"});
     ConsensusTypeComboBox->setGeometry(34, top + 33, 200, 22);
     Text(this, "of new contigs.", 242, top + 34, 200);
     // The explanation follows the rule chosen.
@@ -190,7 +194,7 @@ void TAssemblyForm::Fill(const TAssemblyProject& p) {
     PercentIdentityEdit->setText(DecimalFieldText(p.MinMatchPercent));
     MatrixSizeEdit->setText(QString::number(p.MatrixSize));
     (p.Do_Fast_Search ? HeuristicSearchRadioButton : FullSearchRadioButton)->setChecked(true);
-    ConsensusTypeComboBox->setCurrentIndex(std::clamp<int>(p.NewContigConsensusType, ctMajorityRule, ctQuality));
+    ConsensusTypeComboBox->setCurrentIndex(std::clamp<int>(p.NewContigConsensusType, ctMajorityRule, ctMixedBases));
     SameStrandFirstCheckBox->setChecked(p.JoinSameStrandFirst);
     BySpecimenCheckBox->setChecked(p.AssembleEachSpecimen);
     SpecimenPatternEdit->setText(QString::fromStdString(p.SpecimenPattern));

@@ -1,5 +1,6 @@
 #include "assembly/NB_Consensus.h"
 
+#include "assembly/NB_Heterozygous.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
 
@@ -106,6 +107,12 @@ std::string QualityConsensusOfColumns(const TSampleArray& samples, const std::ve
 std::string ampliko::ConsensusOfColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
                                         int64_t count, int consensusType, int qualityMargin) {
     if (consensusType == ctQuality) return QualityConsensusOfColumns(samples, ids, firstColumn, count, qualityMargin);
+    if (consensusType == ctMixedBases) {
+        std::string out = QualityConsensusOfColumns(samples, ids, firstColumn, count, qualityMargin);
+        for (const THetCall& h : HeterozygousColumns(samples, ids, firstColumn, count))
+            out[static_cast<size_t>(h.Column - firstColumn)] = static_cast<char>(h.Code());
+        return out;
+    }
     const auto counts = CountColumns(samples, ids, firstColumn, count);
     std::string out(counts.size(), '\0');
     for (size_t i = 0; i < counts.size(); ++i) out[i] = static_cast<char>(ColumnCode(counts[i], consensusType));

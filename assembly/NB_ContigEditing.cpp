@@ -86,8 +86,9 @@ void UpdateConsensusColumn(TAssemblyProject& p, int contig, int64_t column) {
         codes.push_back(a);
     }
     uint8_t code = 0;
-    if (c.ConsensusType == ctQuality) {
-        code = static_cast<uint8_t>(ConsensusOfColumns(p.Sample, c.SeqID, column, 1, ctQuality, p.QualityConsensusMargin)[0]);
+    if (c.ConsensusType == ctQuality || c.ConsensusType == ctMixedBases) {
+        code =
+            static_cast<uint8_t>(ConsensusOfColumns(p.Sample, c.SeqID, column, 1, c.ConsensusType, p.QualityConsensusMargin)[0]);
     } else {
         const uint32_t m = *std::max_element(counts.n.begin(), counts.n.end());
         for (int bit = 0; bit < 4; ++bit)

@@ -3,6 +3,7 @@
 #include "assembly/NB_Specimens.h"
 
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_Heterozygous.h"
 #include "assembly/NB_PlateWells.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -131,7 +132,11 @@ void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
     const std::string quality = p.CreateConsensusQuality(contig);
     for (uint32_t id : c.SeqID) r.HasQuality = r.HasQuality || !p.Sample[id].QualityScores.empty();
     const auto counts = CountColumns(p.Sample, c.SeqID, c.Offset + 1, static_cast<int64_t>(c.Consensus.size()));
-    const std::vector<bool> callsDiffer = ColumnsWhereCallsDiffer(p, c);
+    std::vector<bool> callsDiffer = ColumnsWhereCallsDiffer(p, c);
+    // A heterozygous column is what the traces show, not a conflict to settle.
+    std::vector<bool> heterozygous(c.Consensus.size(), false);
+    for (const THetCall& h : HeterozygousColumns(p.Sample, c.SeqID, c.Offset + 1, static_cast<int64_t>(c.Consensus.size())))
+        heterozygous[static_cast<size_t>(h.Column - c.Offset - 1)] = true;
     int64_t qualitySum = 0;
     uint32_t agreeing = 0;
     r.LowestQuality = kHighestPhred;
@@ -152,7 +157,7 @@ void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
         r.LowestQuality = std::min(r.LowestQuality, q);
         // Reads that call different bases where their qualities do not settle it: what a
         // reviewer looks at first.
-        if (callsDiffer[k] && q < kDoubtfulPhred) {
+        if (callsDiffer[k] && q < kDoubtfulPhred && !heterozygous[k]) {
             r.ConflictColumns.push_back(c.Offset + static_cast<int64_t>(k) + 1);
             if (r.Conflicting++ == 0) r.FirstConflict = r.ConflictColumns.back();
         }
@@ -162,6 +167,7 @@ void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
         const auto code = static_cast<uint8_t>(c.Consensus[static_cast<size_t>(k - 1)]);
         r.ClearConsensusLength += code != 0;
         r.ClearAmbiguous += std::popcount(code) > 1;
+        r.Heterozygous += heterozygous[static_cast<size_t>(k - 1)];
     }
     if (r.ConsensusLength > 0) r.MeanQuality = static_cast<double>(qualitySum) / r.ConsensusLength;
     if (!r.HasQuality) r.LowestQuality = 0;
@@ -173,6 +179,7 @@ std::string StatusOf(const TSpecimenResult& r) {
     if (r.Contig < 0) return "not joined";
     if (r.HasQuality && r.MeanQuality < 30) return "low quality";
     if (r.Conflicting > 0) return "conflicts";
+    if (r.Heterozygous > 0) return "heterozygous";
     return "ok";
 }
 } // namespace
@@ -326,7 +333,8 @@ const std::vector<std::string>& ampliko::SpecimenTableColumns() {
                                                   "contigs",
                                                   "clear_consensus_length",
                                                   "clear_ambiguous",
-                                                  "well"};
+                                                  "well",
+                                                  "heterozygous"};
     return columns;
 }
 
@@ -348,7 +356,8 @@ std::vector<std::string> ampliko::SpecimenTableRow(const TSpecimenResult& r) {
             std::to_string(r.Contigs),
             std::to_string(r.ClearConsensusLength),
             std::to_string(r.ClearAmbiguous),
-            r.Well};
+            r.Well,
+            std::to_string(r.Heterozygous)};
 }
 
 std::string ampliko::SpecimenTableText(const TSpecimenResultArray& results, char separator) {

@@ -208,9 +208,11 @@ void TContigEditForm::BuildMenus(QWidget* host) {
     MnuStrict = consensusType->addAction("Strict Consensus");
     MnuQuality = consensusType->addAction("Quality Consensus");
     MnuQuality->setToolTip("The base with the largest sum of Phred qualities in each column.");
-    // Three rules: each item sets its own.
-    for (auto [action, type] :
-         {std::pair{MnuMajorityRule, ctMajorityRule}, std::pair{MnuStrict, ctStrict}, std::pair{MnuQuality, ctQuality}}) {
+    MnuMixedBases = consensusType->addAction("Mixed Bases Consensus");
+    MnuMixedBases->setToolTip("The quality consensus, with a two-base code where the traces show a heterozygous base.");
+    // Four rules: each item sets its own.
+    for (auto [action, type] : {std::pair{MnuMajorityRule, ctMajorityRule}, std::pair{MnuStrict, ctStrict},
+                                std::pair{MnuQuality, ctQuality}, std::pair{MnuMixedBases, ctMixedBases}}) {
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, type] {
             Snapshot("Consensus type", TAffectsContig, 0, static_cast<uint32_t>(contigID), 0);
@@ -255,7 +257,8 @@ void TContigEditForm::CheckConsensusType() {
     const int32_t type = Contig().ConsensusType;
     MnuMajorityRule->setChecked(type == ctMajorityRule);
     MnuQuality->setChecked(type == ctQuality);
-    MnuStrict->setChecked(type != ctMajorityRule && type != ctQuality);
+    MnuMixedBases->setChecked(type == ctMixedBases);
+    MnuStrict->setChecked(type == ctStrict);
 }
 
 QWidget* TContigEditForm::BuildToolPanel() {

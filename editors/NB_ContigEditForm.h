@@ -126,9 +126,9 @@ public:
     QToolButton *EditorResetBaseSpeedButton = nullptr, *EditorAcceptAsInConsensusSpeedButton = nullptr,
                 *EditorSetAllSpeedButton = nullptr, *EditorResetAllSpeedButton = nullptr;
     QAction *MnuAutoLocate = nullptr, *MnuShowAnnotations = nullptr, *MnuShowQualityScores = nullptr, *MnuMajorityRule = nullptr,
-            *MnuStrict = nullptr, *MnuQuality = nullptr, *MnuUndo = nullptr, *MnuRedo = nullptr, *MnuBasePosition = nullptr,
-            *InsertColumnAction = nullptr, *DeleteColumnAction = nullptr, *MnuReAssemble = nullptr, *MnuRemoveSamples = nullptr,
-            *MnuAllFrames = nullptr, *MnuFrame[3] = {nullptr, nullptr, nullptr};
+            *MnuStrict = nullptr, *MnuQuality = nullptr, *MnuMixedBases = nullptr, *MnuUndo = nullptr, *MnuRedo = nullptr,
+            *MnuBasePosition = nullptr, *InsertColumnAction = nullptr, *DeleteColumnAction = nullptr, *MnuReAssemble = nullptr,
+            *MnuRemoveSamples = nullptr, *MnuAllFrames = nullptr, *MnuFrame[3] = {nullptr, nullptr, nullptr};
     QToolButton* ReAssembleSpeedButton = nullptr;
     // Tells the owner that the project changed (the main window rebuilds its navigator).
 

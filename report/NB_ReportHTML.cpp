@@ -16,7 +16,7 @@ th{background:#eef2f6;text-align:left}table.sortable th{cursor:pointer}table.sor
 td.num{text-align:right;font-variant-numeric:tabular-nums}
 .plate td.well{width:3.4em;height:2.2em;text-align:center;font-size:.75em;overflow:hidden}
 .plate th{text-align:center}
-.s-ok{background:#a6dba0}.s-conflicts{background:#f4b266}.s-low-quality{background:#f2e27d}
+.s-ok{background:#a6dba0}.s-heterozygous{background:#c2a5cf}.s-conflicts{background:#f4b266}.s-low-quality{background:#f2e27d}
 .s-not-joined{background:#e58b8b}.s-single-read{background:#a9c6ea}.s-empty{background:#f6f6f6;color:#999}
 .chip{display:inline-block;padding:.15em .6em;margin:.1em .3em .1em 0;border-radius:.8em;border:1px solid #bbb}
 .plots svg{margin-right:2em}.plots text,.trace text{font-size:10px;font-family:sans-serif}

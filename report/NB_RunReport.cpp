@@ -114,8 +114,8 @@ std::vector<std::pair<std::string, std::string>> SettingsUsed(const TAssemblyPro
     std::string records;
     for (const auto& r : p.ClippingRecord)
         if (r.cs_selected) records += (records.empty() ? "" : ", ") + TextAsUTF8(r.cs_name);
-    static const char* consensus[] = {"majority", "strict", "quality"};
-    const int type = std::clamp<int>(p.NewContigConsensusType, ctMajorityRule, ctQuality);
+    static const char* consensus[] = {"majority", "strict", "quality", "mixed bases"};
+    const int type = std::clamp<int>(p.NewContigConsensusType, ctMajorityRule, ctMixedBases);
     std::vector<std::pair<std::string, std::string>> s{
         {"Primer/vector clipping", p.DoVectorClipping ? (records.empty() ? "on, no record chosen" : records) + "; primer match " +
                                                             FixedText(p.PrimerClippingMinMatchPercent, 0) + " %, vector run " +
@@ -144,7 +144,7 @@ std::vector<std::pair<std::string, std::string>> SettingsUsed(const TAssemblyPro
 } // namespace
 
 const std::vector<std::string>& ampliko::ReportStatuses() {
-    static const std::vector<std::string> statuses{"ok", "conflicts", "low quality", "not joined", "single read"};
+    static const std::vector<std::string> statuses{"ok", "heterozygous", "conflicts", "low quality", "not joined", "single read"};
     return statuses;
 }
 

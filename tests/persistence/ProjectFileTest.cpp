@@ -202,7 +202,7 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].Offset, 0u); }},
         {file("", "", "<annotation position=\"5\" length=\"100\" caption=\"x\"/>"), "annotation \"x\" at 5 of length 100", false,
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].Annotation[0].Length, 6); }},
-        {file("consensustype=\"99\"", ""), "consensustype 99 is none of 0 to 2", false,
+        {file("consensustype=\"99\"", ""), "consensustype 99 is none of 0 to 3", false,
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Contig[0].ConsensusType, ctMajorityRule); }},
         {file("", "qualityoffset=\"\" srctype=\"3\""), "", false,
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].QualityOffset, InferQualityOffset(p.Sample[1])); }},

@@ -1,0 +1,32 @@
+#pragma once
+
+// Heterozygous columns of a contig: reads whose traces show the same two bases at once.
+
+#include "core/NB_Types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ampliko {
+struct THetCall {
+    int64_t Column = 0;                         // contig column
+    uint8_t Major = 0, Minor = 0;               // the two bases (Bit4); Major is the one more reads call
+    int SupportForward = 0, SupportReverse = 0; // reads showing both bases, by strand
+    int DepthForward = 0, DepthReverse = 0;     // reads with a trace and a base in the column
+    int Quality = 0;                            // genotype quality, Phred scale, at most 99
+    bool OneStrand = false;                     // only one strand's traces cover the column
+    uint8_t Code() const { return static_cast<uint8_t>(Major | Minor); }
+};
+
+// A column is heterozygous when at least two reads with a trace, and on each strand that covers
+// it at least half of them, show the same two bases (a call with a second peak, or a two-base
+// code a user typed), and the local trace quality of those reads outweighs the others' by Phred
+// 20. Reads without a trace take no part. `firstColumn` and `count` as in CountColumns.
+std::vector<THetCall> HeterozygousColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
+                                          int64_t count);
+
+// A read's trace quality around position p (1-based): the mean Phred of up to five positions on
+// each side, the position itself left out (a mixed peak lowers its own value, not its
+// neighbours').
+int LocalTraceQuality(const TSample& s, int64_t p);
+} // namespace ampliko
