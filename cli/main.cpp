@@ -7,6 +7,7 @@
 #include "cli/NB_CliHost.h"
 #include "cli/NB_Summary.h"
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_NameRule.h"
@@ -16,7 +17,11 @@
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_ImportDispatcher.h"
 #include "report/NB_RunReport.h"
+#include "variants/NB_ReferenceVariants.h"
+#include "variants/NB_VariantExport.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +80,19 @@ Batch options:
                                    mott: the stretch of best summed (V - error probability)
   --export-consensus-fastq FILE    write the consensus of every contig with its Phred
                                    qualities as FASTQ
-  --consensus majority|strict|quality
+  --consensus majority|strict|quality|mixed
                                    consensus rule of new contigs: the most frequent base, every
-                                   base seen, or the base with the largest sum of Phred qualities
+                                   base seen, the base with the largest sum of Phred qualities,
+                                   or that with a two-base code where traces of both strands
+                                   show a heterozygous base
+  --het-ratio R                    a base call has a second base where another channel's peak
+                                   reaches R times its height (0.05 to 1; default 0.33)
+  --reference FILE                 load the records of FILE (any readable format) as reference
+                                   sequences: they give variants their coordinates
+  --variants FILE                  write every contig's differences from the reference it aligns
+                                   to as TSV (position, alleles, hom/het, quality, strand depths,
+                                   HGVS g. notation)
+  --vcf FILE                       write the same as VCF 4.2, one sample column per contig
   --by-specimen                    assemble each specimen's reads on their own (forward and
                                    reverse reads of a plate); contigs are named after it
   --specimen-pattern REGEX         the specimen of a read: the first group of REGEX in its name
@@ -125,6 +140,8 @@ struct TCliOptions {
     bool ReportTiming = false;
     std::optional<bool> SameStrandFirst;
     std::optional<TConsensusEnds> ConsensusEnds;
+    std::optional<double> HetRatio;
+    std::optional<std::string> Reference, Variants, Vcf;
 };
 
 class EUsage : public std::runtime_error {
@@ -136,6 +153,16 @@ std::string CheckedPattern(const std::string& pattern) {
     if (const std::string problem = SpecimenRuleProblem(pattern); !problem.empty())
         throw EUsage("--specimen-pattern \"" + pattern + "\" " + problem);
     return pattern;
+}
+
+// A second-peak ratio as typed: a number with a point, within its limits.
+double CheckedRatio(const std::string& text) {
+    double ratio = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), ratio);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !(ratio >= kLowestSecondaryPeakRatio) ||
+        !(ratio <= kHighestSecondaryPeakRatio))
+        throw EUsage("--het-ratio " + text + ": takes a number from 0.05 to 1");
+    return ratio;
 }
 
 // A Phred quality for the absolute form, a percentage for the percent form, an error
@@ -216,6 +243,14 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.ReportMultiQC = value();
         else if (a == "--report-timing")
             o.ReportTiming = true;
+        else if (a == "--het-ratio")
+            o.HetRatio = CheckedRatio(value());
+        else if (a == "--reference")
+            o.Reference = value();
+        else if (a == "--variants")
+            o.Variants = value();
+        else if (a == "--vcf")
+            o.Vcf = value();
         else if (a == "--consensus") {
             const std::string rule = value();
             if (rule == "majority")
@@ -224,8 +259,10 @@ TCliOptions ParseOptions(int argc, char** argv) {
                 o.Consensus = ctStrict;
             else if (rule == "quality")
                 o.Consensus = ctQuality;
+            else if (rule == "mixed")
+                o.Consensus = ctMixedBases;
             else
-                throw EUsage("--consensus takes majority, strict or quality");
+                throw EUsage("--consensus takes majority, strict, quality or mixed");
         } else if (a == "--consensus-ends") {
             TConsensusEnds ends;
             if (!ParseConsensusEnds(value(), ends))
@@ -257,6 +294,7 @@ void ApplyBatchSettings(const TCliOptions& o, const std::map<std::string, TSpeci
     if (o.SpecimenPattern) p.SpecimenPattern = *o.SpecimenPattern;
     if (o.SameStrandFirst) p.JoinSameStrandFirst = *o.SameStrandFirst;
     if (o.ConsensusEnds) p.ConsensusEnds = *o.ConsensusEnds;
+    if (o.HetRatio) SetSecondaryPeakRatio(p, *o.HetRatio);
     if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
     if (o.QualityScoreClipping) {
         p.DoQualityScoreClipping = true;
@@ -311,6 +349,12 @@ void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     if (o.ExportConsensusFastq) p.ExportConsensusFASTQFile(*o.ExportConsensusFastq);
     if (o.ExportReads) p.ExportFASTAFile(*o.ExportReads, false, true, true, false);
     if (o.Bam) ExportBAM(p, *o.Bam);
+    if (o.Variants || o.Vcf) {
+        const TVariantCall call = CallVariants(p);
+        for (const std::string& note : call.Notes) std::fprintf(stderr, "ampliko-cli: %s\n", note.c_str());
+        if (o.Variants) WriteVariantsTSV(p, call, *o.Variants);
+        if (o.Vcf) WriteVariantsVCF(p, call, *o.Vcf);
+    }
     if (o.SpecimenTable) WriteFileAtomically(*o.SpecimenTable, SpecimenTableText(p.SpecimenResults, '\t'));
     if (o.Summary) std::cout << ProjectSummaryJSON(p);
     if (o.Report) std::cout << p.ProjectComments << "\n";
@@ -360,6 +404,14 @@ int Run(int argc, char** argv) {
     }
     const bool allRead = ReportUnloadedFiles(result);
     try {
+        // After the assembly, so the reference joins no contig.
+        if (o.Reference) LoadReference(project, *o.Reference);
+        if ((o.Variants || o.Vcf) && std::none_of(project.Sample.begin(), project.Sample.end(),
+                                                  [](const TSample& s) { return s.SampleType == stReference; })) {
+            std::fprintf(stderr, "ampliko-cli: --variants and --vcf need a reference sequence: give one with "
+                                 "--reference FILE\nTry 'ampliko-cli --help'.\n");
+            return kExitUsage;
+        }
         WriteOutputs(o, project);
         WriteReports(o, project, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     } catch (const std::exception& e) {

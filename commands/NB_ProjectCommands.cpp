@@ -1,6 +1,9 @@
 #include "commands/NB_ProjectCommands.h"
 
 #include "assembly/NB_Assembler.h"
+#include "assembly/NB_ContigEditing.h"
+#include "core/NB_Errors.h"
+#include "core/NB_SecondaryPeaks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +23,26 @@ std::string ClockText(std::chrono::system_clock::time_point t) {
     return text;
 }
 } // namespace
+
+size_t LoadReference(TAssemblyProject& p, const std::string& file) {
+    const size_t before = p.Sample.size();
+    if (const TImportOutcome outcome = p.AddAnyReadableFile(file); outcome != TImportOutcome::Read)
+        throw EFileError(file,
+                         outcome == TImportOutcome::Unrecognized ? "is in no format Ampliko reads" : ImportProblem(outcome));
+    for (size_t i = before; i < p.Sample.size(); ++i) {
+        p.Sample[i].SampleType = stReference;
+        p.Sample[i].IsSelected = false; // a reference is no read to trim or assemble
+    }
+    return p.Sample.size() - before;
+}
+
+void SetSecondaryPeakRatio(TAssemblyProject& p, double ratio) {
+    p.SecondaryPeakRatio = ratio;
+    for (TSample& s : p.Sample) UpdateSecondaryCalls(s, ratio);
+    // The mixed-bases consensus follows the second bases.
+    for (size_t c = 0; c < p.Contig.size(); ++c)
+        if (p.Contig[c].ConsensusType == ctMixedBases) RebuildConsensus(p, static_cast<int>(c));
+}
 
 TIndexMap DissolveContigs(TAssemblyProject& p, std::vector<int> contigs) {
     // Higher indices first, so each removal leaves the lower ones where they are.

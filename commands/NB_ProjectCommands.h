@@ -18,6 +18,14 @@ TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded);
 // The assemble command of both programs: the report's parameter lines, the run, its time lines.
 TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded);
 
+// Loads every record of a file as a reference sequence (it gives variants their coordinates
+// and joins no assembly); how many it held. Throws EFileError as any load does.
+size_t LoadReference(TAssemblyProject& p, const std::string& file);
+
+// A new second-peak ratio: every read's second bases found again with it, and the consensus of
+// every mixed-bases contig.
+void SetSecondaryPeakRatio(TAssemblyProject& p, double ratio);
+
 // "80.0" as 80: a decimal setting with up to seven digits and no trailing zeros, as the
 // dialogs show it and the report writes it.
 std::string FormatDecimal(double value);

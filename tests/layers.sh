@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layers include only downwards: core nothing else of the engine; formats, persistence,
-# trimming, assembly and undo neither the report nor the commands; the report not the commands;
+# trimming, assembly and undo neither variants, the report nor the commands; variants and the
+# report not the commands;
 # the engine nothing of the GUI or Qt; widgets nothing of editors, updater or app; editors and
 # updater nothing of app.
 set -u
@@ -15,14 +16,16 @@ forbid() { # folder pattern reason
         status=1
     fi
 }
-forbid core "formats/|persistence/|trimming/|assembly/|undo/|report/|commands/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
-for engine in formats persistence trimming assembly undo report commands cli; do
+forbid core "formats/|persistence/|trimming/|assembly/|undo/|variants/|report/|commands/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
+for engine in formats persistence trimming assembly undo variants report commands cli; do
     forbid "$engine" "widgets/|editors/|updater/|app/|Q" "the GUI or Qt"
 done
-# The report reads the engine folders below it; the commands of both programs sit on top.
+# Variants and the report read the engine folders below them; the commands of both programs sit
+# on top.
 for engine in formats persistence trimming assembly undo; do
-    forbid "$engine" "report/|commands/" "the report or the commands, which sit above them"
+    forbid "$engine" "variants/|report/|commands/" "variants, the report or the commands, which sit above them"
 done
+forbid variants "report/|commands/" "the report or the commands"
 forbid report "commands/" "the commands, which sit above it"
 forbid widgets "editors/|updater/|app/" "editors, updater or app"
 forbid editors "updater/|app/" "updater or app"

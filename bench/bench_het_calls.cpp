@@ -1,0 +1,148 @@
+// Heterozygous calls against a known truth: SNVs and indels mixed into the real homozygous
+// chromatogram pairs of the shared data, called as a user's run would call them.
+// Usage: ampliko_het_bench [shared folder] [specimens per pair for SNVs] [for indels]
+
+#include "assembly/NB_Heterozygous.h"
+#include "bench/NB_HetTraceMaker.h"
+#include "core/NB_SeqUtils.h"
+#include "variants/NB_HetIndels.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+
+using namespace ampliko;
+using namespace ampliko::hettraces;
+
+namespace {
+struct TTally {
+    size_t SnvTruth = 0, SnvFound = 0, SnvCalls = 0, SnvUnassembled = 0;
+    size_t IndelTruth = 0, IndelFound = 0, IndelLengthExact = 0, AlleleBases = 0, AlleleBasesRight = 0;
+    size_t IndelStrayCalls = 0, Unassembled = 0, ContigIndels = 0;
+    size_t HomozygousCalls = 0, HomozygousIndels = 0;
+};
+
+std::vector<THetCall> HetCalls(const TAssemblyProject& p) {
+    const TContig& c = p.Contig.at(0);
+    return HeterozygousColumns(p.Sample, c.SeqID, int64_t{c.Offset} + 1, static_cast<int64_t>(c.Consensus.size()));
+}
+
+void SnvSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
+    const TPairLayout& pair = maker.Pair();
+    const size_t n = pair.Columns.size();
+    std::set<size_t> used;
+    std::vector<TSnvTruth> snvs;
+    std::uniform_real_distribution<double> fraction(0.3, 0.7);
+    while (snvs.size() < 4) {
+        const size_t slot = 20 + rng() % (n - 40);
+        if (used.lower_bound(slot >= 30 ? slot - 30 : 0) != used.upper_bound(slot + 30)) continue;
+        used.insert(slot);
+        uint8_t second = static_cast<uint8_t>(1 << (rng() % 4));
+        while (second == pair.Bases[slot] || (pair.Bases[slot] & second)) second = static_cast<uint8_t>(1 << (rng() % 4));
+        snvs.push_back({slot, second, fraction(rng)});
+    }
+    t.SnvTruth += snvs.size();
+    const auto p = maker.Make(snvs, nullptr);
+    if (p->Contig.size() != 1) {
+        ++t.SnvUnassembled;
+        return;
+    }
+    const auto calls = HetCalls(*p);
+    t.SnvCalls += calls.size();
+    const std::string name = maker.ForwardName();
+    for (const TSnvTruth& s : snvs) {
+        const int64_t column = ColumnOfForwardBase(*p, name, pair.ForwardIndex[s.Slot]);
+        for (const THetCall& c : calls)
+            if (c.Column == column && c.Code() == (pair.Bases[s.Slot] | s.Second)) ++t.SnvFound;
+    }
+}
+
+void IndelSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
+    const TPairLayout& pair = maker.Pair();
+    const size_t n = pair.Columns.size();
+    int shift = 1 + static_cast<int>(rng() % kLongestMixedShift);
+    if (rng() % 2) shift = -shift;
+    const TIndelTruth indel{static_cast<size_t>(0.15 * static_cast<double>(n)) + rng() % (n / 2), shift,
+                            std::uniform_real_distribution<double>(0.3, 0.7)(rng)};
+    ++t.IndelTruth;
+    std::string second;
+    size_t first = 0;
+    const auto p = maker.Make({}, &indel, &second, &first);
+    // Each read on its own; the forward read's alleles are compared with the truth.
+    const TSample& forward = maker.Forward(*p);
+    const auto read = ReadIndel(forward);
+    const bool bothReads =
+        std::all_of(p->Sample.begin(), p->Sample.end(), [](const TSample& s) { return ReadIndel(s).has_value(); });
+    if (read && bothReads) ++t.IndelFound;
+    if (read && read->Length == std::abs(shift)) ++t.IndelLengthExact;
+    if (read) {
+        const TTraceAlleles alleles = AllelesInTraceOrder(forward, *read);
+        const std::string mine = shift > 0 ? alleles.Shorter : alleles.Longer;
+        if (alleles.Breakpoint >= first && alleles.Breakpoint - first < second.size()) {
+            const std::string truth = CodesToLetters(second).substr(alleles.Breakpoint - first);
+            // The stretch a user reads the second allele from: up to 200 bases past the indel.
+            const size_t m = std::min({mine.size(), truth.size(), size_t{200}});
+            for (size_t i = 0; i < m; ++i) {
+                ++t.AlleleBases;
+                t.AlleleBasesRight += mine[i] == truth[i];
+            }
+        }
+    }
+    if (p->Contig.size() != 1) {
+        ++t.Unassembled;
+        return;
+    }
+    const auto found = HeterozygousIndels(*p, 0);
+    t.ContigIndels += found.size() == 1 && found[0].Length == std::abs(shift) && found[0].BothStrands();
+    for (const THetCall& c : HetCalls(*p))
+        t.IndelStrayCalls += found.empty() || c.Column < found[0].First || c.Column > found[0].Last;
+}
+
+double Percent(size_t a, size_t b) {
+    return b == 0 ? 0 : 100.0 * static_cast<double>(a) / static_cast<double>(b);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string shared = argc > 1 ? argv[1] : "../shared";
+    const int snvSpecimens = argc > 2 ? std::atoi(argv[2]) : 40, indelSpecimens = argc > 3 ? std::atoi(argv[3]) : 70;
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> forward;
+    for (const auto& e : std::filesystem::directory_iterator(shared + "/data/abif/overlap"))
+        if (e.path().string().ends_with("_1_F.ab1")) forward.push_back(e.path().string());
+    std::sort(forward.begin(), forward.end());
+    TTally t;
+    std::mt19937 rng(20261216);
+    for (const std::string& f : forward) {
+        const std::string r = f.substr(0, f.size() - 8) + "_2_R.ab1";
+        const TPairMaker maker(f, r);
+        if (!maker.Ok()) {
+            std::fprintf(stderr, "%s: the pair does not make one contig; left out\n", f.c_str());
+            continue;
+        }
+        // The originals as they are.
+        TAssemblyProject loaded;
+        loaded.AddAnyReadableFile(f);
+        loaded.AddAnyReadableFile(r);
+        const auto original = AssemblePair(loaded.Sample);
+        t.HomozygousCalls += HetCalls(*original).size();
+        t.HomozygousIndels += HeterozygousIndels(*original, 0).size();
+        for (int i = 0; i < snvSpecimens; ++i) SnvSpecimen(maker, rng, t);
+        for (int i = 0; i < indelSpecimens; ++i) IndelSpecimen(maker, rng, t);
+    }
+    std::printf("pairs: %zu, indel specimens not assembled into one contig: %zu\n", forward.size(), t.Unassembled);
+    std::printf("SNVs: %zu made, recall %.2f %%, precision %.2f %% (%zu calls; %zu specimens not in one contig)\n", t.SnvTruth,
+                Percent(t.SnvFound, t.SnvTruth), Percent(t.SnvFound, t.SnvCalls), t.SnvCalls, t.SnvUnassembled);
+    std::printf("indels: %zu made, both reads find it %.2f %%, length exact %.2f %% of made, second-allele bases %.2f %% "
+                "right (%zu compared)\n",
+                t.IndelTruth, Percent(t.IndelFound, t.IndelTruth), Percent(t.IndelLengthExact, t.IndelTruth),
+                Percent(t.AlleleBasesRight, t.AlleleBases), t.AlleleBases);
+    std::printf("indels in contigs: %zu of %zu assembled found by both strands with their length; heterozygous bases "
+                "called outside them: %zu\n",
+                t.ContigIndels, t.IndelTruth - t.Unassembled, t.IndelStrayCalls);
+    std::printf("homozygous originals: %zu heterozygous bases, %zu indels\n", t.HomozygousCalls, t.HomozygousIndels);
+    std::printf("time: %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}

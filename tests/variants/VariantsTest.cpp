@@ -1,0 +1,196 @@
+#include "assembly/NB_Consensus.h"
+#include "bench/NB_HetTraceMaker.h"
+#include "core/NB_SecondaryPeaks.h"
+#include "core/NB_SeqUtils.h"
+#include "support/TestSupport.h"
+#include "variants/NB_ReferenceVariants.h"
+#include "variants/NB_VariantExport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+
+using namespace ampliko;
+using namespace ampliko::hettraces;
+using namespace testsupport;
+
+namespace {
+bool HaveBcftools() {
+    return std::system("bcftools --version >/dev/null 2>&1") == 0;
+}
+
+// The contig's consensus over its clear span, as plain letters.
+std::string ConsensusLetters(const TAssemblyProject& p) {
+    const TContig& c = p.Contig.at(0);
+    const TSpan span = ConsensusClearSpan(p, 0, p.ConsensusEnds);
+    std::string out;
+    for (int64_t k = span.First; k <= std::min<int64_t>(span.Last, static_cast<int64_t>(c.Consensus.size())); ++k)
+        if (const auto code = static_cast<uint8_t>(c.Consensus[static_cast<size_t>(k - 1)]); code != 0)
+            out += std::popcount(code) == 1 ? CodeToLetter(code) : 'N';
+    return out;
+}
+
+int AddReference(TAssemblyProject& p, const std::string& name, const std::string& letters) {
+    TSample s = ReadSample(letters);
+    s.Name = name;
+    s.SampleType = stReference;
+    s.IsSelected = false;
+    p.Sample.push_back(s);
+    return static_cast<int>(p.Sample.size()) - 1;
+}
+
+std::string Body(const std::string& vcf) {
+    std::string out;
+    std::istringstream in(vcf);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') out += line + "\n";
+    return out;
+}
+} // namespace
+
+// A heterozygous specimen against a reference that differs from it by a base, an insertion and a
+// deletion: each difference found with its coordinates, alleles and genotype, and the VCF is one
+// that bcftools reads and finds already normalised against the reference.
+TEST(Variants, EveryDifferenceFromTheReferenceWithItsGenotype) {
+    REQUIRE_SHARED_DATA();
+    const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
+                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+    ASSERT_TRUE(maker.Ok());
+    const size_t slot = maker.Pair().Columns.size() / 2;
+    const uint8_t called = maker.Pair().Bases[slot], second = called == 8 ? 1 : 8;
+    auto p = maker.Make({{slot, second, 0.5}}, nullptr);
+    ASSERT_EQ(p->Contig.size(), 1u);
+    p->ConsensusEnds = {};
+    std::string consensus = ConsensusLetters(*p);
+    ASSERT_GT(consensus.size(), 600u);
+    // Where the two reads call different bases the consensus shows a code; the reference has the
+    // base first called there.
+    ASSERT_LE(std::count(consensus.begin(), consensus.end(), 'N'), 1);
+    std::replace(consensus.begin(), consensus.end(), 'N', CodeToLetter(called));
+    // The reference: the consensus with base 60 changed, "CAT" added after 200 (the consensus
+    // lacks it) and bases 541-542 taken out (the consensus has two more), behind five Ns.
+    std::string ref = consensus;
+    ref[59] = ref[59] == 'A' ? 'C' : 'A';
+    ref = ref.substr(0, 540) + ref.substr(542);
+    ref = ref.substr(0, 200) + "CAT" + ref.substr(200);
+    AddReference(*p, "ref1 a reference gene", "NNNNN" + ref);
+    const TVariantCall call = CallVariants(*p);
+    ASSERT_EQ(call.Placements.size(), 1u);
+    EXPECT_FALSE(call.Placements[0].Reverse);
+    std::vector<std::string> found;
+    for (const TVariant& v : call.Variants) found.push_back(v.Hgvs + " " + v.Genotype());
+    ASSERT_EQ(call.Variants.size(), 4u) << ::testing::PrintToString(found);
+    EXPECT_EQ(call.Variants[0].Position, 65);
+    EXPECT_EQ(call.Variants[0].Genotype(), "1/1");
+    EXPECT_EQ(call.Variants[0].Hgvs, "g.65" + std::string(1, ref[59]) + ">" + consensus[59]);
+    auto one = [&](auto is) { return *std::find_if(call.Variants.begin(), call.Variants.end(), is); };
+    const TVariant lacks = one([](const TVariant& v) { return v.Ref.size() == 4; }); // the base before and CAT
+    EXPECT_EQ(lacks.Genotype(), "1/1");
+    EXPECT_EQ(lacks.Alt.size(), 1u);
+    EXPECT_NE(lacks.Hgvs.find("del"), std::string::npos);
+    const TVariant adds = one([](const TVariant& v) { return v.Alt.size() == 3; }); // the base before and two more
+    EXPECT_EQ(adds.Genotype(), "1/1");
+    const TVariant het = one([](const TVariant& v) { return v.Heterozygous; });
+    EXPECT_EQ(het.Genotype(), "0/1");
+    EXPECT_EQ(LetterToCode(het.Ref[0]) | LetterToCode(het.Alt[0]), called | second);
+    EXPECT_GT(het.AltForward, 0);
+    EXPECT_GT(het.AltReverse, 0);
+    for (const TVariant& v : call.Variants) EXPECT_EQ(v.DepthForward + v.DepthReverse, 2) << v.Hgvs;
+
+    const TTempDir dir;
+    const std::string vcf = VariantsVCF(*p, call);
+    dir.Write("ref.fa", ">ref1\nNNNNN" + ref + "\n");
+    dir.Write("calls.vcf", vcf);
+    EXPECT_NE(vcf.find("##contig=<ID=ref1,length=" + std::to_string(ref.size() + 5) + ">"), std::string::npos);
+    EXPECT_NE(VariantsTSV(*p, call).find("\thet\tboth\t"), std::string::npos);
+    if (!HaveBcftools()) GTEST_SKIP() << "bcftools is not installed";
+    const std::string cd = "cd '" + dir.Path.string() + "' && ";
+    ASSERT_EQ(std::system((cd + "bcftools view calls.vcf >/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((cd + "bcftools norm -c e -f ref.fa calls.vcf -o normed.vcf 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(Body(ReadFile(dir.File("normed.vcf"))), Body(vcf)) << "bcftools would move or change a record";
+}
+
+TEST(Variants, ContigsWithoutAReferenceOrFarFromItHaveNoVariants) {
+    TAssemblyProject p;
+    std::mt19937 rng(7);
+    const std::string genome = RandomLetters(rng, 400);
+    AddRead(p, genome);
+    p.Sample[0].ContigID = 1;
+    TContig c;
+    c.SeqID = {0};
+    c.Consensus = Codes(genome);
+    p.Contig.push_back(c);
+    EXPECT_TRUE(CallVariants(p).Variants.empty());
+    AddReference(p, "unrelated", RandomLetters(rng, 400));
+    const TVariantCall call = CallVariants(p);
+    EXPECT_TRUE(call.Variants.empty());
+    EXPECT_EQ(call.Placements[0].Reference, -1);
+    ASSERT_EQ(call.Notes.size(), 1u);
+    // Turned round, the same genome is found on the reference's other strand.
+    AddReference(p, "turned", ReverseComplementLetters(genome.substr(0, 200) + "G" + genome.substr(201)));
+    const TVariantCall turned = CallVariants(p);
+    ASSERT_EQ(turned.Variants.size(), 1u);
+    EXPECT_TRUE(turned.Placements[0].Reverse);
+    EXPECT_EQ(turned.Variants[0].Position, 200);
+    EXPECT_EQ(turned.Variants[0].Ref, "C");
+    EXPECT_EQ(turned.Variants[0].Alt, std::string(1, ComplementLetter(genome[200])));
+}
+
+TEST(Variants, VCFNamesKeepToWhatTheFormatAllows) {
+    EXPECT_EQ(VCFName("NC_012920.1 Homo sapiens mitochondrion"), "NC_012920.1");
+    EXPECT_EQ(VCFName("a,b<c>"), "a_b_c_");
+    EXPECT_EQ(VCFName(""), "unnamed");
+}
+
+// Projects keep each chromatogram's second bases; those written before get them on opening.
+TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
+    REQUIRE_SHARED_DATA();
+    TAssemblyProject p;
+    ASSERT_EQ(p.AddAnyReadableFile(SharedFile("abif/sangerseqR_heterozygous.ab1")), TImportOutcome::Read);
+    const std::string calls = p.Sample[0].SecondaryCalls;
+    ASSERT_EQ(calls.size(), CallsInTraceOrder(p.Sample[0]).size());
+    // The read turns into double peaks after about base 160.
+    const auto mixed = [&](size_t from, size_t to) {
+        return std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.begin() + static_cast<std::ptrdiff_t>(to),
+                             [](char c) { return c != 0; });
+    };
+    EXPECT_LT(mixed(60, 150), 15);
+    EXPECT_GT(mixed(200, 400), 80);
+    const TTempDir dir;
+    p.SaveXMLFile(dir.File("new.ampliko"));
+    std::string older = ReadFile(dir.File("new.ampliko"));
+    const size_t at = older.find(" secondary_calls=\"");
+    ASSERT_NE(at, std::string::npos);
+    older.erase(at, older.find('"', at + 18) + 1 - at);
+    dir.Write("older.ampliko", older);
+    for (const char* file : {"new.ampliko", "older.ampliko"}) {
+        TAssemblyProject again;
+        ASSERT_EQ(again.AddAnyReadableFile(dir.File(file)), TImportOutcome::Read);
+        EXPECT_EQ(again.Sample.at(0).SecondaryCalls, calls) << file;
+        EXPECT_EQ(again.Sample.at(0).SSSeq, p.Sample[0].SSSeq) << file;
+    }
+}
+
+TEST(Variants, TheBatchToolWritesVariantsOnlyAgainstAReference) {
+    REQUIRE_SHARED_DATA();
+    const TTempDir dir;
+    const std::string cli = std::string("'") + AMPLIKO_CLI_PATH + "' --quiet --data-dir '" + dir.Path.string() + "' -f '" +
+                            SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1") + "' -f '" +
+                            SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1") +
+                            "' -amo 30 --quality-score-clipping 20 -a --consensus mixed --het-ratio 0.4 ";
+    const int without = std::system((cli + "--vcf '" + dir.File("a.vcf") + "' 2>/dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(without), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a.vcf")));
+    const std::string consensusFile = dir.File("consensus.fa");
+    ASSERT_EQ(std::system((cli + "--export-consensus '" + consensusFile + "'").c_str()), 0);
+    // The consensus itself as the reference: a VCF with its header and no record.
+    ASSERT_EQ(std::system((cli + "--reference '" + consensusFile + "' --vcf '" + dir.File("b.vcf") + "' --variants '" +
+                           dir.File("b.tsv") + "'")
+                              .c_str()),
+              0);
+    const std::string vcf = ReadFile(dir.File("b.vcf"));
+    EXPECT_EQ(vcf.rfind("##fileformat=VCFv4.2", 0), 0u);
+    EXPECT_EQ(Body(vcf), "");
+    EXPECT_EQ(ReadFile(dir.File("b.tsv")).find('\n'), ReadFile(dir.File("b.tsv")).size() - 1) << "only the heading";
+    EXPECT_EQ(WEXITSTATUS(std::system((cli + "--het-ratio 2 2>/dev/null").c_str())), 2);
+}

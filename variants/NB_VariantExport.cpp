@@ -1,0 +1,206 @@
+#include "variants/NB_VariantExport.h"
+
+#include "core/NB_FileIO.h"
+#include "core/NB_Project.h"
+
+#include <htslib/kstring.h>
+#include <htslib/vcf.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+
+using namespace ampliko;
+
+namespace {
+std::string Tabbed(std::initializer_list<std::string> fields) {
+    std::string line;
+    for (const std::string& f : fields) line += (line.empty() ? "" : "\t") + f;
+    return line + "\n";
+}
+
+// Names in a table stay on one line and in one column.
+std::string Cell(std::string s) {
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+std::string StrandText(const TVariant& v) {
+    if (!v.Heterozygous) return "";
+    return v.OneStrand ? "one" : "both";
+}
+
+// Names made unique in the order given: the second "X" becomes "X_2".
+std::vector<std::string> UniqueNames(const std::vector<std::string>& names) {
+    std::set<std::string> taken;
+    std::vector<std::string> out;
+    for (const std::string& name : names) {
+        std::string unique = name.empty() ? "unnamed" : name;
+        for (int k = 2; taken.count(unique); ++k) unique = (name.empty() ? "unnamed" : name) + "_" + std::to_string(k);
+        taken.insert(unique);
+        out.push_back(unique);
+    }
+    return out;
+}
+
+// One name per alternative allele (INFO values hold no ';'): two base changes at one place are
+// named one by one.
+std::string HgvsPerAllele(const TVariant& v, int64_t position) {
+    if (v.Alt.find(',') == std::string::npos) return v.Hgvs;
+    std::string out;
+    for (char alt : v.Alt)
+        if (alt != ',') out += (out.empty() ? "g." : ",g.") + std::to_string(position) + v.Ref + ">" + alt;
+    return out;
+}
+
+struct THeaderDeleter {
+    void operator()(bcf_hdr_t* h) const { bcf_hdr_destroy(h); }
+};
+struct TRecordDeleter {
+    void operator()(bcf1_t* r) const { bcf_destroy(r); }
+};
+
+std::string Text(kstring_t& s) {
+    std::string out(s.s ? s.s : "", s.l);
+    free(s.s);
+    s = KS_INITIALIZE;
+    return out;
+}
+} // namespace
+
+std::string ampliko::VCFName(const std::string& name) {
+    std::string word = name.substr(0, name.find_first_of(" \t\r\n"));
+    for (char& c : word) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 33 || u > 126 || c == ',' || c == '<' || c == '>' || c == '=' || c == '*' || c == '"' || c == '\'' || c == '[' ||
+            c == ']' || c == '{' || c == '}' || c == '(' || c == ')' || c == '\\')
+            c = '_';
+    }
+    return word.empty() ? "unnamed" : word;
+}
+
+std::string ampliko::VariantsTSV(const TAssemblyProject& p, const TVariantCall& call) {
+    std::string out = Tabbed({"contig", "reference", "position", "ref", "alt", "genotype", "zygosity", "strands", "quality",
+                              "depth_forward", "depth_reverse", "alt_forward", "alt_reverse", "hgvs", "contig_column"});
+    for (const TVariant& v : call.Variants)
+        out += Tabbed({Cell(p.Contig[static_cast<size_t>(v.Contig)].Name), Cell(p.Sample[static_cast<size_t>(v.Reference)].Name),
+                       std::to_string(v.Position), v.Ref, v.Alt, v.Genotype(), v.Heterozygous ? "het" : "hom", StrandText(v),
+                       std::to_string(v.Quality), std::to_string(v.DepthForward), std::to_string(v.DepthReverse),
+                       std::to_string(v.AltForward), std::to_string(v.AltReverse), v.Hgvs,
+                       std::to_string(v.ContigColumn - p.Contig[static_cast<size_t>(v.Contig)].Offset)});
+    return out;
+}
+
+std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& call) {
+    // The references the contigs lie on, and one sample per placed contig, in contig order.
+    std::vector<int> references, contigs;
+    for (const TReferencePlacement& place : call.Placements) {
+        if (place.Reference < 0) continue;
+        contigs.push_back(place.Contig);
+        if (std::find(references.begin(), references.end(), place.Reference) == references.end())
+            references.push_back(place.Reference);
+    }
+    std::sort(references.begin(), references.end());
+    std::vector<std::string> referenceNames, sampleNames;
+    for (int r : references) referenceNames.push_back(VCFName(p.Sample[static_cast<size_t>(r)].Name));
+    for (int c : contigs) sampleNames.push_back(VCFName(p.Contig[static_cast<size_t>(c)].Name));
+    referenceNames = UniqueNames(referenceNames);
+    sampleNames = UniqueNames(sampleNames);
+
+    std::unique_ptr<bcf_hdr_t, THeaderDeleter> hdr(bcf_hdr_init("w"));
+    bcf_hdr_append(hdr.get(), ("##source=Ampliko " + std::string(AMPLIKO_VERSION)).c_str());
+    for (size_t i = 0; i < references.size(); ++i) {
+        size_t length = 0;
+        for (char byte : p.Sample[static_cast<size_t>(references[i])].SSSeq) length += (static_cast<uint8_t>(byte) >> 4) != 0;
+        bcf_hdr_append(hdr.get(), ("##contig=<ID=" + referenceNames[i] + ",length=" + std::to_string(length) + ">").c_str());
+    }
+    for (const char* line : {"##INFO=<ID=HGVS,Number=A,Type=String,Description=\"The change in HGVS g. notation\">",
+                             "##INFO=<ID=ONESTRAND,Number=0,Type=Flag,Description=\"A heterozygous call only one strand's "
+                             "traces show\">",
+                             "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">",
+                             "##FORMAT=<ID=GQ,Number=1,Type=Integer,Description=\"Genotype quality (Phred)\">",
+                             "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Reads covering the position\">",
+                             "##FORMAT=<ID=ADF,Number=R,Type=Integer,Description=\"Reads showing each allele on the "
+                             "forward strand\">",
+                             "##FORMAT=<ID=ADR,Number=R,Type=Integer,Description=\"Reads showing each allele on the "
+                             "reverse strand\">"})
+        bcf_hdr_append(hdr.get(), line);
+    for (const std::string& name : sampleNames) bcf_hdr_add_sample(hdr.get(), name.c_str());
+    if (bcf_hdr_sync(hdr.get()) != 0) throw std::runtime_error("the VCF header could not be built");
+    kstring_t text = KS_INITIALIZE;
+    bcf_hdr_format(hdr.get(), 0, &text);
+    std::string out = Text(text);
+
+    // One record per reference position and change; every sample says what it shows there.
+    using TKey = std::tuple<size_t, int64_t, std::string, std::string>;
+    std::map<TKey, std::vector<const TVariant*>> records;
+    for (const TVariant& v : call.Variants) {
+        const size_t r = static_cast<size_t>(std::find(references.begin(), references.end(), v.Reference) - references.begin());
+        records[{r, v.Position, v.Ref, v.Alt}].push_back(&v);
+    }
+    const auto samples = static_cast<int>(contigs.size());
+    std::unique_ptr<bcf1_t, TRecordDeleter> rec(bcf_init());
+    for (const auto& [key, variants] : records) {
+        const auto& [r, position, ref, alt] = key;
+        bcf_clear(rec.get());
+        rec->rid = bcf_hdr_name2id(hdr.get(), referenceNames[r].c_str());
+        rec->pos = position - 1;
+        bcf_update_alleles_str(hdr.get(), rec.get(), (ref + "," + alt).c_str());
+        const TVariant& first = *variants.front();
+        int best = 0;
+        for (const TVariant* v : variants) best = std::max(best, v->Quality);
+        rec->qual = static_cast<float>(best);
+        const int alleles = rec->n_allele;
+        bcf_update_info_string(hdr.get(), rec.get(), "HGVS", HgvsPerAllele(first, position).c_str());
+        if (std::all_of(variants.begin(), variants.end(), [](const TVariant* v) { return v->OneStrand; }))
+            bcf_update_info_flag(hdr.get(), rec.get(), "ONESTRAND", nullptr, 1);
+        std::vector<int32_t> gt(static_cast<size_t>(2 * samples), bcf_gt_missing),
+            gq(static_cast<size_t>(samples), bcf_int32_missing), dp(gq),
+            adf(static_cast<size_t>(samples * alleles), bcf_int32_missing), adr(adf);
+        for (int s = 0; s < samples; ++s) {
+            const auto slot = static_cast<size_t>(s);
+            const auto found =
+                std::find_if(variants.begin(), variants.end(), [&](const TVariant* v) { return v->Contig == contigs[slot]; });
+            const TReferencePlacement& place = call.Placements[static_cast<size_t>(contigs[slot])];
+            if (found == variants.end()) {
+                // Covered without the change: the reference allele on both copies.
+                if (place.Reference == first.Reference && position >= place.First && position <= place.Last)
+                    gt[2 * slot] = gt[2 * slot + 1] = bcf_gt_unphased(0);
+                continue;
+            }
+            const TVariant& v = **found;
+            const std::string g = v.Genotype();
+            gt[2 * slot] = bcf_gt_unphased(g[0] - '0');
+            gt[2 * slot + 1] = bcf_gt_unphased(g[2] - '0');
+            gq[slot] = v.Quality;
+            dp[slot] = v.DepthForward + v.DepthReverse;
+            // Reads not showing an alternative are counted for the reference; with two
+            // alternatives their split is not known.
+            adf[slot * static_cast<size_t>(alleles)] = v.DepthForward - v.AltForward;
+            adr[slot * static_cast<size_t>(alleles)] = v.DepthReverse - v.AltReverse;
+            if (alleles == 2) {
+                adf[slot * 2 + 1] = v.AltForward;
+                adr[slot * 2 + 1] = v.AltReverse;
+            }
+        }
+        bcf_update_genotypes(hdr.get(), rec.get(), gt.data(), static_cast<int>(gt.size()));
+        bcf_update_format_int32(hdr.get(), rec.get(), "GQ", gq.data(), samples);
+        bcf_update_format_int32(hdr.get(), rec.get(), "DP", dp.data(), samples);
+        bcf_update_format_int32(hdr.get(), rec.get(), "ADF", adf.data(), static_cast<int>(adf.size()));
+        bcf_update_format_int32(hdr.get(), rec.get(), "ADR", adr.data(), static_cast<int>(adr.size()));
+        vcf_format(hdr.get(), rec.get(), &text);
+        out += Text(text);
+    }
+    return out;
+}
+
+void ampliko::WriteVariantsTSV(const TAssemblyProject& p, const TVariantCall& call, const std::string& file) {
+    WriteFileAtomically(file, VariantsTSV(p, call));
+}
+
+void ampliko::WriteVariantsVCF(const TAssemblyProject& p, const TVariantCall& call, const std::string& file) {
+    WriteFileAtomically(file, VariantsVCF(p, call));
+}
