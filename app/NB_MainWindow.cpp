@@ -6,6 +6,7 @@
 #include "app/NB_SmallDialogs.h"
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
+#include "app/NB_VariantsForm.h"
 #include "assembly/NB_BamExport.h"
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ConsensusExport.h"
@@ -23,6 +24,7 @@
 #include "formats/NB_Paste.h"
 #include "formats/NB_TextOutput.h"
 #include "undo/NB_UndoManager.h"
+#include "variants/NB_ReferenceVariants.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
 #include "widgets/NB_WindowSize.h"
@@ -184,6 +186,8 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
         if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0)
             editor->MoveCursorTo(static_cast<int>(column));
     };
+    VariantsForm = new TVariantsForm(this);
+    VariantsForm->OpenContigAt = SpecimenForm->OpenContigAt;
     SpecimenForm->RefreshResults = [this] {
         RefreshSpecimenResults(*AssemblyProject, AssemblyProject->SpecimenResults);
         SpecimenForm->Show(AssemblyProject->SpecimenResults);
@@ -206,7 +210,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     };
     SplashScreen = new TSplashScreen(this);
     ConfigurationForm = new TConfigurationForm(AssemblyProject->BaseColors, &AssemblyProject->QualityConsensusMargin,
-                                               &AssemblyProject->CheckForUpdatesAtStartup, this);
+                                               &ConfiguredPeakRatio, &AssemblyProject->CheckForUpdatesAtStartup, this);
     ProjectInfoForm = new TProjectInfoForm(this);
 
     BuildToolBar();
@@ -303,6 +307,8 @@ void TForm1::BuildMenus() {
     SelectionMenu = menuBar()->addMenu("&Selection");
     SelectionMenu->addAction("&Define reference sequence (guide)", this, [this] { SetReference(true); });
     SelectionMenu->addAction("&Undefine reference sequence (guide)", this, [this] { SetReference(false); });
+    SelectionMenu->addAction("&Load reference sequence ...", this, &TForm1::LoadReferenceCommand);
+    SelectionMenu->addAction("&Variants against the reference ...", this, &TForm1::VariantsCommand);
     SelectionMenu->addAction(TrimAction);
     TrimAction->setText("&Trim");
     SelectionMenu->addAction(AssembleAction);
@@ -866,6 +872,32 @@ void TForm1::SetReference(bool on) {
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples});
 }
 
+void TForm1::LoadReferenceCommand() {
+    const QString file = QFileDialog::getOpenFileName(this, "Load reference sequence", QString(),
+                                                      "Sequences (*.fasta *.fa *.fas *.gb *.gbk *.embl *.txt);;All files (*)");
+    if (file.isEmpty()) return;
+    try {
+        const size_t records = LoadReference(*AssemblyProject, file.toStdString());
+        AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples});
+        ShowStatusBriefly(
+            QString("Loaded %1 as reference from %2").arg(Counted(records, "sequence"), QFileInfo(file).fileName()));
+    } catch (const std::exception& e) {
+        QMessageBox::warning(this, "Ampliko", QString::fromStdString(e.what()));
+    }
+}
+
+void TForm1::VariantsCommand() {
+    const TAssemblyProject& p = *AssemblyProject;
+    if (std::none_of(p.Sample.begin(), p.Sample.end(), [](const TSample& s) { return s.SampleType == stReference; })) {
+        QMessageBox::information(this, "Ampliko",
+                                 "There is no reference sequence yet. Load one (Selection > Load reference sequence) or "
+                                 "mark a sequence as reference (Selection > Define reference sequence).");
+        return;
+    }
+    TBusyCursor busy;
+    VariantsForm->Show(p, CallVariants(p));
+}
+
 void TForm1::SearchCommand() {
     SearchForm->MyAssemblyProject = AssemblyProject.get();
     SearchForm->show();
@@ -873,9 +905,16 @@ void TForm1::SearchCommand() {
 }
 
 void TForm1::ConfigurationCommand() {
+    ConfiguredPeakRatio = AssemblyProject->SecondaryPeakRatio;
     ConfigurationForm->SetParameters();
     if (ConfigurationForm->exec() != QDialog::Accepted) return;
     ConfigurationForm->GetParameters();
+    // Every read's second bases follow a new ratio; the contigs' mixed-base calls with them.
+    if (ConfiguredPeakRatio != AssemblyProject->SecondaryPeakRatio) {
+        TBusyCursor busy;
+        SetSecondaryPeakRatio(*AssemblyProject, ConfiguredPeakRatio);
+        AssemblyProject->SetProjectHasBeenChanged({ampliko::chBases});
+    }
     ConfigurationChanged();
 }
 

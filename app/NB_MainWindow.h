@@ -25,6 +25,7 @@ class TProjectInfoForm;
 class TSearchForm;
 class TSplashScreen;
 class TTrimForm;
+class TVariantsForm;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -79,6 +80,9 @@ public:
     void DeleteSelectedSamples();
     void DissolveSelectedContigs();
     void SetReference(bool on);
+    // Loads a file's records as reference sequences; lists every contig's variants against them.
+    void LoadReferenceCommand();
+    void VariantsCommand();
     // The configuration was changed: every open window redraws with it.
     void ConfigurationChanged();
     // Brings the open editor of the contig to the front, or opens one.
@@ -127,6 +131,9 @@ public:
     TNBCustomHTMLHint* RichHints = nullptr;
     // The dialogs, created once with the window (in this order) and reused.
     TAssemblyForm* AssemblyForm = nullptr;
+    TVariantsForm* VariantsForm = nullptr;
+    // The configuration dialog's second-peak ratio, applied to the reads when it changes.
+    double ConfiguredPeakRatio = kDefaultSecondaryPeakRatio;
     TTrimForm* TrimForm = nullptr;
     TSearchForm* SearchForm = nullptr;
     TSplashScreen* SplashScreen = nullptr;

@@ -3,9 +3,11 @@
 #include "widgets/NB_WindowSize.h"
 
 #include "core/NB_Project.h"
+#include "core/NB_SettingLimits.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -34,11 +36,13 @@ constexpr int kLetterCodes[4] = {8, 4, 2, 1}; // A, C, G, T
 constexpr const char* kLetters[4] = {" A ", " C ", " G ", " T "};
 } // namespace
 
-TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, int* qualityMargin, bool* checkForUpdates, QWidget* parent)
-    : QDialog(parent), Palette(palette), QualityMargin(qualityMargin), CheckForUpdates(checkForUpdates) {
+TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, int* qualityMargin, double* secondPeakRatio,
+                                       bool* checkForUpdates, QWidget* parent)
+    : QDialog(parent), Palette(palette), QualityMargin(qualityMargin), SecondPeakRatio(secondPeakRatio),
+      CheckForUpdates(checkForUpdates) {
     setWindowTitle("Ampliko - Configuration");
-    const int updates = checkForUpdates ? 28 : 0;
-    const int extra = (qualityMargin ? 56 : 0) + updates;
+    const int updates = checkForUpdates ? 28 : 0, ratio = secondPeakRatio ? 32 : 0;
+    const int extra = (qualityMargin ? 56 : 0) + ratio + updates;
     setFixedSize(325, 122 + extra);
     if (checkForUpdates) {
         UpdatesCheckBox = new QCheckBox("Check for updates at start-up", this);
@@ -54,6 +58,21 @@ TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, int* qualityMar
         MarginSpinBox->setGeometry(262, 80, 51, 24);
         MarginSpinBox->setToolTip("<b>Quality consensus margin</b><br>Where the summed Phred qualities of two bases in a column "
                                   "differ by no more than this, the quality consensus writes the ambiguity code of both.");
+    }
+    if (secondPeakRatio) {
+        const int top = 74 + (qualityMargin ? 56 : 0);
+        auto* label =
+            new QLabel("Second peaks: a base has a second one where\nanother peak reaches this part of its height", this);
+        label->setGeometry(12, top - 6, 250, 36);
+        RatioSpinBox = new QDoubleSpinBox(this);
+        RatioSpinBox->setRange(kLowestSecondaryPeakRatio, kHighestSecondaryPeakRatio);
+        RatioSpinBox->setSingleStep(0.01);
+        RatioSpinBox->setDecimals(2);
+        RatioSpinBox->setGeometry(262, top, 51, 24);
+        RatioSpinBox->setToolTip("<b>Second-peak ratio</b><br>A base call shows a second base (a heterozygous site, or an "
+                                 "indel in one allele) where another channel's peak is at least this part of the called "
+                                 "one's. Lower finds more, and more noise.");
+        label->setBuddy(RatioSpinBox);
     }
     ChooseColor = [this](const QColor& current) { return QColorDialog::getColor(current, this); };
     auto* title = new QLabel("Adjust nucleotide colors", this);
@@ -100,12 +119,14 @@ void TConfigurationForm::SetParameters() {
         ShowLetter(lane);
     }
     if (QualityMargin) MarginSpinBox->setValue(*QualityMargin);
+    if (SecondPeakRatio) RatioSpinBox->setValue(*SecondPeakRatio);
     if (CheckForUpdates) UpdatesCheckBox->setChecked(*CheckForUpdates);
 }
 
 void TConfigurationForm::GetParameters() {
     for (int lane = 0; lane < 4; ++lane) Palette[kLetterCodes[lane]] = ValueOfColor(Colors[static_cast<size_t>(lane)]);
     if (QualityMargin) *QualityMargin = MarginSpinBox->value();
+    if (SecondPeakRatio) *SecondPeakRatio = RatioSpinBox->value();
     if (CheckForUpdates) *CheckForUpdates = UpdatesCheckBox->isChecked();
 }
 
@@ -113,6 +134,7 @@ void TConfigurationForm::GetParameters() {
 void TConfigurationForm::ResetToDefaults() {
     Palette = DefaultBaseColors();
     if (QualityMargin) *QualityMargin = kDefaultQualityConsensusMargin;
+    if (SecondPeakRatio) *SecondPeakRatio = kDefaultSecondaryPeakRatio;
     SetParameters();
 }
 

@@ -22,14 +22,16 @@ int32_t ValueOfColor(const QColor& c);
 
 // The four nucleotide colours of the palette: A, C, G and T.
 class QSpinBox;
+class QDoubleSpinBox;
 
 class TConfigurationForm : public QDialog {
     Q_OBJECT
 public:
-    // `qualityMargin`: the quality consensus margin, `checkForUpdates`: whether the program asks
-    // for newer releases at start-up; each shown and stored where given.
-    explicit TConfigurationForm(TBaseColorTable& palette, int* qualityMargin = nullptr, bool* checkForUpdates = nullptr,
-                                QWidget* parent = nullptr);
+    // `qualityMargin`: the quality consensus margin, `secondPeakRatio`: the height a second peak
+    // needs, `checkForUpdates`: whether the program asks for newer releases at start-up; each
+    // shown and stored where given.
+    explicit TConfigurationForm(TBaseColorTable& palette, int* qualityMargin = nullptr, double* secondPeakRatio = nullptr,
+                                bool* checkForUpdates = nullptr, QWidget* parent = nullptr);
     void SetParameters();
     void GetParameters();
     // What a click on a letter does: ask for a colour (replaced by tests).
@@ -44,9 +46,14 @@ private:
     void ShowLetter(int lane);
     TBaseColorTable& Palette;
     int* QualityMargin;
+    double* SecondPeakRatio;
     bool* CheckForUpdates;
     QSpinBox* MarginSpinBox = nullptr;
 
+public:
+    QDoubleSpinBox* RatioSpinBox = nullptr;
+
+private:
 public:
     QCheckBox* UpdatesCheckBox = nullptr;
 

@@ -1,4 +1,5 @@
 #include "app/NB_SpecimenForm.h"
+#include "widgets/NB_SortableCell.h"
 #include "widgets/NB_WindowSize.h"
 
 #include "assembly/NB_Specimens.h"
@@ -19,29 +20,10 @@
 using namespace ampliko;
 
 namespace {
-// Table cells that sort by number where the column holds numbers.
-class TCell : public QTableWidgetItem {
-public:
-    TCell(const QString& text, bool number) : QTableWidgetItem(text), Number(number) {
-        setFlags(flags() & ~Qt::ItemIsEditable);
-        if (number) setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    bool operator<(const QTableWidgetItem& other) const override {
-        if (!Number) return QTableWidgetItem::operator<(other);
-        // Empty cells (no quality) sort before every number.
-        const QString a = text(), b = other.text();
-        if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && !b.isEmpty();
-        return a.toDouble() < b.toDouble();
-    }
-
-private:
-    bool Number;
-};
-
 // One header per column of the specimen table, in its order.
-const QStringList kHeaders{"Specimen", "Reads",     "Joined",          "Consensus",     "Mean Q",
-                           "Lowest Q", "Ambiguous", "Conflicts",       "Overlap",       "Identity %",
-                           "Status",   "Contigs",   "Clear consensus", "Clear N/IUPAC", "Well"};
+const QStringList kHeaders{"Specimen",        "Reads",         "Joined",  "Consensus",   "Mean Q", "Lowest Q",
+                           "Ambiguous",       "Conflicts",     "Overlap", "Identity %",  "Status", "Contigs",
+                           "Clear consensus", "Clear N/IUPAC", "Well",    "Heterozygous"};
 } // namespace
 
 TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
@@ -125,8 +107,8 @@ void TSpecimenResultsForm::Show(const TSpecimenResultArray& results, std::option
     for (int row = 0; row < static_cast<int>(results.size()); ++row) {
         const auto fields = SpecimenTableRow(results[static_cast<size_t>(row)]);
         for (int column = 0; column < static_cast<int>(fields.size()); ++column) {
-            const bool number = column != 0 && column != 10;
-            auto* cell = new TCell(QString::fromStdString(fields[static_cast<size_t>(column)]), number);
+            const bool number = column != 0 && column != 10 && column != 14;
+            auto* cell = new TSortableCell(QString::fromStdString(fields[static_cast<size_t>(column)]), number);
             // The row's place in the results, kept through sorting.
             cell->setData(Qt::UserRole, row);
             Table->setItem(row, column, cell);

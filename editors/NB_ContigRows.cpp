@@ -1,6 +1,7 @@
 #include "editors/NB_ContigRows.h"
 
 #include "core/NB_Quality.h"
+#include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_GeneticCodes.h"
 #include "editors/NB_SignalStrip.h"
@@ -322,6 +323,30 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
     p.drawText(x - v.Xtick / 4, metrics.ascent(), label);
 }
 
+namespace {
+// A base call with a second peak: the second base in small letters under the call, at the
+// cell's right, and an amber mark along the cell's top.
+void DrawSecondBase(TRowCanvas& c, int x, uint8_t second, const TRowView& v) {
+    const QFont small = HalfSizeFont(v.Font);
+    const QFontMetrics metrics(small);
+    const int half = v.Xtick / 2;
+    c.P.fillRect(QRect(x - half + 1, 0, 2 * half - 2, 2), colours::Amber);
+    c.P.setFont(small);
+    c.P.setPen(BaseColor(v.Palette, second));
+    const QString letter(CodeLetter(second));
+    c.P.drawText(x + half - metrics.horizontalAdvance(letter) - 1, c.H() - metrics.descent() - 1, letter);
+    c.P.setFont(v.Font);
+}
+
+// Calls each kept position of the span that has a second base.
+template <class Draw> void EachSecondBase(const TSample& s, const TRowSpan& span, Draw draw) {
+    if (s.SecondaryCalls.empty()) return;
+    const std::string seconds = SecondaryCodesAsShown(s);
+    for (long long p = span.startIdx; p <= span.endIdx; ++p)
+        if (const auto code = static_cast<uint8_t>(seconds[static_cast<size_t>(p - 1)]); code != 0) draw(p, code);
+}
+} // namespace
+
 void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v, const TSpan& kept) {
     TRowCanvas c(target, row, v);
     c.CursorBox(colours::Yellow);
@@ -379,6 +404,7 @@ void DrawSampleRow(QPainter& target, const QRect& row, const TSample& s, const T
                                       : CurrentCode(byte);
         DrawBase(c, byte, kept, c.X(p + o), y, kept && CurrentCode(byte) != consensus ? colours::Mismatch : QColor());
     }
+    EachSecondBase(s, span, [&](long long p, uint8_t second) { DrawSecondBase(c, c.X(p + o), second, v); });
     c.P.setPen(colours::TrimGrey);
     const int left = c.Cx() + static_cast<int>((s.LeftTrim + o - v.ActualBasePos) * v.Xtick) - v.Xtick / 2;
     const int right = c.Cx() + static_cast<int>((s.RightTrim + o - v.ActualBasePos + 1) * v.Xtick) - v.Xtick / 2;
@@ -441,6 +467,7 @@ void ampliko::DrawViewerSequenceRow(QPainter& target, const QRect& row, const TS
         c.P.drawText(x - half + sh / 2 - w / 2, h - sh + smallMetrics.ascent(), QString(CodeLetter(original)));
         c.P.setFont(v.Font);
     }
+    EachSecondBase(s, span, [&](long long p, uint8_t second) { DrawSecondBase(c, c.X(p + o), second, v); });
     c.P.setPen(colours::TrimGrey);
     const int xl = c.Cx() + static_cast<int>((s.LeftTrim + o - v.ActualBasePos) * v.Xtick) - half;
     const int xr = c.Cx() + static_cast<int>((s.RightTrim + o - v.ActualBasePos + 1) * v.Xtick) - half;

@@ -1,5 +1,7 @@
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_SpecimenForm.h"
+#include "app/NB_VariantsForm.h"
+#include "commands/NB_CommandLine.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
@@ -15,6 +17,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <bit>
 
 using namespace ampliko;
 
@@ -87,6 +91,51 @@ private slots:
 
     // The results of an assembly by specimen: sortable rows, a double click opens the contig at
     // its first conflict, the table saves as TSV or CSV.
+    // A real pair against a reference that differs by one base: one row, sorted and opened as a
+    // user would, saved as VCF.
+    void variantsWindow() {
+        const QString shared = AMPLIKO_SHARED_DIR;
+        if (!QFile::exists(shared + "/data/abif/overlap/Achl_ACHLO006-09_1_F.ab1")) QSKIP("shared sample data not found");
+        QTemporaryDir home;
+        TAssemblyProject p(nullptr, home.path().toStdString());
+        RunBatchFlow(
+            p,
+            {"-f", (shared + "/data/abif/overlap/Achl_ACHLO006-09_1_F.ab1").toStdString(), "-f",
+             (shared + "/data/abif/overlap/Achl_ACHLO006-09_2_R.ab1").toStdString(), "-amo", "30", "-a"},
+            [](TAssemblyProject& q) { q.DoQualityScoreClipping = true; }, false);
+        QCOMPARE(p.Contig.size(), size_t{1});
+        std::string reference;
+        for (char code : p.Contig[0].Consensus)
+            if (code != 0)
+                reference += std::popcount(static_cast<uint8_t>(code)) == 1 ? CodeToLetter(static_cast<uint8_t>(code)) : 'N';
+        reference[300] = reference[300] == 'A' ? 'C' : 'A';
+        TSample ref;
+        ref.Name = "COI reference";
+        ref.SSSeq = EncodeSequence(reference);
+        ref.SampleType = stReference;
+        p.Sample.push_back(ref);
+        TVariantsForm form;
+        std::vector<std::pair<int, int64_t>> opened;
+        form.OpenContigAt = [&opened](int contig, int64_t column) { opened.push_back({contig, column}); };
+        form.Show(p, CallVariants(p));
+        QCOMPARE(form.Table->rowCount(), 1);
+        QCOMPARE(form.Table->item(0, 2)->text(), QString("301"));
+        QCOMPARE(form.Table->item(0, 5)->text(), QString("1/1"));
+        QVERIFY(form.Table->item(0, 13)->text().startsWith("g.301"));
+        QVERIFY(form.Summary->text().startsWith("1 variant against the reference in 1 of 1 contigs"));
+        emit form.Table->cellDoubleClicked(0, 3);
+        QCOMPARE(opened.size(), size_t{1});
+        QCOMPARE(opened[0].first, 0);
+        QVERIFY(opened[0].second > 0);
+        form.Save(home.filePath("v.vcf"));
+        QFile vcf(home.filePath("v.vcf"));
+        QVERIFY(vcf.open(QIODevice::ReadOnly));
+        const QByteArray text = vcf.readAll();
+        QVERIFY(text.startsWith("##fileformat=VCFv4.2"));
+        QVERIFY(text.contains("\nCOI\t301\t"));
+        QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/variants.png"));
+    }
+
     void specimenResultsWindow() {
         TSpecimenResultArray results(3);
         results[0] = {.Name = "S2",

@@ -6,6 +6,7 @@
 #include "app/NB_SmallDialogs.h"
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
+#include "app/NB_VariantsForm.h"
 #include "core/NB_Project.h"
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_SequenceEditForm.h"
@@ -67,6 +68,8 @@ private slots:
         check(info);
         TSpecimenResultsForm specimens;
         check(specimens);
+        TVariantsForm variants;
+        check(variants);
         TProgressForm progress;
         check(progress);
         TUpdaterForm updater(TUpdateSettings{}, home.filePath("ampliko"), home.filePath("data"));

@@ -1,0 +1,123 @@
+#include "app/NB_VariantsForm.h"
+
+#include "core/NB_FileIO.h"
+#include "core/NB_Project.h"
+#include "variants/NB_VariantExport.h"
+#include "widgets/NB_SortableCell.h"
+#include "widgets/NB_WindowSize.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace ampliko;
+
+namespace {
+const QStringList kHeaders{"Contig",  "Reference", "Position", "Ref",     "Alt",   "Genotype", "Zygosity",
+                           "Strands", "Quality",   "Depth F",  "Depth R", "Alt F", "Alt R",    "HGVS"};
+} // namespace
+
+TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Ampliko - Variants");
+    resize(980, 420);
+    FitOnScreen(*this);
+    auto* layout = new QVBoxLayout(this);
+    Summary = new QLabel;
+    Summary->setWordWrap(true);
+    layout->addWidget(Summary);
+    Table = new QTableWidget(0, static_cast<int>(kHeaders.size()), this);
+    Table->setHorizontalHeaderLabels(kHeaders);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Table->verticalHeader()->hide();
+    Table->setToolTip("<b>Variants</b><br>Position is on the reference (1-based; an indel's is the base before it, as in "
+                      "VCF). Heterozygous bases need both strands' traces to show the same two peaks (Strands says "
+                      "which); Alt F and Alt R count the reads showing the other allele.");
+    layout->addWidget(Table, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* save = new QPushButton("&Save ...");
+    save->setToolTip("<b>Save</b><br>Saves the list as tab-separated text (.tsv) or as VCF 4.2 (.vcf).");
+    auto* close = new QPushButton("&Close");
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    AskFile = [this] {
+        QString chosen;
+        const QString file =
+            QFileDialog::getSaveFileName(this, "Save variants", QString(), "Tab-separated (*.tsv);;VCF (*.vcf)", &chosen);
+        if (file.isEmpty() || file.endsWith(".tsv", Qt::CaseInsensitive) || file.endsWith(".vcf", Qt::CaseInsensitive))
+            return file;
+        return file + (chosen.contains("*.vcf") ? ".vcf" : ".tsv");
+    };
+    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (const QString file = AskFile(); !file.isEmpty()) Save(file);
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const QTableWidgetItem* cell = Table->item(row, 0);
+        if (!cell || !OpenContigAt) return;
+        const TVariant& v = Variants[static_cast<size_t>(cell->data(Qt::UserRole).toInt())];
+        OpenContigAt(v.Contig, v.ContigColumn);
+    });
+}
+
+void TVariantsForm::Show(const TAssemblyProject& p, const TVariantCall& call) {
+    Variants = call.Variants;
+    Tsv = VariantsTSV(p, call);
+    Vcf = VariantsVCF(p, call);
+    size_t placed = 0, het = 0;
+    for (const TReferencePlacement& place : call.Placements) placed += place.Reference >= 0;
+    for (const TVariant& v : Variants) het += v.Heterozygous;
+    QString text = QString("%1 against the reference in %2 of %3 contigs, %4 of them heterozygous. Double-click a row to "
+                           "review it in its contig.")
+                       .arg(Variants.size() == 1 ? QString("1 variant") : QString("%1 variants").arg(Variants.size()))
+                       .arg(placed)
+                       .arg(call.Placements.size())
+                       .arg(het);
+    for (const std::string& note : call.Notes) text += "\n" + QString::fromStdString(note);
+    Summary->setText(text);
+    Table->setSortingEnabled(false);
+    Table->setRowCount(static_cast<int>(Variants.size()));
+    for (int row = 0; row < static_cast<int>(Variants.size()); ++row) {
+        const TVariant& v = Variants[static_cast<size_t>(row)];
+        const QStringList fields{QString::fromStdString(p.Contig[static_cast<size_t>(v.Contig)].Name),
+                                 QString::fromStdString(p.Sample[static_cast<size_t>(v.Reference)].Name),
+                                 QString::number(v.Position),
+                                 QString::fromStdString(v.Ref),
+                                 QString::fromStdString(v.Alt),
+                                 QString::fromStdString(v.Genotype()),
+                                 v.Heterozygous ? "het" : "hom",
+                                 v.Heterozygous ? (v.OneStrand ? "one" : "both") : "",
+                                 QString::number(v.Quality),
+                                 QString::number(v.DepthForward),
+                                 QString::number(v.DepthReverse),
+                                 QString::number(v.AltForward),
+                                 QString::number(v.AltReverse),
+                                 QString::fromStdString(v.Hgvs)};
+        for (int column = 0; column < fields.size(); ++column) {
+            const bool number = column == 2 || (column >= 8 && column <= 12);
+            auto* cell = new TSortableCell(fields[column], number);
+            cell->setData(Qt::UserRole, row); // the variant behind the row, kept through sorting
+            Table->setItem(row, column, cell);
+        }
+    }
+    Table->setSortingEnabled(true);
+    Table->resizeColumnsToContents();
+    show();
+    raise();
+}
+
+void TVariantsForm::Save(const QString& file) {
+    try {
+        WriteFileAtomically(file.toStdString(), file.endsWith(".vcf", Qt::CaseInsensitive) ? Vcf : Tsv);
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromStdString(e.what()));
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "variants/NB_ReferenceVariants.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QTableWidget;
+class TAssemblyProject;
+
+// Where each contig differs from its reference, one row per variant: sortable by any column; a
+// double click opens the contig at the variant's column; the list can be saved as TSV or VCF.
+class TVariantsForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TVariantsForm(QWidget* parent = nullptr);
+    void Show(const TAssemblyProject& p, const ampliko::TVariantCall& call);
+    // Writes the list shown as TSV, or as VCF when the name ends in .vcf.
+    void Save(const QString& file);
+
+    QTableWidget* Table;
+    QLabel* Summary;
+    // Opens a contig (0-based) at a column; set by the main window.
+    std::function<void(int contig, int64_t column)> OpenContigAt;
+    // Where to save; replaceable in tests.
+    std::function<QString()> AskFile;
+    std::function<void(const QString&)> ShowMessage;
+
+private:
+    std::vector<ampliko::TVariant> Variants;
+    std::string Tsv, Vcf;
+};
