@@ -1,8 +1,10 @@
 #include "assembly/NB_Heterozygous.h"
 
 #include "assembly/NB_Consensus.h"
+#include "core/NB_MixedTail.h"
 #include "core/NB_Quality.h"
 #include "core/NB_SecondaryPeaks.h"
+#include "core/NB_SeqUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +14,6 @@ using namespace ampliko;
 
 namespace {
 constexpr int kMinimumGenotypeQuality = 20, kHighestGenotypeQuality = 99, kQualityWindow = 5;
-// A lone double peak among these many neighbours either side, at most this many of them double.
-constexpr int64_t kNeighbours = 10;
-constexpr int kMostDoubleNeighbours = 5;
 
 // The six pairs of two bases, as Bit4 codes.
 constexpr std::array<uint8_t, 6> kPairs = {8 | 4, 8 | 2, 8 | 1, 4 | 2, 4 | 1, 2 | 1};
@@ -66,7 +65,45 @@ THetCall CallOf(const TColumnVotes& v, int64_t column) {
     call.OneStrand = v.Depth[0] == 0 || v.Depth[1] == 0;
     return call;
 }
+bool IsOwnBase(char byte) {
+    return (static_cast<uint8_t>(byte) & 0x0F) != 0;
+}
+
+std::string LettersInLayoutDirection(std::string codes, bool reverse) {
+    std::string letters = CodesToLetters(codes);
+    return reverse ? ReverseComplementLetters(letters) : letters;
+}
 } // namespace
+
+std::optional<TReadIndel> ampliko::ReadIndel(const TSample& s) {
+    if (s.SecondaryCalls.empty()) return std::nullopt;
+    // Own bases: their positions in the layout, in the layout's order.
+    std::vector<int64_t> positions;
+    for (size_t p = 0; p < s.SSSeq.size(); ++p)
+        if (IsOwnBase(s.SSSeq[p])) positions.push_back(static_cast<int64_t>(p) + 1);
+    const size_t n = positions.size();
+    if (n != s.SecondaryCalls.size() || n == 0) return std::nullopt;
+    const TClearRange r = ClearRange(s);
+    const auto firstOwn = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), r.First) - positions.begin());
+    const auto pastOwn = static_cast<size_t>(std::upper_bound(positions.begin(), positions.end(), r.Last) - positions.begin());
+    if (pastOwn <= firstOwn) return std::nullopt;
+    // The trace runs against the layout for a reverse read: its clear range turns round too.
+    auto traceIndex = [&](size_t own) { return s.IsReverseComplementary ? n - 1 - own : own; };
+    const size_t first = std::min(traceIndex(firstOwn), traceIndex(pastOwn - 1));
+    // Callers give double peaks low qualities, so quality clipping often ends a read where its
+    // alleles part: the search goes on to the trace's end (noise there fits no shift).
+    const auto tail = FindMixedTail(CallsInTraceOrder(s), s.SecondaryCalls, first, n - 1);
+    if (!tail) return std::nullopt;
+    TReadIndel t;
+    t.Reverse = s.IsReverseComplementary;
+    t.Length = tail->Shift;
+    t.Fit = tail->Fit;
+    t.Compared = tail->Compared;
+    t.Position = positions[traceIndex(tail->Breakpoint)];
+    t.Longer = LettersInLayoutDirection(tail->Longer, t.Reverse);
+    t.Shorter = LettersInLayoutDirection(tail->Shorter, t.Reverse);
+    return t;
+}
 
 int ampliko::LocalTraceQuality(const TSample& s, int64_t p) {
     if (s.QualityScores.size() != s.SSSeq.size()) return kAssumedPhred;
@@ -87,35 +124,37 @@ std::vector<THetCall> ampliko::HeterozygousColumns(const TSampleArray& samples, 
         if (id >= samples.size() || samples[id].SecondaryCalls.empty()) continue;
         const TSample& s = samples[id];
         const std::string second = SecondaryCodesAsShown(s);
-        // Double peaks before p (1-based), to tell a lone one from a stretch of them.
-        std::vector<int> doubles(second.size() + 1, 0);
-        for (size_t i = 0; i < second.size(); ++i) doubles[i + 1] = doubles[i] + (second[i] != 0);
+        // Past the place where a read's alleles part (an indel in one of them) its double peaks
+        // tell of no single base.
+        const auto tail = ReadIndel(s);
+        auto inTail = [&](int64_t p) { return tail && (s.IsReverseComplementary ? p <= tail->Position : p >= tail->Position); };
         const TClearRange r = ClearRange(s);
         const size_t strand = s.IsReverseComplementary ? 1 : 0;
         const int64_t from = std::max(r.First, firstColumn - s.Offset);
         const int64_t to = std::min(r.Last, firstColumn + count - 1 - s.Offset);
         for (int64_t p = from; p <= to; ++p) {
             const auto call = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(p - 1)]) >> 4);
-            if (call == 0) continue; // a gap shows no base
-            // Where most neighbours have double peaks too, two alleles run out of step (an indel
-            // in one of them): the read says nothing of a single base there.
-            const int64_t from2 = std::max<int64_t>(1, p - kNeighbours),
-                          to2 = std::min<int64_t>(static_cast<int64_t>(second.size()), p + kNeighbours);
-            const int around = doubles[static_cast<size_t>(to2)] - doubles[static_cast<size_t>(from2 - 1)] -
-                               (second[static_cast<size_t>(p - 1)] != 0);
-            if (around > kMostDoubleNeighbours) continue;
+            if (call == 0 || inTail(p)) continue; // a gap shows no base
             TColumnVotes& v = votes[static_cast<size_t>(p + s.Offset - firstColumn)];
             const double weight = LocalTraceQuality(s, p);
             ++v.Depth[strand];
             v.TotalWeight += weight;
-            // A call with a second peak, or a two-base code typed in.
-            const auto second2 = static_cast<uint8_t>(second[static_cast<size_t>(p - 1)]);
-            const int k = PairIndex(std::popcount(call) == 1 && second2 != 0 ? static_cast<uint8_t>(call | second2) : call);
-            if (k < 0) continue;
-            const auto slot = static_cast<size_t>(k);
-            ++v.Support[slot][strand];
-            if (std::popcount(call) == 1 && call == std::bit_floor(kPairs[slot])) ++v.MajorFirst[slot][strand];
-            v.Weight[slot] += weight;
+            // A call with a second peak (each of them, where noise stands beside it), or a
+            // two-base code typed in.
+            const auto seconds = static_cast<uint8_t>(second[static_cast<size_t>(p - 1)]);
+            auto vote = [&](uint8_t pair) {
+                const int k = PairIndex(pair);
+                if (k < 0) return;
+                const auto slot = static_cast<size_t>(k);
+                ++v.Support[slot][strand];
+                if (std::popcount(call) == 1 && call == std::bit_floor(kPairs[slot])) ++v.MajorFirst[slot][strand];
+                v.Weight[slot] += weight;
+            };
+            if (std::popcount(call) != 1)
+                vote(call);
+            else
+                for (const uint8_t base : {uint8_t{8}, uint8_t{4}, uint8_t{2}, uint8_t{1}})
+                    if (seconds & base) vote(static_cast<uint8_t>(call | base));
         }
     }
     std::vector<THetCall> calls;

@@ -5,6 +5,8 @@
 #include "core/NB_Types.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ampliko {
@@ -24,6 +26,19 @@ struct THetCall {
 // 20. Reads without a trace take no part. `firstColumn` and `count` as in CountColumns.
 std::vector<THetCall> HeterozygousColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
                                           int64_t count);
+
+// One read's double-peak tail: where in its layout the alleles part (1-based position) and both
+// alleles as the read is shown; a reverse read's alleles end at that position.
+struct TReadIndel {
+    int64_t Position = 0;
+    int Length = 0;
+    bool Reverse = false;
+    std::string Longer, Shorter;
+    double Fit = 0;
+    size_t Compared = 0;
+};
+// Nothing for a read without second bases or without such a tail.
+std::optional<TReadIndel> ReadIndel(const TSample& s);
 
 // A read's trace quality around position p (1-based): the mean Phred of up to five positions on
 // each side, the position itself left out (a mixed peak lowers its own value, not its

@@ -144,9 +144,16 @@ TPairLayout LayoutOf(const TAssemblyProject& p) {
     return out;
 }
 
-// Gives a read its mixed trace and the calls a base caller makes of it (the qualities stay).
+// Gives a loaded read its mixed trace, and at the peaks the mixing changed the calls a base
+// caller makes of them; its own calls and qualities stay elsewhere.
 void Recall(TSample& s, const TTraceDataObject& t) {
-    std::string codes = CallPeaks(t);
+    const auto before = PeakHeightsAtCalls(*dynamic_cast<const TTraceDataObject*>(s.SignalData.get()));
+    const auto after = PeakHeightsAtCalls(t);
+    std::string codes = SourceNibbles(s.SSSeq);
+    const std::string called = CallPeaks(t);
+    if (codes.size() != after.size()) codes = called;
+    for (size_t i = 0; i < codes.size() && i < before.size(); ++i)
+        if (before[i] != after[i]) codes[i] = called[i];
     InitEditNibbles(codes);
     s.SSSeq = codes;
     s.SignalData = std::make_unique<TTraceDataObject>(t);

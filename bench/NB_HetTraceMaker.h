@@ -53,9 +53,9 @@ public:
     bool Ok() const { return Layout.Columns.size() > 200; }
     const TPairLayout& Pair() const { return Layout; }
 
-    // A new project of the two reads with the alleles mixed in, trimmed and assembled the same
-    // way. `truthForward` receives the second allele in the forward read's trace order from the
-    // indel's first base on (empty without an indel), `firstIndex` that base's trace index.
+    // A new project of the two reads with the alleles mixed in (called again where the mixing
+    // changed a peak), trimmed and assembled the same way. `truthForward` receives the second allele in the forward read's trace
+    // order from the indel's first base on (empty without an indel), `firstIndex` that base's trace index.
     std::unique_ptr<TAssemblyProject> Make(const std::vector<TSnvTruth>& snvs, const TIndelTruth* indel,
                                            std::string* truthForward = nullptr, size_t* firstIndex = nullptr) const;
     // The name of the read that runs forward in the pair's contig.

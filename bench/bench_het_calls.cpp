@@ -4,10 +4,12 @@
 
 #include "assembly/NB_Heterozygous.h"
 #include "bench/NB_HetTraceMaker.h"
+#include "core/NB_MixedTail.h"
 #include "core/NB_SeqUtils.h"
 #include "variants/NB_HetIndels.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +41,7 @@ void SnvSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
     while (snvs.size() < 4) {
         const size_t slot = 20 + rng() % (n - 40);
         if (used.lower_bound(slot >= 30 ? slot - 30 : 0) != used.upper_bound(slot + 30)) continue;
+        if (std::popcount(pair.Bases[slot]) != 1) continue; // an N or a code: no single base to pair with
         used.insert(slot);
         uint8_t second = static_cast<uint8_t>(1 << (rng() % 4));
         while (second == pair.Bases[slot] || (pair.Bases[slot] & second)) second = static_cast<uint8_t>(1 << (rng() % 4));
@@ -53,10 +56,30 @@ void SnvSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
     const auto calls = HetCalls(*p);
     t.SnvCalls += calls.size();
     const std::string name = maker.ForwardName();
+    if (std::getenv("HET_BENCH_MISSES"))
+        for (const THetCall& c : calls) {
+            int64_t nearest = 1 << 30;
+            for (const TSnvTruth& s : snvs)
+                nearest =
+                    std::min<int64_t>(nearest, std::llabs(c.Column - ColumnOfForwardBase(*p, name, pair.ForwardIndex[s.Slot])));
+            if (nearest != 0)
+                std::fprintf(stderr, "extra: %s column %ld, %ld from a made one, support %d/%d of %d/%d, quality %d\n",
+                             name.c_str(), static_cast<long>(c.Column), static_cast<long>(nearest), c.SupportForward,
+                             c.SupportReverse, c.DepthForward, c.DepthReverse, c.Quality);
+        }
     for (const TSnvTruth& s : snvs) {
         const int64_t column = ColumnOfForwardBase(*p, name, pair.ForwardIndex[s.Slot]);
+        bool found = false;
         for (const THetCall& c : calls)
-            if (c.Column == column && c.Code() == (pair.Bases[s.Slot] | s.Second)) ++t.SnvFound;
+            if (c.Column == column && c.Code() == (pair.Bases[s.Slot] | s.Second)) found = true;
+        t.SnvFound += found;
+        if (!found && std::getenv("HET_BENCH_MISSES")) {
+            std::fprintf(stderr, "missed: %s slot %zu of %zu, fraction %.2f, column %ld:", name.c_str(), s.Slot, n, s.Fraction,
+                         static_cast<long>(column));
+            for (const THetCall& c : calls)
+                if (std::llabs(c.Column - column) < 3) std::fprintf(stderr, " call at %ld", static_cast<long>(c.Column));
+            std::fprintf(stderr, "\n");
+        }
     }
 }
 

@@ -50,10 +50,10 @@ std::string ampliko::SecondaryCallsOf(const TTraceDataObject& t, std::string_vie
         const auto code = static_cast<uint8_t>(static_cast<uint8_t>(calls[i]) & 0x0F);
         size_t primary = AcgtIndex(code);
         if (std::popcount(code) != 1) primary = static_cast<size_t>(std::max_element(h.begin(), h.end()) - h.begin());
-        size_t second = primary == 0 ? 1 : 0;
+        uint8_t seconds = 0;
         for (size_t c = 0; c < 4; ++c)
-            if (c != primary && h[c] > h[second]) second = c;
-        if (h[primary] > 0 && h[second] >= ratio * h[primary]) out[i] = static_cast<char>(kAcgtCodes[second]);
+            if (c != primary && h[primary] > 0 && h[c] >= ratio * h[primary]) seconds = static_cast<uint8_t>(seconds | kAcgtCodes[c]);
+        out[i] = static_cast<char>(seconds);
     }
     return out;
 }

@@ -19,8 +19,9 @@ namespace ampliko {
 // step with the call counts and the flank of a neighbouring peak does not.
 std::vector<std::array<uint16_t, 4>> PeakHeightsAtCalls(const TTraceDataObject& t);
 
-// The second base of each call (Bit4 code; 0 where there is none): the highest channel other
-// than the called base's, where it reaches `ratio` of the called base's height. `calls` holds the
+// The second bases of each call (Bit4 code; 0 where there is none): every channel other than
+// the called base's that reaches `ratio` of the called base's height (two of them where a
+// trace's own noise stands beside a second allele). `calls` holds the
 // called bases as Bit4 codes in the trace's order; an ambiguous call is taken as its highest
 // channel. Empty when calls and peaks do not pair up.
 std::string SecondaryCallsOf(const TTraceDataObject& t, std::string_view calls, double ratio);

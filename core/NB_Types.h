@@ -110,7 +110,7 @@ struct TSample {
     std::string SrcFile; // UTF-8 path
     TSignalDataPtr SignalData;
     TAnnotationArray Annotation;
-    // The second base of each base call of the trace, in the trace's own order (Bit4 code, 0 where
+    // The second bases of each base call of the trace, in the trace's own order (Bit4 code, 0 where
     // the peaks show one base); empty without a trace.
     std::string SecondaryCalls;
 };

@@ -519,6 +519,13 @@ QWidget* TContigEditForm::BuildRightPanel() {
     // The columns in view follow the width of the sequence area (window, splitter, font).
     SequenceImage->OnResize = [this] {
         ComputeGeometry();
+        // A contig opens with its first column at the left edge (a short one in the middle)
+        // rather than half the view before its start, unless the opener chose a column.
+        if (!PlacedAtStart && SequenceImage->width() > Xtick) {
+            PlacedAtStart = true;
+            if (ActualBasePos == Contig().Offset + 1)
+                ActualBasePos += std::min(static_cast<int>(BasesInView / 2), static_cast<int>(Contig().Consensus.size() / 2));
+        }
         SetViewPostionInContig();
     };
     SequenceImage->OnMouseMove = [this](QMouseEvent* e) { SequenceMouseMove(e); };

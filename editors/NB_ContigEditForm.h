@@ -189,5 +189,6 @@ private:
     QFont EditorFont;
     QWidget* ConsensusPanel = nullptr;
     QWidget* LeftTopPanel = nullptr;
+    bool PlacedAtStart = false; // the view was moved to the contig's start when first sized
     TTrimMark HoverMark = TTrimMark::None;
 };

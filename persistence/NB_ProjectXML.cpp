@@ -305,10 +305,7 @@ private:
         const int64_t srcType = Number(e, "srctype");
         s.SrcType = srcType >= TNone && srcType <= TFASTAQ ? static_cast<TSrcType>(srcType) : TNone;
         s.SrcFile = URLDecode(e.attribute("srcfile").value());
-        // Kept only as plain bases or none; anything else is dropped and found again from the trace.
         s.SecondaryCalls = LettersToCodes(e.attribute("secondary_calls").value());
-        for (char c : s.SecondaryCalls)
-            if (std::popcount(static_cast<uint8_t>(c)) > 1) s.SecondaryCalls.clear();
         // Files written before offsets were kept tell it by their source and characters.
         s.QualityOffset = *e.attribute("qualityoffset").value()
                               ? static_cast<uint8_t>(NumberWithin(e, "qualityoffset", 0, kIlluminaQualityOffset))

@@ -1,10 +1,10 @@
 #include "variants/NB_HetIndels.h"
 
 #include "assembly/NB_Consensus.h"
+#include "core/NB_MixedTail.h"
 #include "core/NB_Project.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
-#include "variants/NB_MixedTail.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,45 +17,7 @@ namespace {
 // let an indel sit anywhere along them).
 constexpr int64_t kSameIndelDistance = 25;
 
-bool IsOwnBase(char byte) {
-    return (static_cast<uint8_t>(byte) & 0x0F) != 0;
-}
-
-std::string LettersInLayoutDirection(std::string codes, bool reverse) {
-    std::string letters = CodesToLetters(codes);
-    return reverse ? ReverseComplementLetters(letters) : letters;
-}
 } // namespace
-
-std::optional<TReadIndel> ampliko::ReadIndel(const TSample& s) {
-    if (s.SecondaryCalls.empty()) return std::nullopt;
-    // Own bases: their positions in the layout, in the layout's order.
-    std::vector<int64_t> positions;
-    for (size_t p = 0; p < s.SSSeq.size(); ++p)
-        if (IsOwnBase(s.SSSeq[p])) positions.push_back(static_cast<int64_t>(p) + 1);
-    const size_t n = positions.size();
-    if (n != s.SecondaryCalls.size() || n == 0) return std::nullopt;
-    const TClearRange r = ClearRange(s);
-    const auto firstOwn = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), r.First) - positions.begin());
-    const auto pastOwn = static_cast<size_t>(std::upper_bound(positions.begin(), positions.end(), r.Last) - positions.begin());
-    if (pastOwn <= firstOwn) return std::nullopt;
-    // The trace runs against the layout for a reverse read: its clear range turns round too.
-    auto traceIndex = [&](size_t own) { return s.IsReverseComplementary ? n - 1 - own : own; };
-    const size_t first = std::min(traceIndex(firstOwn), traceIndex(pastOwn - 1));
-    // Callers give double peaks low qualities, so quality clipping often ends a read where its
-    // alleles part: the search goes on to the trace's end (noise there fits no shift).
-    const auto tail = FindMixedTail(CallsInTraceOrder(s), s.SecondaryCalls, first, n - 1);
-    if (!tail) return std::nullopt;
-    TReadIndel t;
-    t.Reverse = s.IsReverseComplementary;
-    t.Length = tail->Shift;
-    t.Fit = tail->Fit;
-    t.Compared = tail->Compared;
-    t.Position = positions[traceIndex(tail->Breakpoint)];
-    t.Longer = LettersInLayoutDirection(tail->Longer, t.Reverse);
-    t.Shorter = LettersInLayoutDirection(tail->Shorter, t.Reverse);
-    return t;
-}
 
 std::vector<THetIndel> ampliko::HeterozygousIndels(const TAssemblyProject& p, int AcID) {
     if (AcID < 0 || static_cast<size_t>(AcID) >= p.Contig.size()) return {};

@@ -3,6 +3,7 @@
 // Heterozygous insertions and deletions of a contig: reads whose traces turn into double peaks
 // out of step, matched across the strands.
 
+#include "assembly/NB_Heterozygous.h"
 #include "core/NB_Types.h"
 
 #include <cstdint>
@@ -32,18 +33,6 @@ struct THetIndel {
     std::vector<TMixedTailEvidence> Forward, Reverse;
     bool BothStrands() const { return !Forward.empty() && !Reverse.empty(); }
 };
-
-// One read's double-peak tail: where in its layout the alleles part (1-based position) and both
-// alleles as the read is shown; a reverse read's alleles end at that position.
-struct TReadIndel {
-    int64_t Position = 0;
-    int Length = 0;
-    bool Reverse = false;
-    std::string Longer, Shorter;
-    double Fit = 0;
-    size_t Compared = 0;
-};
-std::optional<TReadIndel> ReadIndel(const TSample& s);
 
 // The heterozygous indels of contig AcID (0-based), by column.
 std::vector<THetIndel> HeterozygousIndels(const TAssemblyProject& p, int AcID);

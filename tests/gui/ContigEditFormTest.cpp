@@ -86,13 +86,25 @@ private slots:
         Project.reset(new TAssemblyProject(nullptr, Home->path().toStdString()));
     }
 
-    void opensOnTheFirstConsensusColumn() {
+    // A short contig opens in the middle of the view, a long one with its first column at the
+    // left edge: never half a view of nothing before it.
+    void opensWithTheContigInView() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"GTACGTACGTTT", 2}, {"ACGTAC", 4}});
         TContigEditForm f(*Project, 0);
         f.resize(700, 300);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QCOMPARE(f.ActualBasePos, Project->Contig[0].Offset + 1);
+        QCOMPARE(f.ActualBasePos, Project->Contig[0].Offset + 1 + 7);
+        {
+            TAssemblyProject longer(nullptr, Home->path().toStdString());
+            MakeContig(longer, {{std::string(300, 'A')}, {std::string(280, 'A'), 20}});
+            TContigEditForm g(longer, 0);
+            g.resize(700, 300);
+            g.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&g));
+            QVERIFY(g.BasesInView < 300);
+            QCOMPARE(g.ActualBasePos - static_cast<int>(g.BasesInView / 2), longer.Contig[0].Offset + 1);
+        }
         QCOMPARE(f.windowTitle(), QString("Contig 'Contig 1' [3 samples, length: 14]"));
         QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TSampleNode), 3);
         // Quality rows come and go with the menu item.
@@ -337,8 +349,10 @@ private slots:
             const int column = f.ActualBasePos;
             QTest::mouseMove(f.SequenceImage,
                              QPoint(f.ConsensusImage->width() / 2 + f.Xtick / 2, (rows[0].Top + rows[0].Bottom) / 2));
-            QVERIFY2(f.SequenceImage->toolTip().startsWith(QString("<b>A</b> at contig column %1<br>Base 1 of 10").arg(column)),
-                     qPrintable(f.SequenceImage->toolTip()));
+            const QString expected = QString("<b>%1</b> at contig column %2<br>Base %2 of 10")
+                                         .arg(QChar(std::string("ACGTACGTAC").at(static_cast<size_t>(column - 1))))
+                                         .arg(column);
+            QVERIFY2(f.SequenceImage->toolTip().startsWith(expected), qPrintable(f.SequenceImage->toolTip()));
             f.resize(650, 360);
             QTRY_COMPARE(Project->ContigEditorSize, (TWindowSize{650, 360}));
             f.MnuShowQualityScores->setChecked(false);

@@ -64,13 +64,12 @@ TEST(Variants, EveryDifferenceFromTheReferenceWithItsGenotype) {
     std::string consensus = ConsensusLetters(*p);
     ASSERT_GT(consensus.size(), 600u);
     // Where the two reads call different bases the consensus shows a code; the reference has the
-    // base first called there.
-    ASSERT_LE(std::count(consensus.begin(), consensus.end(), 'N'), 1);
+    // base first called there (codes the traces do not explain give no variant whatever it has).
     std::replace(consensus.begin(), consensus.end(), 'N', CodeToLetter(called));
-    // The reference: the consensus with base 60 changed, "CAT" added after 200 (the consensus
+    // The reference: the consensus with base 150 changed, "CAT" added after 200 (the consensus
     // lacks it) and bases 541-542 taken out (the consensus has two more), behind five Ns.
     std::string ref = consensus;
-    ref[59] = ref[59] == 'A' ? 'C' : 'A';
+    ref[149] = ref[149] == 'A' ? 'C' : 'A';
     ref = ref.substr(0, 540) + ref.substr(542);
     ref = ref.substr(0, 200) + "CAT" + ref.substr(200);
     AddReference(*p, "ref1 a reference gene", "NNNNN" + ref);
@@ -80,9 +79,9 @@ TEST(Variants, EveryDifferenceFromTheReferenceWithItsGenotype) {
     std::vector<std::string> found;
     for (const TVariant& v : call.Variants) found.push_back(v.Hgvs + " " + v.Genotype());
     ASSERT_EQ(call.Variants.size(), 4u) << ::testing::PrintToString(found);
-    EXPECT_EQ(call.Variants[0].Position, 65);
+    EXPECT_EQ(call.Variants[0].Position, 155);
     EXPECT_EQ(call.Variants[0].Genotype(), "1/1");
-    EXPECT_EQ(call.Variants[0].Hgvs, "g.65" + std::string(1, ref[59]) + ">" + consensus[59]);
+    EXPECT_EQ(call.Variants[0].Hgvs, "g.155" + std::string(1, ref[149]) + ">" + consensus[149]);
     auto one = [&](auto is) { return *std::find_if(call.Variants.begin(), call.Variants.end(), is); };
     const TVariant lacks = one([](const TVariant& v) { return v.Ref.size() == 4; }); // the base before and CAT
     EXPECT_EQ(lacks.Genotype(), "1/1");

@@ -1,4 +1,4 @@
-#include "variants/NB_MixedTail.h"
+#include "core/NB_MixedTail.h"
 
 #include <algorithm>
 #include <array>
@@ -50,10 +50,10 @@ std::optional<size_t> FindBreakpoint(std::string_view calls, std::string_view se
 }
 
 // The cost of the shorter allele showing `y` at a position whose shown bases are `shown`, given
-// the longer one shows `x` there: nothing when the two are the position's two bases, half when
+// the longer one shows `x` there: nothing when the two are among the position's bases, half when
 // the second peak went unseen, one otherwise.
 double PairCost(uint8_t shown, uint8_t x, uint8_t y) {
-    if (std::popcount(shown) == 2) return (shown == (x | y) && x != y) ? 0.0 : 1.0;
+    if (std::popcount(shown) >= 2) return (x != y && (shown & (x | y)) == (x | y)) ? 0.0 : 1.0;
     if (y == shown) return 0.0;
     return x == shown ? 0.5 : 1.0;
 }
