@@ -52,7 +52,8 @@ std::string ampliko::SecondaryCallsOf(const TTraceDataObject& t, std::string_vie
         if (std::popcount(code) != 1) primary = static_cast<size_t>(std::max_element(h.begin(), h.end()) - h.begin());
         uint8_t seconds = 0;
         for (size_t c = 0; c < 4; ++c)
-            if (c != primary && h[primary] > 0 && h[c] >= ratio * h[primary]) seconds = static_cast<uint8_t>(seconds | kAcgtCodes[c]);
+            if (c != primary && h[primary] > 0 && h[c] >= ratio * h[primary])
+                seconds = static_cast<uint8_t>(seconds | kAcgtCodes[c]);
         out[i] = static_cast<char>(seconds);
     }
     return out;
