@@ -209,6 +209,32 @@ private slots:
         QVERIFY(undone.pixelColor(X(6) + 4, 3) != colours::EditTag);
     }
 
+    // A call with a second peak: an amber mark along the top of its cell and the second base
+    // small at its bottom right; a reverse read's marks follow its bases turned round.
+    void secondBasesAreMarked() {
+        const TContig contig = Contig("ACGTACGTAC");
+        TSample s = Sample("ACGTACGTAC");
+        const QImage plain = Row([&](QPainter& p, QRect r) { DrawSampleRow(p, r, s, contig, View(5)); });
+        s.SecondaryCalls = std::string(10, '\0');
+        s.SecondaryCalls[6] = 8; // position 7 (G) also shows A
+        const QImage forward = Row([&](QPainter& p, QRect r) { DrawSampleRow(p, r, s, contig, View(5)); });
+        QCOMPARE(forward.pixelColor(X(7), 0), colours::Amber);
+        QVERIFY(forward.pixelColor(X(6), 0) != colours::Amber);
+        auto differs = [&](const QImage& image, int column) {
+            for (int x = X(column); x < X(column) + 6; ++x)
+                for (int y = kH / 2; y < kH; ++y)
+                    if (image.pixel(x, y) != plain.pixel(x, y)) return true;
+            return false;
+        };
+        QVERIFY(differs(forward, 7));
+        QVERIFY(!differs(forward, 6));
+        s.IsReverseComplementary = true; // the trace's 7th call is the layout's 4th position
+        const QImage reverse = Row([&](QPainter& p, QRect r) { DrawSampleRow(p, r, s, contig, View(5)); });
+        QCOMPARE(reverse.pixelColor(X(4), 0), colours::Amber);
+        QVERIFY(reverse.pixelColor(X(7), 0) != colours::Amber);
+        QVERIFY(forward.scaled(kW * 3, kH * 3).save(QString(AMPLIKO_SCREENSHOT_DIR) + "/second-bases.png"));
+    }
+
     void qualityScaleTopFollowsTheHighestValue() {
         for (auto [highest, top] : {std::pair{38, 45}, std::pair{40, 55}}) {
             TSample s = Sample("ACG", 4);
