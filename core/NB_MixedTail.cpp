@@ -15,9 +15,18 @@ constexpr double kLeastMixedAfter = 0.4, kMostMixedBefore = 0.2, kLeastFit = 0.8
 constexpr std::array<uint8_t, 4> kBases = {8, 4, 2, 1};
 
 // The bases a position shows: its call and its second base.
+// The bases a position shows: its call and its second base; 0 where it shows three or more
+// (noise: such a position fits any pair and tells nothing).
 uint8_t Shown(std::string_view calls, std::string_view seconds, size_t i) {
     const auto call = static_cast<uint8_t>(calls[i]);
-    return std::popcount(call) == 1 ? static_cast<uint8_t>(call | static_cast<uint8_t>(seconds[i])) : call;
+    const auto shown = std::popcount(call) == 1 ? static_cast<uint8_t>(call | static_cast<uint8_t>(seconds[i])) : call;
+    return std::popcount(shown) > 2 ? uint8_t{0} : shown;
+}
+
+// What a position costs a longer allele showing `x` there.
+double ShownCost(uint8_t shown, uint8_t x) {
+    if (shown == 0) return 0.5;
+    return (shown & x) ? 0.0 : 1.0;
 }
 
 bool Mixed(std::string_view calls, std::string_view seconds, size_t i) {
@@ -50,10 +59,11 @@ std::optional<size_t> FindBreakpoint(std::string_view calls, std::string_view se
 }
 
 // The cost of the shorter allele showing `y` at a position whose shown bases are `shown`, given
-// the longer one shows `x` there: nothing when the two are among the position's bases, half when
-// the second peak went unseen, one otherwise.
+// the longer one shows `x` there: nothing when the two are the position's two bases, half when
+// the second peak went unseen (or the position tells nothing), one otherwise.
 double PairCost(uint8_t shown, uint8_t x, uint8_t y) {
-    if (std::popcount(shown) >= 2) return (x != y && (shown & (x | y)) == (x | y)) ? 0.0 : 1.0;
+    if (shown == 0) return 0.5;
+    if (std::popcount(shown) == 2) return (x != y && shown == (x | y)) ? 0.0 : 1.0;
     if (y == shown) return 0.0;
     return x == shown ? 0.5 : 1.0;
 }
@@ -78,7 +88,7 @@ TFit FitShift(std::string_view calls, std::string_view seconds, size_t b, size_t
         for (size_t j = b + r; j < end; j += k) chain.push_back(j);
         std::vector<std::array<double, 4>> cost(chain.size());
         std::vector<std::array<uint8_t, 4>> from(chain.size());
-        for (size_t x = 0; x < 4; ++x) cost[0][x] = (Shown(calls, seconds, chain[0]) & kBases[x]) ? 0.0 : 1.0;
+        for (size_t x = 0; x < 4; ++x) cost[0][x] = ShownCost(Shown(calls, seconds, chain[0]), kBases[x]);
         for (size_t m = 1; m < chain.size(); ++m) {
             const uint8_t previousShown = Shown(calls, seconds, chain[m - 1]);
             for (size_t x = 0; x < 4; ++x) {
@@ -92,7 +102,7 @@ TFit FitShift(std::string_view calls, std::string_view seconds, size_t b, size_t
                 }
                 // The longer allele itself must be one of the bases shown here too, except in the
                 // last stretch, whose partner lies past the compared end.
-                cost[m][x] = best + ((Shown(calls, seconds, chain[m]) & kBases[x]) ? 0.0 : 1.0);
+                cost[m][x] = best + ShownCost(Shown(calls, seconds, chain[m]), kBases[x]);
             }
         }
         size_t x = static_cast<size_t>(std::min_element(cost.back().begin(), cost.back().end()) - cost.back().begin());

@@ -1,4 +1,5 @@
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_Heterozygous.h"
 #include "bench/NB_HetTraceMaker.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
@@ -155,6 +156,12 @@ TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
     };
     EXPECT_LT(mixed(60, 150), 15);
     EXPECT_GT(mixed(200, 400), 80);
+    // Its double peaks are two alleles ten bases out of step, from about base 209 on.
+    const auto indel = ReadIndel(p.Sample[0]);
+    ASSERT_TRUE(indel);
+    EXPECT_EQ(indel->Length, 10);
+    EXPECT_NEAR(static_cast<double>(indel->Position), 209, 15);
+    EXPECT_GT(indel->Fit, 0.95);
     const TTempDir dir;
     p.SaveXMLFile(dir.File("new.ampliko"));
     std::string older = ReadFile(dir.File("new.ampliko"));
