@@ -39,9 +39,10 @@ struct TVariantCall {
     std::vector<std::string> Notes;              // why a contig has no reference
 };
 
-// Consensus longer × reference longer than this many cells is not aligned (memory of the trace
-// table); such a reference should be cut to the region first.
-inline constexpr double kMostAlignmentCells = 4.0e8;
+// Consensus length × reference length beyond this many cells is not aligned: the alignment's
+// trace table takes up to four bytes a cell (200 MB here: a 1 kb consensus on a 50 kb
+// reference); a longer reference should be cut to the region first.
+inline constexpr double kMostAlignmentCells = 5.0e7;
 
 // The variants of every contig against the reference sample it aligns to best (at least 80 %
 // identity over at least half its clear consensus). The consensus is taken as the contig shows
