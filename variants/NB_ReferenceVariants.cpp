@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 using namespace ampliko;
 
@@ -166,12 +167,6 @@ uint8_t CurrentCode(const TSample& s, int64_t pos) {
     return static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(pos - 1)]) >> 4);
 }
 
-// Second-peak base of a read at a position, as the read is shown (0: none).
-uint8_t SecondCode(const TSample& s, int64_t pos) {
-    if (s.SecondaryCalls.empty()) return 0;
-    return static_cast<uint8_t>(SecondaryCodesAsShown(s)[static_cast<size_t>(pos - 1)]);
-}
-
 class TVariantWalk {
 public:
     TVariantWalk(const TAssemblyProject& project, int contig, int reference, bool reverse, const TConsensusLetters& c,
@@ -201,6 +196,15 @@ public:
     }
 
 private:
+    // Second-peak bases of a read at a position, as the read is shown (0: none); each read's laid
+    // out once.
+    uint8_t SecondCodeAt(const TSample& s, int64_t pos) {
+        if (s.SecondaryCalls.empty()) return 0;
+        auto it = Seconds.find(&s);
+        if (it == Seconds.end()) it = Seconds.emplace(&s, SecondaryCodesAsShown(s)).first;
+        return static_cast<uint8_t>(it->second[static_cast<size_t>(pos - 1)]);
+    }
+
     // Reference index (0-based) of every contig column aligned to a reference base.
     void MapColumns(const TAlignment& a) {
         int64_t q = a.QueryStart, t = a.RefStart;
@@ -340,7 +344,7 @@ private:
         std::vector<uint8_t> altCodes;
         for (char l : alts) altCodes.push_back(ContigCode(l));
         Count(v, [&](const TSample& s, int64_t p) {
-            const uint8_t own = CurrentCode(s, p), second = SecondCode(s, p);
+            const uint8_t own = CurrentCode(s, p), second = SecondCodeAt(s, p);
             return std::any_of(altCodes.begin(), altCodes.end(), [&](uint8_t a) { return own == a || second == a; });
         });
         Out.push_back(v);
@@ -428,6 +432,7 @@ private:
     const std::string& Ref;
     std::vector<THetIndel> Indels;
     std::map<int64_t, int64_t> RefOfColumn;
+    std::unordered_map<const TSample*, std::string> Seconds;
     std::vector<TVariant> Out;
 };
 } // namespace
