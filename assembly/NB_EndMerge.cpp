@@ -7,6 +7,7 @@
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <tuple>
@@ -28,19 +29,24 @@ struct TWord {
     }
 };
 
-// The words of plain bases (no gap, no ambiguity) of a code string, with their 0-based starts.
+// The words of plain bases (no ambiguity) of a code string, with the 0-based start of each. Gap
+// columns are stepped over: a noisy read's extra base puts one into an otherwise identical run.
 template <class Use> void ForEachWord(std::string_view codes, size_t from, size_t to, Use use) {
     uint64_t key = 0;
     int valid = 0;
+    std::array<int64_t, kEndMergeSeed> starts{}; // where each base of the word stands
     for (size_t k = from; k < to && k < codes.size(); ++k) {
         const auto c = static_cast<uint8_t>(codes[k]);
+        if (c == 0) continue;
         const int digit = c == 1 ? 0 : c == 2 ? 1 : c == 4 ? 2 : c == 8 ? 3 : -1;
         if (digit < 0) {
             valid = 0;
             continue;
         }
         key = ((key << 2) | static_cast<uint64_t>(digit)) & ((uint64_t{1} << (2 * kEndMergeSeed)) - 1);
-        if (++valid >= kEndMergeSeed) use(key, static_cast<int64_t>(k) + 1 - kEndMergeSeed);
+        starts[static_cast<size_t>(valid % kEndMergeSeed)] = static_cast<int64_t>(k);
+        ++valid;
+        if (valid >= kEndMergeSeed) use(key, starts[static_cast<size_t>(valid % kEndMergeSeed)]);
     }
 }
 

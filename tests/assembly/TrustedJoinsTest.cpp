@@ -136,8 +136,9 @@ TEST(TrustedJoins, ContigsWithOverlappingEndsMerge) {
 }
 
 // End merges weigh disagreements against the consensus qualities: two noisy ends of one
-// sequence (5 % errors at Phred 12) merge, while two lineages at 85 % identity, read well, stay
-// apart though they share identical runs of more than 20 bases.
+// sequence (5 % errors at Phred 12) merge, so does an end whose runs are cut by gap columns,
+// while two lineages at 85 % identity, read well, stay apart though they share identical runs of
+// more than 20 bases.
 TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
     std::mt19937 rng(37);
     const std::string ref = RandomLetters(rng, 1600);
@@ -161,6 +162,17 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         contigOf(p, mutate(ref.substr(0, 900), 600, 900, 20), std::string(600, '\x28') + std::string(300, '\x0c'));
         contigOf(p, mutate(ref.substr(700), 0, 300, 20), std::string(300, '\x0c') + std::string(600, '\x28'));
         EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 1u) << "noisy ends of one sequence";
+    }
+    {
+        // A gap column every 15 bases (a noisy read's extra bases) leaves no 20-base run of
+        // plain columns in the second end, though its bases agree.
+        TAssemblyProject p;
+        std::string gapped = ref.substr(700, 300);
+        for (size_t k = 285; k >= 15; k -= 15) gapped.insert(k, 1, '-');
+        contigOf(p, ref.substr(0, 900), good);
+        contigOf(p, gapped + ref.substr(1000), std::string(gapped.size() + 600, '\x28'));
+        EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 1u) << "an end with gap columns";
+        EXPECT_TRUE(ProjectInvariantViolations(p).empty());
     }
     {
         TAssemblyProject p;
