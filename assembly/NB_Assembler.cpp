@@ -140,15 +140,18 @@ void TAssemblyRun::TSearcher::CollectSameStrand(uint16_t key, size_t own, uint32
     const auto& list = Run.Index[key];
     if (own == 0 || list[own - 1].sID == a) return;
     const std::string& A = Run.Codes[a];
+    // Equal codes from positions k + 8 and b + 8 on (1-based), i.e. indices k + 7 and b + 7. A
+    // run too short for the overlap asked for, from either side's length alone, is not read.
+    const size_t fromA = b + 7, roomA = A.size() - std::min(A.size(), fromA);
+    if (8 + roomA < Run.P.MinOverlap) return;
     const bool aReverse = Run.P.Sample[a].IsReverseComplementary;
-    const uint32_t follower = FollowerKey(A, b + 7);
+    const uint32_t follower = FollowerKey(A, fromA);
     ForEachEntryBefore(key, own, follower, [&](const TIndexEntry& entry) {
         const uint32_t s = entry.sID, k = entry.kmerPos;
         if (s == a || Marks[s] == a + 1 || FollowersRuleOut(entry.Follower, follower, Run.P.MinOverlap)) return;
+        const size_t fromS = k + 7, room = std::min(Run.CodeLength[s] - std::min<size_t>(Run.CodeLength[s], fromS), roomA);
+        if (8 + room < Run.P.MinOverlap) return;
         const std::string& S = Run.Codes[s];
-        // Equal codes from positions k + 8 and b + 8 on (1-based), i.e. indices k + 7 and b + 7.
-        const size_t fromS = k + 7, fromA = b + 7;
-        const size_t room = std::min(S.size() - std::min(S.size(), fromS), A.size() - std::min(A.size(), fromA));
         const size_t run = 8 + CommonPrefixLength(S.data() + fromS, A.data() + fromA, room);
         if (run < Run.P.MinOverlap) return;
         Marks[s] = a + 1;
@@ -160,15 +163,19 @@ void TAssemblyRun::TSearcher::CollectOppositeStrand(uint16_t key, size_t before,
     const std::string& A = Run.Codes[a];
     const std::string& RC = Run.RevComp[a];
     const bool aReverse = Run.P.Sample[a].IsReverseComplementary;
+    // At most the b - 1 codes before the 8-mer of a can extend a run.
+    if (8 + static_cast<size_t>(b) - 1 < Run.P.MinOverlap) return;
     const uint32_t follower = RC.empty() ? kNoFollower : FollowerKey(RC, A.size() - b + 1);
     ForEachEntryBefore(key, before, follower, [&](const TIndexEntry& entry) {
         const uint32_t s = entry.sID, k = entry.kmerPos;
         if (s == a || Marks[s] == a + 1 || FollowersRuleOut(entry.Follower, follower, Run.P.MinOverlap)) return;
-        const std::string& S = Run.Codes[s];
         // s is read to the right from k + 8, a to the left from b - 1 (1-based) and
         // complemented: that is the reverse complement of a read to the right from index
         // |a| - b + 1.
         const size_t fromS = k + 7;
+        if (8 + std::min<size_t>(Run.CodeLength[s] - std::min<size_t>(Run.CodeLength[s], fromS), b - 1) < Run.P.MinOverlap)
+            return;
+        const std::string& S = Run.Codes[s];
         size_t run = 8;
         if (!RC.empty()) {
             const size_t fromR = A.size() - b + 1;
@@ -300,12 +307,14 @@ void TAssemblyRun::PrepareSample(uint32_t i) {
     } else {
         Codes[i] = EditNibbles(s.SSSeq);
     }
+    CodeLength[i] = static_cast<uint32_t>(Codes[i].size());
 }
 
 bool TAssemblyRun::Prepare() {
     const size_t n = P.Sample.size();
     Codes.assign(n, {});
     RevComp.assign(n, {});
+    CodeLength.assign(n, 0);
     Bridges.assign(n, {});
     for (uint32_t i = 0; i < n; ++i) {
         Progress->Update("Step 1/4: Preparing samples", 100.0 * static_cast<double>(i + 1) / static_cast<double>(n), "");

@@ -105,6 +105,7 @@ private:
     std::chrono::steady_clock::time_point Start;
     std::vector<std::string> Codes;   // edit-nibble codes of every prepared sample
     std::vector<std::string> RevComp; // their reverse complements ("" for samples in contigs)
+    std::vector<uint32_t> CodeLength; // their lengths, kept apart: a search reads them for every entry
     std::vector<uint32_t> Rank;       // position of each sample in the sorted sample list
     TIndex Index;
     // For lists of at least kSortedViewFrom entries: their entry numbers sorted by follower.
