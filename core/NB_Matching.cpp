@@ -93,14 +93,24 @@ public:
         if (seed.size() < kKeyBytes) return Text.find(seed);
         if (Head.empty()) Build();
         for (int32_t p = Head[Hash(seed.data())]; p >= 0; p = Next[static_cast<size_t>(p)])
-            if (static_cast<size_t>(p) + seed.size() <= Text.size() &&
-                std::memcmp(Text.data() + p, seed.data(), seed.size()) == 0)
+            if (static_cast<size_t>(p) + seed.size() <= Text.size() && SameBytes(Text.data() + p, seed.data(), seed.size()))
                 return static_cast<size_t>(p);
         return std::string_view::npos;
     }
 
 private:
     static constexpr size_t kKeyBytes = 4;
+    // Most positions of a chain differ within their first eight bytes: those are compared here
+    // rather than in a library call.
+    static bool SameBytes(const char* x, const char* y, size_t n) {
+        if (n >= 8) {
+            uint64_t wx, wy;
+            std::memcpy(&wx, x, 8);
+            std::memcpy(&wy, y, 8);
+            if (wx != wy) return false;
+        }
+        return std::memcmp(x, y, n) == 0;
+    }
     uint32_t Hash(const char* p) const {
         uint32_t k;
         std::memcpy(&k, p, sizeof k);
