@@ -78,21 +78,34 @@ template <class Match> int LCSBitParallel(std::string_view a0, std::string_view 
 } // namespace
 
 namespace {
+// Chains of the positions of a string with the same first four bytes, in increasing order.
+struct TSeedTable {
+    std::string Indexed; // the string the chains were built for
+    std::vector<int32_t> Head, Next;
+    int Shift = 32;
+};
+
+// Working strings and tables of the motif search, kept per thread so that repeated searches
+// allocate nothing. Two tables are kept: the trimming searches every read against a vector and
+// its reverse complement in turn, the assembler one read against many.
+struct TMotifScratch {
+    std::string L, H;
+    std::array<TSeedTable, 2> Tables;
+    size_t LastUsed = 0;
+};
+
 // First occurrence of a seed in the padded longer string. Seeds of four bytes or more are
 // looked up through a table of chains of positions with the same first four bytes (in
 // increasing order, so the first that matches in full is the first occurrence); the table is
-// built only when such a seed is first asked for.
+// found or built only when such a seed is first asked for.
 class TSeedFinder {
 public:
-    TSeedFinder(std::string_view text, std::vector<int32_t>& head, std::vector<int32_t>& next)
-        : Text(text), Head(head), Next(next) {
-        Head.clear();
-    }
+    TSeedFinder(std::string_view text, TMotifScratch& scratch) : Text(text), Scratch(scratch) {}
 
     size_t Find(std::string_view seed) {
         if (seed.size() < kKeyBytes) return Text.find(seed);
-        if (Head.empty()) Build();
-        for (int32_t p = Head[Hash(seed.data())]; p >= 0; p = Next[static_cast<size_t>(p)])
+        if (!T) T = &TableFor();
+        for (int32_t p = T->Head[Hash(seed.data())]; p >= 0; p = T->Next[static_cast<size_t>(p)])
             if (static_cast<size_t>(p) + seed.size() <= Text.size() && SameBytes(Text.data() + p, seed.data(), seed.size()))
                 return static_cast<size_t>(p);
         return std::string_view::npos;
@@ -114,32 +127,34 @@ private:
     uint32_t Hash(const char* p) const {
         uint32_t k;
         std::memcpy(&k, p, sizeof k);
-        return (k * 2654435761u) >> Shift;
+        return (k * 2654435761u) >> T->Shift;
     }
-    void Build() {
-        Shift = 32;
+    TSeedTable& TableFor() {
+        for (size_t t = 0; t < Scratch.Tables.size(); ++t)
+            if (Scratch.Tables[t].Indexed == Text) {
+                Scratch.LastUsed = t;
+                return Scratch.Tables[t];
+            }
+        Scratch.LastUsed = 1 - Scratch.LastUsed;
+        TSeedTable& table = Scratch.Tables[Scratch.LastUsed];
+        T = &table;
+        table.Shift = 32;
         size_t buckets = 1;
-        while (buckets < Text.size() && Shift > 12) buckets <<= 1, --Shift;
-        Head.assign(buckets, -1);
-        Next.assign(Text.size(), -1);
+        while (buckets < Text.size() && table.Shift > 12) buckets <<= 1, --table.Shift;
+        table.Head.assign(buckets, -1);
+        table.Next.assign(Text.size(), -1);
         for (size_t p = Text.size() >= kKeyBytes ? Text.size() - kKeyBytes + 1 : 0; p-- > 0;) {
             const uint32_t b = Hash(Text.data() + p);
-            Next[p] = Head[b];
-            Head[b] = static_cast<int32_t>(p);
+            table.Next[p] = table.Head[b];
+            table.Head[b] = static_cast<int32_t>(p);
         }
+        table.Indexed.assign(Text);
+        return table;
     }
 
     std::string_view Text;
-    std::vector<int32_t>& Head;
-    std::vector<int32_t>& Next;
-    int Shift = 32;
-};
-
-// Working strings and tables of the motif search, kept per thread so that repeated searches
-// (the assembler scores thousands of pairs) allocate nothing.
-struct TMotifScratch {
-    std::string L, H;
-    std::vector<int32_t> Head, Next;
+    TMotifScratch& Scratch;
+    TSeedTable* T = nullptr;
 };
 } // namespace
 
@@ -162,7 +177,7 @@ TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int
 
     const long nL = static_cast<long>(L.size());
     const long nH = static_cast<long>(H.size());
-    TSeedFinder finder(L, scratch.Head, scratch.Next);
+    TSeedFinder finder(L, scratch);
     long best = minLength;
     long f = std::max(1, minLength / 2);
     long g = std::max(1, minLength / 3);
