@@ -101,6 +101,19 @@ std::vector<TCandidate> Candidates(const TAssemblyProject& P, size_t firstContig
     return out;
 }
 
+// The consensus quality of a contig over a span of its positions (1-based), as a string of the
+// whole contig's length: a merge looks at ends only, and contigs may be long.
+std::string QualityOver(const TAssemblyProject& P, uint32_t contig, TSpan span) {
+    const auto n = static_cast<int64_t>(P.Contig[contig].Consensus.size());
+    std::string out(static_cast<size_t>(n), '\0');
+    const int64_t first = std::max<int64_t>(span.First, 1), last = std::min(span.Last, n);
+    if (first > last) return out;
+    const std::string part =
+        P.CreateConsensusQuality(static_cast<int>(contig), static_cast<uint32_t>(first), static_cast<uint32_t>(last - first + 1));
+    std::copy(part.begin(), part.end(), out.begin() + (first - 1));
+    return out;
+}
+
 // Merges the first contig of a candidate into the second, turned round first when they overlap
 // on opposite strands, when the whole of their overlap along its diagonal agrees as well as the
 // consensus qualities say it should.
@@ -113,9 +126,11 @@ bool TryEndMerge(TAssemblyProject& P, const TCandidate& c) {
     const int64_t first = std::max<int64_t>(1, 1 - c.Diagonal), last = std::min<int64_t>(ls, lk - c.Diagonal);
     if (last - first + 1 < kEndMergeSeed) return false;
     const TSpan spanS{first - kSlack, last + kSlack}, spanK{first + c.Diagonal - kSlack, last + c.Diagonal + kSlack};
-    const TEndAlignment aligned = AlignConsensusEnds(S, P.CreateConsensusQuality(static_cast<int>(c.First)), spanS, K,
-                                                     P.CreateConsensusQuality(static_cast<int>(c.Second)), spanK, !c.Forward,
-                                                     static_cast<int>(P.MatrixSize));
+    // spanK counts along K as it is read; turned, that is from its far end.
+    const TSpan forwardK = c.Forward ? spanK : TSpan{lk - spanK.Last + 1, lk - spanK.First + 1};
+    const TEndAlignment aligned =
+        AlignConsensusEnds(S, QualityOver(P, c.First, spanS), spanS, K, QualityOver(P, c.Second, forwardK), spanK, !c.Forward,
+                           static_cast<int>(P.MatrixSize));
     if (aligned.Columns < kEndMergeSeed || !aligned.FitsQualities()) return false;
     if (!c.Forward) P.ReverseComplementContig(static_cast<int>(c.Second));
     return P.JoinAlongBlocks(source.SeqID, source.Consensus, source.Offset, static_cast<int>(c.Second),
