@@ -27,6 +27,16 @@ bool Matches(uint8_t a, uint8_t b) {
     return (a & b) != 0;
 }
 
+// Whether eight bytes match pair by pair as equal codes that are not gaps: runs are measured
+// eight at a time, and byte by byte where a pair differs (an ambiguity code may still match).
+bool SameCodes(const char* x, const char* y) {
+    uint64_t wx, wy;
+    std::memcpy(&wx, x, 8);
+    std::memcpy(&wy, y, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    return wx == wy && ((wx - kOnes) & ~wx & kHighs) == 0;
+}
+
 // Copy(s, start, count) of 1-based strings: clamped to what the string has.
 std::string_view SubString(std::string_view s, long start, long count) {
     if (start < 1) start = 1;
@@ -200,8 +210,14 @@ TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int
                 total = runLast - runFirst + 1;
             } else {
                 long i = static_cast<long>(seed.size());
+                while (q + i + 7 <= nL && h + i + 7 <= nH && SameCodes(L.data() + q + i - 1, H.data() + h + i - 1)) i += 8;
                 while (Matches(ByteAt(L, q + i), ByteAt(H, h + i))) ++i;
                 long left = 0;
+                while (q > 8 && h > 8 && SameCodes(L.data() + q - 9, H.data() + h - 9)) {
+                    q -= 8;
+                    h -= 8;
+                    left += 8;
+                }
                 while (Matches(ByteAt(L, q - 1), ByteAt(H, h - 1))) {
                     --q;
                     --h;
