@@ -49,15 +49,32 @@ void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPerce
     }
 }
 
+namespace {
+// A vector written twice (circular vectors: runs across the origin) on both strands, kept per
+// thread for the next read: every read of a run is searched against the same vector.
+struct TCircularVector {
+    std::string Vector, Forward, Reverse;
+};
+const TCircularVector& CircularVector(std::string_view vector) {
+    thread_local TCircularVector v;
+    if (v.Vector != vector || v.Forward.empty()) {
+        v.Vector.assign(vector);
+        v.Forward = v.Vector + v.Vector;
+        v.Reverse = ReverseComplementCodes(v.Forward);
+    }
+    return v;
+}
+} // namespace
+
 void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength, uint32_t& LeftTrim, uint32_t& RightTrim) {
     const int L = ClampToInt(minRunLength);
-    std::string W = std::string(vector) + std::string(vector); // circular vectors: runs across the origin
+    const TCircularVector& circular = CircularVector(vector);
+    std::string_view W = circular.Forward;
     TMotifMatch hit = FindLongestCommonMotif(R, W, L, true, false);
-    std::string Wrc = ReverseComplementCodes(W);
-    TMotifMatch hitRc = FindLongestCommonMotif(R, Wrc, L, true, false);
+    const TMotifMatch hitRc = FindLongestCommonMotif(R, circular.Reverse, L, true, false);
     if (hitRc.Length > hit.Length) {
         hit = hitRc;
-        W = std::move(Wrc);
+        W = circular.Reverse;
     }
     if (hit.Length == 0) return;
     const long n = static_cast<long>(R.size());
