@@ -72,6 +72,12 @@ std::vector<TCandidate> Candidates(const TAssemblyProject& P, size_t firstContig
         if (K.size() > window) ForEachWord(K, K.size() - window, K.size(), keep);
     }
     std::sort(ends.begin(), ends.end());
+    // Nearly every word of a long contig is at no end: a bit per hashed key says so without a
+    // search.
+    constexpr int kFilterBits = 24;
+    auto slot = [](uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> (64 - kFilterBits)); };
+    std::vector<bool> atAnEnd(size_t{1} << kFilterBits, false);
+    for (const TWord& w : ends) atAnEnd[slot(w.Key)] = true;
     // Words shared, by pair and diagonal bucket.
     std::map<std::tuple<uint32_t, uint32_t, bool, int64_t>, size_t> shared;
     for (size_t o = firstContig; o < P.Contig.size(); ++o) {
@@ -80,6 +86,7 @@ std::vector<TCandidate> Candidates(const TAssemblyProject& P, size_t firstContig
             const std::string R = forward ? std::string() : ReverseComplementCodes(K);
             const std::string& codes = forward ? K : R;
             ForEachWord(codes, 0, codes.size(), [&](uint64_t key, int64_t at) {
+                if (!atAnEnd[slot(key)]) return;
                 for (auto it = std::lower_bound(ends.begin(), ends.end(), TWord{key, 0, false, INT64_MIN});
                      it != ends.end() && it->Key == key; ++it)
                     if (it->Contig != o) {
