@@ -12,6 +12,7 @@
 #include "assembly/NB_ConsensusExport.h"
 #include "assembly/NB_Specimens.h"
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
@@ -20,7 +21,6 @@
 #include "editors/NB_EditorRegistry.h"
 #include "editors/NB_SequenceEditForm.h"
 #include "formats/NB_IOHandler_FASTA.h"
-#include "formats/NB_ImportDispatcher.h"
 #include "formats/NB_Paste.h"
 #include "formats/NB_TextOutput.h"
 #include "undo/NB_UndoManager.h"
@@ -164,6 +164,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     RichHints->SetHintActive(true);
     setAcceptDrops(true);
     AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
+    AssemblyProject->ReadCreateVectorPrimerDB();
     Editors = std::make_unique<TEditorRegistry>(*AssemblyProject, this);
     AssemblyProject->Observers.Subscribe([this](const ampliko::TProjectChange& change) {
         if (change.What == ampliko::chDisplay) return;

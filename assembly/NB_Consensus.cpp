@@ -20,14 +20,6 @@ void TColumnCounts::Count(uint8_t e, int sign) {
         if (e & (1 << b)) n[1 + b] += d;
 }
 
-TClearRange ampliko::ClearRange(const TSample& s) {
-    const auto len = static_cast<int64_t>(s.SSSeq.size());
-    TClearRange r;
-    r.First = s.LeftTrim == 0 ? 1 : s.LeftTrim;
-    r.Last = s.RightTrim == 0 ? len : std::min<int64_t>(s.RightTrim, len);
-    return r;
-}
-
 namespace {
 // Calls visit(sample, position, slot) for every kept position of the samples that falls in the
 // `count` columns from `firstColumn` on; slot counts from 0 at firstColumn.
@@ -140,58 +132,6 @@ std::string TAssemblyProject::CreateGlobalConsensusSequence(int AcID) {
     if (end < start) return {};
     c.Offset = static_cast<int32_t>(start);
     return CreateLocalConsensusSequence(AcID, 1, static_cast<uint32_t>(end - start), c.ConsensusType);
-}
-
-int ampliko::PositionWeight(const TSample& s, int64_t p) {
-    if (s.QualityScores.empty()) return kAssumedPhred;
-    const auto len = static_cast<int64_t>(s.SSSeq.size());
-    auto isGap = [&](int64_t k) { return (static_cast<uint8_t>(s.SSSeq[k - 1]) >> 4) == 0; };
-    if (!isGap(p)) return PhredAt(s, static_cast<size_t>(p - 1));
-    int weight = kHighestPhred;
-    bool found = false;
-    for (int64_t k = p - 1; k >= 1; --k)
-        if (!isGap(k)) {
-            weight = std::min(weight, PhredAt(s, static_cast<size_t>(k - 1)));
-            found = true;
-            break;
-        }
-    for (int64_t k = p + 1; k <= len; ++k)
-        if (!isGap(k)) {
-            weight = std::min(weight, PhredAt(s, static_cast<size_t>(k - 1)));
-            found = true;
-            break;
-        }
-    return found ? weight : kAssumedPhred;
-}
-
-std::string TAssemblyProject::CreateConsensusQuality(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen) const {
-    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return {};
-    const TContig& c = Contig[AcID];
-    const int64_t first = AUpdateStart,
-                  last = std::min<int64_t>(int64_t{AUpdateStart} + AUpdateLen - 1, static_cast<int64_t>(c.Consensus.size()));
-    if (first < 1 || last < first) return {};
-    std::vector<int64_t> sum(static_cast<size_t>(last - first + 1), 0);
-    for (uint32_t id : c.SeqID) {
-        if (id >= Sample.size()) continue;
-        const TSample& s = Sample[id];
-        const TClearRange r = ClearRange(s);
-        // Consensus position k holds sample position k + contig Offset - sample Offset.
-        const int64_t shift = static_cast<int64_t>(c.Offset) - static_cast<int64_t>(s.Offset);
-        for (int64_t p = std::max(r.First, first + shift); p <= std::min(r.Last, last + shift); ++p) {
-            const int64_t k = p - shift;
-            const auto base = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[p - 1]) >> 4);
-            const int weight = PositionWeight(s, p);
-            sum[static_cast<size_t>(k - first)] += base == static_cast<uint8_t>(c.Consensus[k - 1]) ? weight : -weight;
-        }
-    }
-    std::string out(sum.size(), '\0');
-    for (size_t i = 0; i < sum.size(); ++i) out[i] = static_cast<char>(std::clamp<int64_t>(sum[i], 0, kHighestPhred));
-    return out;
-}
-
-std::string TAssemblyProject::CreateConsensusQuality(int AcID) const {
-    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return {};
-    return CreateConsensusQuality(AcID, 1, static_cast<uint32_t>(Contig[AcID].Consensus.size()));
 }
 
 void TAssemblyProject::SetBaseStatesInConsensusSequence(int AcID) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/NB_ClearRange.h"
+#include "core/NB_Quality.h"
 #include "core/NB_Types.h"
 
 #include <array>
@@ -15,13 +17,7 @@ struct TColumnCounts {
     void Count(uint8_t editNibble, int sign = 1);
 };
 
-// The clear range of a sample as 1-based positions clipped to its sequence (0 trims: whole).
-struct TClearRange {
-    int64_t First = 1;
-    int64_t Last = 0;
-};
 namespace ampliko {
-TClearRange ClearRange(const TSample& s);
 
 // Counts of the columns first ... first + count - 1 over the clear ranges of the samples.
 std::vector<TColumnCounts> CountColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
@@ -45,13 +41,4 @@ namespace ampliko {
 // The consensus positions (1-based) the consensus-ends choice keeps of contig AcID; First > Last
 // when no column qualifies.
 TSpan ConsensusClearSpan(const TAssemblyProject& p, int AcID, const TConsensusEnds& ends);
-} // namespace ampliko
-
-// Phred qualities count this much for reads that have none.
-inline constexpr int kAssumedPhred = 20;
-
-namespace ampliko {
-// The weight of sample position p (1-based) in a column: its Phred quality; a gap weighs the
-// lower quality of the nearest bases either side; reads without qualities count kAssumedPhred.
-int PositionWeight(const TSample& s, int64_t p);
 } // namespace ampliko

@@ -11,22 +11,6 @@ bool ValidIndex(size_t i, size_t size) {
 }
 } // namespace
 
-void TAssemblyProject::SortContig(int AcID) {
-    if (!ValidIndex(static_cast<size_t>(AcID), Contig.size())) return;
-    auto& ids = Contig[AcID].SeqID;
-    const size_t n = ids.size();
-    if (n < 2) return;
-    // References first, then by start column; samples that tie keep their order.
-    auto key = [&](uint32_t id) {
-        return std::pair{Sample[id].SampleType != stReference, static_cast<int64_t>(Sample[id].Offset) + Sample[id].LeftTrim};
-    };
-    std::stable_sort(ids.begin(), ids.end(), [&](uint32_t x, uint32_t y) { return key(x) < key(y); });
-}
-
-void TAssemblyProject::SortAllContigs() {
-    for (size_t c = 0; c < Contig.size(); ++c) SortContig(static_cast<int>(c));
-}
-
 void TAssemblyProject::ReverseComplementSample(int AsID) {
     if (!ValidIndex(static_cast<size_t>(AsID), Sample.size())) return;
     TSample& s = Sample[AsID];

@@ -7,6 +7,7 @@
 #include "cli/NB_CliHost.h"
 #include "cli/NB_Summary.h"
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
@@ -15,7 +16,6 @@
 #include "core/NB_SeqUtils.h"
 #include "core/NB_SettingLimits.h"
 #include "formats/NB_IOHandler_FASTA.h"
-#include "formats/NB_ImportDispatcher.h"
 #include "report/NB_RunReport.h"
 #include "variants/NB_ReferenceVariants.h"
 #include "variants/NB_VariantExport.h"
@@ -390,6 +390,7 @@ int Run(int argc, char** argv) {
     }
     TCliHost host(!o.Quiet && ::isatty(STDERR_FILENO), o.Verbose);
     TAssemblyProject project(&host, o.DataDir.value_or(""));
+    project.ReadCreateVectorPrimerDB();
     if (o.Demo) project.CreateTestDataSet();
     TCommandLineResult result;
     try {

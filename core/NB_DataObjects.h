@@ -18,7 +18,6 @@ public:
     TNBFourLanesWordArray RawTrace;
 
     std::unique_ptr<TDataObject> Clone() const override { return std::make_unique<TTraceDataObject>(*this); }
-    std::string AsXML() const override;
     const char* SignalKind() const override { return "trace"; }
 };
 
@@ -32,6 +31,5 @@ public:
     TNBByteArray FlowQualityValues; // per base
 
     std::unique_ptr<TDataObject> Clone() const override { return std::make_unique<TFlowgramDataObject>(*this); }
-    std::string AsXML() const override;
     const char* SignalKind() const override { return "flowgram"; }
 };

@@ -1,6 +1,7 @@
 #include "core/NB_Project.h"
 
 #include "core/NB_Errors.h"
+#include "core/NB_StandardRecords.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +21,10 @@ TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& d
     if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
     if (ApplicationConfigPath.back() != '/') ApplicationConfigPath += '/';
     if (dataPath.empty()) MoveLegacyUserFiles(LegacyApplicationDataPath(), ApplicationDataPath, ApplicationConfigPath);
-    ReadCreateVectorPrimerDB();
+    std::error_code ignored; // a folder that cannot be made is reported by what writes into it
+    std::filesystem::create_directories(ApplicationDataPath, ignored);
+    // The user's own database, where there is one, is read by the program that opens the project.
+    ClippingRecord = StandardClippingRecords();
 }
 
 std::unique_ptr<TAssemblyProject> TAssemblyProject::WorkingCopyOfSettings(const TAssemblyProject& settings) {

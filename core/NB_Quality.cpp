@@ -59,3 +59,25 @@ void ampliko::SetQualityOffsetFromRange(TSampleArray& samples, size_t first, uin
     for (size_t i = first; i < samples.size(); ++i)
         if (!samples[i].QualityScores.empty()) samples[i].QualityOffset = offset;
 }
+
+int ampliko::PositionWeight(const TSample& s, int64_t p) {
+    if (s.QualityScores.empty()) return kAssumedPhred;
+    const auto len = static_cast<int64_t>(s.SSSeq.size());
+    auto isGap = [&](int64_t k) { return (static_cast<uint8_t>(s.SSSeq[k - 1]) >> 4) == 0; };
+    if (!isGap(p)) return PhredAt(s, static_cast<size_t>(p - 1));
+    int weight = kHighestPhred;
+    bool found = false;
+    for (int64_t k = p - 1; k >= 1; --k)
+        if (!isGap(k)) {
+            weight = std::min(weight, PhredAt(s, static_cast<size_t>(k - 1)));
+            found = true;
+            break;
+        }
+    for (int64_t k = p + 1; k <= len; ++k)
+        if (!isGap(k)) {
+            weight = std::min(weight, PhredAt(s, static_cast<size_t>(k - 1)));
+            found = true;
+            break;
+        }
+    return found ? weight : kAssumedPhred;
+}

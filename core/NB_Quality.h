@@ -40,4 +40,11 @@ uint8_t InferQualityOffset(const TSample& s);
 // Gives every sample from `first` on, all read from one file with quality characters, the
 // offset judged from all their characters together.
 void SetQualityOffsetFromRange(TSampleArray& samples, size_t first, uint8_t whenUnsure);
+
+// Phred qualities count this much for reads that have none.
+inline constexpr int kAssumedPhred = 20;
+
+// The weight of sample position p (1-based) in a column: its Phred quality; a gap weighs the
+// lower quality of the nearest bases either side; reads without qualities count kAssumedPhred.
+int PositionWeight(const TSample& s, int64_t p);
 } // namespace ampliko

@@ -70,8 +70,6 @@ class TDataObject {
 public:
     virtual ~TDataObject() = default;
     virtual std::unique_ptr<TDataObject> Clone() const = 0;
-    // The object as an XML fragment (raw bytes).
-    virtual std::string AsXML() const = 0;
     // "trace" or "flowgram".
     virtual const char* SignalKind() const = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
+#include "persistence/NB_SignalXML.h"
 #include "persistence/internal/NB_XMLText.h"
 
 #include <pugixml.hpp>
@@ -68,7 +69,7 @@ std::string SampleElement(const TSample& s) {
     for (const auto& a : s.Annotation)
         out += "      <annotation" + Attr("position", int64_t{a.Pos}) + Attr("length", int64_t{a.Length}) +
                Attr("color", int64_t{a.Color}) + TextAttr("caption", a.Caption) + TextAttr("comment", a.Comment) + " />";
-    if (s.SignalData) out += s.SignalData->AsXML();
+    if (s.SignalData) out += SignalAsXML(*s.SignalData);
     return out + "  </sample>\r\n";
 }
 

@@ -2,7 +2,7 @@
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
-#include "persistence/NB_StandardRecords.h"
+#include "core/NB_StandardRecords.h"
 #include "persistence/internal/NB_XMLText.h"
 
 #include <pugixml.hpp>
@@ -53,6 +53,7 @@ void TAssemblyProject::ReadCreateVectorPrimerDB() {
         ClippingRecord = StandardClippingRecords();
         return;
     }
+    ClippingRecord.clear();
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
     if (!parsed) {

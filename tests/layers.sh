@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The layers include only downwards: core nothing else of the engine; formats, persistence,
-# trimming, assembly and undo neither variants, the report nor the commands; variants and the
-# report not the commands;
+# The layers include only downwards: core nothing else of the engine; formats, persistence and
+# trimming none of each other; assembly formats and trimming; undo persistence; variants and the
+# report assembly; the commands everything (each engine library links the same floors, so the
+# build refuses a call up as well);
 # the engine nothing of the GUI or Qt; widgets nothing of editors, updater or app; editors and
 # updater nothing of app.
 set -u
@@ -27,6 +28,15 @@ for engine in formats persistence trimming assembly undo; do
 done
 forbid variants "report/|commands/" "the report or the commands"
 forbid report "commands/" "the commands, which sit above it"
+# The engine's floors as its libraries link them: core <- formats, persistence, trimming <-
+# assembly (formats, trimming), undo (persistence) <- variants, report (assembly) <- commands.
+forbid formats "persistence/|trimming/|assembly/|undo/" "persistence, trimming, assembly or undo"
+forbid persistence "formats/|trimming/|assembly/|undo/" "formats, trimming, assembly or undo"
+forbid trimming "formats/|persistence/|assembly/|undo/" "formats, persistence, assembly or undo"
+forbid assembly "persistence/|undo/" "persistence or undo, which its library does not link"
+forbid undo "formats/|trimming/|assembly/" "formats, trimming or assembly, which its library does not link"
+forbid variants "undo/|persistence/" "undo or persistence, which its library does not link"
+forbid report "variants/|undo/|persistence/" "variants, undo or persistence, which its library does not link"
 forbid widgets "editors/|updater/|app/" "editors, updater or app"
 forbid editors "updater/|app/" "updater or app"
 [ -d updater ] && forbid updater "editors/|app/" "editors or app"

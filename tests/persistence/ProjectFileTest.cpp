@@ -4,6 +4,7 @@
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_SignalXML.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -83,7 +84,7 @@ void ExpectSameSample(const TSample& x, const TSample& y) {
     EXPECT_EQ(x.Annotation, y.Annotation);
     EXPECT_EQ(bool(x.SignalData), bool(y.SignalData));
     if (x.SignalData) {
-        EXPECT_EQ(x.SignalData->AsXML(), y.SignalData->AsXML());
+        EXPECT_EQ(SignalAsXML(*x.SignalData), SignalAsXML(*y.SignalData));
     }
 }
 } // namespace

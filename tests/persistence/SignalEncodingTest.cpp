@@ -1,5 +1,6 @@
 #include "core/NB_DataObjects.h"
 #include "persistence/NB_Base64EncoderDecoder.h"
+#include "persistence/NB_SignalXML.h"
 #include "support/TestSupport.h"
 
 #include <random>
@@ -30,7 +31,7 @@ TEST(Base64, WordsTravelHighByteFirst) {
 
 TEST(SignalXML, TraceAndFlowgramElements) {
     TTraceDataObject t;
-    const std::string empty = t.AsXML();
+    const std::string empty = SignalAsXML(t);
     EXPECT_EQ(empty.rfind("      <signal type=\"trace\">        <prob type=\"byte\" channel=\"0\" count=\"0\">"
                           "          <![CDATA[]]>        </prob>",
                           0),
@@ -42,14 +43,14 @@ TEST(SignalXML, TraceAndFlowgramElements) {
     EXPECT_EQ(empty.find("<ploc"), std::string::npos);
     EXPECT_EQ(empty.find('\n'), std::string::npos);
     t.PLOC = {1, 258};
-    EXPECT_NE(t.AsXML().find("        <ploc type=\"word\" count=\"2\">          <![CDATA[" + Base64Encode(PackWords(t.PLOC)) +
-                             "]]>        </ploc>"),
+    EXPECT_NE(SignalAsXML(t).find("        <ploc type=\"word\" count=\"2\">          <![CDATA[" +
+                                  Base64Encode(PackWords(t.PLOC)) + "]]>        </ploc>"),
               std::string::npos);
 
     TFlowgramDataObject f;
     f.KeySequence = "TCAG";
     f.FlowChars = "TACG";
-    EXPECT_EQ(f.AsXML(), "      <signal type=\"flowgram\" keysequence=\"TCAG\" flowchars=\"TACG\">      </signal>");
+    EXPECT_EQ(SignalAsXML(f), "      <signal type=\"flowgram\" keysequence=\"TCAG\" flowchars=\"TACG\">      </signal>");
     f.FlowQualityValues = {30};
-    EXPECT_NE(f.AsXML().find("<scores type=\"byte\" count=\"1\">"), std::string::npos);
+    EXPECT_NE(SignalAsXML(f).find("<scores type=\"byte\" count=\"1\">"), std::string::npos);
 }

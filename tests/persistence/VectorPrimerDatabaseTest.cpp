@@ -14,6 +14,7 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
     const std::string folder = dir.File("data/");
     {
         TAssemblyProject p(nullptr, folder);
+        p.ReadCreateVectorPrimerDB();
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the data folder is created";
         p.ClippingRecord.clear();
         p.ClippingRecord.push_back({true, "primer", "M13 <fwd> & \"rev\"", "Acme's", "2", "kit", "ref",
@@ -33,6 +34,8 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
     EXPECT_TRUE(text.ends_with("</clippingrecordset>\r\n"));
 
     TAssemblyProject back(nullptr, folder);
+
+    back.ReadCreateVectorPrimerDB();
     ASSERT_EQ(back.ClippingRecord.size(), 2u);
     EXPECT_EQ(back.ClippingRecord[0].cs_name, "M13 <fwd> & \"rev\"");
     EXPECT_EQ(back.ClippingRecord[0].cs_comment, "Grüße 5'→3'");
@@ -46,6 +49,7 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
 TEST(VectorPrimerDatabase, ANewUserStartsWithTheStandardRecords) {
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data/"));
+    p.ReadCreateVectorPrimerDB();
     std::vector<std::string> names;
     for (const auto& r : p.ClippingRecord) {
         names.push_back(r.cs_name);
@@ -61,6 +65,7 @@ TEST(VectorPrimerDatabase, ANewUserStartsWithTheStandardRecords) {
     p.ClippingRecord.clear();
     p.SaveVectorPrimerDB();
     TAssemblyProject again(nullptr, dir.File("data/"));
+    again.ReadCreateVectorPrimerDB();
     EXPECT_TRUE(again.ClippingRecord.empty()) << "a database the user emptied stays empty";
 }
 
@@ -72,6 +77,7 @@ TEST(VectorPrimerDatabase, HandEditedFilesAndEmptyArrays) {
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<set><Group><ClippingRecord name=\"a\" "
               "selected=\"TRUE\" sequence=\"acgtux\"/></Group><clippingrecord/></set>\n");
     TAssemblyProject p(nullptr, folder);
+    p.ReadCreateVectorPrimerDB();
     ASSERT_EQ(p.ClippingRecord.size(), 2u);
     EXPECT_TRUE(p.ClippingRecord[0].cs_selected);
     EXPECT_EQ(CodesToLetters(p.ClippingRecord[0].cs_sequence), "ACGT--");
@@ -82,6 +88,7 @@ TEST(VectorPrimerDatabase, HandEditedFilesAndEmptyArrays) {
     EXPECT_TRUE(ReadFile(folder + "VectorPrimerDatabase.xml")
                     .ends_with("<clippingrecordset application=\"Ampliko\" version=\"1.0\">\r\n</clippingrecordset>\r\n"));
     TAssemblyProject empty(nullptr, folder);
+    empty.ReadCreateVectorPrimerDB();
     EXPECT_TRUE(empty.ClippingRecord.empty());
 }
 
@@ -93,6 +100,7 @@ TEST(VectorPrimerDatabase, DamagedFileIsKeptAndReported) {
     dir.Write("d/VectorPrimerDatabase.xml", damaged);
     TRecordingHost host;
     TAssemblyProject p(&host, folder);
+    p.ReadCreateVectorPrimerDB();
     EXPECT_TRUE(p.ClippingRecord.empty());
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_NE(host.Messages[0].find(folder + "VectorPrimerDatabase.xml: The primer/vector database could not be read"),
@@ -109,6 +117,7 @@ TEST(VectorPrimerDatabase, DamagedFileIsKeptAndReported) {
     // A second damaged file within the same second gets a name of its own.
     dir.Write("d/VectorPrimerDatabase.xml", "<second");
     TAssemblyProject q(&host, folder);
+    q.ReadCreateVectorPrimerDB();
     size_t backups = 0;
     for (const auto& e : std::filesystem::directory_iterator(folder))
         backups += e.path().filename().string().starts_with("VectorPrimerDatabase.xml.damaged-");

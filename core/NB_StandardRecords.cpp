@@ -1,4 +1,4 @@
-#include "persistence/NB_StandardRecords.h"
+#include "core/NB_StandardRecords.h"
 
 #include "core/NB_SeqUtils.h"
 

@@ -1,4 +1,4 @@
-#include "formats/NB_ImportDispatcher.h"
+#include "commands/NB_ImportDispatcher.h"
 
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
