@@ -188,6 +188,7 @@ TEST(Project, UserFoldersFollowTheBaseDirectoriesAndMoveOnce) {
     dir.Write("home/Documents/Norbrix/ampliko/History/undo-1-x/1.tmp", "step");
     {
         TAssemblyProject p(nullptr, "");
+        p.ReadCreateVectorPrimerDB(); // as the programs do: the database moved with the rest
         EXPECT_EQ(p.ApplicationConfigPath, dir.File("home") + "/.config/ampliko/");
         EXPECT_TRUE(std::any_of(p.ClippingRecord.begin(), p.ClippingRecord.end(),
                                 [](const TClippingRecord& r) { return r.cs_name == "Mine"; }));
