@@ -18,8 +18,8 @@
 using namespace ampliko;
 
 namespace {
-const QStringList kHeaders{"Contig",  "Reference", "Position", "Ref",     "Alt",   "Genotype", "Zygosity",
-                           "Strands", "Quality",   "Depth F",  "Depth R", "Alt F", "Alt R",    "HGVS"};
+const QStringList kHeaders{"Contig",  "Reference", "Position", "Ref",   "Alt",   "Genotype", "Zygosity",     "Strands",
+                           "Quality", "Depth F",   "Depth R",  "Alt F", "Alt R", "HGVS",     "Coding change"};
 } // namespace
 
 TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
@@ -37,7 +37,8 @@ TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
     Table->verticalHeader()->hide();
     Table->setToolTip("<b>Variants</b><br>Position is on the reference (1-based; an indel's is the base before it, as in "
                       "VCF). Heterozygous bases need both strands' traces to show the same two peaks (Strands says "
-                      "which); Alt F and Alt R count the reads showing the other allele.");
+                      "which); Alt F and Alt R count the reads showing the other allele. Coding change names the codon and amino "
+                      "acids a change alters in the coding regions (CDS) of a GenBank or EMBL reference.");
     layout->addWidget(Table, 1);
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton("&Save ...");
@@ -100,7 +101,8 @@ void TVariantsForm::Show(const TAssemblyProject& p, const TVariantCall& call) {
                                  QString::number(v.DepthReverse),
                                  QString::number(v.AltForward),
                                  QString::number(v.AltReverse),
-                                 QString::fromStdString(v.Hgvs)};
+                                 QString::fromStdString(v.Hgvs),
+                                 QString::fromStdString(v.Coding)};
         for (int column = 0; column < fields.size(); ++column) {
             const bool number = column == 2 || (column >= 8 && column <= 12);
             auto* cell = new TSortableCell(fields[column], number);

@@ -91,6 +91,14 @@ public:
     ~TSignalDataPtr() = default;
 };
 
+// A protein-coding region of a reference record (a CDS feature of a GenBank or EMBL record).
+struct TCodingRegion {
+    std::string Label;    // the gene, product or locus tag the record names
+    std::string Location; // as the record writes it: "join(12..80,130..400)", "complement(5..100)"
+    int CodonStart = 1;   // 1-3: the base of the location the first whole codon starts at
+    int Table = 1;        // the genetic code: an NCBI translation table
+};
+
 struct TSample {
     std::string Name;  // byte string
     std::string SSSeq; // sequence bytes: edit nibble high, source nibble low
@@ -111,6 +119,7 @@ struct TSample {
     // The second bases of each base call of the trace, in the trace's own order (Bit4 code, 0 where
     // the peaks show one base); empty without a trace.
     std::string SecondaryCalls;
+    std::vector<TCodingRegion> CodingRegions; // of a reference read from an annotated record
 };
 using TSampleArray = std::vector<TSample>;
 

@@ -4,8 +4,11 @@
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_LineReader.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
+#include <vector>
 
 using namespace ampliko;
 
@@ -65,6 +68,84 @@ std::string ReadSequenceSection(TLineReader& in) {
     return letters;
 }
 
+std::string_view Trimmed(std::string_view s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string Unquoted(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+// A feature of the table: its key, location and qualifiers (name, value) as written.
+struct TFeature {
+    std::string Key, Location;
+    std::vector<std::pair<std::string, std::string>> Qualifiers;
+    std::string Qualifier(std::string_view name) const {
+        for (const auto& [n, v] : Qualifiers)
+            if (n == name) return Unquoted(v);
+        return {};
+    }
+};
+
+// The features of a feature table (lines joined by CR LF): a key stands `keyIndent` blanks in,
+// locations and qualifiers further; a line that is neither goes on with what came before.
+std::vector<TFeature> FeaturesOf(std::string_view table, size_t keyIndent) {
+    std::vector<TFeature> features;
+    size_t from = 0;
+    while (from <= table.size()) {
+        const size_t end = std::min(table.find("\r\n", from), table.size());
+        const std::string_view line = table.substr(from, end - from);
+        from = end + 2;
+        const size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string_view::npos) continue;
+        const std::string_view text = Trimmed(line);
+        if (indent == keyIndent) {
+            const size_t space = text.find(' ');
+            features.push_back({std::string(text.substr(0, space)),
+                                space == std::string_view::npos ? std::string() : std::string(Trimmed(text.substr(space))),
+                                {}});
+        } else if (indent > keyIndent + 8 && !features.empty()) {
+            TFeature& f = features.back();
+            if (text.front() == '/') {
+                const size_t equals = text.find('=');
+                f.Qualifiers.emplace_back(
+                    std::string(text.substr(1, equals == std::string_view::npos ? text.size() - 1 : equals - 1)),
+                    equals == std::string_view::npos ? std::string() : std::string(text.substr(equals + 1)));
+            } else if (f.Qualifiers.empty()) {
+                f.Location += text;
+            } else {
+                f.Qualifiers.back().second.append(" ").append(text);
+            }
+        }
+    }
+    return features;
+}
+
+int NumberOr(const std::string& text, int fallback) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
+// The CDS features of a record, for the effects of changes on the proteins.
+std::vector<TCodingRegion> CodingRegionsOf(std::string_view table, size_t keyIndent) {
+    std::vector<TCodingRegion> regions;
+    for (const TFeature& f : FeaturesOf(table, keyIndent)) {
+        if (f.Key != "CDS" || f.Location.empty()) continue;
+        TCodingRegion r;
+        r.Location = f.Location;
+        for (const char* name : {"gene", "product", "locus_tag"})
+            if (r.Label.empty()) r.Label = f.Qualifier(name);
+        r.CodonStart = std::clamp(NumberOr(f.Qualifier("codon_start"), 1), 1, 3);
+        r.Table = NumberOr(f.Qualifier("transl_table"), 1);
+        regions.push_back(std::move(r));
+    }
+    return regions;
+}
+
 void ReadFlatFile(const std::string& file, TSampleArray& samples, const TFlatFileFormat& f) {
     TLineReader in(file);
     std::array<std::string, ftCloseRecord + 1> field;
@@ -95,6 +176,7 @@ void ReadFlatFile(const std::string& file, TSampleArray& samples, const TFlatFil
         if (f.Embl && !accession.empty() && accession.back() == ';') accession.pop_back();
         s.Name = accession + " " + field[ftName];
         s.SSSeq = EncodeSequence(ReadSequenceSection(in));
+        s.CodingRegions = CodingRegionsOf(field[ftFEATURES], f.Embl ? 0 : 5);
         s.LeftTrim = 1;
         s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());
         samples.push_back(std::move(s));

@@ -69,6 +69,9 @@ std::string SampleElement(const TSample& s) {
     for (const auto& a : s.Annotation)
         out += "      <annotation" + Attr("position", int64_t{a.Pos}) + Attr("length", int64_t{a.Length}) +
                Attr("color", int64_t{a.Color}) + TextAttr("caption", a.Caption) + TextAttr("comment", a.Comment) + " />";
+    for (const TCodingRegion& r : s.CodingRegions)
+        out += "      <codingregion" + TextAttr("label", r.Label) + TextAttr("location", r.Location) +
+               Attr("codonstart", int64_t{r.CodonStart}) + Attr("table", int64_t{r.Table}) + " />";
     if (s.SignalData) out += SignalAsXML(*s.SignalData);
     return out + "  </sample>\r\n";
 }
@@ -230,6 +233,10 @@ private:
                                                 static_cast<int32_t>(NumberWithin(e, "length", INT32_MIN, INT32_MAX)),
                                                 static_cast<int32_t>(NumberWithin(e, "color", INT32_MIN, INT32_MAX)),
                                                 Text(e, "caption"), Text(e, "comment")});
+        } else if (name == "codingregion") {
+            LastSample(e).CodingRegions.push_back({Text(e, "label"), Text(e, "location"),
+                                                   static_cast<int>(NumberWithin(e, "codonstart", 1, 3)),
+                                                   static_cast<int>(NumberWithin(e, "table", 1, 999))});
         } else {
             ReadSignal(e, name);
         }

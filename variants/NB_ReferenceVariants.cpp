@@ -5,6 +5,7 @@
 #include "core/NB_Project.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
+#include "variants/NB_CodingEffects.h"
 #include "variants/NB_HetIndels.h"
 
 #include <parasail.h>
@@ -494,7 +495,12 @@ TVariantCall ampliko::CallVariants(const TAssemblyProject& p) {
         place.Last = best->RefStart + span;
         TVariantWalk walk(p, static_cast<int>(c), place.Reference, place.Reverse, place.Reverse ? backward : forward, ref,
                           HeterozygousIndels(p, static_cast<int>(c)));
-        for (TVariant& v : walk.Walk(*best)) out.Variants.push_back(std::move(v));
+        // Coding regions count on the record as it was read; a reference turned round is not it.
+        const TSample& record = p.Sample[static_cast<size_t>(place.Reference)];
+        for (TVariant& v : walk.Walk(*best)) {
+            if (!record.IsReverseComplementary) v.Coding = CodingEffects(ref, record.CodingRegions, v.Position, v.Ref, v.Alt);
+            out.Variants.push_back(std::move(v));
+        }
         out.Placements.push_back(place);
     }
     return out;

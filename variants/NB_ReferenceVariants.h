@@ -23,6 +23,7 @@ struct TVariant {
     int AltForward = 0, AltReverse = 0; // reads showing an alternative allele
     int64_t ContigColumn = 0;           // the column in the contig editor
     std::string Hgvs;                   // g. notation on the reference
+    std::string Coding;                 // what it does to the coding regions of the reference record
     std::string Genotype() const;       // "0/1", "1/1" or "1/2"
 };
 

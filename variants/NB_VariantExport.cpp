@@ -56,6 +56,22 @@ std::string HgvsPerAllele(const TVariant& v, int64_t position) {
     return out;
 }
 
+// INFO values hold no blank, ';' or '=': one value per region and allele (comma-separated), words
+// joined by '_', '=' percent-encoded.
+std::string VCFInfoText(const std::string& text) {
+    std::string out;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if ((c == ';' || c == ',') && k + 1 < text.size() && text[k + 1] == ' ') {
+            out += ',';
+            ++k;
+        } else {
+            out += c == ' ' ? "_" : c == '=' ? "%3D" : c == ';' ? "%3B" : std::string(1, c);
+        }
+    }
+    return out;
+}
+
 struct THeaderDeleter {
     void operator()(bcf_hdr_t* h) const { bcf_hdr_destroy(h); }
 };
@@ -84,13 +100,13 @@ std::string ampliko::VCFName(const std::string& name) {
 
 std::string ampliko::VariantsTSV(const TAssemblyProject& p, const TVariantCall& call) {
     std::string out = Tabbed({"contig", "reference", "position", "ref", "alt", "genotype", "zygosity", "strands", "quality",
-                              "depth_forward", "depth_reverse", "alt_forward", "alt_reverse", "hgvs", "contig_column"});
+                              "depth_forward", "depth_reverse", "alt_forward", "alt_reverse", "hgvs", "contig_column", "coding"});
     for (const TVariant& v : call.Variants)
         out += Tabbed({Cell(p.Contig[static_cast<size_t>(v.Contig)].Name), Cell(p.Sample[static_cast<size_t>(v.Reference)].Name),
                        std::to_string(v.Position), v.Ref, v.Alt, v.Genotype(), v.Heterozygous ? "het" : "hom", StrandText(v),
                        std::to_string(v.Quality), std::to_string(v.DepthForward), std::to_string(v.DepthReverse),
                        std::to_string(v.AltForward), std::to_string(v.AltReverse), v.Hgvs,
-                       std::to_string(v.ContigColumn - p.Contig[static_cast<size_t>(v.Contig)].Offset)});
+                       std::to_string(v.ContigColumn - p.Contig[static_cast<size_t>(v.Contig)].Offset), Cell(v.Coding)});
     return out;
 }
 
@@ -118,6 +134,8 @@ std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& 
         bcf_hdr_append(hdr.get(), ("##contig=<ID=" + referenceNames[i] + ",length=" + std::to_string(length) + ">").c_str());
     }
     for (const char* line : {"##INFO=<ID=HGVS,Number=A,Type=String,Description=\"The change in HGVS g. notation\">",
+                             "##INFO=<ID=CODING,Number=.,Type=String,Description=\"The change in each coding region of the "
+                             "reference record: region, c. and p. notation, effect\">",
                              "##INFO=<ID=ONESTRAND,Number=0,Type=Flag,Description=\"A heterozygous call only one strand's "
                              "traces show\">",
                              "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">",
@@ -155,6 +173,7 @@ std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& 
         rec->qual = static_cast<float>(best);
         const int alleles = rec->n_allele;
         bcf_update_info_string(hdr.get(), rec.get(), "HGVS", HgvsPerAllele(first, position).c_str());
+        if (!first.Coding.empty()) bcf_update_info_string(hdr.get(), rec.get(), "CODING", VCFInfoText(first.Coding).c_str());
         if (std::all_of(variants.begin(), variants.end(), [](const TVariant* v) { return v->OneStrand; }))
             bcf_update_info_flag(hdr.get(), rec.get(), "ONESTRAND", nullptr, 1);
         std::vector<int32_t> gt(static_cast<size_t>(2 * samples), bcf_gt_missing),

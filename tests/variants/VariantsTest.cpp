@@ -74,6 +74,7 @@ TEST(Variants, EveryDifferenceFromTheReferenceWithItsGenotype) {
     ref = ref.substr(0, 540) + ref.substr(542);
     ref = ref.substr(0, 200) + "CAT" + ref.substr(200);
     AddReference(*p, "ref1 a reference gene", "NNNNN" + ref);
+    p->Sample.back().CodingRegions = {{"gene1", "6.." + std::to_string(ref.size() + 5), 1, 1}};
     const TVariantCall call = CallVariants(*p);
     ASSERT_EQ(call.Placements.size(), 1u);
     EXPECT_FALSE(call.Placements[0].Reverse);
@@ -83,6 +84,8 @@ TEST(Variants, EveryDifferenceFromTheReferenceWithItsGenotype) {
     EXPECT_EQ(call.Variants[0].Position, 155);
     EXPECT_EQ(call.Variants[0].Genotype(), "1/1");
     EXPECT_EQ(call.Variants[0].Hgvs, "g.155" + std::string(1, ref[149]) + ">" + consensus[149]);
+    EXPECT_EQ(call.Variants[0].Coding.rfind("gene1 c.150" + std::string(1, ref[149]) + ">" + consensus[149] + " p.(", 0), 0u)
+        << call.Variants[0].Coding;
     auto one = [&](auto is) { return *std::find_if(call.Variants.begin(), call.Variants.end(), is); };
     const TVariant lacks = one([](const TVariant& v) { return v.Ref.size() == 4; }); // the base before and CAT
     EXPECT_EQ(lacks.Genotype(), "1/1");
@@ -103,6 +106,7 @@ TEST(Variants, EveryDifferenceFromTheReferenceWithItsGenotype) {
     dir.Write("calls.vcf", vcf);
     EXPECT_NE(vcf.find("##contig=<ID=ref1,length=" + std::to_string(ref.size() + 5) + ">"), std::string::npos);
     EXPECT_NE(VariantsTSV(*p, call).find("\thet\tboth\t"), std::string::npos);
+    EXPECT_NE(vcf.find(";CODING=gene1_c.150"), std::string::npos) << "the coding change, without blanks";
     if (!HaveBcftools()) GTEST_SKIP() << "bcftools is not installed";
     const std::string cd = "cd '" + dir.Path.string() + "' && ";
     ASSERT_EQ(std::system((cd + "bcftools view calls.vcf >/dev/null").c_str()), 0);
