@@ -12,14 +12,19 @@ namespace ampliko {
 // qualities predict: the sum of both sides' error probabilities (Phred capped at
 // kEndMergeHighestPhred) plus kEndMergeSigmas standard deviations and kEndMergeSlack. Noisy
 // ends of one sequence merge; related lineages at 83-90 % identity, read well, stay apart.
+// The qualities must also say the overlap is not chance: the log-likelihood of the facing bases
+// under "one sequence, read with these error rates" over "two unrelated sequences" must reach
+// kEndMergeEvidence (natural log; about 15 well-read matching bases). Ends read so poorly that
+// anything would fit them do not merge on that alone.
 inline constexpr int kEndMergeSeed = 20, kEndMergeHighestPhred = 40;
-inline constexpr double kEndMergeSigmas = 3.0, kEndMergeSlack = 2.0;
+inline constexpr double kEndMergeSigmas = 3.0, kEndMergeSlack = 2.0, kEndMergeEvidence = 20.0;
 
 // The alignment of two consensus stretches and what its facing columns tell.
 struct TEndAlignment {
     TSequenceDiagonalArray Blocks; // in whole-string positions; empty when nothing aligns
     int64_t Columns = 0, Mismatches = 0;
     double Expected = 0, Variance = 0; // of the number of disagreements, from the qualities
+    double Evidence = 0;               // the log-likelihood ratio above
     bool FitsQualities() const;
 };
 

@@ -86,7 +86,7 @@ TSequenceDiagonalArray InWholeStrings(const TSequenceDiagonalArray& blocks, cons
 } // namespace
 
 bool ampliko::TEndAlignment::FitsQualities() const {
-    return !Blocks.empty() &&
+    return !Blocks.empty() && Evidence >= kEndMergeEvidence &&
            static_cast<double>(Mismatches) <= Expected + kEndMergeSigmas * std::sqrt(Variance) + kEndMergeSlack;
 }
 
@@ -106,10 +106,18 @@ TEndAlignment ampliko::AlignConsensusEnds(const std::string& S, const std::strin
         const auto inS = static_cast<size_t>(a.At[static_cast<size_t>(p1 - 1)] - 1);
         const auto atK = static_cast<size_t>(b.At[static_cast<size_t>(p2 - 1)]);
         const size_t inK = turnK ? lengthK - atK : atK - 1;
-        for (const double e : {errorOf(qualityS, inS), errorOf(qualityK, inK)}) {
+        const double eS = errorOf(qualityS, inS), eK = errorOf(qualityK, inK);
+        for (const double e : {eS, eK}) {
             r.Expected += e;
             r.Variance += e * (1 - e);
         }
+        // A wrong base is any of the other three; unrelated bases agree one time in four.
+        const double wS = std::min(eS, 0.75), wK = std::min(eK, 0.75);
+        const double agree = (1 - wS) * (1 - wK) + wS * wK / 3;
+        const auto x = static_cast<uint8_t>(a.Codes[static_cast<size_t>(p1 - 1)]),
+                   y = static_cast<uint8_t>(b.Codes[static_cast<size_t>(p2 - 1)]);
+        const bool same = (x & y) != 0 && x != 15 && y != 15;
+        r.Evidence += same ? std::log(agree / 0.25) : std::log((1 - agree) / 0.75);
     });
     r.Columns = overlap.Columns;
     r.Mismatches = overlap.Columns - overlap.Matches;

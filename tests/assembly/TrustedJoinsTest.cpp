@@ -137,8 +137,8 @@ TEST(TrustedJoins, ContigsWithOverlappingEndsMerge) {
 
 // End merges weigh disagreements against the consensus qualities: two noisy ends of one
 // sequence (5 % errors at Phred 12) merge, so does an end whose runs are cut by gap columns,
-// while two lineages at 85 % identity, read well, stay apart though they share identical runs of
-// more than 20 bases.
+// while unrelated ends read too poorly to tell anything, and two lineages at 85 % identity read
+// well, stay apart though they share identical runs of more than 20 bases.
 TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
     std::mt19937 rng(37);
     const std::string ref = RandomLetters(rng, 1600);
@@ -173,6 +173,15 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         contigOf(p, gapped + ref.substr(1000), std::string(gapped.size() + 600, '\x28'));
         EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 1u) << "an end with gap columns";
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+    }
+    {
+        // Ends read so poorly (Phred 1) that any disagreement fits their qualities: the one
+        // identical run they share is no evidence of an overlap.
+        TAssemblyProject p;
+        const std::string poor(300, '\x01'), shared = ref.substr(800, 30);
+        contigOf(p, ref.substr(0, 600) + RandomLetters(rng, 135) + shared + RandomLetters(rng, 135), good.substr(0, 600) + poor);
+        contigOf(p, RandomLetters(rng, 135) + shared + RandomLetters(rng, 135) + ref.substr(1000), poor + good.substr(0, 600));
+        EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 0u) << "unrelated ends of no quality";
     }
     {
         TAssemblyProject p;
