@@ -4,15 +4,18 @@
 
 #include "assembly/NB_Heterozygous.h"
 #include "bench/NB_HetTraceMaker.h"
+#include "core/NB_DataObjects.h"
 #include "core/NB_MixedTail.h"
 #include "core/NB_SeqUtils.h"
 #include "variants/NB_HetIndels.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -25,7 +28,93 @@ struct TTally {
     size_t IndelTruth = 0, IndelFound = 0, IndelLengthExact = 0, AlleleBases = 0, AlleleBasesRight = 0;
     size_t IndelStrayCalls = 0, Unassembled = 0, ContigIndels = 0;
     size_t HomozygousCalls = 0, HomozygousIndels = 0;
+    size_t TraceTruth = 0, TraceFound = 0, TraceStray = 0; // one trace at a time, for the comparison
 };
+
+// --- the same traces for another base caller ----------------------------------------------------
+
+// SCF version 2 (big-endian; samples A, C, G, T interleaved), which TraceTuner and most trace
+// tools read: the trace's processed channels, its peaks and `calls` (Bit4, trace order).
+void WriteSCF(const TTraceDataObject& t, const std::string& calls, const std::string& file) {
+    std::string out;
+    auto u32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        out += static_cast<char>(v >> 8);
+        out += static_cast<char>(v & 0xFF);
+    };
+    // Bit4 codes are T 1, G 2, C 4, A 8: code 8 >> k is the k-th of A, C, G, T.
+    std::array<const TNBWordArray*, 4> channel{}; // A, C, G, T
+    for (size_t lane = 0; lane < 4; ++lane)
+        channel[static_cast<size_t>(3 - std::countr_zero(kTraceLaneCodes[lane]))] = &t.ProcTrace[lane];
+    const size_t samples = channel[0]->size(), bases = std::min(calls.size(), t.PLOC.size());
+    const std::string comments = "NAME=het\n";
+    const uint32_t samplesAt = 128, basesAt = samplesAt + static_cast<uint32_t>(samples * 8),
+                   commentsAt = basesAt + static_cast<uint32_t>(bases * 12);
+    out = ".scf";
+    for (uint32_t v : {static_cast<uint32_t>(samples), samplesAt, static_cast<uint32_t>(bases), 0u, 0u, basesAt,
+                       static_cast<uint32_t>(comments.size() + 1), commentsAt})
+        u32(v);
+    out += "2.00";
+    for (uint32_t v : {2u, 0u, 0u, commentsAt + static_cast<uint32_t>(comments.size() + 1)}) u32(v);
+    for (int spare = 0; spare < 18; ++spare) u32(0);
+    for (size_t k = 0; k < samples; ++k)
+        for (const TNBWordArray* c : channel) u16(k < c->size() ? (*c)[k] : 0);
+    for (size_t b = 0; b < bases; ++b) {
+        u32(t.PLOC[b]);
+        const auto code = static_cast<uint8_t>(calls[b]);
+        for (int k = 0; k < 4; ++k) out += static_cast<char>(code == (8 >> k) ? 20 : 0);
+        out += CodeToLetter(code);
+        out += std::string(3, '\0');
+    }
+    out += comments;
+    out += '\0';
+    std::ofstream(file, std::ios::binary) << out;
+}
+
+// With HET_BENCH_SCF set to a folder, every SNV specimen's two traces are written there as SCF
+// with a line per made SNV in truth.tsv (file, trace index, the two bases' code in the trace's
+// orientation, our own call from that trace alone, the peak's sample) and the trace index and
+// sample range both reads cover in ranges.tsv, for bench/tracetuner.sh.
+void WriteForAnotherCaller(const TPairMaker& maker, const TAssemblyProject& p, const std::vector<TSnvTruth>& snvs, TTally& t) {
+    const char* folder = std::getenv("HET_BENCH_SCF");
+    if (!folder) return;
+    const TPairLayout& pair = maker.Pair();
+    const TSample& forward = maker.Forward(p);
+    const TSample& reverse = *std::find_if(p.Sample.begin(), p.Sample.end(), [&](const TSample& s) { return &s != &forward; });
+    static size_t specimen = 0;
+    ++specimen;
+    std::ofstream truth(std::string(folder) + "/truth.tsv", std::ios::app),
+        ranges(std::string(folder) + "/ranges.tsv", std::ios::app);
+    for (const bool isForward : {true, false}) {
+        const TSample& read = isForward ? forward : reverse;
+        const auto* trace = dynamic_cast<const TTraceDataObject*>(read.SignalData.get());
+        if (!trace) continue;
+        const std::string name = "s" + std::to_string(specimen) + (isForward ? "_F" : "_R") + ".scf";
+        const std::string calls = CallPeaks(*trace);
+        WriteSCF(*trace, calls, std::string(folder) + "/" + name);
+        const std::vector<size_t>& index = isForward ? pair.ForwardIndex : pair.ReverseIndex;
+        const auto [low, high] = std::minmax_element(index.begin(), index.end());
+        ranges << name << '\t' << *low << '\t' << *high << '\t' << trace->PLOC[*low] << '\t' << trace->PLOC[*high] << '\n';
+        std::set<size_t> made;
+        for (const TSnvTruth& snv : snvs) {
+            const auto code = static_cast<uint8_t>(pair.Bases[snv.Slot] | snv.Second);
+            const uint8_t inTrace = isForward ? code : ComplementCode(code);
+            const size_t at = index[snv.Slot];
+            made.insert(at);
+            const uint8_t ours = at < read.SecondaryCalls.size() ? static_cast<uint8_t>(read.SecondaryCalls[at]) : 0;
+            const uint8_t called = at < calls.size() ? static_cast<uint8_t>(calls[at]) : 0;
+            truth << name << '\t' << at << '\t' << CodeToLetter(inTrace) << '\t'
+                  << CodeToLetter(static_cast<uint8_t>(called | ours)) << '\t' << (at < trace->PLOC.size() ? trace->PLOC[at] : 0)
+                  << '\n';
+            t.TraceTruth += 1;
+            t.TraceFound += ours != 0 && static_cast<uint8_t>(called | ours) == inTrace;
+        }
+        for (size_t at = *low; at <= *high && at < read.SecondaryCalls.size(); ++at)
+            t.TraceStray += read.SecondaryCalls[at] != 0 && !made.count(at);
+    }
+}
 
 std::vector<THetCall> HetCalls(const TAssemblyProject& p) {
     const TContig& c = p.Contig.at(0);
@@ -53,6 +142,7 @@ void SnvSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
         ++t.SnvUnassembled;
         return;
     }
+    WriteForAnotherCaller(maker, *p, snvs, t);
     const auto calls = HetCalls(*p);
     t.SnvCalls += calls.size();
     const std::string name = maker.ForwardName();
@@ -167,5 +257,9 @@ int main(int argc, char** argv) {
                 "called outside them: %zu\n",
                 t.ContigIndels, t.IndelTruth - t.Unassembled, t.IndelStrayCalls);
     std::printf("homozygous originals: %zu heterozygous bases, %zu indels\n", t.HomozygousCalls, t.HomozygousIndels);
+    if (t.TraceTruth)
+        std::printf("one trace at a time (secondary peaks alone): %zu of %zu made SNVs called (%.2f %%), %zu other "
+                    "positions with a second base\n",
+                    t.TraceFound, t.TraceTruth, Percent(t.TraceFound, t.TraceTruth), t.TraceStray);
     std::printf("time: %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
