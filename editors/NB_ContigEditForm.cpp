@@ -5,10 +5,10 @@
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ContigEditing.h"
 
+#include "core/NB_GeneticCodes.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
 #include "editors/NB_ContigText.h"
-#include "editors/NB_GeneticCodes.h"
 #include "undo/NB_UndoManager.h"
 #include "widgets/NB_Graphics.h"
 #include "widgets/NB_Icons.h"

@@ -1,9 +1,9 @@
 #include "editors/NB_ContigRows.h"
 
+#include "core/NB_GeneticCodes.h"
 #include "core/NB_Quality.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
-#include "editors/NB_GeneticCodes.h"
 #include "editors/NB_SignalStrip.h"
 #include "widgets/NB_Graphics.h"
 #include "widgets/NB_Palette.h"

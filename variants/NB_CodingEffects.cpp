@@ -1,5 +1,7 @@
 #include "variants/NB_CodingEffects.h"
 
+#include "core/NB_GeneticCodes.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -225,26 +227,9 @@ std::optional<TFeatureLocation> ampliko::ParseFeatureLocation(std::string_view t
 }
 
 std::optional<std::string> ampliko::GeneticCode(int table) {
-    // NCBI translation tables, codons in TCAG order.
-    switch (table) {
-    case 1:
-    case 11:
-        return "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
-    case 2:
-        return "FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIMMTTTTNNKKSS**VVVVAAAADDEEGGGG";
-    case 3:
-        return "FFLLSSSSYY**CCWWTTTTPPPPHHQQRRRRIIMMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
-    case 4:
-        return "FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
-    case 5:
-        return "FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIMMTTTTNNKKSSSSVVVVAAAADDEEGGGG";
-    case 9:
-        return "FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIIMTTTTNNNKSSSSVVVVAAAADDEEGGGG";
-    case 13:
-        return "FFLLSSSSYY**CCWWLLLLPPPPHHQQRRRRIIMMTTTTNNKKSSGGVVVVAAAADDEEGGGG";
-    default:
-        return std::nullopt;
-    }
+    for (const TGeneticCode& code : GeneticCodes())
+        if (code.transl_table == table && code.AAs.size() == 64) return code.AAs; // codons in TCAG order
+    return std::nullopt;
 }
 
 std::string ampliko::CodingEffect(std::string_view reference, const TCodingRegion& region, int64_t position,

@@ -26,7 +26,7 @@ struct TFeatureLocation {
 std::optional<TFeatureLocation> ParseFeatureLocation(std::string_view text);
 
 // The 64 amino acids (one letter, '*' a stop) of an NCBI translation table in TCAG order; nothing
-// for a table not known here.
+// for a table not published.
 std::optional<std::string> GeneticCode(int table);
 
 // The effect of replacing the reference bases `ref` at `position` (1-based, VCF alleles: an indel

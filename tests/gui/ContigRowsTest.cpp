@@ -1,6 +1,6 @@
+#include "core/NB_GeneticCodes.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigRows.h"
-#include "editors/NB_GeneticCodes.h"
 #include "widgets/NB_Graphics.h"
 #include "widgets/NB_Palette.h"
 

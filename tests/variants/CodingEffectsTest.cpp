@@ -57,7 +57,8 @@ TEST(CodingEffects, GeneticCodes) {
     EXPECT_EQ(aminoAcid(5, "AGG"), 'S') << "invertebrate mitochondria";
     EXPECT_EQ(aminoAcid(5, "ATA"), 'M');
     EXPECT_EQ(aminoAcid(11, "TGA"), '*');
-    EXPECT_FALSE(GeneticCode(99).has_value());
+    EXPECT_EQ(aminoAcid(6, "TAA"), 'Q') << "ciliates";
+    EXPECT_FALSE(GeneticCode(7).has_value()) << "a table number no code has";
 }
 
 // A four-codon gene (Met Lys Trp Ter) two bases into its record, on either strand and split by
@@ -98,10 +99,10 @@ TEST(CodingEffects, ChangesInACodingRegion) {
     // A partial first codon: the first whole one starts at the location's second base.
     EXPECT_EQ(CodingEffect("C" + gene, {"p", "1..13", 2, 1}, 5, "A", "G"), "p c.4A>G p.(Lys2Glu) missense");
     // Two alternatives at one place, two regions over it, and a table not known.
-    const std::vector<TCodingRegion> both{plain, {"other", "3..14", 1, 42}};
+    const std::vector<TCodingRegion> both{plain, {"other", "3..14", 1, 7}};
     EXPECT_EQ(CodingEffects(forward, both, 6, "A", "G,C"),
-              "tiny c.4A>G p.(Lys2Glu) missense, tiny c.4A>C p.(Lys2Gln) missense; other translation table 42 not known, "
-              "other translation table 42 not known");
+              "tiny c.4A>G p.(Lys2Glu) missense, tiny c.4A>C p.(Lys2Gln) missense; other translation table 7 not known, "
+              "other translation table 7 not known");
     // A location past the record's end is not read.
     EXPECT_EQ(CodingEffect(forward, {"x", "3..40", 1, 1}, 6, "A", "G"), "");
 }

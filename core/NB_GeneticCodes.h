@@ -5,7 +5,8 @@
 #include <string>
 
 namespace ampliko {
-// The published genetic codes the contig editor translates with, in menu order.
+// The published genetic codes (NCBI translation tables), in the order the contig editor offers
+// them; the variants translate codons with them too.
 const TGeneticCodeArray& GeneticCodes();
 
 // 4097 letters indexed by first × 256 + second × 16 + third base code: the amino acid of each

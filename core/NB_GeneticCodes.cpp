@@ -1,4 +1,4 @@
-#include "editors/NB_GeneticCodes.h"
+#include "core/NB_GeneticCodes.h"
 
 #include "core/NB_SeqUtils.h"
 
