@@ -25,6 +25,7 @@
 #include "formats/NB_TextOutput.h"
 #include "undo/NB_UndoManager.h"
 #include "variants/NB_ReferenceVariants.h"
+#include "variants/NB_VariantExport.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
 #include "widgets/NB_WindowSize.h"
@@ -330,6 +331,10 @@ void TForm1::BuildMenus() {
     ExportSequencesAction = exportMenu->addAction("Sequences", this, [this] {
         const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
         if (!file.isEmpty()) ExportFASTA(false, file);
+    });
+    ExportSecondBasesAction = exportMenu->addAction("Second bases of the reads (table)", this, [this] {
+        const QString file = AskSaveFile("Save second bases", "Tab-separated (*.tsv)", "tsv", QString());
+        if (!file.isEmpty()) ExportSecondBases(file);
     });
     BuildConsensusEndsMenu(exportMenu->addMenu("Consensus &ends"));
     connect(exportMenu, &QMenu::aboutToShow, this, &TForm1::UpdateExportMenu);
@@ -802,6 +807,19 @@ void TForm1::UpdateExportMenu() {
     ExportSequencesAction->setText(samples == 0
                                        ? "Sequences [no sample selected!]"
                                        : "Sequences from " + QString::number(samples) + " sample(s), trimmed, without gaps");
+    ExportSecondBasesAction->setEnabled(samples > 0);
+    ExportSecondBasesAction->setText(samples == 0 ? "Second bases [no sample selected!]"
+                                                  : "Second bases (double peaks) of " + QString::number(samples) +
+                                                        " sample(s), as a table");
+}
+
+void TForm1::ExportSecondBases(const QString& file) {
+    try {
+        WriteSecondBasesTSV(*AssemblyProject, Selected(TNBNodeType::TSampleNode), file.toStdString());
+    } catch (const std::exception& e) {
+        return ShowError(QString::fromStdString(e.what()));
+    }
+    ShowStatusBriefly("Exported to " + file);
 }
 
 std::vector<uint32_t> TForm1::Selected(TNBNodeType type) const {

@@ -75,6 +75,7 @@ public:
     void ExportFASTA(bool consensus, const QString& file);
     void ExportConsensusFASTQ(const QString& file);
     void ExportContigsAsBAM(const QString& file);
+    void ExportSecondBases(const QString& file);
     void UpdateExportMenu();
     void UpdatePasteMenu();
     void DeleteSelectedSamples();
@@ -126,6 +127,7 @@ public:
     QAction* ExportSequencesAction = nullptr;
     QAction* ExportConsensusFastqAction = nullptr;
     QAction* ExportBamAction = nullptr;
+    QAction* ExportSecondBasesAction = nullptr;
     QAction* PasteAction = nullptr;
     QMenu* SelectionMenu = nullptr;
     TNBCustomHTMLHint* RichHints = nullptr;

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -93,6 +94,8 @@ Batch options:
                                    to as TSV (position, alleles, hom/het, quality, strand depths,
                                    HGVS g. notation)
   --vcf FILE                       write the same as VCF 4.2, one sample column per contig
+  --second-bases FILE              write every read's second bases (double peaks) as TSV: read,
+                                   contig, place in the read, base, second base, IUPAC code
   --by-specimen                    assemble each specimen's reads on their own (forward and
                                    reverse reads of a plate); contigs are named after it
   --specimen-pattern REGEX         the specimen of a read: the first group of REGEX in its name
@@ -141,7 +144,7 @@ struct TCliOptions {
     std::optional<bool> SameStrandFirst;
     std::optional<TConsensusEnds> ConsensusEnds;
     std::optional<double> HetRatio;
-    std::optional<std::string> Reference, Variants, Vcf;
+    std::optional<std::string> Reference, Variants, Vcf, SecondBases;
 };
 
 class EUsage : public std::runtime_error {
@@ -251,6 +254,8 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.Variants = value();
         else if (a == "--vcf")
             o.Vcf = value();
+        else if (a == "--second-bases")
+            o.SecondBases = value();
         else if (a == "--consensus") {
             const std::string rule = value();
             if (rule == "majority")
@@ -354,6 +359,11 @@ void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
         for (const std::string& note : call.Notes) std::fprintf(stderr, "ampliko-cli: %s\n", note.c_str());
         if (o.Variants) WriteVariantsTSV(p, call, *o.Variants);
         if (o.Vcf) WriteVariantsVCF(p, call, *o.Vcf);
+    }
+    if (o.SecondBases) {
+        std::vector<uint32_t> every(p.Sample.size());
+        std::iota(every.begin(), every.end(), 0u);
+        WriteSecondBasesTSV(p, every, *o.SecondBases);
     }
     if (o.SpecimenTable) WriteFileAtomically(*o.SpecimenTable, SpecimenTableText(p.SpecimenResults, '\t'));
     if (o.Summary) std::cout << ProjectSummaryJSON(p);

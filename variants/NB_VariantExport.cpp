@@ -1,7 +1,10 @@
 #include "variants/NB_VariantExport.h"
 
+#include "core/NB_ClearRange.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
+#include "core/NB_SecondaryPeaks.h"
+#include "core/NB_SeqUtils.h"
 
 #include <htslib/kstring.h>
 #include <htslib/vcf.h>
@@ -214,6 +217,37 @@ std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& 
         out += Text(text);
     }
     return out;
+}
+
+std::string ampliko::SecondBasesTSV(const TAssemblyProject& p, const std::vector<uint32_t>& samples) {
+    std::string out = Tabbed({"read", "contig", "position", "base", "second", "code", "clear"});
+    for (uint32_t id : samples) {
+        if (id >= p.Sample.size()) continue;
+        const TSample& s = p.Sample[id];
+        if (s.SecondaryCalls.empty()) continue;
+        const std::string seconds = SecondaryCodesAsShown(s);
+        const std::string contig =
+            s.ContigID != 0 && s.ContigID <= p.Contig.size() ? Cell(p.Contig[s.ContigID - 1].Name) : std::string();
+        const TClearRange clear = ClearRange(s);
+        int64_t own = 0;
+        for (size_t k = 0; k < s.SSSeq.size(); ++k) {
+            const auto byte = static_cast<uint8_t>(s.SSSeq[k]);
+            if ((byte & 0x0F) == 0) continue; // a gap of the layout: not one of the read's bases
+            ++own;
+            const auto second = static_cast<uint8_t>(seconds[k]), base = static_cast<uint8_t>(byte >> 4);
+            if (second == 0) continue;
+            const auto position = static_cast<int64_t>(k) + 1;
+            out +=
+                Tabbed({Cell(s.Name), contig, std::to_string(own), std::string(1, CodeToLetter(base)),
+                        std::string(1, CodeToLetter(second)), std::string(1, CodeToLetter(static_cast<uint8_t>(base | second))),
+                        position >= clear.First && position <= clear.Last ? "yes" : "no"});
+        }
+    }
+    return out;
+}
+
+void ampliko::WriteSecondBasesTSV(const TAssemblyProject& p, const std::vector<uint32_t>& samples, const std::string& file) {
+    WriteFileAtomically(file, SecondBasesTSV(p, samples));
 }
 
 void ampliko::WriteVariantsTSV(const TAssemblyProject& p, const TVariantCall& call, const std::string& file) {

@@ -5,7 +5,9 @@
 
 #include "variants/NB_ReferenceVariants.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TAssemblyProject;
 
@@ -16,6 +18,13 @@ std::string VariantsVCF(const TAssemblyProject& p, const TVariantCall& call);
 // Both write through a temporary file; EFileError names the file.
 void WriteVariantsTSV(const TAssemblyProject& p, const TVariantCall& call, const std::string& file);
 void WriteVariantsVCF(const TAssemblyProject& p, const TVariantCall& call, const std::string& file);
+
+// Every second base of the reads `samples` (a second peak at least the set share of the called
+// one), a line each: read, its contig, the place among the read's own bases as shown (1-based),
+// the base shown, the second base, the IUPAC code of the two, and whether it lies in the clear
+// range. A reverse read's bases are complemented as the contig shows them.
+std::string SecondBasesTSV(const TAssemblyProject& p, const std::vector<uint32_t>& samples);
+void WriteSecondBasesTSV(const TAssemblyProject& p, const std::vector<uint32_t>& samples, const std::string& file);
 
 // A name VCF takes as a CHROM or sample: the first word, characters VCF reserves replaced.
 std::string VCFName(const std::string& name);

@@ -166,6 +166,32 @@ TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
     EXPECT_EQ(indel->Length, 10);
     EXPECT_NEAR(static_cast<double>(indel->Position), 209, 15);
     EXPECT_GT(indel->Fit, 0.95);
+    // The table of second bases: a line per double peak; a turned read's lines come in the other
+    // order, complemented, at the mirrored place.
+    auto rows = [](const std::string& table) {
+        std::vector<std::vector<std::string>> out;
+        std::istringstream in(table);
+        std::string line;
+        std::getline(in, line); // the heading
+        while (std::getline(in, line)) {
+            std::vector<std::string> cells;
+            std::istringstream fields(line);
+            for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+            out.push_back(cells);
+        }
+        return out;
+    };
+    const auto shown = rows(SecondBasesTSV(p, {0}));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [](char c) { return c != 0; })));
+    TAssemblyProject turned;
+    turned.Sample.push_back(p.Sample[0]);
+    turned.ReverseComplementSample(0);
+    const auto mirrored = rows(SecondBasesTSV(turned, {0}));
+    ASSERT_EQ(mirrored.size(), shown.size());
+    const auto& a = shown.front();
+    const auto& b = mirrored.back();
+    EXPECT_EQ(std::stoul(a[2]) + std::stoul(b[2]), calls.size() + 1);
+    for (size_t k : {3, 4, 5}) EXPECT_EQ(b[k][0], ReverseComplementLetters(a[k])[0]) << a[k];
     const TTempDir dir;
     p.SaveXMLFile(dir.File("new.ampliko"));
     std::string older = ReadFile(dir.File("new.ampliko"));
