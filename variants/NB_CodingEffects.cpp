@@ -144,8 +144,14 @@ public:
     std::string Of(int64_t position, const std::string& ref, const std::string& alt) {
         const auto loc = ParseFeatureLocation(Region.Location);
         if (!loc || loc->Spans.empty() || ref.empty() || alt.empty()) return "";
-        for (const TSpan& span : loc->Spans)
+        // A location past the record's end, or spans that cover it more than twice over (a
+        // hand-edited file), is not read: the positions are laid out one by one.
+        int64_t covered = 0;
+        for (const TSpan& span : loc->Spans) {
             if (span.Last > static_cast<int64_t>(Reference.size())) return "";
+            covered += span.Last - span.First + 1;
+        }
+        if (covered > 2 * static_cast<int64_t>(Reference.size())) return "";
         Loc = *loc;
         Positions = PositionsOf(Loc);
         const std::string label = Region.Label.empty() ? "CDS" : Region.Label;

@@ -103,8 +103,11 @@ TEST(CodingEffects, ChangesInACodingRegion) {
     EXPECT_EQ(CodingEffects(forward, both, 6, "A", "G,C"),
               "tiny c.4A>G p.(Lys2Glu) missense, tiny c.4A>C p.(Lys2Gln) missense; other translation table 7 not known, "
               "other translation table 7 not known");
-    // A location past the record's end is not read.
+    // A location past the record's end, or one that covers it many times over, is not read.
     EXPECT_EQ(CodingEffect(forward, {"x", "3..40", 1, 1}, 6, "A", "G"), "");
+    std::string many = "join(3..14";
+    for (int k = 0; k < 10; ++k) many += ",3..14";
+    EXPECT_EQ(CodingEffect(forward, {"x", many + ")", 1, 1}, 6, "A", "G"), "");
 }
 
 // CDS features of GenBank and EMBL records become the coding regions of the read, and a project
