@@ -236,7 +236,7 @@ private:
         } else if (name == "codingregion") {
             LastSample(e).CodingRegions.push_back({Text(e, "label"), Text(e, "location"),
                                                    static_cast<int>(NumberWithin(e, "codonstart", 1, 3)),
-                                                   static_cast<int>(NumberWithin(e, "table", 1, 999))});
+                                                   static_cast<int>(NumberWithin(e, "table", INT32_MIN, INT32_MAX))});
         } else {
             ReadSignal(e, name);
         }

@@ -159,6 +159,7 @@ TEST(CodingEffects, AnnotatedRecordsKeepTheirCodingRegions) {
     EXPECT_EQ(p.Sample[1].CodingRegions[0].Location, "1..18");
 
     p.Sample[0].CodingRegions[1].Label = "a <label> & \"quotes\"";
+    p.Sample[0].CodingRegions[1].Table = 0; // a record may name a table no code has
     p.SaveXMLFile(dir.File("annotated.xml"));
     TAssemblyProject q(nullptr, dir.File("data"));
     q.AddXMLFile(dir.File("annotated.xml"));
