@@ -1,4 +1,9 @@
 #include "app/NB_MainWindow.h"
+#include "assembly/NB_ContigOperations.h"
+#include "persistence/NB_ConfigurationFile.h"
+#include "persistence/NB_ProjectXML.h"
+#include "persistence/NB_VectorPrimerDatabase.h"
+#include "trimming/NB_Trimming.h"
 #include "updater/NB_UpdaterForm.h"
 
 #include "app/NB_AssemblyForm.h"
@@ -165,7 +170,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     RichHints->SetHintActive(true);
     setAcceptDrops(true);
     AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
-    AssemblyProject->ReadCreateVectorPrimerDB();
+    ReadCreateVectorPrimerDB(*AssemblyProject);
     Editors = std::make_unique<TEditorRegistry>(*AssemblyProject, this);
     AssemblyProject->Observers.Subscribe([this](const ampliko::TProjectChange& change) {
         if (change.What == ampliko::chDisplay) return;
@@ -230,7 +235,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     connect(StatusReadyTimer, &QTimer::timeout, this, [this] { ShowStatus(kReady); });
     TUndoManager::RemoveFoldersOfEndedRuns(TUndoManager::DefaultHistoryRoot(*AssemblyProject));
     try {
-        AssemblyProject->ReadXMLConfigFile();
+        ReadXMLConfigFile(*AssemblyProject);
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -258,8 +263,8 @@ QStringList TForm1::SaveUserFiles() {
             failures << what + ": " + QString::fromStdString(e.what());
         }
     };
-    attempt("Primer/vector database", [this] { AssemblyProject->SaveVectorPrimerDB(); });
-    attempt("Configuration", [this] { AssemblyProject->SaveXMLConfigFile(); });
+    attempt("Primer/vector database", [this] { SaveVectorPrimerDB(*AssemblyProject); });
+    attempt("Configuration", [this] { SaveXMLConfigFile(*AssemblyProject); });
     return failures;
 }
 
@@ -501,7 +506,7 @@ void TForm1::ReadInstalledDataFiles(const QStringList& files) {
     try {
         for (const QString& file : files)
             if (QFileInfo(file).fileName() == "VectorPrimerDatabase.xml" && QFileInfo(file).absolutePath() == data)
-                AssemblyProject->ReadCreateVectorPrimerDB();
+                ReadCreateVectorPrimerDB(*AssemblyProject);
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -632,7 +637,7 @@ bool TForm1::SaveProjectAs(const QString& name) {
     try {
         TBusyCursor busy;
         TWorkStatus status(*this, "Saving " + file + " …");
-        AssemblyProject->SaveXMLFile(file.toStdString());
+        SaveXMLFile(*AssemblyProject, file.toStdString());
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
         return false;
@@ -682,7 +687,7 @@ void TForm1::EndBySignal() {
 
 void TForm1::KeepWorkBeforeEnding() {
     if ((ProjectChanged || StartingUp) && !AssemblyProject->Sample.empty()) try {
-            AssemblyProject->SaveXMLFile(AutosaveFile().toStdString());
+            SaveXMLFile(*AssemblyProject, AutosaveFile().toStdString());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "ampliko: the unsaved project could not be kept: %s\n", e.what());
         }
@@ -721,7 +726,7 @@ QStringList TForm1::LoadFiles(const QStringList& files) {
         const QString& f = files[i];
         status.Show(QString("Loading file %1 of %2: %3").arg(i + 1).arg(files.size()).arg(QFileInfo(f).fileName()));
         try {
-            const std::string problem = ImportProblem(AssemblyProject->AddAnyReadableFile(f.toStdString()));
+            const std::string problem = ImportProblem(AddAnyReadableFile(*AssemblyProject, f.toStdString()));
             if (!problem.empty()) failures << f + ": " + QString::fromStdString(problem);
         } catch (const std::exception& e) {
             failures << QString::fromStdString(e.what());
@@ -865,7 +870,7 @@ void TForm1::DeleteSelectedSamples() {
                                         [](const TSample& s) { return s.IsSelected; });
     // The main window has no undo: reads go only when the user says so.
     if (selected == 0 || !ConfirmDelete(static_cast<int>(selected))) return;
-    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, AssemblyProject->RemoveSelectedSequences()});
+    AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, RemoveSelectedSequences(*AssemblyProject)});
 }
 
 void TForm1::DissolveSelectedContigs() {
@@ -1006,14 +1011,14 @@ void TForm1::TrimCommand() {
     {
         TWorkStatus status(*this, QString("Trimming %1 …").arg(Counted(reads, "read")));
         if (result == TTrimForm::kUntrim) {
-            AssemblyProject->UnTrimSequences();
+            UnTrimSequences(*AssemblyProject);
         } else if (result == QDialog::Accepted) {
             try {
                 form.StoreSettings();
             } catch (const std::exception& e) {
                 return ShowError(QString::fromStdString(e.what()));
             }
-            AssemblyProject->TrimSequences();
+            TrimSequences(*AssemblyProject);
         } else {
             return;
         }

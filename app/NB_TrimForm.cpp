@@ -1,4 +1,5 @@
 #include "app/NB_TrimForm.h"
+#include "trimming/NB_VectorFinder.h"
 
 #include "app/NB_NumberFields.h"
 
@@ -446,7 +447,7 @@ void TTrimForm::EditRecord(int index) {
 void TTrimForm::FindNewVectorMotifs() {
     setEnabled(false);
     TVectormerItemArray motifs;
-    MyAssemblyProject.Bit4FindPutativeVectors(motifs);
+    Bit4FindPutativeVectors(MyAssemblyProject, motifs);
     const QString message = AddFoundMotifs(MyAssemblyProject, motifs, QDate::currentDate().toString("yyyy-MM-dd"));
     ShowMessage(message);
     setEnabled(true);

@@ -1,4 +1,10 @@
 #include "assembly/NB_Assembler.h"
+#include "assembly/NB_Consensus.h"
+#include "assembly/NB_EndMerge.h"
+#include "assembly/NB_GapOptimizer.h"
+#include "assembly/NB_Join.h"
+#include "assembly/NB_Specimens.h"
+#include "core/NB_ContigLayout.h"
 
 #include "assembly/internal/NB_AssemblyRun.h"
 #include "core/NB_Matching.h"
@@ -293,7 +299,7 @@ void TAssemblyRun::Run() {
     ByFollower.clear();
     ScreenChimeras();
     const bool joined = JoinOverlaps();
-    if (joined) Joins.EndMerges = P.MergeContigsAtTheirEnds(FirstNewContig);
+    if (joined) Joins.EndMerges = MergeContigsAtTheirEnds(P, FirstNewContig);
     RestoreOwnClips(P, FirstNewContig, P.SeqsToAssemble, Bridges);
     Finish(!joined);
 }
@@ -470,8 +476,9 @@ bool TAssemblyRun::JoinOverlap(const TLayoutOverlap& o) {
     P.LastJoinRefusal = TJoinRefusal::None;
     // A contig is turned round for a merge only when the merge takes place: failing merges
     // between the same contigs would otherwise turn a large contig again and again.
-    const bool joined = merge ? P.MergeContigsOfSamples(static_cast<int>(o.sID1), static_cast<int>(o.sID2), std::get<2>(state))
-                              : P.Bit4AssembleBySeqIDs(static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true);
+    const bool joined = merge
+                            ? MergeContigsOfSamples(P, static_cast<int>(o.sID1), static_cast<int>(o.sID2), std::get<2>(state))
+                            : Bit4AssembleBySeqIDs(P, static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true);
     if (joined) return true;
     if (P.LastJoinRefusal == TJoinRefusal::LowIdentity) {
         ++Joins.Refused;
@@ -493,19 +500,19 @@ void ampliko::AlignQualityWithGaps(TSample& s) {
 void TAssemblyRun::Finish(bool cancelled) {
     for (size_t c = FirstNewContig; c < P.Contig.size(); ++c) {
         const int id = static_cast<int>(c);
-        P.PostAssemblyGapOptimizer(id);
+        PostAssemblyGapOptimizer(P, id);
         // The consensus rule of new contigs is a setting; the quality rule needs the quality
         // strings in line with the gaps first.
         for (uint32_t sample : P.Contig[c].SeqID) AlignQualityWithGaps(P.Sample[sample]);
         P.Contig[c].ConsensusType = P.NewContigConsensusType;
         P.Contig[c].Consensus =
-            P.CreateLocalConsensusSequence(id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), P.NewContigConsensusType);
-        P.SetBaseStatesInConsensusSequence(id);
+            CreateLocalConsensusSequence(P, id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), P.NewContigConsensusType);
+        SetBaseStatesInConsensusSequence(P, id);
     }
     // A contig is shown in the direction most of its reads were read in.
-    P.OrientContigsForward(FirstNewContig);
+    OrientContigsForward(P, FirstNewContig);
     Progress->Update("Step 4/4: Sorting contigs ...", 0, "");
-    P.SortAllContigs();
+    SortAllContigs(P);
     for (size_t c = FirstNewContig; c < P.Contig.size(); ++c) P.Contig[c].Name = "Contig " + std::to_string(c + 1);
     for (auto& s : P.Sample)
         if (s.ContigID != 0) s.IsSelected = false;
@@ -546,6 +553,6 @@ void TAssemblyRun::ReportJoins() {
     P.AddProjectCommentLine("    - Contigs merged at their ends: \t" + std::to_string(Joins.EndMerges));
 }
 
-void TAssemblyProject::Bit4kmerAssemble() {
-    TAssemblyRun(*this, false).Run();
+void ampliko::Bit4kmerAssemble(TAssemblyProject& project) {
+    TAssemblyRun(project, false).Run();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/NB_Project.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -36,3 +38,11 @@ private:
     int64_t Counter = 0;
     int64_t Every = 0;
 };
+
+namespace ampliko {
+// Assembles the selected unassembled reads into new contigs: index, overlap search, joins
+// best first, end merges; the threaded form searches overlaps on IndexingWorkerCount() workers
+// with the same result.
+void Bit4kmerAssemble(TAssemblyProject& project);
+void Bit4kmerAssembleThreaded(TAssemblyProject& project);
+} // namespace ampliko

@@ -73,6 +73,6 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
     P.AddProjectCommentLine("    - Elapsed time: \t" + Elapsed());
 }
 
-void TAssemblyProject::Bit4kmerAssembleThreaded() {
-    TAssemblyRun(*this, true).Run();
+void ampliko::Bit4kmerAssembleThreaded(TAssemblyProject& project) {
+    TAssemblyRun(project, true).Run();
 }

@@ -1,4 +1,5 @@
 #include "assembly/NB_Consensus.h"
+#include "core/NB_ContigLayout.h"
 
 #include "assembly/NB_Heterozygous.h"
 #include "core/NB_Project.h"
@@ -111,37 +112,37 @@ std::string ampliko::ConsensusOfColumns(const TSampleArray& samples, const std::
     return out;
 }
 
-std::string TAssemblyProject::CreateLocalConsensusSequence(int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen,
-                                                           int AConsensusType) const {
-    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size() || AUpdateLen == 0) return {};
-    const TContig& c = Contig[AcID];
-    return ConsensusOfColumns(Sample, c.SeqID, static_cast<int64_t>(c.Offset) + AUpdateStart, AUpdateLen, AConsensusType,
-                              QualityConsensusMargin);
+std::string ampliko::CreateLocalConsensusSequence(const TAssemblyProject& project, int AcID, uint32_t AUpdateStart,
+                                                  uint32_t AUpdateLen, int AConsensusType) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= project.Contig.size() || AUpdateLen == 0) return {};
+    const TContig& c = project.Contig[AcID];
+    return ConsensusOfColumns(project.Sample, c.SeqID, static_cast<int64_t>(c.Offset) + AUpdateStart, AUpdateLen, AConsensusType,
+                              project.QualityConsensusMargin);
 }
 
-std::string TAssemblyProject::CreateGlobalConsensusSequence(int AcID) {
-    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return {};
-    TContig& c = Contig[AcID];
+std::string ampliko::CreateGlobalConsensusSequence(TAssemblyProject& project, int AcID) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= project.Contig.size()) return {};
+    TContig& c = project.Contig[AcID];
     int64_t start = std::numeric_limits<int64_t>::max(), end = std::numeric_limits<int64_t>::min();
     for (uint32_t id : c.SeqID) {
-        if (id >= Sample.size()) continue;
-        const TSample& s = Sample[id];
+        if (id >= project.Sample.size()) continue;
+        const TSample& s = project.Sample[id];
         start = std::min<int64_t>(start, static_cast<int64_t>(s.Offset) + std::max(s.LeftTrim, 1u) - 1);
         end = std::max<int64_t>(end, static_cast<int64_t>(s.Offset) + ClearRange(s).Last);
     }
     if (end < start) return {};
     c.Offset = static_cast<int32_t>(start);
-    return CreateLocalConsensusSequence(AcID, 1, static_cast<uint32_t>(end - start), c.ConsensusType);
+    return CreateLocalConsensusSequence(project, AcID, 1, static_cast<uint32_t>(end - start), c.ConsensusType);
 }
 
-void TAssemblyProject::SetBaseStatesInConsensusSequence(int AcID) {
-    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return;
-    TContig& c = Contig[AcID];
+void ampliko::SetBaseStatesInConsensusSequence(TAssemblyProject& project, int AcID) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= project.Contig.size()) return;
+    TContig& c = project.Contig[AcID];
     const auto n = static_cast<int64_t>(c.Consensus.size());
     c.BaseState.assign(static_cast<size_t>(n) + 1, 0);
     for (uint32_t id : c.SeqID) {
-        if (id >= Sample.size()) continue;
-        const TSample& s = Sample[id];
+        if (id >= project.Sample.size()) continue;
+        const TSample& s = project.Sample[id];
         const TClearRange r = ClearRange(s);
         for (int64_t k = r.First; k <= r.Last; ++k) {
             const int64_t pos = k + s.Offset - c.Offset;
@@ -164,7 +165,7 @@ TSpan ampliko::ConsensusClearSpan(const TAssemblyProject& p, int AcID, const TCo
     if (ends.Kind == TConsensusEndsKind::All) return {1, n};
     std::vector<bool> keep(static_cast<size_t>(n), false);
     if (ends.Kind == TConsensusEndsKind::Quality) {
-        const std::string quality = p.CreateConsensusQuality(AcID);
+        const std::string quality = CreateConsensusQuality(p, AcID);
         for (size_t k = 0; k < quality.size(); ++k) keep[k] = static_cast<uint8_t>(quality[k]) >= ends.MinQuality;
     } else {
         // Reads covering each position, per strand, by differences at the clear ranges' ends.

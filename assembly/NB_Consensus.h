@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NB_ClearRange.h"
+#include "core/NB_Project.h"
 #include "core/NB_Quality.h"
 #include "core/NB_Types.h"
 
@@ -35,10 +36,17 @@ std::string ConsensusOfColumns(const TSampleArray& samples, const std::vector<ui
 uint8_t QualityColumnCode(const std::array<double, 5>& sums, int margin);
 } // namespace ampliko
 
-class TAssemblyProject;
-struct TSpan;
 namespace ampliko {
 // The consensus positions (1-based) the consensus-ends choice keeps of contig AcID; First > Last
 // when no column qualifies.
 TSpan ConsensusClearSpan(const TAssemblyProject& p, int AcID, const TConsensusEnds& ends);
+
+// Consensus of columns AUpdateStart ... (1-based) of contig AcID by the given rule.
+std::string CreateLocalConsensusSequence(const TAssemblyProject& project, int AcID, uint32_t AUpdateStart, uint32_t AUpdateLen,
+                                         int AConsensusType);
+// The consensus of contig AcID over all its reads' clear ranges, by its own rule; the
+// contig's offset is moved to where they start.
+std::string CreateGlobalConsensusSequence(TAssemblyProject& project, int AcID);
+// Marks each consensus column by how its reads agree (for the editor's colours).
+void SetBaseStatesInConsensusSequence(TAssemblyProject& project, int AcID);
 } // namespace ampliko

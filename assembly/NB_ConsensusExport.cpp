@@ -1,5 +1,6 @@
 // Consensus exports: the part of each consensus the consensus-ends choice keeps.
 #include "assembly/NB_ConsensusExport.h"
+#include "core/NB_ContigLayout.h"
 
 #include "assembly/NB_Consensus.h"
 #include "core/NB_FileIO.h"
@@ -25,7 +26,7 @@ std::string ampliko::FASTQConsensusText(const TAssemblyProject& p, const std::ve
     for (uint32_t c : contigIndices) {
         if (c >= p.Contig.size()) continue;
         const std::string& codes = p.Contig[c].Consensus;
-        const std::string quality = p.CreateConsensusQuality(static_cast<int>(c));
+        const std::string quality = CreateConsensusQuality(p, static_cast<int>(c));
         const TSpan span = ConsensusClearSpan(p, static_cast<int>(c), p.ConsensusEnds);
         std::string letters, characters;
         const auto last = std::min<int64_t>(span.Last, static_cast<int64_t>(codes.size()));
@@ -40,21 +41,21 @@ std::string ampliko::FASTQConsensusText(const TAssemblyProject& p, const std::ve
     return out;
 }
 
-void TAssemblyProject::ExportConsensusFASTQFile(const std::string& AOutFile) const {
-    std::vector<uint32_t> all(Contig.size());
+void ampliko::ExportConsensusFASTQFile(const TAssemblyProject& project, const std::string& AOutFile) {
+    std::vector<uint32_t> all(project.Contig.size());
     for (uint32_t c = 0; c < all.size(); ++c) all[c] = c;
-    WriteExportFile(AOutFile, FASTQConsensusText(*this, all));
+    WriteExportFile(AOutFile, FASTQConsensusText(project, all));
 }
 
-void TAssemblyProject::ExportFASTAFile(const std::string& AOutFile, bool ExportConsensusSequences, bool RemoveTrimEnds,
-                                       bool Degag, bool SelectedOnly) const {
+void ampliko::ExportFASTAFile(const TAssemblyProject& project, const std::string& AOutFile, bool ExportConsensusSequences,
+                              bool RemoveTrimEnds, bool Degag, bool SelectedOnly) {
     std::vector<uint32_t> contigs, samples;
     if (ExportConsensusSequences) {
-        for (uint32_t c = 0; c < Contig.size(); ++c) contigs.push_back(c);
+        for (uint32_t c = 0; c < project.Contig.size(); ++c) contigs.push_back(c);
     } else {
-        for (uint32_t s = 0; s < Sample.size(); ++s)
-            if (!SelectedOnly || Sample[s].IsSelected) samples.push_back(s);
+        for (uint32_t s = 0; s < project.Sample.size(); ++s)
+            if (!SelectedOnly || project.Sample[s].IsSelected) samples.push_back(s);
     }
-    WriteExportFile(
-        AOutFile, FASTAExportText(Sample, Contig, contigs, samples, RemoveTrimEnds, Degag, ConsensusClearSpans(*this, contigs)));
+    WriteExportFile(AOutFile, FASTAExportText(project.Sample, project.Contig, contigs, samples, RemoveTrimEnds, Degag,
+                                              ConsensusClearSpans(project, contigs)));
 }

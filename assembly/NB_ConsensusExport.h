@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/NB_Project.h"
 #include "core/NB_Types.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class TAssemblyProject;
 
 namespace ampliko {
 // The consensus positions each listed contig's export writes, as the project's consensus-ends
@@ -16,4 +15,11 @@ std::vector<TSpan> ConsensusClearSpans(const TAssemblyProject& p, const std::vec
 // FASTQ records of the listed contigs' consensus (the kept part, gap columns left out) with
 // their Phred qualities + 33.
 std::string FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices);
+
+// Consensus sequences and/or reads as FASTA: all, or the selected ones; optionally only the
+// clear ranges, optionally without gaps.
+void ExportFASTAFile(const TAssemblyProject& project, const std::string& AOutFile, bool ExportConsensusSequences,
+                     bool RemoveTrimEnds, bool Degag, bool SelectedOnly);
+// Every contig's consensus without gap columns, with its Phred qualities, as FASTQ.
+void ExportConsensusFASTQFile(const TAssemblyProject& project, const std::string& AOutFile);
 } // namespace ampliko

@@ -1,4 +1,6 @@
 #include "assembly/NB_ContigEditing.h"
+#include "assembly/NB_ContigOperations.h"
+#include "assembly/NB_Join.h"
 
 #include "assembly/NB_Consensus.h"
 #include "core/NB_SeqUtils.h"
@@ -100,8 +102,8 @@ void UpdateConsensusColumn(TAssemblyProject& p, int contig, int64_t column) {
 }
 
 void RebuildConsensus(TAssemblyProject& p, int contig) {
-    p.Contig[static_cast<size_t>(contig)].Consensus = p.CreateGlobalConsensusSequence(contig);
-    p.SetBaseStatesInConsensusSequence(contig);
+    p.Contig[static_cast<size_t>(contig)].Consensus = CreateGlobalConsensusSequence(p, contig);
+    SetBaseStatesInConsensusSequence(p, contig);
 }
 
 void SetBase(TAssemblyProject& p, int contig, int sample, int64_t column, uint8_t code) {
@@ -195,7 +197,7 @@ bool RemoveSamplesFromContig(TAssemblyProject& p, int contig, std::vector<int> r
     if (static_cast<int64_t>(ids.size()) - 2 < static_cast<int64_t>(rows.size())) return false;
     std::sort(rows.begin(), rows.end());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        p.DeContigSample(static_cast<int>(ids[static_cast<size_t>(*it)]));
+        DeContigSample(p, static_cast<int>(ids[static_cast<size_t>(*it)]));
         ids.erase(ids.begin() + *it);
     }
     NormaliseContigLayout(p, contig);
@@ -250,7 +252,7 @@ int ReAssembleContig(TAssemblyProject& p, int anchor) {
             progress->Update("Re-assembling [" + std::to_string(list.size()) + " remaining]",
                              100.0 * static_cast<double>(i + 1) / static_cast<double>(list.size()),
                              "Assembly cycle no. " + std::to_string(cycle));
-            if (!p.Bit4AssembleBySeqIDs(static_cast<int>(list[0]), static_cast<int>(list[i]), true, false))
+            if (!Bit4AssembleBySeqIDs(p, static_cast<int>(list[0]), static_cast<int>(list[i]), true, false))
                 failed.push_back(list[i]);
         }
         list = std::move(failed);

@@ -1,3 +1,4 @@
+#include "assembly/NB_ContigOperations.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 
@@ -11,9 +12,9 @@ bool ValidIndex(size_t i, size_t size) {
 }
 } // namespace
 
-void TAssemblyProject::ReverseComplementSample(int AsID) {
-    if (!ValidIndex(static_cast<size_t>(AsID), Sample.size())) return;
-    TSample& s = Sample[AsID];
+void ampliko::ReverseComplementSample(TAssemblyProject& project, int AsID) {
+    if (!ValidIndex(static_cast<size_t>(AsID), project.Sample.size())) return;
+    TSample& s = project.Sample[AsID];
     const auto L = static_cast<uint32_t>(s.SSSeq.size());
     s.SSSeq = ReverseComplementBytes(s.SSSeq);
     const uint32_t oldLeft = s.LeftTrim, oldRight = s.RightTrim;
@@ -23,12 +24,12 @@ void TAssemblyProject::ReverseComplementSample(int AsID) {
     std::reverse(s.QualityScores.begin(), s.QualityScores.end());
 }
 
-void TAssemblyProject::ReverseComplementContig(int AcID) {
-    if (!ValidIndex(static_cast<size_t>(AcID), Contig.size())) return;
-    TContig& c = Contig[AcID];
+void ampliko::ReverseComplementContig(TAssemblyProject& project, int AcID) {
+    if (!ValidIndex(static_cast<size_t>(AcID), project.Contig.size())) return;
+    TContig& c = project.Contig[AcID];
     int64_t A = 0, B = 0;
     for (uint32_t id : c.SeqID) {
-        const TSample& s = Sample[id];
+        const TSample& s = project.Sample[id];
         A = std::max<int64_t>(A, static_cast<int64_t>(s.Offset) + s.RightTrim);
         B = std::max<int64_t>(B, static_cast<int64_t>(s.Offset) + static_cast<int64_t>(s.SSSeq.size()));
     }
@@ -40,15 +41,15 @@ void TAssemblyProject::ReverseComplementContig(int AcID) {
         c.BaseState[0] = 0;
     }
     for (uint32_t id : c.SeqID) {
-        const int64_t oldOffset = Sample[id].Offset;
-        ReverseComplementSample(static_cast<int>(id));
-        Sample[id].Offset = static_cast<uint32_t>(B - static_cast<int64_t>(Sample[id].SSSeq.size()) - oldOffset);
+        const int64_t oldOffset = project.Sample[id].Offset;
+        ReverseComplementSample(project, static_cast<int>(id));
+        project.Sample[id].Offset = static_cast<uint32_t>(B - static_cast<int64_t>(project.Sample[id].SSSeq.size()) - oldOffset);
     }
 }
 
-int TAssemblyProject::GetNumberOfGaps(int AsID) const {
-    if (!ValidIndex(static_cast<size_t>(AsID), Sample.size())) return 0;
-    return static_cast<int>(std::count(Sample[AsID].SSSeq.begin(), Sample[AsID].SSSeq.end(), '\0'));
+int ampliko::GetNumberOfGaps(const TAssemblyProject& project, int AsID) {
+    if (!ValidIndex(static_cast<size_t>(AsID), project.Sample.size())) return 0;
+    return static_cast<int>(std::count(project.Sample[AsID].SSSeq.begin(), project.Sample[AsID].SSSeq.end(), '\0'));
 }
 
 void ampliko::RemoveSampleGaps(TSample& s) {
@@ -69,60 +70,60 @@ void ampliko::RemoveSampleGaps(TSample& s) {
     if (s.RightTrim == 0 || s.RightTrim > len) s.RightTrim = len;
 }
 
-void TAssemblyProject::DeContigSample(int AsID) {
-    if (!ValidIndex(static_cast<size_t>(AsID), Sample.size())) return;
-    TSample& s = Sample[AsID];
+void ampliko::DeContigSample(TAssemblyProject& project, int AsID) {
+    if (!ValidIndex(static_cast<size_t>(AsID), project.Sample.size())) return;
+    TSample& s = project.Sample[AsID];
     s.ContigID = 0;
     s.Offset = 0;
-    if (s.IsReverseComplementary) ReverseComplementSample(AsID);
-    RemoveSampleGaps(Sample[AsID]);
+    if (s.IsReverseComplementary) ReverseComplementSample(project, AsID);
+    RemoveSampleGaps(project.Sample[AsID]);
 }
 
-ampliko::TIndexMap TAssemblyProject::DissolveContig(int AcID) {
-    if (!ValidIndex(static_cast<size_t>(AcID), Contig.size())) return {};
-    for (uint32_t id : Contig[AcID].SeqID) DeContigSample(static_cast<int>(id));
-    Contig.erase(Contig.begin() + AcID);
-    for (auto& s : Sample)
+ampliko::TIndexMap ampliko::DissolveContig(TAssemblyProject& project, int AcID) {
+    if (!ValidIndex(static_cast<size_t>(AcID), project.Contig.size())) return {};
+    for (uint32_t id : project.Contig[AcID].SeqID) DeContigSample(project, static_cast<int>(id));
+    project.Contig.erase(project.Contig.begin() + AcID);
+    for (auto& s : project.Sample)
         if (s.ContigID > static_cast<uint32_t>(AcID) + 1) --s.ContigID;
-    ampliko::TIndexMap moved(Contig.size() + 1);
+    ampliko::TIndexMap moved(project.Contig.size() + 1);
     for (size_t c = 0; c < moved.size(); ++c)
         moved[c] = c < static_cast<size_t>(AcID) ? static_cast<int>(c) : static_cast<int>(c) - 1;
     moved[static_cast<size_t>(AcID)] = -1;
     return moved;
 }
 
-ampliko::TIndexMap TAssemblyProject::RemoveSelectedSequences() {
+ampliko::TIndexMap ampliko::RemoveSelectedSequences(TAssemblyProject& project) {
     // at[i]: the original index of the sample now in slot i.
-    std::vector<int> at(Sample.size());
-    ampliko::TIndexMap moved(Sample.size());
+    std::vector<int> at(project.Sample.size());
+    ampliko::TIndexMap moved(project.Sample.size());
     for (size_t i = 0; i < at.size(); ++i) at[i] = moved[i] = static_cast<int>(i);
     size_t i = 0;
-    while (i < Sample.size()) {
-        if (!Sample[i].IsSelected || Sample[i].ContigID != 0) {
+    while (i < project.Sample.size()) {
+        if (!project.Sample[i].IsSelected || project.Sample[i].ContigID != 0) {
             ++i;
             continue;
         }
-        const size_t last = Sample.size() - 1;
+        const size_t last = project.Sample.size() - 1;
         moved[static_cast<size_t>(at[i])] = -1;
         if (i != last) {
-            Sample[i] = std::move(Sample[last]);
+            project.Sample[i] = std::move(project.Sample[last]);
             at[i] = at[last];
             moved[static_cast<size_t>(at[i])] = static_cast<int>(i);
-            if (Sample[i].ContigID != 0)
-                for (auto& id : Contig[Sample[i].ContigID - 1].SeqID)
+            if (project.Sample[i].ContigID != 0)
+                for (auto& id : project.Contig[project.Sample[i].ContigID - 1].SeqID)
                     if (id == last) id = static_cast<uint32_t>(i);
         }
-        Sample.pop_back();
+        project.Sample.pop_back();
     }
     return moved;
 }
 
-void TAssemblyProject::RemoveContigAt(int AcID) {
-    if (!ValidIndex(static_cast<size_t>(AcID), Contig.size())) return;
-    const size_t last = Contig.size() - 1;
+void ampliko::RemoveContigAt(TAssemblyProject& project, int AcID) {
+    if (!ValidIndex(static_cast<size_t>(AcID), project.Contig.size())) return;
+    const size_t last = project.Contig.size() - 1;
     if (static_cast<size_t>(AcID) != last) {
-        Contig[AcID] = std::move(Contig[last]);
-        for (uint32_t id : Contig[AcID].SeqID) Sample[id].ContigID = static_cast<uint32_t>(AcID) + 1;
+        project.Contig[AcID] = std::move(project.Contig[last]);
+        for (uint32_t id : project.Contig[AcID].SeqID) project.Sample[id].ContigID = static_cast<uint32_t>(AcID) + 1;
     }
-    Contig.pop_back();
+    project.Contig.pop_back();
 }

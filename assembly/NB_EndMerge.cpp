@@ -1,6 +1,9 @@
 // Contigs whose ends overlap, merged at the end of an assembly run: reads that would have
 // linked them may all have joined one side, or been clipped short.
 #include "assembly/NB_EndMerge.h"
+#include "assembly/NB_ContigOperations.h"
+#include "assembly/NB_Join.h"
+#include "core/NB_ContigLayout.h"
 
 #include "core/NB_Matching.h"
 #include "core/NB_Project.h"
@@ -115,8 +118,8 @@ std::string QualityOver(const TAssemblyProject& P, uint32_t contig, TSpan span) 
     std::string out(static_cast<size_t>(n), '\0');
     const int64_t first = std::max<int64_t>(span.First, 1), last = std::min(span.Last, n);
     if (first > last) return out;
-    const std::string part =
-        P.CreateConsensusQuality(static_cast<int>(contig), static_cast<uint32_t>(first), static_cast<uint32_t>(last - first + 1));
+    const std::string part = CreateConsensusQuality(P, static_cast<int>(contig), static_cast<uint32_t>(first),
+                                                    static_cast<uint32_t>(last - first + 1));
     std::copy(part.begin(), part.end(), out.begin() + (first - 1));
     return out;
 }
@@ -139,14 +142,14 @@ bool TryEndMerge(TAssemblyProject& P, const TCandidate& c) {
         AlignConsensusEnds(S, QualityOver(P, c.First, spanS), spanS, K, QualityOver(P, c.Second, forwardK), spanK, !c.Forward,
                            static_cast<int>(P.MatrixSize));
     if (aligned.Columns < kEndMergeSeed || !aligned.FitsQualities()) return false;
-    if (!c.Forward) P.ReverseComplementContig(static_cast<int>(c.Second));
-    return P.JoinAlongBlocks(source.SeqID, source.Consensus, source.Offset, static_cast<int>(c.Second),
-                             static_cast<int>(c.First) + 1, aligned.Blocks);
+    if (!c.Forward) ReverseComplementContig(P, static_cast<int>(c.Second));
+    return JoinAlongBlocks(P, source.SeqID, source.Consensus, source.Offset, static_cast<int>(c.Second),
+                           static_cast<int>(c.First) + 1, aligned.Blocks);
 }
 } // namespace
 
-size_t TAssemblyProject::MergeContigsAtTheirEnds(size_t AFirstContig) {
-    auto& P = *this;
+size_t ampliko::MergeContigsAtTheirEnds(TAssemblyProject& project, size_t AFirstContig) {
+    auto& P = project;
     size_t merges = 0;
     std::set<std::tuple<uint32_t, uint32_t, bool, int64_t>> failed; // tried since the last merge
     // One merge at a time: a merge moves the last contig into the place of the merged one.

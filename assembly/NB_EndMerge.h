@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NB_Project.h"
 #include "core/NB_Types.h"
 
 #include <cstdint>
@@ -32,4 +33,7 @@ struct TEndAlignment {
 TEndAlignment AlignConsensusEnds(const std::string& S, const std::string& qualityS, TSpan spanS, const std::string& K,
                                  const std::string& qualityK, TSpan spanK, bool turnK, int matrixSize);
 
+// Merges contigs from AFirstContig on whose consensus ends overlap (by at least MinOverlap
+// columns at MinMatchPercent, as every join is checked); returns how many merges were made.
+size_t MergeContigsAtTheirEnds(TAssemblyProject& project, size_t AFirstContig);
 } // namespace ampliko

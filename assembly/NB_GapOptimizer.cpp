@@ -53,19 +53,19 @@ TCandidate MoveCandidate(const TSample& s, int64_t p, int64_t step, int64_t limi
 }
 } // namespace
 
-void TAssemblyProject::PostAssemblyGapOptimizer(int AcID) {
-    if (AcID < 0 || static_cast<size_t>(AcID) >= Contig.size()) return;
-    const auto& ids = Contig[AcID].SeqID;
+void ampliko::PostAssemblyGapOptimizer(TAssemblyProject& project, int AcID) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= project.Contig.size()) return;
+    const auto& ids = project.Contig[AcID].SeqID;
     int64_t E = 0;
-    for (uint32_t id : ids) E = std::max<int64_t>(E, Sample[id].Offset + ClearRange(Sample[id]).Last);
-    std::vector<TColumnCounts> counts = CountColumns(Sample, ids, 0, E + 1);
+    for (uint32_t id : ids) E = std::max<int64_t>(E, project.Sample[id].Offset + ClearRange(project.Sample[id]).Last);
+    std::vector<TColumnCounts> counts = CountColumns(project.Sample, ids, 0, E + 1);
 
     // Samples strictly inside whose clear range a column lies, kept in SeqID order while the
     // columns are swept from left to right.
     std::vector<size_t> byStart(ids.size()), byEnd(ids.size());
     for (size_t i = 0; i < ids.size(); ++i) byStart[i] = byEnd[i] = i;
-    auto startCol = [&](size_t i) { return Sample[ids[i]].Offset + ClearRange(Sample[ids[i]]).First; };
-    auto endCol = [&](size_t i) { return Sample[ids[i]].Offset + ClearRange(Sample[ids[i]]).Last; };
+    auto startCol = [&](size_t i) { return project.Sample[ids[i]].Offset + ClearRange(project.Sample[ids[i]]).First; };
+    auto endCol = [&](size_t i) { return project.Sample[ids[i]].Offset + ClearRange(project.Sample[ids[i]]).Last; };
     std::sort(byStart.begin(), byStart.end(), [&](size_t a, size_t b) { return startCol(a) < startCol(b); });
     std::sort(byEnd.begin(), byEnd.end(), [&](size_t a, size_t b) { return endCol(a) < endCol(b); });
     std::set<size_t> inside;
@@ -77,7 +77,7 @@ void TAssemblyProject::PostAssemblyGapOptimizer(int AcID) {
         while (nextEnd < byEnd.size() && endCol(byEnd[nextEnd]) <= x) inside.erase(byEnd[nextEnd++]);
         if (counts[x].Gaps() == 0) continue;
         for (size_t i : inside) {
-            TSample& s = Sample[ids[i]];
+            TSample& s = project.Sample[ids[i]];
             const TClearRange r = ClearRange(s);
             const int64_t p = x - s.Offset;
             if (s.SSSeq[p - 1] != '\0') continue;

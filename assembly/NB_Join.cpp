@@ -1,4 +1,6 @@
+#include "assembly/NB_Join.h"
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_EndMerge.h"
 #include "core/NB_Matching.h"
 #include "core/NB_Project.h"
@@ -125,39 +127,41 @@ TEndAlignment ampliko::AlignConsensusEnds(const std::string& S, const std::strin
     return r;
 }
 
-TSequenceDiagonalArray TAssemblyProject::AlignForJoin(const std::string& S, TSpan spanS, const std::string& K, TSpan spanK,
-                                                      bool turnK) {
+TSequenceDiagonalArray ampliko::AlignForJoin(TAssemblyProject& project, const std::string& S, TSpan spanS, const std::string& K,
+                                             TSpan spanK, bool turnK) {
     // Gap columns stand wherever any read of a contig had an extra base; left in, they cut the
     // identical stretches the alignment starts from.
     const TUngapped a = WithoutGapColumns(S, spanS, false), b = WithoutGapColumns(K, spanK, turnK);
-    LastJoinRefusal = TJoinRefusal::NoAlignment;
-    const TDiagonalAlignment aligned = AlignByDiagonals(
-        a.Codes, b.Codes, static_cast<int>(std::min<uint32_t>(MinOverlap, 0x7fffffff)), MinMatchPercent, MatrixSize);
+    project.LastJoinRefusal = TJoinRefusal::NoAlignment;
+    const TDiagonalAlignment aligned =
+        AlignByDiagonals(a.Codes, b.Codes, static_cast<int>(std::min<uint32_t>(project.MinOverlap, 0x7fffffff)),
+                         project.MinMatchPercent, project.MatrixSize);
     if (aligned.Diagonals.empty()) return {};
     // The identity of the bases that face each other in the aligned overlap, gaps counted. A
     // subsequence count over the whole of both sequences would let a piece that agrees over
     // only part of the overlap (a chimera) join.
     const TAlignedOverlap overlap = AlignedOverlap(a.Codes, b.Codes, aligned.Diagonals);
-    if (overlap.Columns < static_cast<int64_t>(MinOverlap) || overlap.Identity() < MinMatchPercent) {
-        LastJoinRefusal = TJoinRefusal::LowIdentity;
+    if (overlap.Columns < static_cast<int64_t>(project.MinOverlap) || overlap.Identity() < project.MinMatchPercent) {
+        project.LastJoinRefusal = TJoinRefusal::LowIdentity;
         return {};
     }
-    LastJoinRefusal = TJoinRefusal::None;
+    project.LastJoinRefusal = TJoinRefusal::None;
     return InWholeStrings(aligned.Diagonals, a, b);
 }
 
-bool TAssemblyProject::JoinToContig(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t, int g) {
-    if (t < 0 || static_cast<size_t>(t) >= Contig.size()) return false;
-    const TSequenceDiagonalArray blocks = AlignForJoin(S, {}, Contig[t].Consensus, {});
-    return !blocks.empty() && JoinAlongBlocks(P, S, oN, t, g, blocks);
+bool ampliko::JoinToContig(TAssemblyProject& project, const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t,
+                           int g) {
+    if (t < 0 || static_cast<size_t>(t) >= project.Contig.size()) return false;
+    const TSequenceDiagonalArray blocks = AlignForJoin(project, S, {}, project.Contig[t].Consensus, {});
+    return !blocks.empty() && JoinAlongBlocks(project, P, S, oN, t, g, blocks);
 }
 
-bool TAssemblyProject::JoinAlongBlocks(const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t, int g,
-                                       const TSequenceDiagonalArray& blocks) {
-    if (t < 0 || static_cast<size_t>(t) >= Contig.size() || blocks.empty()) return false;
-    const std::string K = Contig[t].Consensus;
-    const std::vector<uint32_t> Q = Contig[t].SeqID;
-    const int64_t oC = Contig[t].Offset;
+bool ampliko::JoinAlongBlocks(TAssemblyProject& project, const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t,
+                              int g, const TSequenceDiagonalArray& blocks) {
+    if (t < 0 || static_cast<size_t>(t) >= project.Contig.size() || blocks.empty()) return false;
+    const std::string K = project.Contig[t].Consensus;
+    const std::vector<uint32_t> Q = project.Contig[t].SeqID;
+    const int64_t oC = project.Contig[t].Offset;
     const int64_t LS = static_cast<int64_t>(S.size()), LK = static_cast<int64_t>(K.size());
 
     // Block positions as columns.
@@ -171,12 +175,12 @@ bool TAssemblyProject::JoinAlongBlocks(const std::vector<uint32_t>& P, const std
     int64_t sN = 0, sC = 0;
     const int64_t d = c1[0] - c2[0];
     if (d < 0) {
-        for (uint32_t id : P) Sample[id].Offset += static_cast<uint32_t>(-d);
+        for (uint32_t id : P) project.Sample[id].Offset += static_cast<uint32_t>(-d);
         oN += -d;
         sN = -d;
     } else {
-        for (uint32_t id : Q) Sample[id].Offset += static_cast<uint32_t>(d);
-        Contig[t].Offset += static_cast<int32_t>(d);
+        for (uint32_t id : Q) project.Sample[id].Offset += static_cast<uint32_t>(d);
+        project.Contig[t].Offset += static_cast<int32_t>(d);
         sC = d;
     }
 
@@ -185,17 +189,17 @@ bool TAssemblyProject::JoinAlongBlocks(const std::vector<uint32_t>& P, const std
     for (size_t k = 0; k + 1 < blocks.size(); ++k) {
         const int64_t w = (c1[k + 1] - c1[k]) - (c2[k + 1] - c2[k]);
         if (w > 0) {
-            OpenGapColumns(Sample, Q, (c2[k + 1] - 1) + gC, sC, w);
+            OpenGapColumns(project.Sample, Q, (c2[k + 1] - 1) + gC, sC, w);
             gC += w;
         } else if (w < 0) {
-            OpenGapColumns(Sample, P, (c1[k + 1] - 1) + gN, sN, -w);
+            OpenGapColumns(project.Sample, P, (c1[k + 1] - 1) + gN, sN, -w);
             gN += -w;
         }
     }
 
     // Splice the consensus: the part only one side covers on the left, the recounted overlap,
     // and the part only one side covers on the right.
-    const int64_t oT = Contig[t].Offset;
+    const int64_t oT = project.Contig[t].Offset;
     std::string left, tail;
     int64_t first, count;
     const bool pieceEndsLast = oT + LK < oN + LS;
@@ -213,30 +217,30 @@ bool TAssemblyProject::JoinAlongBlocks(const std::vector<uint32_t>& P, const std
         count = (oN < oT ? LS + gN - first : LS + gN - 1);
         tail = Tail(K, (oN - oT) + LS - gC + gN + 1);
     }
-    TContig& target = Contig[t];
+    TContig& target = project.Contig[t];
     target.Offset = static_cast<int32_t>(std::min(oN, oT));
     for (uint32_t id : P) {
         target.SeqID.push_back(id);
-        Sample[id].ContigID = static_cast<uint32_t>(t) + 1;
+        project.Sample[id].ContigID = static_cast<uint32_t>(t) + 1;
     }
-    const std::string middle = ConsensusOfColumns(Sample, target.SeqID, target.Offset + first, count + 1, ctMajorityRule);
+    const std::string middle = ConsensusOfColumns(project.Sample, target.SeqID, target.Offset + first, count + 1, ctMajorityRule);
     target.Consensus = left + middle + tail;
     target.BaseState.clear();
 
-    if (g != 0) RemoveContigAt(g - 1);
+    if (g != 0) RemoveContigAt(project, g - 1);
     return true;
 }
 
-TSpan TAssemblyProject::NearSample(const TContig& c, int AsID, int64_t reach) const {
-    const TClearRange r = ClearRange(Sample[AsID]);
-    const int64_t shift = static_cast<int64_t>(Sample[AsID].Offset) - c.Offset;
+TSpan ampliko::NearSample(const TAssemblyProject& project, const TContig& c, int AsID, int64_t reach) {
+    const TClearRange r = ClearRange(project.Sample[AsID]);
+    const int64_t shift = static_cast<int64_t>(project.Sample[AsID].Offset) - c.Offset;
     // Room for the other piece on either side, with some more for its gaps.
     reach += reach / 5 + 50;
     return {r.First + shift - reach, r.Last + shift + reach};
 }
 
-int64_t TAssemblyProject::ClearRangeLength(int AsID) const {
-    const TClearRange r = ClearRange(Sample[AsID]);
+int64_t ampliko::ClearRangeLength(const TAssemblyProject& project, int AsID) {
+    const TClearRange r = ClearRange(project.Sample[AsID]);
     return std::max<int64_t>(r.Last - r.First + 1, 0);
 }
 
@@ -251,73 +255,76 @@ std::pair<TSpan, TSpan> ampliko::FacingSpans(const TSequenceDiagonalArray& block
     return {TSpan{f.p1 - lead - slack, endS + trail + slack}, TSpan{f.p2 - lead - slack, endK + trail + slack}};
 }
 
-bool TAssemblyProject::MergeContigsOfSamples(int AsID1, int AsID2, bool turnTarget) {
-    const uint32_t c1 = Sample[AsID1].ContigID, c2 = Sample[AsID2].ContigID;
+bool ampliko::MergeContigsOfSamples(TAssemblyProject& project, int AsID1, int AsID2, bool turnTarget) {
+    const uint32_t c1 = project.Sample[AsID1].ContigID, c2 = project.Sample[AsID2].ContigID;
     if (c1 == 0 || c2 == 0 || c1 == c2) return false;
-    const TContig& source = Contig[c1 - 1];
-    const TContig& target = Contig[c2 - 1];
+    const TContig& source = project.Contig[c1 - 1];
+    const TContig& target = project.Contig[c2 - 1];
     const auto LK = static_cast<int64_t>(target.Consensus.size());
     // First near the two reads that overlap, then over all that the contigs' consensus strings
     // hold facing each other on that alignment: two long contigs must agree over the whole of
     // their overlap, not only where the two reads meet.
-    TSpan near = NearSample(target, AsID2, ClearRangeLength(AsID1));
+    TSpan near = NearSample(project, target, AsID2, ClearRangeLength(project, AsID1));
     if (turnTarget) near = {LK - near.Last + 1, LK - near.First + 1};
     TSequenceDiagonalArray blocks =
-        AlignForJoin(source.Consensus, NearSample(source, AsID1, ClearRangeLength(AsID2)), target.Consensus, near, turnTarget);
+        AlignForJoin(project, source.Consensus, NearSample(project, source, AsID1, ClearRangeLength(project, AsID2)),
+                     target.Consensus, near, turnTarget);
     if (!blocks.empty()) {
         const auto [spanS, spanK] = FacingSpans(blocks, source.Consensus.size(), target.Consensus.size());
-        blocks = AlignForJoin(source.Consensus, spanS, target.Consensus, spanK, turnTarget);
+        blocks = AlignForJoin(project, source.Consensus, spanS, target.Consensus, spanK, turnTarget);
     }
     if (blocks.empty()) return false;
-    if (turnTarget) ReverseComplementContig(static_cast<int>(c2) - 1);
-    return JoinAlongBlocks(source.SeqID, source.Consensus, source.Offset, static_cast<int>(c2) - 1, static_cast<int>(c1), blocks);
+    if (turnTarget) ReverseComplementContig(project, static_cast<int>(c2) - 1);
+    return JoinAlongBlocks(project, source.SeqID, source.Consensus, source.Offset, static_cast<int>(c2) - 1, static_cast<int>(c1),
+                           blocks);
 }
 
-bool TAssemblyProject::Bit4AssembleBySeqIDs(int AsID1, int AsID2, bool SameOrientation, bool AllowReversing) {
-    if (AsID1 < 0 || AsID2 < 0 || static_cast<size_t>(AsID1) >= Sample.size() || static_cast<size_t>(AsID2) >= Sample.size() ||
-        AsID1 == AsID2)
+bool ampliko::Bit4AssembleBySeqIDs(TAssemblyProject& project, int AsID1, int AsID2, bool SameOrientation, bool AllowReversing) {
+    if (AsID1 < 0 || AsID2 < 0 || static_cast<size_t>(AsID1) >= project.Sample.size() ||
+        static_cast<size_t>(AsID2) >= project.Sample.size() || AsID1 == AsID2)
         return false;
-    const uint32_t c1 = Sample[AsID1].ContigID, c2 = Sample[AsID2].ContigID;
-    const bool sameStored = Sample[AsID1].IsReverseComplementary == Sample[AsID2].IsReverseComplementary;
+    const uint32_t c1 = project.Sample[AsID1].ContigID, c2 = project.Sample[AsID2].ContigID;
+    const bool sameStored = project.Sample[AsID1].IsReverseComplementary == project.Sample[AsID2].IsReverseComplementary;
     const bool flip = AllowReversing && (SameOrientation != sameStored);
     auto piece = [&](int id) { return std::vector<uint32_t>{static_cast<uint32_t>(id)}; };
-    auto pieceOffset = [&](int id) { return static_cast<int64_t>(ClearRange(Sample[id]).First) - 1; };
+    auto pieceOffset = [&](int id) { return static_cast<int64_t>(ClearRange(project.Sample[id]).First) - 1; };
 
     if (c1 != 0 && c2 != 0) {
         if (c1 == c2) return false;
-        if (flip) ReverseComplementContig(static_cast<int>(c2) - 1);
-        return MergeContigsOfSamples(AsID1, AsID2, false);
+        if (flip) ReverseComplementContig(project, static_cast<int>(c2) - 1);
+        return MergeContigsOfSamples(project, AsID1, AsID2, false);
     }
     // A read joins a contig near the read it overlaps: the rest of a long consensus cannot hold
     // its overlap, only repeats that would mislead the alignment and time spent searching.
     auto joinNear = [&](int id, uint32_t contig, int anchor) {
-        const std::string S = ClearRangeCodes(Sample[id]);
-        const TContig& c = Contig[contig - 1];
+        const std::string S = ClearRangeCodes(project.Sample[id]);
+        const TContig& c = project.Contig[contig - 1];
         const TSequenceDiagonalArray blocks =
-            AlignForJoin(S, {}, c.Consensus, NearSample(c, anchor, static_cast<int64_t>(S.size())));
-        return !blocks.empty() && JoinAlongBlocks(piece(id), S, pieceOffset(id), static_cast<int>(contig) - 1, 0, blocks);
+            AlignForJoin(project, S, {}, c.Consensus, NearSample(project, c, anchor, static_cast<int64_t>(S.size())));
+        return !blocks.empty() &&
+               JoinAlongBlocks(project, piece(id), S, pieceOffset(id), static_cast<int>(contig) - 1, 0, blocks);
     };
     if (c1 != 0) {
-        if (flip) ReverseComplementSample(AsID2);
+        if (flip) ReverseComplementSample(project, AsID2);
         return joinNear(AsID2, c1, AsID1);
     }
     if (c2 != 0) {
-        if (flip) ReverseComplementSample(AsID1);
+        if (flip) ReverseComplementSample(project, AsID1);
         return joinNear(AsID1, c2, AsID2);
     }
-    if (flip) ReverseComplementSample(AsID1);
-    const int t = static_cast<int>(Contig.size());
+    if (flip) ReverseComplementSample(project, AsID1);
+    const int t = static_cast<int>(project.Contig.size());
     TContig seed;
     seed.Name = "Unnamed Contig";
     seed.SeqID = piece(AsID2);
-    seed.Consensus = ClearRangeCodes(Sample[AsID2]);
+    seed.Consensus = ClearRangeCodes(project.Sample[AsID2]);
     seed.Offset = static_cast<int32_t>(pieceOffset(AsID2));
-    Contig.push_back(std::move(seed));
-    Sample[AsID2].ContigID = static_cast<uint32_t>(t) + 1;
-    const bool joined = JoinToContig(piece(AsID1), ClearRangeCodes(Sample[AsID1]), pieceOffset(AsID1), t, 0);
-    if (Contig[t].SeqID.size() == 1) {
-        Contig.pop_back();
-        Sample[AsID2].ContigID = 0;
+    project.Contig.push_back(std::move(seed));
+    project.Sample[AsID2].ContigID = static_cast<uint32_t>(t) + 1;
+    const bool joined = JoinToContig(project, piece(AsID1), ClearRangeCodes(project.Sample[AsID1]), pieceOffset(AsID1), t, 0);
+    if (project.Contig[t].SeqID.size() == 1) {
+        project.Contig.pop_back();
+        project.Sample[AsID2].ContigID = 0;
     }
     return joined;
 }

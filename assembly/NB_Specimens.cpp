@@ -1,6 +1,9 @@
 // Assembly by specimen: each specimen's reads (typically one forward and one reverse read of an
 // amplicon) assembled on their own, so related specimens never merge, with a table to review.
 #include "assembly/NB_Specimens.h"
+#include "assembly/NB_Assembler.h"
+#include "assembly/NB_ContigOperations.h"
+#include "core/NB_ContigLayout.h"
 
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
@@ -87,13 +90,13 @@ std::string WellOfSpecimen(const TAssemblyProject& p, const std::vector<uint32_t
 }
 } // namespace
 
-void TAssemblyProject::OrientContigsForward(size_t AFirstContig) {
-    const std::vector<std::string> primers = PrimerNames(*this);
-    for (size_t c = AFirstContig; c < Contig.size(); ++c) {
+void ampliko::OrientContigsForward(TAssemblyProject& project, size_t AFirstContig) {
+    const std::vector<std::string> primers = PrimerNames(project);
+    for (size_t c = AFirstContig; c < project.Contig.size(); ++c) {
         int against = 0;
-        for (uint32_t id : Contig[c].SeqID)
-            against += Sample[id].IsReverseComplementary != ReadIsReverse(*this, Sample[id], primers) ? 1 : -1;
-        if (against > 0) ReverseComplementContig(static_cast<int>(c));
+        for (uint32_t id : project.Contig[c].SeqID)
+            against += project.Sample[id].IsReverseComplementary != ReadIsReverse(project, project.Sample[id], primers) ? 1 : -1;
+        if (against > 0) ReverseComplementContig(project, static_cast<int>(c));
     }
 }
 
@@ -129,7 +132,7 @@ void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
     const TContig& c = p.Contig[static_cast<size_t>(contig)];
     r.Contig = contig;
     r.ReadsJoined = static_cast<uint32_t>(c.SeqID.size());
-    const std::string quality = p.CreateConsensusQuality(contig);
+    const std::string quality = CreateConsensusQuality(p, contig);
     for (uint32_t id : c.SeqID) r.HasQuality = r.HasQuality || !p.Sample[id].QualityScores.empty();
     const auto counts = CountColumns(p.Sample, c.SeqID, c.Offset + 1, static_cast<int64_t>(c.Consensus.size()));
     std::vector<bool> callsDiffer = ColumnsWhereCallsDiffer(p, c);
@@ -231,25 +234,26 @@ TSpecimenResult ampliko::ContigAsSpecimen(const TAssemblyProject& p, int contig)
     return r;
 }
 
-void TAssemblyProject::AssembleBySpecimen() {
-    SpecimenResults.clear();
-    const std::vector<std::string> primers = PrimerNames(*this);
-    const std::string pattern = SpecimenPattern.empty() ? DefaultSpecimenPattern(primers) : SpecimenPattern;
+void ampliko::AssembleBySpecimen(TAssemblyProject& project) {
+    project.SpecimenResults.clear();
+    const std::vector<std::string> primers = PrimerNames(project);
+    const std::string pattern = project.SpecimenPattern.empty() ? DefaultSpecimenPattern(primers) : project.SpecimenPattern;
     if (const std::string problem = SpecimenRuleProblem(pattern); !problem.empty())
         throw std::invalid_argument("The specimen rule \"" + pattern + "\" " + problem + ".");
     const TNameRule rule(pattern);
-    auto progress = Host().CreateProgress("Assembly by specimen");
+    auto progress = project.Host().CreateProgress("Assembly by specimen");
     // Specimens in the order of their first read. Names are matched inside the progress, so a
     // plate of thousands of reads can be cancelled here too (nothing has changed yet).
     std::vector<std::string> names;
     std::map<std::string, std::vector<uint32_t>> reads;
-    for (uint32_t i = 0; i < Sample.size(); ++i) {
-        const TSample& s = Sample[i];
-        if (i % 256 == 0 && progress->Update("Grouping reads by specimen", 100.0 * i / static_cast<double>(Sample.size()), ""))
+    for (uint32_t i = 0; i < project.Sample.size(); ++i) {
+        const TSample& s = project.Sample[i];
+        if (i % 256 == 0 &&
+            progress->Update("Grouping reads by specimen", 100.0 * i / static_cast<double>(project.Sample.size()), ""))
             return;
         if (!s.IsSelected || s.ContigID != 0) continue;
         std::string specimen;
-        if (const TSpecimenAssignment* a = AssignmentOf(SpecimenTableIn, s))
+        if (const TSpecimenAssignment* a = AssignmentOf(project.SpecimenTableIn, s))
             specimen = a->Specimen;
         else if (!rule.FullMatch(s.Name, &specimen) || specimen.empty())
             specimen = s.Name;
@@ -261,9 +265,9 @@ void TAssemblyProject::AssembleBySpecimen() {
     const TJobsOutcome outcome = RunJobsOnWorkers(
         names.size(),
         [&](size_t k) {
-            auto p = WorkingCopyOfSettings(*this);
-            for (uint32_t id : reads[names[k]]) p->Sample.push_back(Sample[id]);
-            if (p->Sample.size() >= 2) p->Bit4kmerAssemble();
+            auto p = TAssemblyProject::WorkingCopyOfSettings(project);
+            for (uint32_t id : reads[names[k]]) p->Sample.push_back(project.Sample[id]);
+            if (p->Sample.size() >= 2) Bit4kmerAssemble(*p);
             work[k] = std::move(p);
         },
         [&](size_t done) {
@@ -287,35 +291,35 @@ void TAssemblyProject::AssembleBySpecimen() {
         if (!finished[k]) continue;
         TAssemblyProject& p = *work[k];
         const std::vector<uint32_t>& ids = reads[names[k]];
-        const size_t base = Contig.size();
-        p.OrientContigsForward(0);
+        const size_t base = project.Contig.size();
+        OrientContigsForward(p, 0);
         TSpecimenResult r;
         r.Name = names[k];
         r.Samples = ids;
-        r.Well = WellOfSpecimen(*this, ids);
+        r.Well = WellOfSpecimen(project, ids);
         for (uint32_t i = 0; i < ids.size(); ++i) {
-            Sample[ids[i]] = std::move(p.Sample[i]);
-            r.Reads += Sample[ids[i]].RightTrim >= Sample[ids[i]].LeftTrim + MinOverlap - 1 ? 1 : 0;
-            if (Sample[ids[i]].ContigID != 0) Sample[ids[i]].ContigID += static_cast<uint32_t>(base);
+            project.Sample[ids[i]] = std::move(p.Sample[i]);
+            r.Reads += project.Sample[ids[i]].RightTrim >= project.Sample[ids[i]].LeftTrim + project.MinOverlap - 1 ? 1 : 0;
+            if (project.Sample[ids[i]].ContigID != 0) project.Sample[ids[i]].ContigID += static_cast<uint32_t>(base);
         }
         for (size_t c = 0; c < p.Contig.size(); ++c) {
             TContig contig = std::move(p.Contig[c]);
             for (auto& id : contig.SeqID) id = ids[id];
             contig.Name = c == 0 ? names[k] : names[k] + " (" + std::to_string(c + 1) + ")";
-            Contig.push_back(std::move(contig));
+            project.Contig.push_back(std::move(contig));
         }
         r.Contigs = static_cast<uint32_t>(p.Contig.size());
-        if (!p.Contig.empty()) DescribeContig(*this, static_cast<int>(base), r);
+        if (!p.Contig.empty()) DescribeContig(project, static_cast<int>(base), r);
         r.Status = StatusOf(r);
-        SpecimenResults.push_back(std::move(r));
+        project.SpecimenResults.push_back(std::move(r));
         ++specimens;
         contigs += p.Contig.size();
     }
     progress.reset();
-    Host().EnableOwner();
-    AddProjectCommentLine("  Assembly by specimen:");
-    AddProjectCommentLine("    - Specimens: \t" + std::to_string(specimens) + (stop ? " (cancelled)" : ""));
-    AddProjectCommentLine("    - Contigs: \t" + std::to_string(contigs));
+    project.Host().EnableOwner();
+    project.AddProjectCommentLine("  Assembly by specimen:");
+    project.AddProjectCommentLine("    - Specimens: \t" + std::to_string(specimens) + (stop ? " (cancelled)" : ""));
+    project.AddProjectCommentLine("    - Contigs: \t" + std::to_string(contigs));
 }
 
 const std::vector<std::string>& ampliko::SpecimenTableColumns() {

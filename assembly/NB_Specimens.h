@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/NB_Project.h"
 #include "core/NB_ProjectChange.h"
 #include "core/NB_Types.h"
 
 #include <string>
 #include <vector>
-
-class TAssemblyProject;
 
 namespace ampliko {
 // The figures of one contig as a specimen's (its name, reads, well and status), for runs that
@@ -25,4 +24,13 @@ std::vector<std::string> SpecimenTableRow(const TSpecimenResult& r);
 // The whole table with a header line, fields separated by tab (TSV) or comma (CSV, fields
 // quoted where needed), lines ending in LF.
 std::string SpecimenTableText(const TSpecimenResultArray& results, char separator);
+
+// The selected unassembled reads, one specimen at a time on worker threads, each into
+// contigs named after it; fills SpecimenResults. Throws std::invalid_argument for a rule that cannot be used,
+// std::runtime_error naming the specimen whose assembly failed (the project stays as it was).
+void AssembleBySpecimen(TAssemblyProject& project);
+// Turns contigs from AFirstContig on so that their reads read forward: where more reads
+// stand against their direction (a forward read reverse-complemented, a read named as
+// reverse read as it was read) than with it, the contig is reverse-complemented.
+void OrientContigsForward(TAssemblyProject& project, size_t AFirstContig);
 } // namespace ampliko

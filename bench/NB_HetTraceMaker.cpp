@@ -1,4 +1,5 @@
 #include "bench/NB_HetTraceMaker.h"
+#include "commands/NB_ImportDispatcher.h"
 
 #include "commands/NB_CommandLine.h"
 #include "core/NB_DataObjects.h"
@@ -163,7 +164,7 @@ void Recall(TSample& s, const TTraceDataObject& t) {
 TPairMaker::TPairMaker(const std::string& forwardFile, const std::string& reverseFile) {
     TAssemblyProject loader;
     for (const std::string& f : {forwardFile, reverseFile})
-        if (loader.AddAnyReadableFile(f) != TImportOutcome::Read) throw std::runtime_error(f + " could not be read");
+        if (ampliko::AddAnyReadableFile(loader, f) != TImportOutcome::Read) throw std::runtime_error(f + " could not be read");
     Loaded = loader.Sample;
     const auto assembled = AssemblePair(Loaded);
     Layout = LayoutOf(*assembled);

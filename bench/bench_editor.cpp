@@ -1,3 +1,4 @@
+#include "assembly/NB_Consensus.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigEditForm.h"
@@ -77,8 +78,8 @@ struct TLargeContig {
             c.SeqID.push_back(i);
         }
         P.Contig.push_back(c);
-        P.Contig[0].Consensus = P.CreateGlobalConsensusSequence(0);
-        P.SetBaseStatesInConsensusSequence(0);
+        P.Contig[0].Consensus = CreateGlobalConsensusSequence(P, 0);
+        SetBaseStatesInConsensusSequence(P, 0);
         Form = std::make_unique<TContigEditForm>(P, 0);
         Form->resize(1280, 800);
         Form->show();

@@ -4,6 +4,7 @@
 
 #include "assembly/NB_Heterozygous.h"
 #include "bench/NB_HetTraceMaker.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_MixedTail.h"
 #include "core/NB_SeqUtils.h"
@@ -238,8 +239,8 @@ int main(int argc, char** argv) {
         }
         // The originals as they are.
         TAssemblyProject loaded;
-        loaded.AddAnyReadableFile(f);
-        loaded.AddAnyReadableFile(r);
+        AddAnyReadableFile(loaded, f);
+        AddAnyReadableFile(loaded, r);
         const auto original = AssemblePair(loaded.Sample);
         t.HomozygousCalls += HetCalls(*original).size();
         t.HomozygousIndels += HeterozygousIndels(*original, 0).size();

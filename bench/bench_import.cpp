@@ -1,3 +1,4 @@
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -33,7 +34,7 @@ void ImportBenchmark(benchmark::State& state, const std::string& file) {
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(file));
     for (auto _ : state) {
         TAssemblyProject project(nullptr, std::filesystem::temp_directory_path().string());
-        project.AddAnyReadableFile(file);
+        AddAnyReadableFile(project, file);
         benchmark::DoNotOptimize(project.Sample.data());
     }
     state.SetBytesProcessed(state.iterations() * bytes);

@@ -1,5 +1,6 @@
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "trimming/NB_Trimming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +32,9 @@ static void BM_TrimAllStages100k(benchmark::State& state) {
         state.PauseTiming();
         p.DoVectorClipping = p.DoQualityScoreClipping = p.DoSequenceQualityClipping = p.DoLengthClipping = true;
         p.ProbabilityClippingValue = 20;
-        p.UnTrimSequences();
+        UnTrimSequences(p);
         state.ResumeTiming();
-        p.TrimSequences();
+        TrimSequences(p);
     }
 }
 BENCHMARK(BM_TrimAllStages100k)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,6 +2,7 @@
 // options with the same processing rules, plus long options of its own (taken out first).
 
 #include "assembly/NB_BamExport.h"
+#include "assembly/NB_ConsensusExport.h"
 #include "assembly/NB_PlateWells.h"
 #include "assembly/NB_Specimens.h"
 #include "cli/NB_CliHost.h"
@@ -15,8 +16,12 @@
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "core/NB_SettingLimits.h"
+#include "core/NB_TestDataSet.h"
 #include "formats/NB_IOHandler_FASTA.h"
+#include "persistence/NB_ProjectXML.h"
+#include "persistence/NB_VectorPrimerDatabase.h"
 #include "report/NB_RunReport.h"
+#include "trimming/NB_VectorFinder.h"
 #include "variants/NB_ReferenceVariants.h"
 #include "variants/NB_VariantExport.h"
 
@@ -325,7 +330,7 @@ bool ReportUnloadedFiles(const TCommandLineResult& result) {
 
 void PrintPutativeVectors(TAssemblyProject& p) {
     TVectormerItemArray motifs;
-    p.Bit4FindPutativeVectors(motifs);
+    Bit4FindPutativeVectors(p, motifs);
     for (const auto& m : motifs) std::printf("%s\t%.2f%%\n", CodesToLetters(m.Motif).c_str(), static_cast<double>(m.Frequency));
 }
 
@@ -348,11 +353,11 @@ void WriteReports(const TCliOptions& o, const TAssemblyProject& p, double second
 
 void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     if (o.FindVectors) PrintPutativeVectors(p);
-    if (o.Save) p.SaveXMLFile(*o.Save);
-    if (o.Fasta) p.SaveFASTAFile(*o.Fasta);
-    if (o.ExportConsensus) p.ExportFASTAFile(*o.ExportConsensus, true, true, true, false);
-    if (o.ExportConsensusFastq) p.ExportConsensusFASTQFile(*o.ExportConsensusFastq);
-    if (o.ExportReads) p.ExportFASTAFile(*o.ExportReads, false, true, true, false);
+    if (o.Save) SaveXMLFile(p, *o.Save);
+    if (o.Fasta) SaveFASTAFile(p, *o.Fasta);
+    if (o.ExportConsensus) ExportFASTAFile(p, *o.ExportConsensus, true, true, true, false);
+    if (o.ExportConsensusFastq) ExportConsensusFASTQFile(p, *o.ExportConsensusFastq);
+    if (o.ExportReads) ExportFASTAFile(p, *o.ExportReads, false, true, true, false);
     if (o.Bam) ExportBAM(p, *o.Bam);
     if (o.Variants || o.Vcf) {
         const TVariantCall call = CallVariants(p);
@@ -400,8 +405,8 @@ int Run(int argc, char** argv) {
     }
     TCliHost host(!o.Quiet && ::isatty(STDERR_FILENO), o.Verbose);
     TAssemblyProject project(&host, o.DataDir.value_or(""));
-    project.ReadCreateVectorPrimerDB();
-    if (o.Demo) project.CreateTestDataSet();
+    ReadCreateVectorPrimerDB(project);
+    if (o.Demo) CreateTestDataSet(project);
     TCommandLineResult result;
     try {
         result = RunBatchFlow(

@@ -1,4 +1,6 @@
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ImportDispatcher.h"
+#include "trimming/NB_Trimming.h"
 
 #include "commands/NB_ProjectCommands.h"
 
@@ -65,7 +67,7 @@ TCommandLineResult ampliko::ApplyCommandLineOptions(TAssemblyProject& p, const s
     while (i < args.size()) {
         if (arg() == "-f") {
             std::string file = value();
-            result.Files.push_back({file, p.AddAnyReadableFile(file)});
+            result.Files.push_back({file, AddAnyReadableFile(p, file)});
         }
         if (arg() == "-tpn") clippingRecord();
         if (arg() == "-tpp")
@@ -101,7 +103,7 @@ TCommandLineResult ampliko::RunBatchFlow(TAssemblyProject& p, const std::vector<
     ResetTrimmingAndAssemblySettings(p);
     if (afterReset) afterReset(p);
     TCommandLineResult result = ApplyCommandLineOptions(p, args);
-    p.TrimSequences();
+    TrimSequences(p);
     if (result.Assemble) AssembleWithReport(p, threaded);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Project.h"
 
 #include <functional>

@@ -1,4 +1,5 @@
 #include "commands/NB_ImportDispatcher.h"
+#include "persistence/NB_ProjectXML.h"
 
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
@@ -108,7 +109,7 @@ bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProj
         ReadABIFFile(file, project.Sample);
         return true;
     case TFileFormat::ProjectXML:
-        project.AddXMLFile(file);
+        AddXMLFile(project, file);
         return true;
     default:
         return false;
@@ -166,36 +167,37 @@ bool FileIsBlank(const std::string& file) {
 }
 } // namespace
 
-TImportOutcome TAssemblyProject::AddAnyReadableFile(const std::string& AInFile) {
+TImportOutcome ampliko::AddAnyReadableFile(TAssemblyProject& project, const std::string& AInFile) {
     if (AInFile.empty() || !PathExists(AInFile)) return TImportOutcome::Missing;
     // Folders, devices and pipes are refused before anything tries to read them.
     ::close(OpenRegularFile(AInFile));
     RefuseUnreadableCompression(AInFile);
     // An empty (or blank) file is recognised by nothing, but what it lacks is reads.
     if (FileIsBlank(AInFile)) return TImportOutcome::NoReads;
-    TValidateTrimsOnExit validate{*this};
+    TValidateTrimsOnExit validate{project};
     const TFileFormat format = FileFormatOf(AInFile);
-    const size_t before = Sample.size();
+    const size_t before = project.Sample.size();
     try {
-        if (!ReadFileOfFormat(format, AInFile, *this)) {
-            Host().ShowMessage(kUnrecognizedFormatMessage, AInFile);
+        if (!ReadFileOfFormat(format, AInFile, project)) {
+            project.Host().ShowMessage(kUnrecognizedFormatMessage, AInFile);
             return TImportOutcome::Unrecognized;
         }
     } catch (const std::bad_alloc&) {
-        Sample.resize(before);
+        project.Sample.resize(before);
         throw EFileError(AInFile, "there is not enough memory to read it");
     } catch (const EFileError&) {
         // A file that cannot be read to its end (cut short, damaged) adds nothing: reads before
         // the damage would stand as if the file had been whole.
-        Sample.resize(before);
+        project.Sample.resize(before);
         throw;
     }
     // Second peaks come with every new chromatogram; projects keep theirs, and those written
     // before they were kept (or holding calls for another read) get them now.
-    for (size_t i = before; i < Sample.size(); ++i)
-        if (Sample[i].SignalData && Sample[i].SecondaryCalls.size() != CallsInTraceOrder(Sample[i]).size())
-            UpdateSecondaryCalls(Sample[i], SecondaryPeakRatio);
+    for (size_t i = before; i < project.Sample.size(); ++i)
+        if (project.Sample[i].SignalData &&
+            project.Sample[i].SecondaryCalls.size() != CallsInTraceOrder(project.Sample[i]).size())
+            UpdateSecondaryCalls(project.Sample[i], project.SecondaryPeakRatio);
     // A project file may hold no samples; a read file that gives none is worth a word.
-    if (Sample.size() == before && format != TFileFormat::ProjectXML) return TImportOutcome::NoReads;
+    if (project.Sample.size() == before && format != TFileFormat::ProjectXML) return TImportOutcome::NoReads;
     return TImportOutcome::Read;
 }

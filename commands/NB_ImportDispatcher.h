@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/NB_Project.h"
+
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,24 @@ namespace ampliko {
 TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view firstLine);
 } // namespace ampliko
 
-// Said of a file whose reader gave not a single read (an empty file, a header of no reads).
+// How an import ended: read, no such file, no reader takes it, or read but without a single read.
+enum class TImportOutcome { Read, Missing, Unrecognized, NoReads };
+inline constexpr const char* kNoReadsMessage = "the file holds no reads";
+namespace ampliko {
+// What to tell the user of a file that was not read, or "" (read; or not recognised, which the
+// import already said).
+inline std::string ImportProblem(TImportOutcome outcome) {
+    if (outcome == TImportOutcome::Missing) return "no such file";
+    if (outcome == TImportOutcome::NoReads) return kNoReadsMessage;
+    return {};
+}
+} // namespace ampliko
 
 // The message shown for a file no reader takes.
 inline constexpr const char* kUnrecognizedFormatMessage = "This file format is not recoqnized!";
+
+namespace ampliko {
+// Reads a file of any format the program knows into `project`: reads are added, a project
+// file's samples and contigs too.
+TImportOutcome AddAnyReadableFile(TAssemblyProject& project, const std::string& AInFile);
+} // namespace ampliko

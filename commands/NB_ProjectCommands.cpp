@@ -1,4 +1,7 @@
 #include "commands/NB_ProjectCommands.h"
+#include "assembly/NB_ContigOperations.h"
+#include "assembly/NB_Specimens.h"
+#include "commands/NB_ImportDispatcher.h"
 
 #include "assembly/NB_Assembler.h"
 #include "assembly/NB_ContigEditing.h"
@@ -26,7 +29,7 @@ std::string ClockText(std::chrono::system_clock::time_point t) {
 
 size_t LoadReference(TAssemblyProject& p, const std::string& file) {
     const size_t before = p.Sample.size();
-    if (const TImportOutcome outcome = p.AddAnyReadableFile(file); outcome != TImportOutcome::Read)
+    if (const TImportOutcome outcome = ampliko::AddAnyReadableFile(p, file); outcome != TImportOutcome::Read)
         throw EFileError(file,
                          outcome == TImportOutcome::Unrecognized ? "is in no format Ampliko reads" : ImportProblem(outcome));
     for (size_t i = before; i < p.Sample.size(); ++i) {
@@ -49,7 +52,7 @@ TIndexMap DissolveContigs(TAssemblyProject& p, std::vector<int> contigs) {
     std::sort(contigs.begin(), contigs.end(), std::greater<>());
     contigs.erase(std::unique(contigs.begin(), contigs.end()), contigs.end());
     TIndexMap moved;
-    for (int c : contigs) moved = ComposeMaps(moved, p.DissolveContig(c));
+    for (int c : contigs) moved = ComposeMaps(moved, ampliko::DissolveContig(p, c));
     return moved;
 }
 
@@ -57,11 +60,11 @@ TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded) {
     std::vector<int> anchor;
     for (const TContig& c : p.Contig) anchor.push_back(c.SeqID.empty() ? -1 : static_cast<int>(c.SeqID.front()));
     if (p.AssembleEachSpecimen)
-        p.AssembleBySpecimen();
+        ampliko::AssembleBySpecimen(p);
     else if (threaded)
-        p.Bit4kmerAssembleThreaded();
+        ampliko::Bit4kmerAssembleThreaded(p);
     else
-        p.Bit4kmerAssemble();
+        ampliko::Bit4kmerAssemble(p);
     TProjectChange change{chSamples | chTrims | chBases | chContigs};
     change.ContigMap.resize(anchor.size());
     for (size_t c = 0; c < anchor.size(); ++c)

@@ -1,3 +1,4 @@
+#include "core/NB_TestDataSet.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 
@@ -53,18 +54,18 @@ constexpr std::array<TTestRead, 9> kTestReads = {{
 
 } // namespace
 
-void TAssemblyProject::CreateTestDataSet() {
+void ampliko::CreateTestDataSet(TAssemblyProject& project) {
     const std::string region = TestRegion(4400);
     for (const auto& r : kTestReads) {
         std::string letters = region.substr(r.start, r.length);
         if (r.reverse) letters = ReverseComplementLetters(letters);
         if (r.nAt) letters[r.nAt - 1] = 'N';
         TSample s;
-        s.Name = "Sequence No. " + std::to_string(Sample.size());
+        s.Name = "Sequence No. " + std::to_string(project.Sample.size());
         s.SSSeq = EncodeSequence(letters);
         s.LeftTrim = 1;
         s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());
         s.IsSelected = true;
-        Sample.push_back(std::move(s));
+        project.Sample.push_back(std::move(s));
     }
 }

@@ -1,3 +1,4 @@
+#include "assembly/NB_ContigOperations.h"
 #include "editors/NB_ContigEditForm.h"
 
 #include "assembly/NB_ContigEditing.h"
@@ -159,7 +160,7 @@ void TContigEditForm::ReverseComplement() {
     Snapshot("Reverse complementary", TAffectsContig,
              AffectedSet({TAffectsSequence, TAffectsTrimming, TAffectsAnnotation, TAffectsAssembly}),
              static_cast<uint32_t>(contigID), 0);
-    MyAssemblyProject.ReverseComplementContig(contigID);
+    ReverseComplementContig(MyAssemblyProject, contigID);
     ComputeContigExtent();
     BuildSampleTree();
     Changed(ampliko::chBases | ampliko::chTrims);

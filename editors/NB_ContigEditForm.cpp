@@ -1,4 +1,5 @@
 #include "editors/NB_ContigEditForm.h"
+#include "core/NB_ContigLayout.h"
 
 #include "core/NB_BaseFacts.h"
 
@@ -137,7 +138,7 @@ TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID,
     MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), RedoMenu.get(), this);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TContigEditForm::EditorPanelExit);
-    if (Contig().BaseState.empty()) MyAssemblyProject.SetBaseStatesInConsensusSequence(contigID);
+    if (Contig().BaseState.empty()) SetBaseStatesInConsensusSequence(MyAssemblyProject, contigID);
 }
 
 TContigEditForm::~TContigEditForm() {
@@ -498,10 +499,10 @@ QWidget* TContigEditForm::BuildRightPanel() {
                                       "the reads that agree with it minus those that disagree (at most 93).");
     ConsensusQualityImage->OnPaint = [this](QPainter& p) {
         const TConsensusSpan span = ConsensusSpanInView(Contig(), RowView());
-        const std::string quality =
-            span.Last < span.First ? std::string()
-                                   : MyAssemblyProject.CreateConsensusQuality(contigID, static_cast<uint32_t>(span.First),
-                                                                              static_cast<uint32_t>(span.Last - span.First + 1));
+        const std::string quality = span.Last < span.First
+                                        ? std::string()
+                                        : CreateConsensusQuality(MyAssemblyProject, contigID, static_cast<uint32_t>(span.First),
+                                                                 static_cast<uint32_t>(span.Last - span.First + 1));
         DrawConsensusQualityRow(p, ConsensusQualityImage->rect(), Contig(), quality, span.First, RowView());
     };
     ConsensusQualityImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Consensus); };

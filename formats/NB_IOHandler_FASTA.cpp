@@ -291,6 +291,6 @@ std::string_view ampliko::SpanOf(std::string_view text, const TSpan& span) {
     return first > last ? std::string_view() : text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
 }
 
-void TAssemblyProject::SaveFASTAFile(const std::string& AOutFile) const {
-    WriteFASTAFile(AOutFile, Sample, Contig);
+void ampliko::SaveFASTAFile(const TAssemblyProject& project, const std::string& AOutFile) {
+    WriteFASTAFile(AOutFile, project.Sample, project.Contig);
 }

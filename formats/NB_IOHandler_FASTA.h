@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NB_Project.h"
 #include "core/NB_Types.h"
 #include "formats/NB_ReaderNotes.h"
 
@@ -35,4 +36,7 @@ namespace ampliko {
 
 // A new sample with the values every reader starts from.
 TSample NewReadSample(const std::string& srcFile, TSrcType srcType);
+
+// All samples in alignment layout as FASTA.
+void SaveFASTAFile(const TAssemblyProject& project, const std::string& AOutFile);
 } // namespace ampliko

@@ -4,6 +4,7 @@
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "fuzz/fuzz_support.h"
+#include "persistence/NB_ProjectXML.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     first.Clear();
     second.Clear();
     try {
-        first.AddXMLFile(input);
+        ampliko::AddXMLFile(first, input);
     } catch (const EFileError&) {
         return 0;
     }
     if (!ampliko::ProjectInvariantViolations(first, true).empty()) std::abort();
     const std::string a = fuzzsupport::Folder() + "a.xml", b = fuzzsupport::Folder() + "b.xml";
-    first.SaveXMLFile(a);
-    second.AddXMLFile(a);
-    second.SaveXMLFile(b);
+    ampliko::SaveXMLFile(first, a);
+    ampliko::AddXMLFile(second, a);
+    ampliko::SaveXMLFile(second, b);
     if (fuzzsupport::ReadBack(a) != fuzzsupport::ReadBack(b)) std::abort();
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "core/NB_Errors.h"
 #include "core/NB_Project.h"
 #include "fuzz/fuzz_support.h"
+#include "persistence/NB_ConfigurationFile.h"
+#include "persistence/NB_VectorPrimerDatabase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(folder);
     if (data[0] % 2 == 0) {
         TAssemblyProject p(nullptr, folder);
-        p.ReadXMLConfigFile(fuzzsupport::WriteInput("config.xml", bytes));
+        ampliko::ReadXMLConfigFile(p, fuzzsupport::WriteInput("config.xml", bytes));
         return 0;
     }
     // Whatever was read is saved; what was saved reads back exactly.
     fuzzsupport::WriteInput("data/VectorPrimerDatabase.xml", bytes);
     TAssemblyProject(nullptr, folder).SaveVectorPrimerDB();
     TAssemblyProject saved(nullptr, folder);
-    saved.SaveVectorPrimerDB();
+    ampliko::SaveVectorPrimerDB(saved);
     TAssemblyProject again(nullptr, folder);
     if (again.ClippingRecord != saved.ClippingRecord) std::abort();
     // A damaged file was set aside under a new name; those must not pile up across runs.

@@ -1,5 +1,6 @@
 // The text readers through the import dispatcher: the first byte picks the file name (and with
 // it the reader the name selects), the rest is the file.
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_Project.h"
 #include "fuzz/fuzz_support.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TAssemblyProject project(nullptr, fuzzsupport::Folder() + "data");
     project.Clear();
     try {
-        project.AddAnyReadableFile(file);
+        ampliko::AddAnyReadableFile(project, file);
     } catch (const EFileError&) {
     }
     return 0;

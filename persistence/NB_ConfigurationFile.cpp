@@ -1,3 +1,4 @@
+#include "persistence/NB_ConfigurationFile.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -58,51 +59,52 @@ std::string ConfigurationPath(const std::string& dataPath, const std::string& na
 }
 } // namespace
 
-void TAssemblyProject::ReadXMLConfigFile(const std::string& AFilename) {
-    const std::string file = ConfigurationPath(ApplicationConfigPath, AFilename);
+void ampliko::ReadXMLConfigFile(TAssemblyProject& project, const std::string& AFilename) {
+    const std::string file = ConfigurationPath(project.ApplicationConfigPath, AFilename);
     if (!FileExists(file)) return;
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
     if (!parsed) {
         // Set aside, so the configuration written at shut-down does not replace it unseen.
         const std::string backup = SetAsideDamagedFile(file);
-        Host().ShowMessage(std::string("The configuration could not be read (") + parsed.description() + " at byte " +
-                               std::to_string(parsed.offset) + "). " +
-                               (backup.empty() ? "" : "It was kept as \"" + backup + "\"; ") +
-                               "the program starts with the default colours.",
-                           file);
+        project.Host().ShowMessage(std::string("The configuration could not be read (") + parsed.description() + " at byte " +
+                                       std::to_string(parsed.offset) + "). " +
+                                       (backup.empty() ? "" : "It was kept as \"" + backup + "\"; ") +
+                                       "the program starts with the default colours.",
+                                   file);
         return;
     }
-    RecentProjects.clear();
+    project.RecentProjects.clear();
     for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
         const pugi::xml_node e = found.node();
         if (LowerCase(e.name()) == "qualityconsensus")
-            QualityConsensusMargin = std::clamp(e.attribute("margin").as_int(kDefaultQualityConsensusMargin), 0, 200);
-        if (LowerCase(e.name()) == "secondarypeaks") SecondaryPeakRatio = RatioOf(e.attribute("ratio").value());
+            project.QualityConsensusMargin = std::clamp(e.attribute("margin").as_int(kDefaultQualityConsensusMargin), 0, 200);
+        if (LowerCase(e.name()) == "secondarypeaks") project.SecondaryPeakRatio = RatioOf(e.attribute("ratio").value());
         if (LowerCase(e.name()) == "update") {
-            UpdateServer = e.attribute("server").value();
-            UpdateCAFile = e.attribute("ca").value();
-            UpdateKeyFile = e.attribute("key").value();
-            CheckForUpdatesAtStartup = e.attribute("atstartup").as_bool(true);
+            project.UpdateServer = e.attribute("server").value();
+            project.UpdateCAFile = e.attribute("ca").value();
+            project.UpdateKeyFile = e.attribute("key").value();
+            project.CheckForUpdatesAtStartup = e.attribute("atstartup").as_bool(true);
         }
-        if (LowerCase(e.name()) == "consensusends" && !ParseConsensusEnds(e.attribute("value").value(), ConsensusEnds))
-            ConsensusEnds = {};
-        if (LowerCase(e.name()) == "recentproject" && RecentProjects.size() < kRecentProjects && *e.attribute("file").value())
-            RecentProjects.push_back(e.attribute("file").value());
+        if (LowerCase(e.name()) == "consensusends" && !ParseConsensusEnds(e.attribute("value").value(), project.ConsensusEnds))
+            project.ConsensusEnds = {};
+        if (LowerCase(e.name()) == "recentproject" && project.RecentProjects.size() < kRecentProjects &&
+            *e.attribute("file").value())
+            project.RecentProjects.push_back(e.attribute("file").value());
         if (LowerCase(e.name()) == "contigeditor") {
-            ContigEditorListWidth = std::clamp(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth), 40, 2000);
-            ContigEditorSize = WindowSizeOf(e);
-            ContigEditorShowsQuality = e.attribute("quality").as_bool(false);
+            project.ContigEditorListWidth = std::clamp(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth), 40, 2000);
+            project.ContigEditorSize = WindowSizeOf(e);
+            project.ContigEditorShowsQuality = e.attribute("quality").as_bool(false);
         }
-        if (LowerCase(e.name()) == "sequenceviewer") SequenceViewerSize = WindowSizeOf(e);
+        if (LowerCase(e.name()) == "sequenceviewer") project.SequenceViewerSize = WindowSizeOf(e);
         if (LowerCase(e.name()) != "color") continue;
         const std::string key = LowerCase(e.attribute("name").value());
         for (const TColorKey& k : kColorKeys)
-            if (key == k.Name) BaseColors[k.Code] = e.attribute("value").as_int(0);
+            if (key == k.Name) project.BaseColors[k.Code] = e.attribute("value").as_int(0);
     }
 }
 
-void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
+void ampliko::SaveXMLConfigFile(const TAssemblyProject& project, const std::string& AFilename) {
     std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                       "<!-- ===================================================================== -->\r\n"
                       "<!--  Display settings                                                    -->\r\n"
@@ -110,20 +112,22 @@ void TAssemblyProject::SaveXMLConfigFile(const std::string& AFilename) const {
                       "<!-- ===================================================================== -->\r\n"
                       "<configuration application=\"Ampliko\" version=\"1.0\">\r\n";
     for (const TColorKey& k : kColorKeys)
-        out += std::string("<color name=\"") + k.Name + "\" value=\"" + std::to_string(BaseColors[k.Code]) + "\" />\r\n";
+        out += std::string("<color name=\"") + k.Name + "\" value=\"" + std::to_string(project.BaseColors[k.Code]) + "\" />\r\n";
     // Programs that know only the colours pass over it.
-    out += "<qualityconsensus margin=\"" + std::to_string(QualityConsensusMargin) + "\" />\r\n";
+    out += "<qualityconsensus margin=\"" + std::to_string(project.QualityConsensusMargin) + "\" />\r\n";
     // Written and read with a point whatever the desktop's language.
     char ratio[32];
-    const auto written = std::to_chars(ratio, ratio + sizeof ratio, SecondaryPeakRatio, std::chars_format::fixed, 2);
+    const auto written = std::to_chars(ratio, ratio + sizeof ratio, project.SecondaryPeakRatio, std::chars_format::fixed, 2);
     out += "<secondarypeaks ratio=\"" + std::string(ratio, written.ptr) + "\" />\r\n";
-    out += "<consensusends value=\"" + ConsensusEndsText(ConsensusEnds) + "\" />\r\n";
-    out += "<contigeditor listwidth=\"" + std::to_string(ContigEditorListWidth) + "\"" + WindowSizeAttributes(ContigEditorSize) +
-           " quality=\"" + (ContigEditorShowsQuality ? "1" : "0") + "\" />\r\n";
-    out += "<sequenceviewer" + WindowSizeAttributes(SequenceViewerSize) + " />\r\n";
-    out += "<update server=\"" + XMLEscapeLatin1(UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(UpdateCAFile) + "\" key=\"" +
-           XMLEscapeLatin1(UpdateKeyFile) + "\" atstartup=\"" + (CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";
-    for (const std::string& file : RecentProjects) out += "<recentproject file=\"" + XMLEscapeLatin1(file) + "\" />\r\n";
+    out += "<consensusends value=\"" + ConsensusEndsText(project.ConsensusEnds) + "\" />\r\n";
+    out += "<contigeditor listwidth=\"" + std::to_string(project.ContigEditorListWidth) + "\"" +
+           WindowSizeAttributes(project.ContigEditorSize) + " quality=\"" + (project.ContigEditorShowsQuality ? "1" : "0") +
+           "\" />\r\n";
+    out += "<sequenceviewer" + WindowSizeAttributes(project.SequenceViewerSize) + " />\r\n";
+    out += "<update server=\"" + XMLEscapeLatin1(project.UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(project.UpdateCAFile) +
+           "\" key=\"" + XMLEscapeLatin1(project.UpdateKeyFile) + "\" atstartup=\"" +
+           (project.CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";
+    for (const std::string& file : project.RecentProjects) out += "<recentproject file=\"" + XMLEscapeLatin1(file) + "\" />\r\n";
     out += "</configuration>\r\n";
-    WriteFileAtomically(ConfigurationPath(ApplicationConfigPath, AFilename), out);
+    WriteFileAtomically(ConfigurationPath(project.ApplicationConfigPath, AFilename), out);
 }

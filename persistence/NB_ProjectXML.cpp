@@ -1,3 +1,5 @@
+#include "persistence/NB_ProjectXML.h"
+#include "core/NB_ContigLayout.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
@@ -54,7 +56,7 @@ std::string ContigElement(const TAssemblyProject& p, size_t index) {
            Attr("consensustype", int64_t{c.ConsensusType}) +
            Attr("basestate", Base64Encode(std::string(c.BaseState.begin(), c.BaseState.end()))) +
            Attr("offset", int64_t{c.Offset}) +
-           Attr("consensusquality", Base64Encode(p.CreateConsensusQuality(static_cast<int>(index)))) + ">\r\n    </contig>\r\n";
+           Attr("consensusquality", Base64Encode(CreateConsensusQuality(p, static_cast<int>(index)))) + ">\r\n    </contig>\r\n";
 }
 
 std::string SampleElement(const TSample& s) {
@@ -78,7 +80,7 @@ std::string SampleElement(const TSample& s) {
 
 } // namespace
 
-void TAssemblyProject::SaveXMLFile(const std::string& AInFile) const {
+void ampliko::SaveXMLFile(const TAssemblyProject& project, const std::string& AInFile) {
     TAtomicFileWriter file(AInFile);
     std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                       "<!-- ===================================================================== -->\r\n"
@@ -86,18 +88,18 @@ void TAssemblyProject::SaveXMLFile(const std::string& AInFile) const {
                       "<!--  Project:   Saved from Ampliko                                     -->\r\n"
                       "<!-- ===================================================================== -->\r\n";
     out += "<project" + Attr("application", std::string("Ampliko")) + Attr("version", std::string("1.0")) +
-           TextAttr("name", ProjectName) + ">\r\n";
-    out += "<comments" + Attr("content", Base64Encode(Latin1FromUTF8(ProjectComments))) + " />\r\n";
-    if (!Contig.empty()) {
-        out += "  <contigs" + Attr("count", static_cast<int64_t>(Contig.size())) + ">\r\n";
-        for (size_t c = 0; c < Contig.size(); ++c) out += ContigElement(*this, c);
+           TextAttr("name", project.ProjectName) + ">\r\n";
+    out += "<comments" + Attr("content", Base64Encode(Latin1FromUTF8(project.ProjectComments))) + " />\r\n";
+    if (!project.Contig.empty()) {
+        out += "  <contigs" + Attr("count", static_cast<int64_t>(project.Contig.size())) + ">\r\n";
+        for (size_t c = 0; c < project.Contig.size(); ++c) out += ContigElement(project, c);
         out += "  </contigs>\r\n";
     }
     file.Write(out);
     // Samples one by one: a project of traces runs to hundreds of megabytes.
-    if (!Sample.empty()) {
-        file.Write("  <samples" + Attr("count", static_cast<int64_t>(Sample.size())) + ">\r\n");
-        for (const auto& s : Sample) file.Write(SampleElement(s));
+    if (!project.Sample.empty()) {
+        file.Write("  <samples" + Attr("count", static_cast<int64_t>(project.Sample.size())) + ">\r\n");
+        for (const auto& s : project.Sample) file.Write(SampleElement(s));
         file.Write("</samples>\r\n");
     }
     file.Write("</project>\r\n");
@@ -143,7 +145,7 @@ public:
             P.ProjectComments = commentsBefore;
             throw;
         }
-        P.SortAllContigs();
+        SortAllContigs(P);
         if (!Repairs.empty()) P.Host().ShowMessage("Values out of range were repaired on reading:\n" + JoinLines(Repairs), File);
     }
 
@@ -459,6 +461,6 @@ private:
 
 } // namespace
 
-void TAssemblyProject::AddXMLFile(const std::string& AInFile) {
-    TProjectFileReader(*this, AInFile).Read();
+void ampliko::AddXMLFile(TAssemblyProject& project, const std::string& AInFile) {
+    TProjectFileReader(project, AInFile).Read();
 }

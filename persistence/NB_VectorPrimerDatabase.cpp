@@ -1,3 +1,4 @@
+#include "persistence/NB_VectorPrimerDatabase.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -44,16 +45,16 @@ std::string Attribute(const char* name, const std::string& value) {
 }
 } // namespace
 
-void TAssemblyProject::ReadCreateVectorPrimerDB() {
-    CreateDataFolder(ApplicationDataPath);
-    const std::string file = ApplicationDataPath + kDatabaseFile;
+void ampliko::ReadCreateVectorPrimerDB(TAssemblyProject& project) {
+    CreateDataFolder(project.ApplicationDataPath);
+    const std::string file = project.ApplicationDataPath + kDatabaseFile;
     // A user without a database of their own starts with the standard records; they are
     // written with the database at shut-down.
     if (!PathExists(file)) {
-        ClippingRecord = StandardClippingRecords();
+        project.ClippingRecord = StandardClippingRecords();
         return;
     }
-    ClippingRecord.clear();
+    project.ClippingRecord.clear();
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(file.c_str());
     if (!parsed) {
@@ -61,10 +62,11 @@ void TAssemblyProject::ReadCreateVectorPrimerDB() {
         // saved over it, and the user is told where it is.
         const std::string backup = SetAsideDamagedFile(file);
         const bool kept = !backup.empty();
-        Host().ShowMessage("The primer/vector database could not be read (" + std::string(parsed.description()) + " at byte " +
-                               std::to_string(parsed.offset) + "). " + (kept ? "It was kept as \"" + backup + "\"; " : "") +
-                               "the program starts with no primer/vector records.",
-                           file);
+        project.Host().ShowMessage("The primer/vector database could not be read (" + std::string(parsed.description()) +
+                                       " at byte " + std::to_string(parsed.offset) + "). " +
+                                       (kept ? "It was kept as \"" + backup + "\"; " : "") +
+                                       "the program starts with no primer/vector records.",
+                                   file);
         return;
     }
     for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
@@ -72,19 +74,19 @@ void TAssemblyProject::ReadCreateVectorPrimerDB() {
         std::string name = e.name();
         for (auto& c : name)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        if (name == "clippingrecord") ClippingRecord.push_back(RecordOf(e));
+        if (name == "clippingrecord") project.ClippingRecord.push_back(RecordOf(e));
     }
 }
 
-void TAssemblyProject::SaveVectorPrimerDB() const {
-    CreateDataFolder(ApplicationDataPath);
+void ampliko::SaveVectorPrimerDB(const TAssemblyProject& project) {
+    CreateDataFolder(project.ApplicationDataPath);
     std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                       "<!-- ===================================================================== -->\r\n"
                       "<!--  Primer and vector sequences for clipping reads                       -->\r\n"
                       "<!--  Vector and Primer Database - Saved from Ampliko                   -->\r\n"
                       "<!-- ===================================================================== -->\r\n"
                       "<clippingrecordset application=\"Ampliko\" version=\"1.0\">\r\n";
-    for (const auto& r : ClippingRecord) {
+    for (const auto& r : project.ClippingRecord) {
         out += "  <clippingrecord ";
         out += Attribute("name", r.cs_name);
         out += Attribute("selected", r.cs_selected ? "true" : "false");
@@ -98,5 +100,5 @@ void TAssemblyProject::SaveVectorPrimerDB() const {
         out += " />\r\n";
     }
     out += "</clippingrecordset>\r\n";
-    WriteFileAtomically(ApplicationDataPath + kDatabaseFile, out);
+    WriteFileAtomically(project.ApplicationDataPath + kDatabaseFile, out);
 }

@@ -386,78 +386,79 @@ template <class Clip> void ClipAndAnnotate(TAssemblyProject& p, int sID, const s
 }
 } // namespace
 
-void TAssemblyProject::TrimSequences() {
-    if (Sample.empty()) return;
-    auto progress = Host().CreateProgress("Trimming");
-    NormaliseTrims(Sample);
+void ampliko::TrimSequences(TAssemblyProject& project) {
+    if (project.Sample.empty()) return;
+    auto progress = project.Host().CreateProgress("Trimming");
+    NormaliseTrims(project.Sample);
 
-    if (DoVectorClipping && !ClippingRecord.empty()) {
+    if (project.DoVectorClipping && !project.ClippingRecord.empty()) {
         auto stage = [&](int sID) {
-            for (const auto& rec : ClippingRecord) {
+            for (const auto& rec : project.ClippingRecord) {
                 if (!rec.cs_selected) continue;
-                ClipAndAnnotate(*this, sID, rec.cs_name, kPrimerVectorColor, [&](TSample& s) {
+                ClipAndAnnotate(project, sID, rec.cs_name, kPrimerVectorColor, [&](TSample& s) {
                     const std::string R = EditNibbles(s.SSSeq);
                     if (rec.cs_type == "primer")
-                        ClipPrimer(R, rec.cs_sequence, PrimerClippingMinMatchPercent, s.LeftTrim, s.RightTrim);
+                        ClipPrimer(R, rec.cs_sequence, project.PrimerClippingMinMatchPercent, s.LeftTrim, s.RightTrim);
                     else
-                        ClipVector(R, rec.cs_sequence, VectorClippingMinLCSLength, s.LeftTrim, s.RightTrim);
+                        ClipVector(R, rec.cs_sequence, project.VectorClippingMinLCSLength, s.LeftTrim, s.RightTrim);
                 });
             }
         };
-        if (!RunStage(*this, *progress, "Primer/vector clipping", stage)) return;
+        if (!RunStage(project, *progress, "Primer/vector clipping", stage)) return;
     }
-    const bool mott = QualityScoreClippingType == kErrorProbabilityClipping;
-    if (DoQualityScoreClipping && (mott ? ErrorProbabilityClippingValue > 0 : ProbabilityClippingValue > 0)) {
-        const bool percent = QualityScoreClippingType == "percent";
+    const bool mott = project.QualityScoreClippingType == kErrorProbabilityClipping;
+    if (project.DoQualityScoreClipping &&
+        (mott ? project.ErrorProbabilityClippingValue > 0 : project.ProbabilityClippingValue > 0)) {
+        const bool percent = project.QualityScoreClippingType == "percent";
         auto stage = [&](int sID) {
-            ClipAndAnnotate(*this, sID, "quality score trimming", kQualityScoreColor, [&](TSample& s) {
+            ClipAndAnnotate(project, sID, "quality score trimming", kQualityScoreColor, [&](TSample& s) {
                 if (s.QualityScores.empty()) return;
                 // Thresholds are Phred values, whatever encoding the file used.
                 const std::string phred = PhredQualities(s);
                 if (mott) {
-                    ClipByErrorProbability(phred, ErrorProbabilityClippingValue, s.LeftTrim, s.RightTrim);
+                    ClipByErrorProbability(phred, project.ErrorProbabilityClippingValue, s.LeftTrim, s.RightTrim);
                 } else {
                     const std::string report =
-                        ClipByQualityScores(phred, ProbabilityClippingValue, percent, s.LeftTrim, s.RightTrim);
-                    if (!report.empty()) Host().SetClipboardText(report);
+                        ClipByQualityScores(phred, project.ProbabilityClippingValue, percent, s.LeftTrim, s.RightTrim);
+                    if (!report.empty()) project.Host().SetClipboardText(report);
                 }
                 // A window rule trim of 0 (the first window) means the first base.
                 s.LeftTrim = std::max(s.LeftTrim, 1u);
             });
             // The window rule keeps a short bad stretch inside a window that passes; the ends
             // are cleaned as a step of its own, whether or not the window rule moved a trim.
-            ClipAndAnnotate(*this, sID, "quality score end cleaning", kEndCleaningColor, [&](TSample& s) {
-                const int threshold = mott || percent ? -1 : static_cast<int>(ProbabilityClippingValue);
+            ClipAndAnnotate(project, sID, "quality score end cleaning", kEndCleaningColor, [&](TSample& s) {
+                const int threshold = mott || percent ? -1 : static_cast<int>(project.ProbabilityClippingValue);
                 CleanClearRangeEnds(EditNibbles(s.SSSeq), PhredQualities(s), threshold, s.LeftTrim, s.RightTrim);
             });
         };
-        if (!RunStage(*this, *progress, "Propability clipping", stage)) return;
+        if (!RunStage(project, *progress, "Propability clipping", stage)) return;
     }
-    if (DoSequenceQualityClipping && QualityClippingScanWidth >= 10) {
+    if (project.DoSequenceQualityClipping && project.QualityClippingScanWidth >= 10) {
         auto stage = [&](int sID) {
-            ClipAndAnnotate(*this, sID, "quality trimming", kQualityColor, [&](TSample& s) {
+            ClipAndAnnotate(project, sID, "quality trimming", kQualityColor, [&](TSample& s) {
                 const std::string R = EditNibbles(s.SSSeq);
-                ClipByLocalDiversity(R, s.IsReverseComplementary, QualityClippingScanWidth, s.LeftTrim, s.RightTrim);
+                ClipByLocalDiversity(R, s.IsReverseComplementary, project.QualityClippingScanWidth, s.LeftTrim, s.RightTrim);
             });
-            ClipAndAnnotate(*this, sID, "quality end cleaning", kEndCleaningColor,
+            ClipAndAnnotate(project, sID, "quality end cleaning", kEndCleaningColor,
                             [&](TSample& s) { CleanClearRangeEnds(EditNibbles(s.SSSeq), {}, -1, s.LeftTrim, s.RightTrim); });
         };
-        if (!RunStage(*this, *progress, "Quality clipping", stage)) return;
+        if (!RunStage(project, *progress, "Quality clipping", stage)) return;
     }
-    if (DoLengthClipping && MaximumLengthClippingValue > 0) {
+    if (project.DoLengthClipping && project.MaximumLengthClippingValue > 0) {
         auto stage = [&](int sID) {
-            ClipAndAnnotate(*this, sID, "length trimming", kLengthColor, [&](TSample& s) {
-                ClipToMaximumLength(s.IsReverseComplementary, MaximumLengthClippingValue, s.LeftTrim, s.RightTrim);
+            ClipAndAnnotate(project, sID, "length trimming", kLengthColor, [&](TSample& s) {
+                ClipToMaximumLength(s.IsReverseComplementary, project.MaximumLengthClippingValue, s.LeftTrim, s.RightTrim);
             });
         };
-        if (!RunStage(*this, *progress, "Length clipping", stage)) return;
+        if (!RunStage(project, *progress, "Length clipping", stage)) return;
     }
     progress.reset();
-    Host().EnableOwner();
+    project.Host().EnableOwner();
 }
 
-void TAssemblyProject::UnTrimSequences() {
-    for (auto& s : Sample) {
+void ampliko::UnTrimSequences(TAssemblyProject& project) {
+    for (auto& s : project.Sample) {
         if (!s.IsSelected || s.ContigID != 0) continue;
         s.LeftTrim = 1;
         s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/NB_Project.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,3 +51,10 @@ inline constexpr int kQualityColor = 0xEE0000;
 inline constexpr int kLengthColor = 0xEE00EE;
 // The end cleaning after a quality stage (orange).
 inline constexpr int kEndCleaningColor = 0x0077EE;
+
+namespace ampliko {
+// Clips the selected reads by the project's trimming settings, each stage in turn, marking
+// what each stage cut; UnTrimSequences gives the selected reads their whole length back.
+void TrimSequences(TAssemblyProject& project);
+void UnTrimSequences(TAssemblyProject& project);
+} // namespace ampliko

@@ -1,3 +1,4 @@
+#include "trimming/NB_VectorFinder.h"
 #include "core/NB_Matching.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
@@ -41,13 +42,13 @@ void MergeNearCopies(TMotifTally& t) {
 }
 } // namespace
 
-void TAssemblyProject::Bit4FindPutativeVectors(TVectormerItemArray& AVectomer, std::optional<uint64_t> seed) {
+void ampliko::Bit4FindPutativeVectors(TAssemblyProject& project, TVectormerItemArray& AVectomer, std::optional<uint64_t> seed) {
     // Two different samples are needed for every draw.
-    if (Sample.size() < 2) return;
-    auto progress = Host().CreateProgress("Vector search");
+    if (project.Sample.size() < 2) return;
+    auto progress = project.Host().CreateProgress("Vector search");
     std::mt19937_64 rng(seed ? *seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    const double last = static_cast<double>(Sample.size() - 1);
+    const double last = static_cast<double>(project.Sample.size() - 1);
     auto drawSample = [&] { return static_cast<size_t>(std::nearbyint(uniform(rng) * last)); };
 
     TMotifTally tally;
@@ -59,8 +60,8 @@ void TAssemblyProject::Bit4FindPutativeVectors(TVectormerItemArray& AVectomer, s
         const size_t c = drawSample();
         size_t a = drawSample();
         while (a == c) a = drawSample();
-        const std::string codesC = EditNibbles(Sample[c].SSSeq);
-        const TOverlapIdentity o = OverlapIdentity(codesC, EditNibbles(Sample[a].SSSeq), kMinimumRun);
+        const std::string codesC = EditNibbles(project.Sample[c].SSSeq);
+        const TOverlapIdentity o = OverlapIdentity(codesC, EditNibbles(project.Sample[a].SSSeq), kMinimumRun);
         // A shared motif in an otherwise poor overlap: unrelated inserts with a common vector.
         if (!(o.Identity > 0.0f && o.Identity < 50.0f)) continue;
         const std::string motif = codesC.substr(static_cast<size_t>(o.StartA - 1), static_cast<size_t>(o.MotifLength));

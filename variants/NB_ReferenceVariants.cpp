@@ -1,4 +1,5 @@
 #include "variants/NB_ReferenceVariants.h"
+#include "core/NB_ContigLayout.h"
 
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
@@ -43,7 +44,7 @@ TConsensusLetters LettersOf(const TAssemblyProject& p, int index) {
     const std::string& consensus = c.Consensus; // as the editor shows it, the user's edits included
     std::vector<std::optional<THetCall>> het(static_cast<size_t>(n));
     for (const THetCall& h : HeterozygousColumns(p.Sample, c.SeqID, first, n)) het[static_cast<size_t>(h.Column - first)] = h;
-    const std::string quality = p.CreateConsensusQuality(index);
+    const std::string quality = CreateConsensusQuality(p, index);
     const TSpan span = ConsensusClearSpan(p, index, p.ConsensusEnds);
     TConsensusLetters out;
     for (int64_t k = std::max<int64_t>(span.First, 1); k <= std::min(span.Last, n); ++k) {

@@ -73,7 +73,7 @@ TEST(Assembler, ThreadedEqualsSingleThreaded) {
         TAssemblyProject p;
         p.Do_Fast_Search = fast;
         for (const auto& r : reads) AddRead(p, r, true);
-        threaded ? p.Bit4kmerAssembleThreaded() : p.Bit4kmerAssemble();
+        threaded ? Bit4kmerAssembleThreaded(p) : Bit4kmerAssemble(p);
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
         std::string layout;
         for (const auto& c : p.Contig) {
@@ -92,7 +92,7 @@ TEST(Assembler, SharedStretchGivesOneNamedContig) {
         const std::string ref = RandomLetters(rng, 500);
         AddRead(p, ref.substr(0, 300), true);
         AddRead(p, ref.substr(200, 300), true);
-        threaded ? p.Bit4kmerAssembleThreaded() : p.Bit4kmerAssemble();
+        threaded ? Bit4kmerAssembleThreaded(p) : Bit4kmerAssemble(p);
         ASSERT_EQ(p.Contig.size(), 1u) << threaded;
         EXPECT_EQ(p.Contig[0].Name, "Contig 1");
         EXPECT_EQ(CodesToLetters(p.Contig[0].Consensus), ref);
@@ -115,7 +115,7 @@ TEST(Assembler, MotifShorterThanMinOverlapGivesNoContig) {
     const std::string shared = RandomLetters(rng, 79);
     AddRead(p, RandomLetters(rng, 200) + shared);
     AddRead(p, shared + RandomLetters(rng, 200));
-    p.Bit4kmerAssemble();
+    Bit4kmerAssemble(p);
     EXPECT_TRUE(p.Contig.empty());
     EXPECT_TRUE(Contains(p.ProjectComments, "    - Number of contigs found: \t0"));
     EXPECT_TRUE(p.Sample[0].IsSelected);
@@ -129,7 +129,7 @@ TEST(Assembler, OppositeStrandOverlapIsFlipped) {
         const std::string ref = RandomLetters(rng, 700);
         AddRead(p, ref.substr(0, 450));
         AddRead(p, ReverseComplementLetters(ref.substr(250, 450)));
-        p.Bit4kmerAssemble();
+        Bit4kmerAssemble(p);
         ASSERT_EQ(p.Contig.size(), 1u) << full;
         EXPECT_NE(p.Sample[0].IsReverseComplementary, p.Sample[1].IsReverseComplementary);
         std::string consensus = CodesToLetters(p.Contig[0].Consensus);
@@ -147,7 +147,7 @@ TEST(Assembler, ShortClearRangeTakesNoPartAndKeepsSelection) {
     const int shortRead = AddRead(p, ref.substr(100, 300));
     p.Sample[shortRead].LeftTrim = 100;
     p.Sample[shortRead].RightTrim = 170; // 71 bases < 80
-    p.Bit4kmerAssemble();
+    Bit4kmerAssemble(p);
     EXPECT_EQ(p.SeqsToAssemble.size(), 2u);
     EXPECT_TRUE(p.Sample[shortRead].IsSelected);
     EXPECT_EQ(p.Sample[shortRead].ContigID, 0u);
@@ -156,12 +156,12 @@ TEST(Assembler, ShortClearRangeTakesNoPartAndKeepsSelection) {
 TEST(Assembler, MessagesWhenThereIsNothingToAssemble) {
     TRecordingHost host;
     TAssemblyProject p(&host);
-    p.Bit4kmerAssemble();
+    Bit4kmerAssemble(p);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0], "No sequences are in the project. Please load some sequences first!");
     AddRead(p, std::string(100, 'A'));
     AddRead(p, std::string(10, 'A'));
-    p.Bit4kmerAssemble();
+    Bit4kmerAssemble(p);
     EXPECT_EQ(host.Messages.back(), "Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
     EXPECT_TRUE(p.ProjectComments.empty());
 }
@@ -173,7 +173,7 @@ TEST(Assembler, CancelInIndexingStillJoinsWhatWasFound) {
     const std::string ref = RandomLetters(rng, 2000);
     for (size_t start = 0; start + 400 <= ref.size(); start += 200) AddRead(p, ref.substr(start, 400));
     host.CancelAfterUpdates = static_cast<int>(p.Sample.size()) + 3; // step 1, sort, 2 samples indexed
-    p.Bit4kmerAssemble();
+    Bit4kmerAssemble(p);
     EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Indexing aborted by user! <<<<<"));
     EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Assembly aborted by user! <<<<<"))
         << "the recording host keeps answering cancel, so joining stops too";
@@ -194,7 +194,7 @@ TEST(Assembler, ShotgunReadsRebuildTheReference) {
     for (bool threaded : {false, true}) {
         TAssemblyProject p;
         for (const auto& r : reads) AddRead(p, r);
-        threaded ? p.Bit4kmerAssembleThreaded() : p.Bit4kmerAssemble();
+        threaded ? Bit4kmerAssembleThreaded(p) : Bit4kmerAssemble(p);
         ASSERT_EQ(p.Contig.size(), 1u) << threaded;
         std::string consensus = RemoveDashes(CodesToLetters(p.Contig[0].Consensus));
         if (consensus != ref) consensus = ReverseComplementLetters(consensus);

@@ -1,6 +1,7 @@
 #include "assembly/NB_ContigEditing.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_ProjectXML.h"
 #include "support/TestSupport.h"
 #include "undo/NB_UndoManager.h"
 
@@ -131,10 +132,10 @@ TEST(ContigEditing, ContigWithoutItsLongReadReopens) {
     EXPECT_EQ(CodesToLetters(p.Contig[0].Consensus), genome.substr(5000, 400));
     EXPECT_TRUE(ProjectInvariantViolations(p).empty());
 
-    p.SaveXMLFile(dir.File("a.ampliko"));
+    SaveXMLFile(p, dir.File("a.ampliko"));
     TAssemblyProject reopened(nullptr, dir.File("data"));
-    reopened.AddXMLFile(dir.File("a.ampliko"));
-    reopened.SaveXMLFile(dir.File("b.ampliko"));
+    AddXMLFile(reopened, dir.File("a.ampliko"));
+    SaveXMLFile(reopened, dir.File("b.ampliko"));
     EXPECT_EQ(testsupport::ReadFile(dir.File("a.ampliko")), testsupport::ReadFile(dir.File("b.ampliko")));
 
     // A layout that was never normalised (written before) opens too: offsets are bounded by the
@@ -142,9 +143,9 @@ TEST(ContigEditing, ContigWithoutItsLongReadReopens) {
     p.Sample[1].Offset += 4000;
     p.Sample[2].Offset += 4000;
     ampliko::RebuildConsensus(p, 0);
-    p.SaveXMLFile(dir.File("c.ampliko"));
+    SaveXMLFile(p, dir.File("c.ampliko"));
     TAssemblyProject old(nullptr, dir.File("data"));
-    EXPECT_NO_THROW(old.AddXMLFile(dir.File("c.ampliko")));
+    EXPECT_NO_THROW(AddXMLFile(old, dir.File("c.ampliko")));
 }
 
 TEST(ContigEditing, TrimsWithTheMouse) {

@@ -1,6 +1,8 @@
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ConsensusExport.h"
+#include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_GapOptimizer.h"
+#include "core/NB_ContigLayout.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
@@ -34,8 +36,8 @@ struct TContigBuilder {
     std::string Consensus(int type = ctMajorityRule) {
         TContig& c = P.Contig[0];
         c.ConsensusType = type;
-        c.Consensus = P.CreateGlobalConsensusSequence(0);
-        P.SetBaseStatesInConsensusSequence(0);
+        c.Consensus = CreateGlobalConsensusSequence(P, 0);
+        SetBaseStatesInConsensusSequence(P, 0);
         return CodesToLetters(c.Consensus);
     }
 };
@@ -52,7 +54,7 @@ TEST(Consensus, QualityOfTheConsensusColumns) {
     b.P.Sample[3].ContigID = 0;                                   // the gapped read: not yet
     b.P.Contig[0].SeqID.pop_back();
     EXPECT_EQ(b.Consensus(), "TAT");
-    const std::string q = b.P.CreateConsensusQuality(0);
+    const std::string q = CreateConsensusQuality(b.P, 0);
     EXPECT_EQ(static_cast<int>(q[1]), 70) << "40 + 40 - 10";
     EXPECT_EQ(static_cast<int>(q[0]), 90);
 
@@ -60,11 +62,11 @@ TEST(Consensus, QualityOfTheConsensusColumns) {
     b.P.Sample[3].ContigID = 1;
     b.P.Contig[0].SeqID.push_back(3);
     b.P.Sample[3].QualityScores = std::string("\x1e\0\x0f", 3);
-    EXPECT_EQ(static_cast<int>(b.P.CreateConsensusQuality(0)[1]), 70 - 15);
+    EXPECT_EQ(static_cast<int>(CreateConsensusQuality(b.P, 0)[1]), 70 - 15);
     b.P.Sample[3].QualityScores.clear();
-    EXPECT_EQ(static_cast<int>(b.P.CreateConsensusQuality(0)[1]), 70 - 20);
+    EXPECT_EQ(static_cast<int>(CreateConsensusQuality(b.P, 0)[1]), 70 - 20);
     b.Add("TAT", 0);
-    EXPECT_EQ(static_cast<int>(b.P.CreateConsensusQuality(0)[0]), 93);
+    EXPECT_EQ(static_cast<int>(CreateConsensusQuality(b.P, 0)[0]), 93);
 }
 
 TEST(Consensus, MajorityAndStrictRulesWithBaseStates) {
@@ -110,8 +112,8 @@ TEST(Consensus, EditedBasesAndUncoveredColumns) {
     late.P.Sample[0].LeftTrim = 5;
     EXPECT_EQ(late.Consensus(), "CCCC");
     EXPECT_EQ(late.P.Contig[0].Offset, 4);
-    EXPECT_EQ(late.P.CreateLocalConsensusSequence(0, 2, 2, ctMajorityRule), LettersToCodes("CC"));
-    EXPECT_EQ(late.P.CreateLocalConsensusSequence(0, 2, 0, ctMajorityRule), "");
+    EXPECT_EQ(CreateLocalConsensusSequence(late.P, 0, 2, 2, ctMajorityRule), LettersToCodes("CC"));
+    EXPECT_EQ(CreateLocalConsensusSequence(late.P, 0, 2, 0, ctMajorityRule), "");
 }
 
 TEST(ContigOperations, SortContigPutsReferencesFirstThenByStart) {
@@ -119,11 +121,11 @@ TEST(ContigOperations, SortContigPutsReferencesFirstThenByStart) {
     b.Add("ACGT", 30);
     b.Add("ACGT", 10);
     b.Add("ACGT", 20);
-    b.P.SortContig(0);
+    SortContig(b.P, 0);
     EXPECT_EQ(b.P.Contig[0].SeqID, (TNBLongWordArray{1, 2, 0}));
     const int ref = b.Add("ACGT", 50);
     b.P.Sample[ref].SampleType = stReference;
-    b.P.SortAllContigs();
+    SortAllContigs(b.P);
     EXPECT_EQ(b.P.Contig[0].SeqID, (TNBLongWordArray{3, 1, 2, 0}));
 }
 
@@ -153,7 +155,7 @@ TEST(ContigOperations, SortContigMatchesTheExchangeOrderAndKeepsTies) {
             if (k % 37 == 0) b.P.Sample[id].SampleType = stReference;
         }
         const TNBLongWordArray before = b.P.Contig[0].SeqID;
-        b.P.SortContig(0);
+        SortContig(b.P, 0);
         const TNBLongWordArray& sorted = b.P.Contig[0].SeqID;
         if (!ties) {
             EXPECT_EQ(sorted, exchangeOrder(b.P, before));
@@ -184,11 +186,11 @@ TEST(ContigOperations, ReverseComplementContigTwiceRestoresEverything) {
     const TAssemblyProject& p = b.P;
     const auto samples = p.Sample;
     const TContig contig = p.Contig[0];
-    b.P.ReverseComplementContig(0);
+    ReverseComplementContig(b.P, 0);
     EXPECT_EQ(p.Contig[0].Offset, 7) << "longest sample reaches column 27, clear ranges end at 20";
     EXPECT_TRUE(p.Sample[0].IsReverseComplementary);
     EXPECT_EQ(p.Contig[0].Consensus, ReverseComplementCodes(contig.Consensus));
-    b.P.ReverseComplementContig(0);
+    ReverseComplementContig(b.P, 0);
     EXPECT_EQ(p.Contig[0].Consensus, contig.Consensus);
     EXPECT_EQ(p.Contig[0].BaseState, contig.BaseState);
     EXPECT_EQ(p.Contig[0].Offset, contig.Offset);
@@ -208,9 +210,9 @@ TEST(ContigOperations, DeContigDissolveAndRemove) {
     b.P.Sample[s].SSSeq.insert(2, 3, '\0');
     b.P.Sample[s].RightTrim = 13;
     b.P.Sample[s].QualityScores = std::string("\x01\x02\0\0\0\x03\x04\x05\x06\x07\x08\x09\x0a", 13);
-    b.P.ReverseComplementSample(s);
-    EXPECT_EQ(b.P.GetNumberOfGaps(s), 3);
-    b.P.DeContigSample(s);
+    ReverseComplementSample(b.P, s);
+    EXPECT_EQ(GetNumberOfGaps(b.P, s), 3);
+    DeContigSample(b.P, s);
     const TSample& d = b.P.Sample[s];
     EXPECT_FALSE(d.IsReverseComplementary);
     EXPECT_EQ(SequenceLetters(d.SSSeq), "AACCGGTTAC");
@@ -224,12 +226,12 @@ TEST(ContigOperations, DeContigDissolveAndRemove) {
     three.Add("ACGT", 0, 0);
     three.Add("ACGT", 0, 1);
     three.Add("ACGT", 0, 2);
-    EXPECT_EQ(three.P.DissolveContig(0), (ampliko::TIndexMap{-1, 0, 1}));
+    EXPECT_EQ(DissolveContig(three.P, 0), (ampliko::TIndexMap{-1, 0, 1}));
     EXPECT_EQ(three.P.Contig.size(), 2u);
     EXPECT_EQ(three.P.Sample[1].ContigID, 1u);
     EXPECT_EQ(three.P.Sample[2].ContigID, 2u);
     EXPECT_TRUE(ProjectInvariantViolations(three.P).empty());
-    three.P.DissolveContig(7);
+    DissolveContig(three.P, 7);
 
     TAssemblyProject p;
     for (int i = 0; i < 5; ++i) {
@@ -245,7 +247,7 @@ TEST(ContigOperations, DeContigDissolveAndRemove) {
     p.Sample[0].IsSelected = true;
     p.Sample[0].ContigID = 0;
     // Where each sample went: 0 and 2 are removed, 4 takes slot 0, 3 takes slot 2.
-    EXPECT_EQ(p.RemoveSelectedSequences(), (ampliko::TIndexMap{-1, 1, -1, 2, 0}));
+    EXPECT_EQ(RemoveSelectedSequences(p), (ampliko::TIndexMap{-1, 1, -1, 2, 0}));
     ASSERT_EQ(p.Sample.size(), 3u);
     // Sample 0 goes and the last (in a contig) takes its slot; then sample 2 goes and 3 moves.
     EXPECT_EQ(p.Sample[0].Name, "4");
@@ -262,14 +264,14 @@ TEST(GapOptimizer, MovesAGapToWhereTheOthersHaveTheirs) {
     for (auto& s : b.P.Sample)
         for (auto& c : s.SSSeq)
             if (c == 0x00) c = '\0';
-    b.P.PostAssemblyGapOptimizer(0);
+    PostAssemblyGapOptimizer(b.P, 0);
     EXPECT_EQ(SequenceLetters(b.P.Sample[3].SSSeq), "CCCCCCCCCA-TTTTTTTT");
 
     TContigBuilder ends;
     ends.Add("-ACGT", 0);
     ends.Add("CACGT", 0);
     ends.P.Sample[0].SSSeq[0] = '\0';
-    ends.P.PostAssemblyGapOptimizer(0);
+    PostAssemblyGapOptimizer(ends.P, 0);
     EXPECT_EQ(SequenceLetters(ends.P.Sample[0].SSSeq), "-ACGT") << "a gap at the clear range's end stays";
 }
 

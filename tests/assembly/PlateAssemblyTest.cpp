@@ -1,4 +1,5 @@
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_Specimens.h"
 #include "commands/NB_CommandLine.h"
 #include "core/NB_Invariants.h"
@@ -107,7 +108,7 @@ TEST(Specimens, PairsNamedByPrimersReadForward) {
         p.Sample[static_cast<size_t>(testsupport::AddRead(p, a.substr(0, 600)))].Name = std::string(specimen) + "_LCO1490";
     }
     p.AssembleEachSpecimen = true;
-    p.AssembleBySpecimen();
+    AssembleBySpecimen(p);
     ASSERT_EQ(p.Contig.size(), 3u);
     for (size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(p.Contig[k].Name);
@@ -126,7 +127,7 @@ TEST(Specimens, LongNamesAndHostileRules) {
     const std::string longName(60000, 'x');
     p.Sample[static_cast<size_t>(testsupport::AddRead(p, a.substr(0, 500)))].Name = longName + "_F";
     p.Sample[static_cast<size_t>(testsupport::AddRead(p, ReverseComplementLetters(a.substr(200, 500))))].Name = longName + "_R";
-    p.AssembleBySpecimen();
+    AssembleBySpecimen(p);
     ASSERT_EQ(p.SpecimenResults.size(), 1u);
     EXPECT_EQ(p.SpecimenResults[0].Name, longName);
 
@@ -134,10 +135,10 @@ TEST(Specimens, LongNamesAndHostileRules) {
     for (int i = 0; i < 4; ++i)
         q.Sample[static_cast<size_t>(testsupport::AddRead(q, a.substr(0, 100)))].Name = std::string(30, 'a') + "b";
     q.SpecimenPattern = "(a+)+$";
-    q.AssembleBySpecimen();
+    AssembleBySpecimen(q);
     EXPECT_EQ(q.SpecimenResults.size(), 1u) << "no name fits: each read name is its own specimen, all alike";
     q.SpecimenPattern = "a+";
-    EXPECT_THROW(q.AssembleBySpecimen(), std::invalid_argument);
+    EXPECT_THROW(AssembleBySpecimen(q), std::invalid_argument);
     EXPECT_NE(SpecimenRuleProblem("(a"), "");
 }
 
@@ -157,7 +158,7 @@ TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
     add("plateA|wellB1|rv", b.substr(200, 40)); // too short to take part
     p.AssembleEachSpecimen = true;
     p.SpecimenPattern = "^plateA\\|([^|]+)\\|.*$";
-    p.AssembleBySpecimen();
+    AssembleBySpecimen(p);
     ASSERT_EQ(p.SpecimenResults.size(), 2u);
     EXPECT_EQ(p.SpecimenResults[0].Name, "wellA1");
     EXPECT_EQ(p.SpecimenResults[0].ReadsJoined, 2u);
@@ -218,11 +219,11 @@ TEST(Specimens, ResultsFollowEditsAndRefresh) {
             std::string(specimen) + "_R";
     }
     p.AssembleEachSpecimen = true;
-    p.AssembleBySpecimen();
+    AssembleBySpecimen(p);
     ASSERT_EQ(p.SpecimenResults.size(), 2u);
     ASSERT_EQ(p.SpecimenResults[1].Contig, 1);
     TSpecimenResultArray results = p.SpecimenResults;
-    p.DissolveContig(0);
+    DissolveContig(p, 0);
     RefreshSpecimenResults(p, results);
     EXPECT_EQ(results[0].Contig, -1);
     EXPECT_EQ(results[0].Status, "not joined");

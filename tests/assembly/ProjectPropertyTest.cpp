@@ -5,10 +5,14 @@
 // AMPLIKO_PROPERTY_RUNS sets how many sequences run (default 200); AMPLIKO_PROPERTY_SEED the first
 // seed. A failing sequence names its seed and steps, to be kept as a fixed case below.
 #include "assembly/NB_ContigEditing.h"
+#include "assembly/NB_ContigOperations.h"
+#include "assembly/NB_EndMerge.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_ProjectXML.h"
 #include "support/TestSupport.h"
+#include "trimming/NB_Trimming.h"
 #include "undo/NB_UndoManager.h"
 
 #include <cstdlib>
@@ -77,7 +81,7 @@ public:
             Trim();
             break;
         case TStep::Untrim:
-            SelectSome(), P.UnTrimSequences();
+            SelectSome(), UnTrimSequences(P);
             break;
         case TStep::Assemble:
             SelectAllLoose(), Follow(AssembleSelected(P, false));
@@ -95,7 +99,7 @@ public:
                 TAffectsProject);
             break;
         case TStep::Dissolve:
-            if (!P.Contig.empty()) Undo.FollowIndexMaps({}, P.DissolveContig(Pick(static_cast<int>(P.Contig.size()))));
+            if (!P.Contig.empty()) Undo.FollowIndexMaps({}, DissolveContig(P, Pick(static_cast<int>(P.Contig.size()))));
             break;
         case TStep::InsertColumn:
             ContigEdit("Insert column", [&](int c) { InsertColumn(P, c, AColumn(c)); });
@@ -111,12 +115,12 @@ public:
             });
             break;
         case TStep::ReverseComplement:
-            ContigEdit("Reverse complementary", [&](int c) { P.ReverseComplementContig(c); });
+            ContigEdit("Reverse complementary", [&](int c) { ReverseComplementContig(P, c); });
             break;
         case TStep::Join:
             // Merges renumber contigs without a map; no window runs them on their own, so no
             // history has to follow them.
-            P.MergeContigsAtTheirEnds(0);
+            MergeContigsAtTheirEnds(P, 0);
             Undo.ClearList();
             break;
         case TStep::TrimWithMouse:
@@ -139,10 +143,10 @@ public:
 
     // The saved bytes of the project, and of the same file read back and saved again.
     std::pair<std::string, std::string> SaveLoadSave() {
-        P.SaveXMLFile(Dir.File("a.ampliko"));
+        SaveXMLFile(P, Dir.File("a.ampliko"));
         TAssemblyProject again(nullptr, Dir.File("data"));
-        again.AddXMLFile(Dir.File("a.ampliko"));
-        again.SaveXMLFile(Dir.File("b.ampliko"));
+        AddXMLFile(again, Dir.File("a.ampliko"));
+        SaveXMLFile(again, Dir.File("b.ampliko"));
         return {testsupport::ReadFile(Dir.File("a.ampliko")), testsupport::ReadFile(Dir.File("b.ampliko"))};
     }
 
@@ -173,7 +177,7 @@ private:
         P.DoSequenceQualityClipping = Pick(2);
         P.DoLengthClipping = Pick(2);
         P.MaximumLengthClippingValue = static_cast<uint32_t>(150 + Pick(400));
-        P.TrimSequences();
+        TrimSequences(P);
     }
 
     void Follow(const TProjectChange& change) { Undo.FollowIndexMaps(change.SampleMap, change.ContigMap); }

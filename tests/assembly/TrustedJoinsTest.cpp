@@ -1,4 +1,7 @@
+#include "assembly/NB_Assembler.h"
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_EndMerge.h"
+#include "assembly/NB_Join.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
@@ -31,7 +34,7 @@ TEST(TrustedJoins, AChimericReadIsCutAtItsJunction) {
         AddRead(p, B.substr(k, 450));
     }
     const int chimera = AddRead(p, A.substr(500, 250) + B.substr(450, 250));
-    p.Bit4kmerAssemble();
+    Bit4kmerAssemble(p);
     ASSERT_EQ(p.Contig.size(), 2u);
     EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t1")) << p.ProjectComments;
     const TSample& c = p.Sample[chimera];
@@ -60,7 +63,7 @@ TEST(TrustedJoins, ReadsThatOnlyLookChimericAreNotCut) {
         p.MinMatchPercent = 70;
         AddRead(p, ref.substr(0, 700));
         AddRead(p, second);
-        p.Bit4kmerAssemble();
+        Bit4kmerAssemble(p);
         EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t0")) << p.ProjectComments;
     }
 }
@@ -76,7 +79,7 @@ TEST(TrustedJoins, ClippedEndsBridgeAGapAndGiveTheirClipBack) {
     p.Sample[a].QualityScores = std::string(560, '\x28') + std::string(240, '\x0e'); // Q40, then Q14
     p.Sample[a].RightTrim = 560;
     p.Sample[b].QualityScores = std::string(620, '\x28');
-    p.Bit4kmerAssemble();
+    Bit4kmerAssemble(p);
     ASSERT_EQ(p.Contig.size(), 1u);
     std::string consensus = RemoveDashes(CodesToLetters(p.Contig[0].Consensus));
     if (consensus != ref) consensus = ReverseComplementLetters(consensus);
@@ -100,7 +103,7 @@ TEST(TrustedJoins, AReadOf75PercentIdentityIsRefusedAt80) {
         std::string second = ref.substr(0, 400);
         for (size_t k = 101; k < second.size(); k += 3) second[k] = second[k] == 'A' ? 'C' : 'A';
         AddRead(p, second);
-        const bool joined = p.Bit4AssembleBySeqIDs(0, 1, true, true);
+        const bool joined = Bit4AssembleBySeqIDs(p, 0, 1, true, true);
         EXPECT_EQ(joined, percent < 75) << percent;
         EXPECT_EQ(joined, p.LastJoinRefusal == TJoinRefusal::None);
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
@@ -126,7 +129,7 @@ TEST(TrustedJoins, ContigsWithOverlappingEndsMerge) {
     contigOf(ref.substr(0, 900));
     contigOf(ReverseComplementLetters(ref.substr(700, 900)));
     contigOf(RandomLetters(rng, 300) + ref.substr(300, 300) + RandomLetters(rng, 300));
-    EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 1u);
+    EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 1u);
     ASSERT_EQ(p.Contig.size(), 2u);
     size_t merged = p.Contig[0].SeqID.size() == 2 ? 0 : 1;
     std::string consensus = RemoveDashes(CodesToLetters(p.Contig[merged].Consensus));
@@ -161,7 +164,7 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         TAssemblyProject p;
         contigOf(p, mutate(ref.substr(0, 900), 600, 900, 20), std::string(600, '\x28') + std::string(300, '\x0c'));
         contigOf(p, mutate(ref.substr(700), 0, 300, 20), std::string(300, '\x0c') + std::string(600, '\x28'));
-        EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 1u) << "noisy ends of one sequence";
+        EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 1u) << "noisy ends of one sequence";
     }
     {
         // A gap column every 15 bases (a noisy read's extra bases) leaves no 20-base run of
@@ -171,7 +174,7 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         for (size_t k = 285; k >= 15; k -= 15) gapped.insert(k, 1, '-');
         contigOf(p, ref.substr(0, 900), good);
         contigOf(p, gapped + ref.substr(1000), std::string(gapped.size() + 600, '\x28'));
-        EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 1u) << "an end with gap columns";
+        EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 1u) << "an end with gap columns";
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
     }
     {
@@ -181,7 +184,7 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         const std::string poor(300, '\x01'), shared = ref.substr(800, 30);
         contigOf(p, ref.substr(0, 600) + RandomLetters(rng, 135) + shared + RandomLetters(rng, 135), good.substr(0, 600) + poor);
         contigOf(p, RandomLetters(rng, 135) + shared + RandomLetters(rng, 135) + ref.substr(1000), poor + good.substr(0, 600));
-        EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 0u) << "unrelated ends of no quality";
+        EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 0u) << "unrelated ends of no quality";
     }
     {
         TAssemblyProject p;
@@ -190,7 +193,7 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         for (size_t k = 100; k < 130; ++k) lineage[k] = ref[700 + k];                              // one identical run
         contigOf(p, ref.substr(0, 900), good);
         contigOf(p, lineage, good);
-        EXPECT_EQ(p.MergeContigsAtTheirEnds(0), 0u) << "two lineages";
+        EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 0u) << "two lineages";
         EXPECT_EQ(p.Contig.size(), 2u);
     }
 }
@@ -208,7 +211,7 @@ TEST(TrustedJoins, AFailedMergeIsAttemptedOnce) {
         AddRead(p, s->substr(0, 450));
         AddRead(p, s->substr(150, 450));
     }
-    p.Bit4kmerAssemble();
+    Bit4kmerAssemble(p);
     EXPECT_EQ(p.Contig.size(), 2u);
     EXPECT_TRUE(Contains(p.ProjectComments, "    - Merges skipped as already failed: \t3")) << p.ProjectComments;
 }
@@ -237,7 +240,7 @@ TEST(TrustedJoins, QualityConsensusTable) {
             contig.SeqID.push_back(static_cast<uint32_t>(id));
         }
         p.Contig.push_back(contig);
-        const std::string consensus = CodesToLetters(p.CreateGlobalConsensusSequence(0));
+        const std::string consensus = CodesToLetters(CreateGlobalConsensusSequence(p, 0));
         EXPECT_EQ(consensus[1], c.expected) << c.column.size() << " reads, first " << c.column[0].first;
     }
 }

@@ -1,6 +1,8 @@
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Project.h"
+#include "core/NB_TestDataSet.h"
 #include "formats/NB_LineReader.h"
 #include "support/TestSupport.h"
 
@@ -248,7 +250,7 @@ TEST(Cli, CompressedExportsAndBAM) {
     unpacked.resize(packed.Read(unpacked.data(), unpacked.size()));
     EXPECT_EQ(unpacked, plain);
     TAssemblyProject back(nullptr, dir.File("data"));
-    back.AddAnyReadableFile(dir.File("r.fa.gz"));
+    ampliko::AddAnyReadableFile(back, dir.File("r.fa.gz"));
     EXPECT_FALSE(back.Sample.empty());
     EXPECT_TRUE(std::filesystem::exists(dir.File("c.bam.bai")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("c.fasta")));
@@ -311,7 +313,7 @@ TEST(Cli, BothProgramsWriteTheSameAssemblyReport) {
     const TRun batch = RunCli({"--demo", "-amo", "20", "-a", "--report"}, dir);
     ASSERT_EQ(batch.Status, 0) << batch.Err;
     TAssemblyProject desktop(nullptr, dir.File("desktop"));
-    desktop.CreateTestDataSet();
+    ampliko::CreateTestDataSet(desktop);
     ampliko::RunBatchFlow(desktop, {"-amo", "20"}); // the same reads, settings and trimming
     ampliko::AssembleWithReport(desktop, true);
     // The block of the assembly with the times of day and durations left out.

@@ -1,5 +1,6 @@
 #include "commands/NB_CommandLine.h"
 #include "core/NB_Errors.h"
+#include "core/NB_TestDataSet.h"
 #include "support/TestSupport.h"
 
 using namespace ampliko;
@@ -73,7 +74,7 @@ TEST(CommandLine, ClippingRecordsAreSelectedByName) {
 
 TEST(CommandLine, NonIntegerValueStopsTheFlowBeforeTrimming) {
     TAssemblyProject p;
-    p.CreateTestDataSet();
+    CreateTestDataSet(p);
     p.Sample[0].LeftTrim = 0;
     EXPECT_THROW(RunBatchFlow(p, {"-amo", "5x", "-ams", "20", "-a"}), EConvertError);
     EXPECT_EQ(p.MatrixSize, 8) << "processing stopped at the bad value";
@@ -97,7 +98,7 @@ TEST(CommandLine, NonIntegerValueStopsTheFlowBeforeTrimming) {
 
 TEST(CommandLine, BatchFlowResetsSettingsAndTrims) {
     TAssemblyProject p;
-    p.CreateTestDataSet();
+    CreateTestDataSet(p);
     p.Sample[0].LeftTrim = 0;
     p.Sample[0].RightTrim = 0;
     p.ProbabilityClippingValue = 17;

@@ -1,5 +1,7 @@
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "core/NB_TestDataSet.h"
+#include "persistence/NB_VectorPrimerDatabase.h"
 #include "support/TestSupport.h"
 
 using namespace ampliko;
@@ -155,7 +157,7 @@ TEST(Project, SortAnnotationsByPositionThenLength) {
 TEST(Project, TestDataSetHasNineSelectedReads) {
     TAssemblyProject p;
     p.Sample.push_back(MakeSample(Seq("ACGT")));
-    p.CreateTestDataSet();
+    CreateTestDataSet(p);
     ASSERT_EQ(p.Sample.size(), 10u);
     const size_t lengths[] = {829, 539, 867, 379, 650, 842, 798, 475, 300};
     for (size_t i = 0; i < 9; ++i) {
@@ -188,7 +190,7 @@ TEST(Project, UserFoldersFollowTheBaseDirectoriesAndMoveOnce) {
     dir.Write("home/Documents/Norbrix/ampliko/History/undo-1-x/1.tmp", "step");
     {
         TAssemblyProject p(nullptr, "");
-        p.ReadCreateVectorPrimerDB(); // as the programs do: the database moved with the rest
+        ReadCreateVectorPrimerDB(p); // as the programs do: the database moved with the rest
         EXPECT_EQ(p.ApplicationConfigPath, dir.File("home") + "/.config/ampliko/");
         EXPECT_TRUE(std::any_of(p.ClippingRecord.begin(), p.ClippingRecord.end(),
                                 [](const TClippingRecord& r) { return r.cs_name == "Mine"; }));

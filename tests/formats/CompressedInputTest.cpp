@@ -1,5 +1,6 @@
 // Text files read the same whether plain, gzip or BGZF compressed, recognised by their first
 // bytes whatever the name says; a cut-short stream names the file and adds nothing.
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_Project.h"
 #include "support/TestSupport.h"
@@ -18,7 +19,7 @@ using testsupport::TTempDir;
 namespace {
 std::string ReadsOf(const std::string& file, const std::string& data) {
     TAssemblyProject p(nullptr, data);
-    p.AddAnyReadableFile(file);
+    AddAnyReadableFile(p, file);
     std::string all;
     for (const TSample& s : p.Sample) all += s.Name + "|" + s.SSSeq + "|" + s.QualityScores + "\n";
     return all;
@@ -75,7 +76,7 @@ TEST(CompressedInput, ACutShortStreamIsNamedAndAddsNothing) {
             const std::string cut = dir.Write("cut.fastq.gz", bytes.substr(0, keep));
             TAssemblyProject p(nullptr, dir.File("data"));
             try {
-                p.AddAnyReadableFile(cut);
+                AddAnyReadableFile(p, cut);
                 ADD_FAILURE() << "a cut-short stream was read as whole";
             } catch (const EFileError& e) {
                 const std::string message = e.what();
@@ -98,7 +99,7 @@ TEST(CompressedInput, OtherCompressionsAreNamed) {
                                        "xz"},
                                       {std::string("\x28\xb5\x2f\xfd\x24\x00", 6), "Zstandard"}}) {
         try {
-            p.AddAnyReadableFile(dir.Write("reads.fastq.x", bytes));
+            AddAnyReadableFile(p, dir.Write("reads.fastq.x", bytes));
             ADD_FAILURE() << name;
         } catch (const EFileError& e) {
             EXPECT_NE(std::string(e.what()).find("is compressed with " + name), std::string::npos) << e.what();

@@ -1,3 +1,5 @@
+#include "assembly/NB_ConsensusExport.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -97,7 +99,7 @@ TEST(FASTQ, DamagedRecordsAreReportedOnceNamingTheFile) {
     TRecordingHost host;
     TAssemblyProject p(&host, dir.File("data"));
     const std::string file = dir.Write("run.fastq", "@a\nACGT\n+\nII\n@b\nACGT\n+\nI\n@c\nAC\n+\nII\n");
-    EXPECT_EQ(p.AddAnyReadableFile(file), TImportOutcome::Read);
+    EXPECT_EQ(AddAnyReadableFile(p, file), TImportOutcome::Read);
     ASSERT_EQ(p.Sample.size(), 3u);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].rfind(file + ": 2 records are damaged", 0), 0u) << host.Messages[0];
@@ -131,7 +133,7 @@ TEST(FASTAWriter, AlignmentLayout) {
     p.Sample[1].SSSeq.insert(2, 1, '\0');
     p.Contig.push_back({});
     p.Contig[0].SeqID = {1, 0};
-    p.SaveFASTAFile(dir.File("out.fasta"));
+    SaveFASTAFile(p, dir.File("out.fasta"));
     EXPECT_EQ(ReadFile(dir.File("out.fasta")), ">GTAA [Contig #  1] [RevComp] \r\n-----GT-AA\r\n"
                                                ">ACGT [Contig #  1] [Forward] \r\nACGT\r\n"
                                                ">TTT [Contig #  0] [Forward] \r\nTTT\r\n");
@@ -152,11 +154,11 @@ TEST(FASTAWriter, ExportRecordsUseClearRangeWithoutGaps) {
     p.Contig.push_back({});
     p.Contig[0].Name = "Contig 1";
     p.Contig[0].Consensus = LettersToCodes("AC-GT");
-    p.ExportFASTAFile(dir.File("reads.fa"), false, true, true, true);
+    ExportFASTAFile(p, dir.File("reads.fa"), false, true, true, true);
     EXPECT_EQ(ReadFile(dir.File("reads.fa")), ">read\r\nCGTA\r\n");
-    p.ExportFASTAFile(dir.File("cons.fa"), true, true, true, false);
+    ExportFASTAFile(p, dir.File("cons.fa"), true, true, true, false);
     EXPECT_EQ(ReadFile(dir.File("cons.fa")), ">Contig 1\r\nACGT\r\n");
-    EXPECT_THROW(p.ExportFASTAFile(dir.File("no/such/folder/x.fa"), true, true, true, false), EFileError);
+    EXPECT_THROW(ExportFASTAFile(p, dir.File("no/such/folder/x.fa"), true, true, true, false), EFileError);
 }
 
 // The real files, compared with what independent readers report about them.
@@ -207,7 +209,7 @@ TEST(FASTAExport, NamesWithLineBreaksKeepRecordsWhole) {
     TAssemblyProject p(nullptr, dir.File("data"));
     for (const char* folder : {"genbank", "embl"})
         for (const auto& entry : std::filesystem::directory_iterator(SharedFile(folder)))
-            p.AddAnyReadableFile(entry.path().string());
+            AddAnyReadableFile(p, entry.path().string());
     p.Sample.push_back(testsupport::ReadSample("ACGT"));
     p.Sample.back().Name = "tab\there\x01 bell\r\nnext";
     ASSERT_GT(p.Sample.size(), 10u);
@@ -216,7 +218,7 @@ TEST(FASTAExport, NamesWithLineBreaksKeepRecordsWhole) {
     ASSERT_TRUE(sawBreak) << "the files no longer have multi-line names";
     const std::string names = p.Sample.back().Name;
 
-    p.ExportFASTAFile(dir.File("out.fasta"), false, false, false, false);
+    ExportFASTAFile(p, dir.File("out.fasta"), false, false, false, false);
     TSampleArray back;
     ReadFASTAFile(dir.File("out.fasta"), back);
     ASSERT_EQ(back.size(), p.Sample.size());
@@ -227,7 +229,7 @@ TEST(FASTAExport, NamesWithLineBreaksKeepRecordsWhole) {
     EXPECT_EQ(back.back().Name, "tab here  bell  next");
     EXPECT_EQ(p.Sample.back().Name, names) << "the stored name stays as read";
 
-    p.SaveFASTAFile(dir.File("layout.fasta"));
+    SaveFASTAFile(p, dir.File("layout.fasta"));
     back.clear();
     ReadFASTAFile(dir.File("layout.fasta"), back);
     EXPECT_EQ(back.size(), p.Sample.size());

@@ -74,11 +74,11 @@ TEST(Import, DispatcherReportsUnknownFormatsAndSkipsMissingFiles) {
     TTempDir dir;
     TRecordingHost host;
     TAssemblyProject p(&host);
-    EXPECT_EQ(p.AddAnyReadableFile(dir.File("nothing.fasta")), TImportOutcome::Missing);
-    EXPECT_THROW(p.AddAnyReadableFile(dir.Path.string()), EFileError) << "a folder is named as such";
+    EXPECT_EQ(AddAnyReadableFile(p, dir.File("nothing.fasta")), TImportOutcome::Missing);
+    EXPECT_THROW(AddAnyReadableFile(p, dir.Path.string()), EFileError) << "a folder is named as such";
     EXPECT_TRUE(host.Messages.empty());
     const std::string seqFile = dir.Write("bases.seq", "ACGT\n");
-    EXPECT_EQ(p.AddAnyReadableFile(seqFile), TImportOutcome::Unrecognized);
+    EXPECT_EQ(AddAnyReadableFile(p, seqFile), TImportOutcome::Unrecognized);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0], seqFile + ": This file format is not recoqnized!");
     EXPECT_TRUE(p.Sample.empty());
@@ -91,7 +91,7 @@ TEST(Import, ImportClampsTrimsOfAllSamples) {
     old.SSSeq = EncodeSequence("ACG");
     old.RightTrim = 10;
     p.Sample.push_back(old);
-    EXPECT_EQ(p.AddAnyReadableFile(dir.Write("r.fa", ">r\nACGT\n")), TImportOutcome::Read);
+    EXPECT_EQ(AddAnyReadableFile(p, dir.Write("r.fa", ">r\nACGT\n")), TImportOutcome::Read);
     EXPECT_EQ(p.Sample[0].RightTrim, 3u);
     ASSERT_EQ(p.Sample.size(), 2u);
     EXPECT_EQ(p.Sample[1].SrcFile, dir.File("r.fa"));

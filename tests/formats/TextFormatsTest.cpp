@@ -1,3 +1,4 @@
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -65,8 +66,8 @@ TEST(GenBankAndEMBL, ReleaseFilesWithAHeaderAreRecognised) {
     const std::string embl = dir.Write("release.txt", "Release 140 of the data library\n\nID   X1; SV 1\nAC   X1;\n"
                                                       "DE   One\nSQ   Sequence 4 BP;\n     acgt 4\n//\n");
     TAssemblyProject p(nullptr, dir.File("data"));
-    EXPECT_EQ(p.AddAnyReadableFile(gb), TImportOutcome::Read);
-    EXPECT_EQ(p.AddAnyReadableFile(embl), TImportOutcome::Read);
+    EXPECT_EQ(AddAnyReadableFile(p, gb), TImportOutcome::Read);
+    EXPECT_EQ(AddAnyReadableFile(p, embl), TImportOutcome::Read);
     ASSERT_EQ(p.Sample.size(), 3u);
     EXPECT_EQ(p.Sample[0].Name, "A1 First.");
     EXPECT_EQ(Letters(p.Sample[1]), "GGCC");
@@ -126,7 +127,7 @@ TEST(GenBankAndEMBL, SharedFilesMatchIndependentReaders) {
     };
     for (const Case& c : cases) {
         TAssemblyProject p;
-        p.AddAnyReadableFile(SharedFile(c.file));
+        AddAnyReadableFile(p, SharedFile(c.file));
         ASSERT_EQ(p.Sample.size(), c.entries) << c.file;
         if (c.firstName) {
             EXPECT_EQ(p.Sample[0].Name, c.firstName) << c.file;
@@ -226,7 +227,7 @@ TEST(ShortReads, SkippedLinesAreReportedOnce) {
     TTempDir dir;
     TRecordingHost host;
     TAssemblyProject p(&host);
-    p.AddAnyReadableFile(dir.Write("x.sam", "r1\t0\n\nr2\t0\tref\t1\t30\t4M\t*\t0\t0\tACGT\tIIII\n"));
+    AddAnyReadableFile(p, dir.Write("x.sam", "r1\t0\n\nr2\t0\tref\t1\t30\t4M\t*\t0\t0\tACGT\tIIII\n"));
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0], dir.File("x.sam") + ": 2 lines were skipped: a SAM line needs 11 fields.");
     EXPECT_EQ(p.Sample.size(), 1u);
@@ -251,7 +252,7 @@ TEST(ShortReads, SharedFilesMatchIndependentReaders) {
     };
     for (const Case& c : cases) {
         TAssemblyProject p;
-        p.AddAnyReadableFile(SharedFile(c.file));
+        AddAnyReadableFile(p, SharedFile(c.file));
         ASSERT_EQ(p.Sample.size(), c.reads) << c.file;
         EXPECT_EQ(p.Sample[0].Name, c.firstName) << c.file;
         if (c.firstBases) {
@@ -259,7 +260,7 @@ TEST(ShortReads, SharedFilesMatchIndependentReaders) {
         }
     }
     TAssemblyProject solid;
-    solid.AddAnyReadableFile(SharedFile("solid/solid.csfasta"));
+    AddAnyReadableFile(solid, SharedFile("solid/solid.csfasta"));
     const auto it =
         std::find_if(solid.Sample.begin(), solid.Sample.end(), [](const TSample& s) { return s.Name == "1_14_177_F3"; });
     ASSERT_NE(it, solid.Sample.end());
@@ -278,7 +279,7 @@ TEST(TextFormats, EveryPrefixLoadsOrFailsCleanly) {
             std::ofstream(name, std::ios::binary | std::ios::trunc) << data.substr(0, n);
             TAssemblyProject p;
             try {
-                p.AddAnyReadableFile(name);
+                AddAnyReadableFile(p, name);
             } catch (const EFileError&) {
             }
             for (const auto& s : p.Sample) ASSERT_LE(s.RightTrim, s.SSSeq.size()) << file << " " << n;

@@ -1,4 +1,5 @@
 #include "app/NB_MainWindow.h"
+#include "assembly/NB_Consensus.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
@@ -51,8 +52,8 @@ void MakeContig(TAssemblyProject& p, const std::vector<TRead>& reads) {
         p.Sample.push_back(s);
     }
     p.Contig.push_back(c);
-    p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
-    p.SetBaseStatesInConsensusSequence(0);
+    p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
+    SetBaseStatesInConsensusSequence(p, 0);
 }
 
 int NodesOfType(const TNBTreeView& t, TNBNodeType type) {

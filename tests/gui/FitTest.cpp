@@ -7,7 +7,9 @@
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
 #include "app/NB_VariantsForm.h"
+#include "assembly/NB_Assembler.h"
 #include "core/NB_Project.h"
+#include "core/NB_TestDataSet.h"
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_SequenceEditForm.h"
 #include "updater/NB_UpdaterForm.h"
@@ -44,9 +46,9 @@ private slots:
     void everyDialogAndWindowFits() {
         QTemporaryDir home;
         TAssemblyProject project(nullptr, home.path().toStdString());
-        project.CreateTestDataSet();
+        ampliko::CreateTestDataSet(project);
         project.MinOverlap = 8;
-        project.Bit4kmerAssemble();
+        ampliko::Bit4kmerAssemble(project);
         QVERIFY(!project.Contig.empty());
         TBaseColorTable palette = project.BaseColors;
         QStringList misfits;

@@ -1,6 +1,8 @@
 #include "app/NB_MainWindow.h"
+#include "assembly/NB_Consensus.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigEditForm.h"
+#include "persistence/NB_ProjectXML.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,7 +224,7 @@ private slots:
         TAssemblyProject& p = w.Project();
         p.Contig.push_back({});
         AddSample(p, "in", 100, 1);
-        p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
+        p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
         for (int i = 0; i < 3; ++i) AddSample(p, "s" + std::to_string(i), 100);
         w.UpdateNavigator();
         TNBTreeView& t = *w.NavigatorNBTreeView;
@@ -256,7 +258,7 @@ private slots:
         p.Contig.resize(4);
         for (uint32_t c : {1u, 2u, 4u, 3u}) AddSample(p, "s" + std::to_string(c), 100, c); // C's read comes last
         const size_t readOfC = 4, readOfD = 3;
-        for (size_t c = 0; c < 4; ++c) p.Contig[c].Consensus = p.CreateGlobalConsensusSequence(static_cast<int>(c));
+        for (size_t c = 0; c < 4; ++c) p.Contig[c].Consensus = CreateGlobalConsensusSequence(p, static_cast<int>(c));
         const char edited = static_cast<char>((LetterToCode('T') << 4) | LetterToCode('A'));
         p.Sample[readOfC].SSSeq[5] = edited;
         w.UpdateNavigator();
@@ -307,7 +309,7 @@ private slots:
         p.Contig.resize(1);
         AddSample(p, "a", 100, 1);
         AddSample(p, "b", 100, 1);
-        p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
+        p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
         w.UpdateNavigator();
         TContigEditForm* f = w.OpenContigEditForm(0);
         f->SequenceNBTreeView->Item(0).IsExpanded = true;
@@ -442,7 +444,7 @@ private slots:
             QCOMPARE(w.windowTitle(), QString("Ampliko - Sequence Assembler"));
             w.OpenFiles({reads + "_1_F.ab1"});
             QCOMPARE(w.windowTitle(), QString::fromStdString(w.Project().ProjectName) + "* \u2013 Ampliko - Sequence Assembler");
-            w.Project().SaveXMLFile(plate.toStdString());
+            SaveXMLFile(w.Project(), plate.toStdString());
             w.MarkSaved();
         }
         {

@@ -1,5 +1,6 @@
 #include "app/NB_MainWindow.h"
 #include "app/NB_SearchForm.h"
+#include "assembly/NB_Consensus.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_SequenceEditForm.h"
@@ -44,8 +45,8 @@ private slots:
         c.Name = "Contig 1";
         c.SeqID = {0, 1};
         p.Contig = {c};
-        p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
-        p.SetBaseStatesInConsensusSequence(0);
+        p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
+        SetBaseStatesInConsensusSequence(p, 0);
         w.UpdateNavigator();
         TNBTreeView& navigator = *w.NavigatorNBTreeView;
         for (int i = 0; i < static_cast<int>(navigator.Nodes().size()); ++i) {

@@ -1,5 +1,6 @@
 #include "core/NB_Errors.h"
 #include "core/NB_Project.h"
+#include "persistence/NB_ConfigurationFile.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -13,7 +14,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
     const std::string data = dir.File("data/");
     {
         TAssemblyProject p(nullptr, data);
-        p.ReadXMLConfigFile();
+        ampliko::ReadXMLConfigFile(p);
         EXPECT_EQ(p.BaseColors[1], 255) << "T red";
         EXPECT_EQ(p.BaseColors[8], 49152) << "A green";
         EXPECT_EQ(p.BaseColors[5], 16711935) << "ambiguities magenta";
@@ -31,7 +32,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
         for (int k = 0; k < 10; ++k)
             ampliko::RememberRecentProject(p.RecentProjects, "/plates/p" + std::to_string(k % 9) + ".ampliko");
         ampliko::RememberRecentProject(p.RecentProjects, "/pl\xc3\xa4te/\xe6\xa0\xb7.ampliko"); // beyond Latin-1 too
-        p.SaveXMLConfigFile();
+        ampliko::SaveXMLConfigFile(p);
     }
     const std::string text = ReadFile(data + "Ampliko Configuration.xml");
     EXPECT_NE(text.find("<configuration application=\"Ampliko\" version=\"1.0\">\r\n"
@@ -45,7 +46,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
                         "<recentproject file=\"/pl\xe4te/&#26679;.ampliko\" />\r\n"),
               std::string::npos);
     TAssemblyProject again(nullptr, data);
-    again.ReadXMLConfigFile();
+    ampliko::ReadXMLConfigFile(again);
     EXPECT_EQ(again.BaseColors[8], 0x123456);
     EXPECT_EQ(again.QualityConsensusMargin, 12);
     EXPECT_EQ(again.SecondaryPeakRatio, 0.4);
@@ -69,7 +70,7 @@ TEST(ConfigurationFile, NamesInAnyCaseAndUnknownNames) {
     const std::string file = dir.Write("c.xml", "<configuration><Color name=\"COLOR_A\" value=\"5\"/><color name=\"color_x\" "
                                                 "value=\"9\"/><color name=\"color_t\"/></configuration>");
     TAssemblyProject p(nullptr, dir.File("data"));
-    p.ReadXMLConfigFile(file);
+    ampliko::ReadXMLConfigFile(p, file);
     EXPECT_EQ(p.BaseColors[8], 5);
     EXPECT_EQ(p.BaseColors[1], 0) << "a missing value reads as 0";
     EXPECT_EQ(p.BaseColors[4], 16711680);
@@ -82,11 +83,11 @@ TEST(ConfigurationFile, DamagedFileIsKeptAndReported) {
     TRecordingHost host;
     TAssemblyProject p(&host, data);
     dir.Write("data/Ampliko Configuration.xml", "<configuration><color");
-    p.ReadXMLConfigFile();
+    ampliko::ReadXMLConfigFile(p);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_NE(host.Messages[0].find("The configuration could not be read"), std::string::npos) << host.Messages[0];
     EXPECT_EQ(p.BaseColors[8], 49152) << "the default colours";
-    p.SaveXMLConfigFile();
+    ampliko::SaveXMLConfigFile(p);
     size_t backups = 0;
     for (const auto& e : std::filesystem::directory_iterator(data))
         if (e.path().filename().string().starts_with("Ampliko Configuration.xml.damaged-")) {

@@ -1,9 +1,12 @@
+#include "assembly/NB_Consensus.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_Errors.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_ProjectXML.h"
 #include "persistence/NB_SignalXML.h"
 #include "support/TestSupport.h"
 
@@ -66,8 +69,8 @@ void BuildProject(TAssemblyProject& p) {
     contig.Name = "Contig 1 & \"more\"";
     contig.SeqID = {0, 1};
     p.Contig.push_back(contig);
-    p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
-    p.SetBaseStatesInConsensusSequence(0);
+    p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
+    SetBaseStatesInConsensusSequence(p, 0);
 }
 
 void ExpectSameSample(const TSample& x, const TSample& y) {
@@ -93,10 +96,10 @@ TEST(ProjectFile, RoundTripKeepsEverything) {
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
     BuildProject(p);
-    p.SaveXMLFile(dir.File("plate.xml"));
+    SaveXMLFile(p, dir.File("plate.xml"));
 
     TAssemblyProject q(nullptr, dir.File("data"));
-    EXPECT_EQ(q.AddAnyReadableFile(dir.File("plate.xml")), TImportOutcome::Read);
+    EXPECT_EQ(AddAnyReadableFile(q, dir.File("plate.xml")), TImportOutcome::Read);
     EXPECT_EQ(q.ProjectName, p.ProjectName);
     EXPECT_EQ(q.ProjectComments, p.ProjectComments);
     ASSERT_EQ(q.Sample.size(), 3u);
@@ -113,7 +116,7 @@ TEST(ProjectFile, RoundTripKeepsEverything) {
     EXPECT_TRUE(ProjectInvariantViolations(q).empty());
 
     // Loading the same file again appends a second copy pointing at its own contig.
-    q.AddXMLFile(dir.File("plate.xml"));
+    AddXMLFile(q, dir.File("plate.xml"));
     ASSERT_EQ(q.Sample.size(), 6u);
     ASSERT_EQ(q.Contig.size(), 2u);
     EXPECT_EQ(q.Sample[3].ContigID, 2u);
@@ -125,7 +128,7 @@ TEST(ProjectFile, Layout) {
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
     BuildProject(p);
-    p.SaveXMLFile(dir.File("plate.xml"));
+    SaveXMLFile(p, dir.File("plate.xml"));
     const std::string text = ReadFile(dir.File("plate.xml"));
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                          "<!-- ===================================================================== -->\r\n",
@@ -148,7 +151,7 @@ TEST(ProjectFile, Layout) {
     EXPECT_TRUE(text.ends_with("  </sample>\r\n</samples>\r\n</project>\r\n"));
 
     TAssemblyProject empty(nullptr, dir.File("data"));
-    empty.SaveXMLFile(dir.File("empty.xml"));
+    SaveXMLFile(empty, dir.File("empty.xml"));
     const std::string none = ReadFile(dir.File("empty.xml"));
     EXPECT_EQ(none.find("<contigs"), std::string::npos);
     EXPECT_EQ(none.find("samples"), std::string::npos);
@@ -162,7 +165,7 @@ TEST(ProjectFile, ReadingRulesForHandEditedFiles) {
                               "<sample name=\"s\" src_sequence=\"ACGT\" edit_sequence=\"ACG\" isselected=\"True\" "
                               "contigid=\"3\" lefttrim=\"1\" righttrim=\"4\"/></samples></Project>");
     TAssemblyProject p(nullptr, dir.File("data"));
-    p.AddXMLFile(file);
+    AddXMLFile(p, file);
     EXPECT_EQ(p.ProjectName, "hand") << "no name attribute: the file's name";
     ASSERT_EQ(p.Contig.size(), 3u);
     EXPECT_TRUE(p.Contig[0].BaseState.empty());
@@ -222,7 +225,7 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
         const std::string path = dir.Write("hand.ampliko", c.text);
         if (c.refused) {
             try {
-                p.AddXMLFile(path);
+                AddXMLFile(p, path);
                 ADD_FAILURE() << "accepted";
             } catch (const EFileError& e) {
                 EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -231,7 +234,7 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
             EXPECT_TRUE(p.Sample.empty());
             continue;
         }
-        ASSERT_NO_THROW(p.AddXMLFile(path));
+        ASSERT_NO_THROW(AddXMLFile(p, path));
         if (c.message.empty()) {
             EXPECT_TRUE(host.Messages.empty());
         } else {
@@ -263,7 +266,7 @@ TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {
     };
     for (const std::string& content : cases) {
         const std::string file = dir.Write("bad.xml", content);
-        EXPECT_THROW(p.AddXMLFile(file), EFileError) << content;
+        EXPECT_THROW(AddXMLFile(p, file), EFileError) << content;
         EXPECT_EQ(p.Sample.size(), 3u) << content;
         EXPECT_EQ(p.Contig.size(), 1u);
         EXPECT_EQ(p.ProjectName, name);
@@ -283,7 +286,7 @@ TEST(ProjectFile, ControlCharactersInNamesSurviveInValidXML) {
     p.Sample[0].Annotation[0].Comment = "bell\x07";
     p.ProjectName = "\x1bplate";
     dynamic_cast<TFlowgramDataObject&>(*p.Sample[2].SignalData).KeySequence = "T\"<&";
-    p.SaveXMLFile(dir.File("ctl.xml"));
+    SaveXMLFile(p, dir.File("ctl.xml"));
 
     const std::string text = ReadFile(dir.File("ctl.xml"));
     for (size_t i = 0; i < text.size(); ++i) {
@@ -296,7 +299,7 @@ TEST(ProjectFile, ControlCharactersInNamesSurviveInValidXML) {
     }
 
     TAssemblyProject q(nullptr, dir.File("data"));
-    q.AddXMLFile(dir.File("ctl.xml"));
+    AddXMLFile(q, dir.File("ctl.xml"));
     EXPECT_EQ(q.ProjectName, p.ProjectName);
     EXPECT_EQ(q.Contig[0].Name, p.Contig[0].Name);
     for (size_t i = 0; i < 3; ++i) ExpectSameSample(q.Sample[i], p.Sample[i]);
@@ -310,7 +313,7 @@ TEST(ProjectFile, DeeplyNestedFileIsReadWithoutExhaustingTheStack) {
     for (size_t i = 0; i < depth; ++i) text += "</x>";
     text += "<samples><sample name=\"after\" src_sequence=\"ACGT\" edit_sequence=\"ACGT\"/></samples></project>";
     TAssemblyProject p(nullptr, dir.File("data"));
-    p.AddXMLFile(dir.Write("deep.xml", text));
+    AddXMLFile(p, dir.Write("deep.xml", text));
     ASSERT_EQ(p.Sample.size(), 1u);
     EXPECT_EQ(p.Sample[0].Name, "after");
 }
@@ -325,16 +328,16 @@ TEST(ProjectFile, RealFilesRoundTrip) {
         for (const auto& entry : std::filesystem::directory_iterator(testsupport::SharedFile(folder)))
             if (entry.is_regular_file()) {
                 try {
-                    p.AddAnyReadableFile(entry.path().string());
+                    AddAnyReadableFile(p, entry.path().string());
                     ++files;
                 } catch (const EFileError&) {
                 }
             }
     ASSERT_GT(files, 40u);
     ASSERT_GT(p.Sample.size(), 100u);
-    p.SaveXMLFile(dir.File("all.xml"));
+    SaveXMLFile(p, dir.File("all.xml"));
     TAssemblyProject q(nullptr, dir.File("data"));
-    q.AddXMLFile(dir.File("all.xml"));
+    AddXMLFile(q, dir.File("all.xml"));
     ASSERT_EQ(q.Sample.size(), p.Sample.size());
     for (size_t i = 0; i < p.Sample.size(); ++i) {
         SCOPED_TRACE(p.Sample[i].SrcFile);

@@ -1,6 +1,7 @@
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_VectorPrimerDatabase.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -14,13 +15,13 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
     const std::string folder = dir.File("data/");
     {
         TAssemblyProject p(nullptr, folder);
-        p.ReadCreateVectorPrimerDB();
+        ampliko::ReadCreateVectorPrimerDB(p);
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the data folder is created";
         p.ClippingRecord.clear();
         p.ClippingRecord.push_back({true, "primer", "M13 <fwd> & \"rev\"", "Acme's", "2", "kit", "ref",
                                     LettersToCodes("GTAAAACGACGGCCAGT"), "Grüße 5'→3'"});
         p.ClippingRecord.push_back({false, "vector", "pUC19", "", "", "", "", LettersToCodes("ACGTN"), ""});
-        p.SaveVectorPrimerDB();
+        ampliko::SaveVectorPrimerDB(p);
     }
     const std::string text = ReadFile(folder + "VectorPrimerDatabase.xml");
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<!-- ====", 0), 0u);
@@ -35,7 +36,7 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
 
     TAssemblyProject back(nullptr, folder);
 
-    back.ReadCreateVectorPrimerDB();
+    ampliko::ReadCreateVectorPrimerDB(back);
     ASSERT_EQ(back.ClippingRecord.size(), 2u);
     EXPECT_EQ(back.ClippingRecord[0].cs_name, "M13 <fwd> & \"rev\"");
     EXPECT_EQ(back.ClippingRecord[0].cs_comment, "Grüße 5'→3'");
@@ -49,7 +50,7 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
 TEST(VectorPrimerDatabase, ANewUserStartsWithTheStandardRecords) {
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data/"));
-    p.ReadCreateVectorPrimerDB();
+    ampliko::ReadCreateVectorPrimerDB(p);
     std::vector<std::string> names;
     for (const auto& r : p.ClippingRecord) {
         names.push_back(r.cs_name);
@@ -61,11 +62,11 @@ TEST(VectorPrimerDatabase, ANewUserStartsWithTheStandardRecords) {
     EXPECT_EQ(p.ClippingRecord.back().cs_sequence.size(), 2686u);
     EXPECT_EQ(p.ClippingRecord.back().cs_sequence.find('\0'), std::string::npos) << "every letter a base";
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/VectorPrimerDatabase.xml"))) << "written at shut-down";
-    p.SaveVectorPrimerDB();
+    ampliko::SaveVectorPrimerDB(p);
     p.ClippingRecord.clear();
-    p.SaveVectorPrimerDB();
+    ampliko::SaveVectorPrimerDB(p);
     TAssemblyProject again(nullptr, dir.File("data/"));
-    again.ReadCreateVectorPrimerDB();
+    ampliko::ReadCreateVectorPrimerDB(again);
     EXPECT_TRUE(again.ClippingRecord.empty()) << "a database the user emptied stays empty";
 }
 
@@ -77,18 +78,18 @@ TEST(VectorPrimerDatabase, HandEditedFilesAndEmptyArrays) {
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<set><Group><ClippingRecord name=\"a\" "
               "selected=\"TRUE\" sequence=\"acgtux\"/></Group><clippingrecord/></set>\n");
     TAssemblyProject p(nullptr, folder);
-    p.ReadCreateVectorPrimerDB();
+    ampliko::ReadCreateVectorPrimerDB(p);
     ASSERT_EQ(p.ClippingRecord.size(), 2u);
     EXPECT_TRUE(p.ClippingRecord[0].cs_selected);
     EXPECT_EQ(CodesToLetters(p.ClippingRecord[0].cs_sequence), "ACGT--");
     EXPECT_EQ(p.ClippingRecord[1].cs_name, "");
 
     p.ClippingRecord.clear();
-    p.SaveVectorPrimerDB();
+    ampliko::SaveVectorPrimerDB(p);
     EXPECT_TRUE(ReadFile(folder + "VectorPrimerDatabase.xml")
                     .ends_with("<clippingrecordset application=\"Ampliko\" version=\"1.0\">\r\n</clippingrecordset>\r\n"));
     TAssemblyProject empty(nullptr, folder);
-    empty.ReadCreateVectorPrimerDB();
+    ampliko::ReadCreateVectorPrimerDB(empty);
     EXPECT_TRUE(empty.ClippingRecord.empty());
 }
 
@@ -100,7 +101,7 @@ TEST(VectorPrimerDatabase, DamagedFileIsKeptAndReported) {
     dir.Write("d/VectorPrimerDatabase.xml", damaged);
     TRecordingHost host;
     TAssemblyProject p(&host, folder);
-    p.ReadCreateVectorPrimerDB();
+    ampliko::ReadCreateVectorPrimerDB(p);
     EXPECT_TRUE(p.ClippingRecord.empty());
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_NE(host.Messages[0].find(folder + "VectorPrimerDatabase.xml: The primer/vector database could not be read"),
@@ -111,13 +112,13 @@ TEST(VectorPrimerDatabase, DamagedFileIsKeptAndReported) {
     ASSERT_FALSE(backup.empty());
     EXPECT_EQ(ReadFile(backup), damaged);
     EXPECT_NE(host.Messages[0].find(backup), std::string::npos) << "the message tells where the records are";
-    p.SaveVectorPrimerDB();
+    ampliko::SaveVectorPrimerDB(p);
     EXPECT_EQ(ReadFile(backup), damaged) << "saving does not touch the kept file";
 
     // A second damaged file within the same second gets a name of its own.
     dir.Write("d/VectorPrimerDatabase.xml", "<second");
     TAssemblyProject q(&host, folder);
-    q.ReadCreateVectorPrimerDB();
+    ampliko::ReadCreateVectorPrimerDB(q);
     size_t backups = 0;
     for (const auto& e : std::filesystem::directory_iterator(folder))
         backups += e.path().filename().string().starts_with("VectorPrimerDatabase.xml.damaged-");

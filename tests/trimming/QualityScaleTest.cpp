@@ -1,7 +1,9 @@
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_ProjectXML.h"
 #include "support/TestSupport.h"
 #include "trimming/NB_Trimming.h"
 
@@ -46,7 +48,7 @@ TEST(QualityScale, PhredValuesPerSource) {
     };
     for (const Case& c : cases) {
         TAssemblyProject p(nullptr, dir.File("data"));
-        ASSERT_EQ(p.AddAnyReadableFile(dir.Write(c.file, c.content)), TImportOutcome::Read) << c.file;
+        ASSERT_EQ(AddAnyReadableFile(p, dir.Write(c.file, c.content)), TImportOutcome::Read) << c.file;
         ASSERT_EQ(p.Sample.size(), 1u) << c.file;
         const TSample& s = p.Sample[0];
         ASSERT_EQ(s.QualityScores.size(), 4u) << c.file << " " << SequenceLetters(s.SSSeq);
@@ -54,9 +56,9 @@ TEST(QualityScale, PhredValuesPerSource) {
         EXPECT_EQ(PhredAt(s, 3), c.lastPhred) << c.file;
 
         // The offset survives the project file, and files from before it are judged the same.
-        p.SaveXMLFile(dir.File("p.xml"));
+        SaveXMLFile(p, dir.File("p.xml"));
         TAssemblyProject q(nullptr, dir.File("data"));
-        q.AddXMLFile(dir.File("p.xml"));
+        AddXMLFile(q, dir.File("p.xml"));
         EXPECT_EQ(q.Sample[0].QualityOffset, s.QualityOffset) << c.file;
         EXPECT_EQ(InferQualityOffset(s), s.QualityOffset) << c.file;
     }
@@ -70,11 +72,11 @@ TEST(QualityScale, ScoreClippingOfFASTQAtPhred20) {
     TAssemblyProject p(nullptr, dir.File("data"));
     const std::string letters = Repeat('A', 40) + "ACGTTGCAACGTTGCAACGTTGCAACGTTGCAACGTTGCA" + Repeat('C', 40);
     const std::string quality = Repeat('#', 40) + Repeat('I', 40) + Repeat('#', 40); // Phred 2, 40, 2
-    p.AddAnyReadableFile(dir.Write("r.fastq", "@r\n" + letters + "\n+\n" + quality + "\n"));
+    AddAnyReadableFile(p, dir.Write("r.fastq", "@r\n" + letters + "\n+\n" + quality + "\n"));
     ResetTrimmingAndAssemblySettings(p);
     p.DoQualityScoreClipping = true;
     p.ProbabilityClippingValue = 20;
-    p.TrimSequences();
+    TrimSequences(p);
     const TSample& s = p.Sample[0];
     EXPECT_EQ(s.LeftTrim, 41u);
     EXPECT_EQ(s.RightTrim, 80u);
@@ -119,7 +121,7 @@ TEST(QualityScale, RealChromatogramsHaveCleanEndsInEveryForm) {
     for (const char* folder : {"abif", "abif/overlap"})
         for (const auto& e : std::filesystem::directory_iterator(SharedFile(folder)))
             if (e.is_regular_file() && e.path().extension() != ".md") try {
-                    p.AddAnyReadableFile(e.path().string());
+                    AddAnyReadableFile(p, e.path().string());
                 } catch (const std::exception&) {
                 }
     ASSERT_GT(p.Sample.size(), 25u);
@@ -133,14 +135,14 @@ TEST(QualityScale, RealChromatogramsHaveCleanEndsInEveryForm) {
                              Form{"mott", 0, 0.05, false}, Form{"absolute", 0, 0, true}}) {
         SCOPED_TRACE(std::string(form.type) + (form.diversity ? " (local diversity)" : ""));
         for (TSample& s : p.Sample) s.IsSelected = true;
-        p.UnTrimSequences();
+        UnTrimSequences(p);
         ResetTrimmingAndAssemblySettings(p);
         p.DoQualityScoreClipping = !form.diversity;
         p.DoSequenceQualityClipping = form.diversity;
         p.QualityScoreClippingType = form.type;
         p.ProbabilityClippingValue = form.value;
         p.ErrorProbabilityClippingValue = form.probability;
-        p.TrimSequences();
+        TrimSequences(p);
         for (const TSample& s : p.Sample) {
             if (s.QualityScores.size() <= 25 || s.LeftTrim == s.RightTrim) continue;
             const std::string letters = SequenceLetters(s.SSSeq);
@@ -194,7 +196,7 @@ TEST(QualityScale, MottClearRangesAgainstAnIndependentTrimmer) {
     TTempDir dir;
     for (const auto& f : facts) {
         TAssemblyProject p(nullptr, dir.File("data"));
-        p.AddAnyReadableFile(SharedFile(f.file));
+        AddAnyReadableFile(p, SharedFile(f.file));
         ASSERT_EQ(p.Sample.size(), 1u) << f.file;
         const TSample& s = p.Sample[0];
         uint32_t left = 1, right = static_cast<uint32_t>(s.SSSeq.size());

@@ -1,8 +1,10 @@
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
 #include "trimming/NB_Trimming.h"
+#include "trimming/NB_VectorFinder.h"
 
 #include <fstream>
 #include <map>
@@ -109,7 +111,7 @@ TEST(Trimming, EndCleaningAfterAPoorStretchInsideTheFirstWindow) {
         p.QualityScoreClippingType = type;
         p.ProbabilityClippingValue = 20;
         p.ErrorProbabilityClippingValue = 0.05;
-        p.TrimSequences();
+        TrimSequences(p);
         const TSample& s = p.Sample[0];
         EXPECT_EQ(s.LeftTrim, 13u);
         EXPECT_EQ(s.RightTrim, 214u) << "at most one N in the last ten bases";
@@ -199,7 +201,7 @@ TEST(Trimming, PipelineNormalisesAnnotatesAndSkipsAssembled) {
     p.Sample[2].LeftTrim = 0;
     p.Sample[2].RightTrim = 0;
 
-    p.TrimSequences();
+    TrimSequences(p);
     const TSample& s = p.Sample[0];
     EXPECT_EQ(s.LeftTrim, 21u);
     EXPECT_EQ(s.RightTrim, 320u);
@@ -217,10 +219,10 @@ TEST(Trimming, PipelineNormalisesAnnotatesAndSkipsAssembled) {
     EXPECT_TRUE(p.Sample[2].Annotation.empty());
     EXPECT_EQ(host.OwnerEnabled, 1);
 
-    p.TrimSequences();
+    TrimSequences(p);
     EXPECT_EQ(p.Sample[0].Annotation.size(), 2u) << "trimming again updates, never duplicates";
 
-    p.UnTrimSequences();
+    UnTrimSequences(p);
     EXPECT_EQ(p.Sample[0].LeftTrim, 1u);
     EXPECT_EQ(p.Sample[0].RightTrim, 600u);
     EXPECT_TRUE(p.Sample[0].Annotation.empty());
@@ -235,7 +237,7 @@ TEST(Trimming, CancelStopsAtOnce) {
     p.MaximumLengthClippingValue = 50;
     for (int i = 0; i < 4; ++i) p.Sample.push_back(ReadSample(RandomLetters(rng, 200)));
     host.CancelAfterUpdates = 4; // cancel at the first length clipping update
-    p.TrimSequences();
+    TrimSequences(p);
     EXPECT_EQ(host.ProgressSteps.front(), "Quality clipping");
     EXPECT_EQ(host.ProgressSteps.back(), "Length clipping");
     EXPECT_EQ(host.OwnerEnabled, 0);
@@ -255,7 +257,7 @@ TEST(VectorFinder, ReportsAVectorSharedByUnrelatedReads) {
         p.Sample.push_back(ReadSample(vectors[(i / 2) % 2] + insert));
     }
     TVectormerItemArray found;
-    p.Bit4FindPutativeVectors(found, 42);
+    Bit4FindPutativeVectors(p, found, 42);
     ASSERT_EQ(found.size(), 2u);
     for (const auto& item : found) {
         const std::string motif = CodesToLetters(item.Motif);
@@ -266,7 +268,7 @@ TEST(VectorFinder, ReportsAVectorSharedByUnrelatedReads) {
     TAssemblyProject one;
     one.Sample.push_back(ReadSample(vectors[0]));
     found.clear();
-    one.Bit4FindPutativeVectors(found, 1);
+    Bit4FindPutativeVectors(one, found, 1);
     EXPECT_TRUE(found.empty()) << "no pair to draw";
 }
 
@@ -276,7 +278,7 @@ TEST(VectorFinder, NeighboursInAnAssemblyAddNothing) {
     const std::string ref = RandomLetters(rng, 2000);
     for (size_t start = 0; start + 400 <= ref.size(); start += 100) p.Sample.push_back(ReadSample(ref.substr(start, 400)));
     TVectormerItemArray found;
-    p.Bit4FindPutativeVectors(found, 7);
+    Bit4FindPutativeVectors(p, found, 7);
     EXPECT_TRUE(found.empty());
 }
 
@@ -289,7 +291,7 @@ TEST(Trimming, StandardVectorRecordClipsVectorEndsOnly) {
     if (!truth) GTEST_SKIP() << "benchmark set not found";
     testsupport::TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
-    ASSERT_EQ(p.AddAnyReadableFile(folder + "reads.fastq"), TImportOutcome::Read);
+    ASSERT_EQ(AddAnyReadableFile(p, folder + "reads.fastq"), TImportOutcome::Read);
     RunBatchFlow(p, {"-tvn", "pUC19"});
     std::map<std::string, size_t> vectorLength;
     for (std::string line; std::getline(truth, line);) {

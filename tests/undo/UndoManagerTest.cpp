@@ -1,3 +1,5 @@
+#include "assembly/NB_Consensus.h"
+#include "assembly/NB_ContigOperations.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
@@ -36,7 +38,7 @@ void AddContigOfTwo(TAssemblyProject& p) {
     c.Name = "Contig 1";
     c.SeqID = {0, 1};
     p.Contig.push_back(c);
-    p.Contig[0].Consensus = p.CreateGlobalConsensusSequence(0);
+    p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
 }
 // What an edit of the editors can change, as one comparable text.
 std::string Fingerprint(const TAssemblyProject& p) {
@@ -268,7 +270,7 @@ TEST(UndoManager, StepsFollowContigsAndSamplesMovedElsewhere) {
     // C's editor: "Reset all" keeps contig 2; then A is dissolved in the main window.
     undo.SaveCurrentState("Reset all", TAffectsContig, AffectedSet({TAffectsSequence}), 2, 0);
     const std::string before = p.Sample[6].SSSeq;
-    undo.FollowIndexMaps({}, p.DissolveContig(0));
+    undo.FollowIndexMaps({}, DissolveContig(p, 0));
     ASSERT_EQ(p.Contig[1].Name, "C");
     p.Sample[6].SSSeq[0] = 0x11; // C edited after the dissolve
     p.Sample[9].SSSeq[0] = 0x22; // and D
@@ -285,14 +287,14 @@ TEST(UndoManager, StepsFollowContigsAndSamplesMovedElsewhere) {
     p.Sample[last].LeftTrim = 3;
     for (TSample& s : p.Sample) s.IsSelected = false;
     p.Sample[2].IsSelected = true;
-    undo.FollowIndexMaps(p.RemoveSelectedSequences(), {});
+    undo.FollowIndexMaps(RemoveSelectedSequences(p), {});
     ASSERT_TRUE(undo.UnDo());
     EXPECT_EQ(p.Sample[2].LeftTrim, 1u) << "the moved sample got its trim back";
     EXPECT_EQ(p.Sample[2].Name, "sTTTT");
 
     // A step of a contig that is dissolved no longer applies.
     undo.SaveCurrentState("Set all", TAffectsContig, AffectedSet({TAffectsSequence}), 1, 0);
-    undo.FollowIndexMaps({}, p.DissolveContig(1));
+    undo.FollowIndexMaps({}, DissolveContig(p, 1));
     EXPECT_EQ(undo.StepCount(), 0u);
     EXPECT_EQ(menu.Caption, "Undo [none: 2 steps dropped, the project changed elsewhere]");
     EXPECT_FALSE(menu.Enabled);

@@ -1,5 +1,7 @@
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_ProjectXML.h"
 #include "support/TestSupport.h"
 #include "variants/NB_CodingEffects.h"
 
@@ -143,8 +145,8 @@ TEST(CodingEffects, AnnotatedRecordsKeepTheirCodingRegions) {
                              "     acgtacgtac gtacgtacgt                                              20\n"
                              "//\n";
     TAssemblyProject p(nullptr, dir.File("data"));
-    ASSERT_EQ(p.AddAnyReadableFile(dir.Write("gene1.gb", genbank)), TImportOutcome::Read);
-    ASSERT_EQ(p.AddAnyReadableFile(dir.Write("gene2.embl", embl)), TImportOutcome::Read);
+    ASSERT_EQ(AddAnyReadableFile(p, dir.Write("gene1.gb", genbank)), TImportOutcome::Read);
+    ASSERT_EQ(AddAnyReadableFile(p, dir.Write("gene2.embl", embl)), TImportOutcome::Read);
     ASSERT_EQ(p.Sample.size(), 2u);
     const auto& regions = p.Sample[0].CodingRegions;
     ASSERT_EQ(regions.size(), 2u);
@@ -160,9 +162,9 @@ TEST(CodingEffects, AnnotatedRecordsKeepTheirCodingRegions) {
 
     p.Sample[0].CodingRegions[1].Label = "a <label> & \"quotes\"";
     p.Sample[0].CodingRegions[1].Table = 0; // a record may name a table no code has
-    p.SaveXMLFile(dir.File("annotated.xml"));
+    SaveXMLFile(p, dir.File("annotated.xml"));
     TAssemblyProject q(nullptr, dir.File("data"));
-    q.AddXMLFile(dir.File("annotated.xml"));
+    AddXMLFile(q, dir.File("annotated.xml"));
     ASSERT_EQ(q.Sample.size(), 2u);
     for (size_t s = 0; s < 2; ++s) {
         ASSERT_EQ(q.Sample[s].CodingRegions.size(), p.Sample[s].CodingRegions.size());

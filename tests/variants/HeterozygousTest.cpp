@@ -1,5 +1,7 @@
+#include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
 #include "bench/NB_HetTraceMaker.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
 #include "variants/NB_HetIndels.h"
@@ -35,7 +37,7 @@ protected:
 TEST_F(HetPair, TheHomozygousOriginalsShowNoHeterozygousBaseOrIndel) {
     TAssemblyProject loaded;
     for (const char* f : {"abif/overlap/Achl_ACHLO006-09_1_F.ab1", "abif/overlap/Achl_ACHLO006-09_2_R.ab1"})
-        loaded.AddAnyReadableFile(SharedFile(f));
+        AddAnyReadableFile(loaded, SharedFile(f));
     const auto p = AssemblePair(loaded.Sample);
     ASSERT_EQ(p->Contig.size(), 1u);
     EXPECT_TRUE(HetCalls(*p).empty());
@@ -66,7 +68,7 @@ TEST_F(HetPair, SnvsBothStrandsShowAreCalledWithBothBases) {
         // The mixed-bases consensus writes the two-base code there.
         TContig& c = p->Contig[0];
         c.ConsensusType = ctMixedBases;
-        c.Consensus = p->CreateGlobalConsensusSequence(0);
+        c.Consensus = CreateGlobalConsensusSequence(*p, 0);
         EXPECT_EQ(static_cast<uint8_t>(c.Consensus[static_cast<size_t>(column - c.Offset - 1)]), found->Code());
     }
 }

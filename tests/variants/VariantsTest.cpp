@@ -1,8 +1,11 @@
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_Heterozygous.h"
 #include "bench/NB_HetTraceMaker.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
+#include "persistence/NB_ProjectXML.h"
 #include "support/TestSupport.h"
 #include "variants/NB_ReferenceVariants.h"
 #include "variants/NB_VariantExport.h"
@@ -150,7 +153,7 @@ TEST(Variants, VCFNamesKeepToWhatTheFormatAllows) {
 TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
     REQUIRE_SHARED_DATA();
     TAssemblyProject p;
-    ASSERT_EQ(p.AddAnyReadableFile(SharedFile("abif/sangerseqR_heterozygous.ab1")), TImportOutcome::Read);
+    ASSERT_EQ(AddAnyReadableFile(p, SharedFile("abif/sangerseqR_heterozygous.ab1")), TImportOutcome::Read);
     const std::string calls = p.Sample[0].SecondaryCalls;
     ASSERT_EQ(calls.size(), CallsInTraceOrder(p.Sample[0]).size());
     // The read turns into double peaks after about base 160.
@@ -185,7 +188,7 @@ TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
     ASSERT_EQ(shown.size(), static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [](char c) { return c != 0; })));
     TAssemblyProject turned;
     turned.Sample.push_back(p.Sample[0]);
-    turned.ReverseComplementSample(0);
+    ReverseComplementSample(turned, 0);
     const auto mirrored = rows(SecondBasesTSV(turned, {0}));
     ASSERT_EQ(mirrored.size(), shown.size());
     const auto& a = shown.front();
@@ -193,7 +196,7 @@ TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
     EXPECT_EQ(std::stoul(a[2]) + std::stoul(b[2]), calls.size() + 1);
     for (size_t k : {3, 4, 5}) EXPECT_EQ(b[k][0], ReverseComplementLetters(a[k])[0]) << a[k];
     const TTempDir dir;
-    p.SaveXMLFile(dir.File("new.ampliko"));
+    SaveXMLFile(p, dir.File("new.ampliko"));
     std::string older = ReadFile(dir.File("new.ampliko"));
     const size_t at = older.find(" secondary_calls=\"");
     ASSERT_NE(at, std::string::npos);
@@ -201,7 +204,7 @@ TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
     dir.Write("older.ampliko", older);
     for (const char* file : {"new.ampliko", "older.ampliko"}) {
         TAssemblyProject again;
-        ASSERT_EQ(again.AddAnyReadableFile(dir.File(file)), TImportOutcome::Read);
+        ASSERT_EQ(AddAnyReadableFile(again, dir.File(file)), TImportOutcome::Read);
         EXPECT_EQ(again.Sample.at(0).SecondaryCalls, calls) << file;
         EXPECT_EQ(again.Sample.at(0).SSSeq, p.Sample[0].SSSeq) << file;
     }
