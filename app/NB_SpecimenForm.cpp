@@ -93,7 +93,7 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenRow(row); });
 }
 
-QString WithTableExtension(const QString& file, const QString& chosenFilter) {
+QString ampliko::WithTableExtension(const QString& file, const QString& chosenFilter) {
     if (file.endsWith(".tsv", Qt::CaseInsensitive) || file.endsWith(".csv", Qt::CaseInsensitive)) return file;
     return file + (chosenFilter.contains("*.csv") ? ".csv" : ".tsv");
 }
@@ -137,7 +137,7 @@ void TSpecimenResultsForm::Export(const QString& file) {
     }
 }
 
-QString ReportJsonFile(const QString& htmlFile) {
+QString ampliko::ReportJsonFile(const QString& htmlFile) {
     const QFileInfo info(htmlFile);
     const QString suffix = info.suffix().toLower();
     if (suffix == "html" || suffix == "htm") return htmlFile.left(htmlFile.size() - suffix.size()) + "json";

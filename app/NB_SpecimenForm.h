@@ -10,9 +10,11 @@
 
 class QTableWidget;
 
+namespace ampliko {
 // A table file's name with the extension of the chosen type (".csv" for comma-separated, else
 // ".tsv") when it ends in neither.
 QString WithTableExtension(const QString& file, const QString& chosenFilter);
+} // namespace ampliko
 
 // The results of an assembly by specimen, one row per specimen: sortable by any column; a double
 // click opens the specimen's contig at its first conflict; the table can be saved as TSV or CSV,
@@ -50,5 +52,7 @@ private:
     QWidget* StaleNote = nullptr;
 };
 
+namespace ampliko {
 // The JSON twin of a report page: the same name with .json for .html or .htm, else added.
 QString ReportJsonFile(const QString& htmlFile);
+} // namespace ampliko

@@ -19,7 +19,7 @@
 
 using namespace ampliko;
 
-std::string FormatElapsedTime(uint64_t t) {
+std::string ampliko::FormatElapsedTime(uint64_t t) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%dh : %dm : %ds : %dms", static_cast<int>(t / 3600000),
                   static_cast<int>((t % 3600000) / 60000), static_cast<int>((t % 60000) / 1000), static_cast<int>(t % 1000));

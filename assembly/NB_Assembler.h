@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+namespace ampliko {
 // "%dh : %dm : %ds : %dms" of a number of milliseconds.
 std::string FormatElapsedTime(uint64_t milliseconds);
 
-namespace ampliko {
 // Key of the 8-mer of sequence bytes starting at 0-based index `start`: one 2-bit digit per
 // base (T 0, G 1, C 2, A 3; gaps and ambiguities count as T), first base most significant.
 uint16_t KmerKey(std::string_view seqBytes, size_t start);

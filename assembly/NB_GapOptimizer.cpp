@@ -7,7 +7,7 @@
 
 using namespace ampliko;
 
-float ColumnScore(const TColumnCounts& column, uint8_t add, uint8_t remove) {
+float ampliko::ColumnScore(const TColumnCounts& column, uint8_t add, uint8_t remove) {
     int64_t best = 0;
     int k = 0;
     for (int b = 0; b < 4; ++b) {

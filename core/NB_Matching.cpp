@@ -168,7 +168,7 @@ private:
 };
 } // namespace
 
-TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength, bool forward, bool keepN) {
+TMotifMatch ampliko::FindLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength, bool forward, bool keepN) {
     if (minLength < 0) minLength = 1;
     const bool swapped = S2.size() > S1.size();
     const std::string_view longer = swapped ? S2 : S1;
@@ -256,7 +256,7 @@ TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int
     return r;
 }
 
-TApproximateMatch FindApproximateMatch(std::string_view pattern, std::string_view text, int minEqual) {
+TApproximateMatch ampliko::FindApproximateMatch(std::string_view pattern, std::string_view text, int minEqual) {
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     TApproximateMatch r;
     if (pattern.size() > text.size()) return r;
@@ -273,15 +273,15 @@ TApproximateMatch FindApproximateMatch(std::string_view pattern, std::string_vie
     return r;
 }
 
-int LCSLength(std::string_view a, std::string_view b) {
+int ampliko::LCSLength(std::string_view a, std::string_view b) {
     return LCSBitParallel(a, b, [](uint8_t x, uint8_t y) { return x == y; });
 }
 
-int LCSLengthBit4(std::string_view a, std::string_view b) {
+int ampliko::LCSLengthBit4(std::string_view a, std::string_view b) {
     return LCSBitParallel(a, b, Matches);
 }
 
-TOverlapIdentity OverlapIdentity(std::string_view A, std::string_view B, int minMotifLength) {
+TOverlapIdentity ampliko::OverlapIdentity(std::string_view A, std::string_view B, int minMotifLength) {
     TOverlapIdentity r;
     const TMotifMatch motif = FindLongestCommonMotif(A, B, minMotifLength, true, false);
     r.MotifLength = motif.Length;
@@ -381,8 +381,8 @@ private:
 
 } // namespace
 
-void ShiftingMatrixAlign(std::string_view S1, std::string_view S2, int start1, int length1, int start2, int length2, bool forward,
-                         int n, TSequenceDiagonalArray& result) {
+void ampliko::ShiftingMatrixAlign(std::string_view S1, std::string_view S2, int start1, int length1, int start2, int length2,
+                                  bool forward, int n, TSequenceDiagonalArray& result) {
     if (n <= 0 || length1 <= 0 || length2 <= 0) return;
     std::string X(SubString(S1, start1, length1));
     std::string Y(SubString(S2, start2, length2));
@@ -431,8 +431,8 @@ void ShiftingMatrixAlign(std::string_view S1, std::string_view S2, int start1, i
     }
 }
 
-TDiagonalAlignment AlignByDiagonals(std::string_view S1, std::string_view S2, int minMotifLength, float minIdentityPercent,
-                                    int matrixSize) {
+TDiagonalAlignment ampliko::AlignByDiagonals(std::string_view S1, std::string_view S2, int minMotifLength,
+                                             float minIdentityPercent, int matrixSize) {
     TDiagonalAlignment r;
     const TMotifMatch motif = FindLongestCommonMotif(S1, S2, 2, true, false);
     if (motif.Length == 0 || static_cast<uint32_t>(motif.Length) < static_cast<uint32_t>(minMotifLength)) return r;

@@ -15,20 +15,24 @@ struct TMotifMatch {
     int Length = 0;
 };
 
+namespace ampliko {
 // Longest stretch of matching codes shared by S1 and S2, found by exact seeding and extension.
 TMotifMatch FindLongestCommonMotif(std::string_view S1, std::string_view S2, int minLength, bool forward, bool keepN);
+} // namespace ampliko
 
 struct TApproximateMatch {
     bool Found = false;
     int Start = 0; // in text
 };
 
+namespace ampliko {
 // First offset of the text where at least minEqual positions equal the pattern's bytes.
 TApproximateMatch FindApproximateMatch(std::string_view pattern, std::string_view text, int minEqual);
 
 // Longest common subsequence, counting equal bytes / matching codes.
 int LCSLength(std::string_view a, std::string_view b);
 int LCSLengthBit4(std::string_view a, std::string_view b);
+} // namespace ampliko
 
 struct TOverlapIdentity {
     int MotifLength = 0;
@@ -38,20 +42,24 @@ struct TOverlapIdentity {
     float Identity = 0;
 };
 
+namespace ampliko {
 // Agreement of A and B over their overlap, anchored on their longest common motif.
 TOverlapIdentity OverlapIdentity(std::string_view A, std::string_view B, int minMotifLength);
 
 // Appends the gap-free blocks that align two flanks inside a sliding n x n window.
 void ShiftingMatrixAlign(std::string_view S1, std::string_view S2, int start1, int length1, int start2, int length2, bool forward,
                          int n, TSequenceDiagonalArray& result);
+} // namespace ampliko
 
 struct TDiagonalAlignment {
     TSequenceDiagonalArray Diagonals; // empty when the sequences do not align
     float Identity = 0;
 };
 
+namespace ampliko {
 TDiagonalAlignment AlignByDiagonals(std::string_view S1, std::string_view S2, int minMotifLength, float minIdentityPercent,
                                     int matrixSize);
+} // namespace ampliko
 
 // What two sequences share where a chain of blocks aligns them: the columns of the overlap (the
 // bases that face each other before the first block and after the last, the blocks, and between

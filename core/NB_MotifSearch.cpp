@@ -42,13 +42,13 @@ void Pass(const std::string& motif, const std::string& sequence, uint32_t offset
 }
 } // namespace
 
-void FindMotifInSequence(const std::string& motifCodes, const std::string& sequence, uint32_t offset, TFoundPositionsArray& hits,
-                         uint32_t sample) {
+void ampliko::FindMotifInSequence(const std::string& motifCodes, const std::string& sequence, uint32_t offset,
+                                  TFoundPositionsArray& hits, uint32_t sample) {
     if (motifCodes.empty()) return;
     Pass(motifCodes, sequence, offset, hits, sample, true);
     Pass(ReverseComplementMotif(motifCodes), sequence, offset, hits, sample, false);
 }
 
-void SortFoundPositions(TFoundPositionsArray& hits) {
+void ampliko::SortFoundPositions(TFoundPositionsArray& hits) {
     std::sort(hits.begin(), hits.end(), [](const TFoundPosition& a, const TFoundPosition& b) { return a.pos < b.pos; });
 }

@@ -15,9 +15,11 @@ struct TFoundPosition {
 };
 using TFoundPositionsArray = std::vector<TFoundPosition>;
 
+namespace ampliko {
 // Appends the hits of the motif and of its reverse complement in the sample's current bases,
 // at positions + offset not listed yet. Codes are compared for equality (an ambiguity letter
 // finds only itself); gaps after the first base are stepped over, a gap at the start ends the try.
 void FindMotifInSequence(const std::string& motifCodes, const std::string& sequence, uint32_t offset, TFoundPositionsArray& hits,
                          uint32_t sample);
 void SortFoundPositions(TFoundPositionsArray& hits);
+} // namespace ampliko

@@ -47,48 +47,48 @@ uint8_t U8(char c) {
 
 } // namespace
 
-int CharPos(char c, std::string_view s) {
+int ampliko::CharPos(char c, std::string_view s) {
     auto p = s.find(c);
     return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-uint8_t LetterToCode(char letter) {
+uint8_t ampliko::LetterToCode(char letter) {
     return kLetterCode[U8(letter)];
 }
 
-char CodeToLetter(uint8_t code) {
+char ampliko::CodeToLetter(uint8_t code) {
     return code < kLetterOrder.size() ? kLetterOrder[code] : '-';
 }
 
-std::string LettersToCodes(std::string_view letters) {
+std::string ampliko::LettersToCodes(std::string_view letters) {
     std::string out(letters.size(), '\0');
     for (size_t i = 0; i < letters.size(); ++i) out[i] = static_cast<char>(kFoldedLetterCode[U8(letters[i])]);
     return out;
 }
 
-std::string CodesToLetters(std::string_view codes) {
+std::string ampliko::CodesToLetters(std::string_view codes) {
     std::string out(codes.size(), '-');
     for (size_t i = 0; i < codes.size(); ++i) out[i] = CodeToLetter(U8(codes[i]));
     return out;
 }
 
-void InitEditNibbles(std::string& bytes) {
+void ampliko::InitEditNibbles(std::string& bytes) {
     for (auto& b : bytes) b = static_cast<char>((U8(b) & 15) * 17);
 }
 
-std::string SourceNibbles(std::string_view bytes) {
+std::string ampliko::SourceNibbles(std::string_view bytes) {
     std::string out(bytes.size(), '\0');
     for (size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<char>(U8(bytes[i]) & 15);
     return out;
 }
 
-std::string EditNibbles(std::string_view bytes) {
+std::string ampliko::EditNibbles(std::string_view bytes) {
     std::string out(bytes.size(), '\0');
     for (size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<char>(U8(bytes[i]) >> 4);
     return out;
 }
 
-std::string CombineNibbles(std::string_view sourceCodes, std::string_view editCodes) {
+std::string ampliko::CombineNibbles(std::string_view sourceCodes, std::string_view editCodes) {
     // Where one input is shorter, its missing nibbles are 0.
     std::string out(std::max(sourceCodes.size(), editCodes.size()), '\0');
     for (size_t i = 0; i < out.size(); ++i) {
@@ -103,40 +103,40 @@ uint8_t ampliko::ComplementCode(uint8_t code) {
     return kCodeComplement[code & 15];
 }
 
-uint8_t ComplementByte(uint8_t b) {
+uint8_t ampliko::ComplementByte(uint8_t b) {
     return kByteComplement[b];
 }
 
-std::string ReverseComplementBytes(std::string_view bytes) {
+std::string ampliko::ReverseComplementBytes(std::string_view bytes) {
     std::string out(bytes.size(), '\0');
     const size_t n = bytes.size();
     for (size_t i = 0; i < n; ++i) out[n - 1 - i] = static_cast<char>(kByteComplement[U8(bytes[i])]);
     return out;
 }
 
-std::string ReverseComplementCodes(std::string_view codes) {
+std::string ampliko::ReverseComplementCodes(std::string_view codes) {
     std::string out(codes.size(), '\0');
     const size_t n = codes.size();
     for (size_t i = 0; i < n; ++i) out[n - 1 - i] = static_cast<char>(ComplementCode(U8(codes[i])));
     return out;
 }
 
-char ComplementLetter(char letter) {
+char ampliko::ComplementLetter(char letter) {
     return kLetterComplement[U8(letter)];
 }
 
-std::string ReverseComplementLetters(std::string_view letters) {
+std::string ampliko::ReverseComplementLetters(std::string_view letters) {
     std::string out(letters.size(), '-');
     const size_t n = letters.size();
     for (size_t i = 0; i < n; ++i) out[n - 1 - i] = ComplementLetter(letters[i]);
     return out;
 }
 
-std::string ReverseString(std::string_view s) {
+std::string ampliko::ReverseString(std::string_view s) {
     return std::string(s.rbegin(), s.rend());
 }
 
-std::string RemoveGapBytes(std::string_view s) {
+std::string ampliko::RemoveGapBytes(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char c : s)
@@ -144,7 +144,7 @@ std::string RemoveGapBytes(std::string_view s) {
     return out;
 }
 
-std::string RemoveDashes(std::string_view s) {
+std::string ampliko::RemoveDashes(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char c : s)
@@ -152,7 +152,7 @@ std::string RemoveDashes(std::string_view s) {
     return out;
 }
 
-std::string DecodeColorSpace(std::string_view read) {
+std::string ampliko::DecodeColorSpace(std::string_view read) {
     constexpr std::string_view bases = "ACGT";
     std::string out(read);
     if (read.size() <= 1) return out;

@@ -7,6 +7,7 @@
 // Conversions between letter strings (IUPAC letters), code strings (one Bit4 code per byte)
 // and sequence-byte strings (edit nibble high, source nibble low). Positions are 1-based.
 
+namespace ampliko {
 // 1-based position of the first occurrence of c in s, 0 if absent.
 int CharPos(char c, std::string_view s);
 
@@ -22,9 +23,7 @@ std::string SourceNibbles(std::string_view bytes);
 std::string EditNibbles(std::string_view bytes);
 std::string CombineNibbles(std::string_view sourceCodes, std::string_view editCodes);
 
-namespace ampliko {
 uint8_t ComplementCode(uint8_t code);
-} // namespace ampliko
 uint8_t ComplementByte(uint8_t b);
 std::string ReverseComplementBytes(std::string_view bytes);
 std::string ReverseComplementCodes(std::string_view codes);
@@ -50,7 +49,6 @@ inline uint8_t KmerDigit(uint8_t b) {
 
 std::string DecodeColorSpace(std::string_view read);
 
-namespace ampliko {
 // Letters to sequence bytes with both nibbles equal: how readers and pastes store a read.
 std::string EncodeSequence(std::string_view letters);
 // Edit-nibble letters of sequence bytes: how writers and copies show a read.

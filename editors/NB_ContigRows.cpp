@@ -250,7 +250,7 @@ std::vector<TRowMotifMatch> ampliko::FindMotifMatches(const std::string& sequenc
     return matches;
 }
 
-TAnnotationArray VisibleAnnotations(const TSample& s, const TRowView& v, int width) {
+TAnnotationArray ampliko::VisibleAnnotations(const TSample& s, const TRowView& v, int width) {
     // Positions of the bases as sequenced, in the read's original orientation.
     std::vector<long long> basePos;
     const long long n = static_cast<long long>(s.SSSeq.size());
@@ -288,7 +288,7 @@ TAnnotationArray VisibleAnnotations(const TSample& s, const TRowView& v, int wid
     return visible;
 }
 
-void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v) {
+void ampliko::DrawScale(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v) {
     TRowCanvas c(target, row, v);
     QPainter& p = c.P;
     const int y0 = c.H() - 8, th = c.TextHeight();
@@ -347,7 +347,7 @@ template <class Draw> void EachSecondBase(const TSample& s, const TRowSpan& span
 }
 } // namespace
 
-void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v, const TSpan& kept) {
+void ampliko::DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v, const TSpan& kept) {
     TRowCanvas c(target, row, v);
     c.CursorBox(colours::Yellow);
     const TRowSpan span = SpanOf(v, contig.Offset, static_cast<long long>(contig.Consensus.size()));
@@ -381,7 +381,7 @@ void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, co
     if (kept.Last < n) veil(std::max<long long>(kept.Last + 1, 1), n);
 }
 
-void DrawSampleRow(QPainter& target, const QRect& row, const TSample& s, const TContig& contig, const TRowView& v) {
+void ampliko::DrawSampleRow(QPainter& target, const QRect& row, const TSample& s, const TContig& contig, const TRowView& v) {
     TRowCanvas c(target, row, v);
     const long long o = s.Offset, n = static_cast<long long>(s.SSSeq.size());
     const TRowSpan span = SpanOf(v, o, n);
@@ -412,8 +412,8 @@ void DrawSampleRow(QPainter& target, const QRect& row, const TSample& s, const T
     c.P.drawLine(right, 5, right, c.H() - 1);
 }
 
-void DrawTranslation(QPainter& target, const QRect& area, const TContig& contig, const TRowView& v, int framesToShow,
-                     const std::string& aminoAcid) {
+void ampliko::DrawTranslation(QPainter& target, const QRect& area, const TContig& contig, const TRowView& v, int framesToShow,
+                              const std::string& aminoAcid) {
     if (area.height() <= 0 || framesToShow == 0) return;
     TRowCanvas c(target, area, v);
     c.P.fillRect(c.Area(), colours::TranslationBackground);
@@ -526,7 +526,7 @@ void DrawQualityBars(TRowCanvas& c, long long first, long long last, long long o
 }
 } // namespace
 
-void DrawQualityRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
+void ampliko::DrawQualityRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
     TRowCanvas c(target, row, v);
     const long long o = s.Offset, n = static_cast<long long>(s.SSSeq.size());
     const TRowSpan span = SpanOf(v, o, n);
@@ -553,7 +553,7 @@ TConsensusSpan ampliko::ConsensusSpanInView(const TContig& contig, const TRowVie
     return {span.startIdx, span.endIdx};
 }
 
-void DrawTraceRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
+void ampliko::DrawTraceRow(QPainter& target, const QRect& row, const TSample& s, const TRowView& v) {
     if (!s.SignalData) return;
     DrawSignal(target, row, *s.SignalData, PrepareStripView(s, v.ActualBasePos, v.BasesInView, v.Xtick), v.Palette);
 }

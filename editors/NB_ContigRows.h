@@ -35,7 +35,6 @@ inline uint8_t OriginalCode(char byte) {
 
 // The letter of a Bit4 code ("-" for a gap).
 QChar CodeLetter(int code);
-} // namespace ampliko
 
 // Each routine draws one row across the full width of `row` on the target, composed off-screen
 // and copied in one go. Drawing never changes the project.
@@ -44,6 +43,7 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
 void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v, const TSpan& kept = {});
 void DrawSampleRow(QPainter& target, const QRect& row, const TSample& sample, const TContig& contig, const TRowView& v);
 void DrawQualityRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
+} // namespace ampliko
 // The consensus positions a row considers (first > last when none is in view).
 struct TConsensusSpan {
     long long First = 1, Last = 0;
@@ -54,20 +54,18 @@ TConsensusSpan ConsensusSpanInView(const TContig& contig, const TRowView& v);
 // from `firstPosition` on.
 void DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& contig, const std::string& quality,
                              long long firstPosition, const TRowView& v);
-} // namespace ampliko
 void DrawTraceRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
 // The amino-acid rows of the shown frames (bits 0–2 of `framesToShow`), one text line each.
 void DrawTranslation(QPainter& target, const QRect& area, const TContig& contig, const TRowView& v, int framesToShow,
                      const std::string& aminoAcid);
-namespace ampliko {
 // The sequence viewer's row: edited bases underlined with the original letter in a small circle,
 // slanted trim marks, annotations always shown, no motif marks or mismatch bars.
 void DrawViewerSequenceRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
-} // namespace ampliko
 
 // The sample's annotations in view, with Pos and Length turned into pixel start and width in a
 // sequence area `width` pixels wide.
 TAnnotationArray VisibleAnnotations(const TSample& sample, const TRowView& v, int width);
+} // namespace ampliko
 
 // Sample positions covered by the matches of a motif (IUPAC letters) in the positions
 // startIdx..endIdx: each match as its first and last position, gap columns inside included.

@@ -80,7 +80,7 @@ uint16_t InlineWord(const TtDir& e) {
 }
 } // namespace
 
-void ReadABIFFile(const std::string& AInFile, TSampleArray& samples) {
+void ampliko::ReadABIFFile(const std::string& AInFile, TSampleArray& samples) {
     ReadABIFData(ReadWholeFile(AInFile), AInFile, samples);
 }
 

@@ -26,7 +26,7 @@ void SetFullClearRange(TSample& s) {
 }
 } // namespace
 
-void ReadFASTAFile(const std::string& AInFile, TSampleArray& samples) {
+void ampliko::ReadFASTAFile(const std::string& AInFile, TSampleArray& samples) {
     TLineReader in(AInFile);
     std::string_view line;
     TSample* current = nullptr;
@@ -172,7 +172,7 @@ private:
 };
 } // namespace
 
-TReaderNotes ReadFASTQFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ampliko::ReadFASTQFile(const std::string& AInFile, TSampleArray& samples) {
     TFASTQReader reader(AInFile);
     std::string header;
     size_t record = 0;
@@ -198,7 +198,7 @@ TReaderNotes ReadFASTQFile(const std::string& AInFile, TSampleArray& samples) {
     return {.Format = "FASTQ", .DamagedRecords = reader.Damaged};
 }
 
-void ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& samples) {
+void ampliko::ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& samples) {
     TLineReader in(AInFile);
     std::string_view line;
     std::string letters;
@@ -247,7 +247,7 @@ std::string ampliko::FASTAAlignmentText(const TSampleArray& samples, const TCont
     return out;
 }
 
-void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples, const TContigArray& contigs) {
+void ampliko::WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples, const TContigArray& contigs) {
     WriteFileAtomically(AOutFile, FASTAAlignmentText(samples, contigs));
 }
 

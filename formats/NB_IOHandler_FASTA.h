@@ -8,19 +8,17 @@
 #include <string_view>
 #include <vector>
 
+namespace ampliko {
 // Readers append samples to the array; they never touch samples already there.
 void ReadFASTAFile(const std::string& AInFile, TSampleArray& samples);
 // Counts the records whose quality does not match their bases (kept, quality padded with 0).
 TReaderNotes ReadFASTQFile(const std::string& AInFile, TSampleArray& samples);
 void ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& samples);
 
-namespace ampliko {
 // All samples in alignment layout: contigs' samples in SeqID order, then unassembled ones.
 std::string FASTAAlignmentText(const TSampleArray& samples, const TContigArray& contigs);
-} // namespace ampliko
 void WriteFASTAFile(const std::string& AOutFile, const TSampleArray& samples, const TContigArray& contigs);
 
-namespace ampliko {
 // Export records: each listed contig's consensus, then each listed sample's read. With
 // `removeTrimEnds` only the clear range; with `degap` every "-" removed. `consensusSpans`, when
 // given, holds the consensus positions to write of each listed contig. Lines end in CR LF.
@@ -30,9 +28,6 @@ std::string FASTAExportText(const TSampleArray& samples, const TContigArray& con
 
 // The positions of a span that lie in a string of `length` (1-based, as offset and count).
 std::string_view SpanOf(std::string_view text, const TSpan& span);
-} // namespace ampliko
-
-namespace ampliko {
 
 // A new sample with the values every reader starts from.
 TSample NewReadSample(const std::string& srcFile, TSrcType srcType);

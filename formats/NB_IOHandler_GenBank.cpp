@@ -185,10 +185,10 @@ void ReadFlatFile(const std::string& file, TSampleArray& samples, const TFlatFil
 }
 } // namespace
 
-void ReadGenBankFile(const std::string& AInFile, TSampleArray& samples) {
+void ampliko::ReadGenBankFile(const std::string& AInFile, TSampleArray& samples) {
     ReadFlatFile(AInFile, samples, {kGenBankKeywords, std::size(kGenBankKeywords), 12, false});
 }
 
-void ReadEMBLFile(const std::string& AInFile, TSampleArray& samples) {
+void ampliko::ReadEMBLFile(const std::string& AInFile, TSampleArray& samples) {
     ReadFlatFile(AInFile, samples, {kEMBLKeywords, std::size(kEMBLKeywords), 5, true});
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace ampliko {
 // One sample per entry with a sequence section; several entries per file.
 void ReadGenBankFile(const std::string& AInFile, TSampleArray& samples);
 void ReadEMBLFile(const std::string& AInFile, TSampleArray& samples);
+} // namespace ampliko

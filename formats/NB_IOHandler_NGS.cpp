@@ -87,7 +87,7 @@ struct TReadCollector {
 };
 } // namespace
 
-TReaderNotes ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ampliko::ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view line) const { return NotComment(line, '#'); }
         void operator()(const TLineReader& in, const std::vector<std::string_view>& f) {
@@ -103,7 +103,7 @@ TReaderNotes ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples)
     return ForEachLine(AInFile, samples, '\t', 9, "SOLiD GFF", use);
 }
 
-TReaderNotes ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ampliko::ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples) {
     // Real csfasta files start with "#" comment lines; they are not reads.
     TLineReader in(AInFile);
     std::string_view line;
@@ -132,7 +132,7 @@ TReaderNotes ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples) 
     return {.Format = "csfasta", .FieldsNeeded = 2};
 }
 
-TReaderNotes ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ampliko::ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view) const { return true; }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
@@ -143,7 +143,7 @@ TReaderNotes ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& sampl
     return ForEachLine(AInFile, samples, '\t', 5, "Illumina sequence", use);
 }
 
-TReaderNotes ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ampliko::ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view) const { return true; }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) {
@@ -161,7 +161,7 @@ TReaderNotes ReadQseqFile(const std::string& AInFile, TSampleArray& samples) {
     return notes;
 }
 
-TReaderNotes ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ampliko::ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& samples) {
     // Later pipelines write their _sequence.txt files as FASTQ; colon-separated lines never
     // start with "@", so such files are read as the FASTQ they are.
     if (const std::string first = FirstNonEmptyLine(AInFile); !first.empty() && first[0] == '@') {
@@ -195,7 +195,7 @@ TReaderNotes ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& 
     return notes;
 }
 
-TReaderNotes ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
+TReaderNotes ampliko::ReadSAMFile(const std::string& AInFile, TSampleArray& samples) {
     struct : TReadCollector {
         bool Wants(std::string_view line) const { return NotComment(line, '@'); }
         void operator()(const TLineReader&, const std::vector<std::string_view>& f) { AddNumbered(f[9], std::string(f[10])); }

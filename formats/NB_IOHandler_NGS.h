@@ -11,9 +11,11 @@
 // A quality number that is not an integer raises EFileError naming the line; the samples
 // appended before it stay.
 
+namespace ampliko {
 TReaderNotes ReadSolidGFFFile(const std::string& AInFile, TSampleArray& samples);
 TReaderNotes ReadCSFastaFile(const std::string& AInFile, TSampleArray& samples);
 TReaderNotes ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samples);
 TReaderNotes ReadQseqFile(const std::string& AInFile, TSampleArray& samples);
 TReaderNotes ReadIlluminaSequenceFile(const std::string& AInFile, TSampleArray& samples);
 TReaderNotes ReadSAMFile(const std::string& AInFile, TSampleArray& samples);
+} // namespace ampliko

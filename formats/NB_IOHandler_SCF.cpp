@@ -103,7 +103,7 @@ bool LaysOutLikeV3(const TByteReader& in, const TSCFHeader& h) {
 }
 } // namespace
 
-void ReadSCFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
+void ampliko::ReadSCFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
     ReadSCFData(ReadWholeFile(AInFile), AInFile, samples, host);
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace ampliko {
 // Appends one sample with its trace data; none when the file has no bases (the host is told).
 // Throws EFileError for a damaged file or a layout it cannot locate, appending nothing.
 void ReadSCFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host);
-namespace ampliko {
 void ReadSCFData(std::string_view data, const std::string& file, TSampleArray& samples, TProjectHost& host);
 } // namespace ampliko
 

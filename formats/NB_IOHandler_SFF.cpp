@@ -95,7 +95,7 @@ TSample ReadOneRead(TByteReader& in, const TSFFHeader& h, const std::string& fil
 }
 } // namespace
 
-void ReadSFFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
+void ampliko::ReadSFFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host) {
     ReadSFFData(ReadWholeFile(AInFile), AInFile, samples, host);
 }
 

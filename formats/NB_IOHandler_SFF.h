@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace ampliko {
 // Appends one sample per read. A damaged read raises EFileError naming the file and the read;
 // the reads before it stay appended.
 void ReadSFFFile(const std::string& AInFile, TSampleArray& samples, TProjectHost& host);
-namespace ampliko {
 void ReadSFFData(std::string_view data, const std::string& file, TSampleArray& samples, TProjectHost& host);
 } // namespace ampliko
 

@@ -4,7 +4,7 @@
 
 using namespace ampliko;
 
-std::vector<std::string> SplitString(char separator, std::string_view text) {
+std::vector<std::string> ampliko::SplitString(char separator, std::string_view text) {
     std::vector<std::string_view> views;
     SplitFields(separator, text, views);
     return std::vector<std::string>(views.begin(), views.end());
@@ -24,7 +24,7 @@ void ampliko::SplitFields(char separator, std::string_view text, std::vector<std
     }
 }
 
-std::string ExtractBetween(std::string_view start, std::string_view end, std::string_view text) {
+std::string ampliko::ExtractBetween(std::string_view start, std::string_view end, std::string_view text) {
     const std::string extended = std::string(text) + std::string(end);
     const size_t at = extended.find(start);
     if (at == std::string::npos) return {};
@@ -35,7 +35,7 @@ std::string ExtractBetween(std::string_view start, std::string_view end, std::st
     return extended.substr(valueStart, stop - valueStart);
 }
 
-std::string QualityNumbersToChars(std::string_view text) {
+std::string ampliko::QualityNumbersToChars(std::string_view text) {
     if (text.find(' ') == std::string_view::npos) return std::string(text);
     std::string out;
     size_t start = 0;

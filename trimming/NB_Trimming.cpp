@@ -32,7 +32,8 @@ std::string_view CopyCodes(std::string_view s, long from, long m) {
 }
 } // namespace
 
-void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent, uint32_t& LeftTrim, uint32_t& RightTrim) {
+void ampliko::ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent, uint32_t& LeftTrim,
+                         uint32_t& RightTrim) {
     const size_t b = std::min(primer.size(), R.size());
     if (b == 0) return;
     const int needed = static_cast<int>(RoundHalfEven(static_cast<double>(minMatchPercent) / 100.0 * static_cast<double>(b)));
@@ -66,7 +67,8 @@ const TCircularVector& CircularVector(std::string_view vector) {
 }
 } // namespace
 
-void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength, uint32_t& LeftTrim, uint32_t& RightTrim) {
+void ampliko::ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength, uint32_t& LeftTrim,
+                         uint32_t& RightTrim) {
     const int L = ClampToInt(minRunLength);
     const TCircularVector& circular = CircularVector(vector);
     std::string_view W = circular.Forward;
@@ -157,8 +159,8 @@ std::string QualityClipReport(std::string_view q, const std::vector<int64_t>& S,
 }
 } // namespace
 
-std::string ClipByQualityScores(std::string_view q, int64_t threshold, bool percentForm, uint32_t& LeftTrim,
-                                uint32_t& RightTrim) {
+std::string ampliko::ClipByQualityScores(std::string_view q, int64_t threshold, bool percentForm, uint32_t& LeftTrim,
+                                         uint32_t& RightTrim) {
     const long n = static_cast<long>(q.size());
     // The first window needs 21 values; the absolute form asks for more than 25.
     if (n <= (percentForm ? 2 * kHalfWindow : 25)) return {};
@@ -271,8 +273,8 @@ std::vector<uint32_t> RunCounts(const std::string& D, long lo, long hi) {
 }
 } // namespace
 
-void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth, uint32_t& LeftTrim,
-                          uint32_t& RightTrim) {
+void ampliko::ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth, uint32_t& LeftTrim,
+                                   uint32_t& RightTrim) {
     if (R.empty()) return;
     const long w = std::max<long>(scanWidth / 2, 10);
     const std::string D =

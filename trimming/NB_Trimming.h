@@ -9,12 +9,15 @@
 // One clipping step on one read. `R` is the read as code strings (edit nibbles), the trims are
 // 1-based and inclusive and are moved in place.
 
+namespace ampliko {
 void ClipPrimer(std::string_view R, std::string_view primer, float minMatchPercent, uint32_t& LeftTrim, uint32_t& RightTrim);
+} // namespace ampliko
 
 // A vector run on both sides of the insert clips both; a lone run clips only when it lies within
 // kLoneVectorHitReach bases of an end: inside a read it is more likely genome that happens to
 // match the vector than vector, and clipping there would throw away up to half of the read.
 inline constexpr long kLoneVectorHitReach = 60;
+namespace ampliko {
 void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLength, uint32_t& LeftTrim, uint32_t& RightTrim);
 
 // Returns the diagnostic report of the "percent" form (empty for the "absolute" form or when
@@ -22,7 +25,6 @@ void ClipVector(std::string_view R, std::string_view vector, int64_t minRunLengt
 std::string ClipByQualityScores(std::string_view quality, int64_t threshold, bool percentForm, uint32_t& LeftTrim,
                                 uint32_t& RightTrim);
 
-namespace ampliko {
 // Error-probability clipping (the modified Mott algorithm): within the clear range, the stretch
 // with the largest sum of (cutoff - error probability) over its bases, the error probability of
 // Phred q being 10^(-q/10). Where no base scores above 0, the best single base is kept. `phred`
@@ -35,12 +37,10 @@ void ClipByErrorProbability(std::string_view phred, double cutoff, uint32_t& Lef
 // hold at most one ambiguity. Trims of 0 mean the whole read. One base stays.
 inline constexpr uint32_t kEndCleaningWindow = 10;
 void CleanClearRangeEnds(std::string_view R, std::string_view phred, int threshold, uint32_t& LeftTrim, uint32_t& RightTrim);
-} // namespace ampliko
 
 void ClipByLocalDiversity(std::string_view R, bool isReverseComplementary, uint32_t scanWidth, uint32_t& LeftTrim,
                           uint32_t& RightTrim);
 
-namespace ampliko {
 void ClipToMaximumLength(bool isReverseComplementary, uint32_t maximumLength, uint32_t& LeftTrim, uint32_t& RightTrim);
 } // namespace ampliko
 

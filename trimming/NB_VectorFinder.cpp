@@ -24,7 +24,7 @@ void MergeNearCopies(TMotifTally& t) {
     while (i < static_cast<long>(t.Motif.size()) - 1) {
         long b = i + 1;
         while (b < static_cast<long>(t.Motif.size())) {
-            if (OverlapIdentity(t.Motif[i], t.Motif[b], kMinimumRun).Identity > kNearCopyIdentity) {
+            if (ampliko::OverlapIdentity(t.Motif[i], t.Motif[b], kMinimumRun).Identity > kNearCopyIdentity) {
                 t.Count[i] += t.Count[b];
                 if (t.Motif[b].size() > t.Motif[i].size()) t.Motif[i] = t.Motif[b];
                 t.Motif[b] = t.Motif.back();

@@ -16,7 +16,8 @@ QColor ampliko::BaseColor(const TBaseColorTable& palette, int code) {
     return QColor(v & 255, (v >> 8) & 255, (v >> 16) & 255);
 }
 
-void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const std::vector<QColor>& colours, int highIndex) {
+void ampliko::DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const std::vector<QColor>& colours,
+                           int highIndex) {
     if (highIndex < 1 || static_cast<int>(colours.size()) <= highIndex) throw EGradientColors();
     const int N = highIndex;
     const int L = horizontal ? rect.width() : rect.height();
@@ -39,7 +40,7 @@ void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const st
     }
 }
 
-void DrawHeaderGradient(QPainter& canvas, const QRect& rect) {
+void ampliko::DrawHeaderGradient(QPainter& canvas, const QRect& rect) {
     // Drawn once per size and pixel ratio, then copied: rows of the editors all start from it.
     // Only the sizes in use are kept: resizing a window passes through many widths.
     struct TPicture {
@@ -66,7 +67,8 @@ void DrawHeaderGradient(QPainter& canvas, const QRect& rect) {
     canvas.drawImage(rect.topLeft(), it->Image);
 }
 
-void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill, const QColor& line) {
+void ampliko::DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int y3, const QColor& fill,
+                           const QColor& line) {
     canvas.save();
     canvas.setBrush(fill);
     canvas.setPen(line);
@@ -74,7 +76,7 @@ void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int 
     canvas.restore();
 }
 
-void DrawEllipse(QPainter& canvas, int x1, int y1, int x2, int y2, const QColor& fill, const QColor& line) {
+void ampliko::DrawEllipse(QPainter& canvas, int x1, int y1, int x2, int y2, const QColor& fill, const QColor& line) {
     canvas.save();
     canvas.setBrush(fill);
     canvas.setPen(line);
@@ -82,7 +84,8 @@ void DrawEllipse(QPainter& canvas, int x1, int y1, int x2, int y2, const QColor&
     canvas.restore();
 }
 
-void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int shaftWidth, int headLength, bool pointsRight) {
+void ampliko::DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int shaftWidth, int headLength,
+                        bool pointsRight) {
     const int mid = static_cast<int>(std::nearbyint((top + bottom) / 2.0));
     const int yA = mid - shaftWidth / 2, yB = mid + shaftWidth / 2;
     QPolygon arrow;

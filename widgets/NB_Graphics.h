@@ -29,6 +29,7 @@ public:
     EGradientColors() : std::invalid_argument("Es müssen mindestens zwei Farben angegeben werden.") {}
 };
 
+namespace ampliko {
 // Each routine leaves the painter's pen and brush as it found them.
 void DrawGradient(QPainter& canvas, const QRect& rect, bool horizontal, const std::vector<QColor>& colours, int highIndex);
 // The editors' row background (DrawGradient from the header top to the header bottom colour,
@@ -38,3 +39,4 @@ void DrawTriangle(QPainter& canvas, int x1, int y1, int x2, int y2, int x3, int 
 void DrawEllipse(QPainter& canvas, int x1, int y1, int x2, int y2, const QColor& fill, const QColor& line);
 // A block arrow in the painter's current brush and pen.
 void DrawArrow(QPainter& canvas, int xFrom, int top, int xTo, int bottom, int shaftWidth, int headLength, bool pointsRight);
+} // namespace ampliko

@@ -184,7 +184,7 @@ bool IsWhite(QChar c) {
 
 } // namespace
 
-TRenderedHint RenderHintHtml(int wrapWidth, const QString& source, const QColor& background) {
+TRenderedHint ampliko::RenderHintHtml(int wrapWidth, const QString& source, const QColor& background) {
     const QString text = source + ' ';
     THintLayout layout(wrapWidth);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -223,7 +223,8 @@ TRenderedHint RenderHintHtml(int wrapWidth, const QString& source, const QColor&
     return layout.Paint(background);
 }
 
-THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight, QSize screen, THintDirection preferred) {
+THintPlacement ampliko::PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight, QSize screen,
+                                         THintDirection preferred) {
     const int Hu = renderedHeight + 25, Hd = renderedHeight + 34;
     const int px = pointer.x(), py = pointer.y();
     (void)h;

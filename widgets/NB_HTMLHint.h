@@ -17,9 +17,11 @@ struct TRenderedHint {
     int Height = 0;
 };
 
+namespace ampliko {
 // Draws the hints' small markup (B I U S FONT BR HR UL OL LI, entities, comments) wrapped at
 // `wrapWidth` pixels on `background`.
 TRenderedHint RenderHintHtml(int wrapWidth, const QString& text, const QColor& background);
+} // namespace ampliko
 
 enum THintDirection { hdUpRight, hdUpLeft, hdDownRight, hdDownLeft };
 
@@ -28,11 +30,11 @@ struct THintPlacement {
     THintDirection Direction;
 };
 
+namespace ampliko {
 // Where a balloon of w × h for text `renderedHeight` high goes beside the pointer, falling back
 // to the other directions when it would leave the screen.
 THintPlacement PlaceHintBalloon(QPoint pointer, int w, int h, int renderedHeight, QSize screen, THintDirection preferred);
 
-namespace ampliko {
 // How long a hint stays: 60 ms per character, at least three seconds.
 int HintHideDelay(const QString& hint);
 } // namespace ampliko

@@ -19,8 +19,8 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
         EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the data folder is created";
         p.ClippingRecord.clear();
         p.ClippingRecord.push_back({true, "primer", "M13 <fwd> & \"rev\"", "Acme's", "2", "kit", "ref",
-                                    LettersToCodes("GTAAAACGACGGCCAGT"), "Grüße 5'→3'"});
-        p.ClippingRecord.push_back({false, "vector", "pUC19", "", "", "", "", LettersToCodes("ACGTN"), ""});
+                                    ampliko::LettersToCodes("GTAAAACGACGGCCAGT"), "Grüße 5'→3'"});
+        p.ClippingRecord.push_back({false, "vector", "pUC19", "", "", "", "", ampliko::LettersToCodes("ACGTN"), ""});
         ampliko::SaveVectorPrimerDB(p);
     }
     const std::string text = ReadFile(folder + "VectorPrimerDatabase.xml");
@@ -40,7 +40,7 @@ TEST(VectorPrimerDatabase, RoundTripWithSpecialCharacters) {
     ASSERT_EQ(back.ClippingRecord.size(), 2u);
     EXPECT_EQ(back.ClippingRecord[0].cs_name, "M13 <fwd> & \"rev\"");
     EXPECT_EQ(back.ClippingRecord[0].cs_comment, "Grüße 5'→3'");
-    EXPECT_EQ(back.ClippingRecord[0].cs_sequence, LettersToCodes("GTAAAACGACGGCCAGT"));
+    EXPECT_EQ(back.ClippingRecord[0].cs_sequence, ampliko::LettersToCodes("GTAAAACGACGGCCAGT"));
     EXPECT_TRUE(back.ClippingRecord[0].cs_selected);
     EXPECT_FALSE(back.ClippingRecord[1].cs_selected);
 }
@@ -81,7 +81,7 @@ TEST(VectorPrimerDatabase, HandEditedFilesAndEmptyArrays) {
     ampliko::ReadCreateVectorPrimerDB(p);
     ASSERT_EQ(p.ClippingRecord.size(), 2u);
     EXPECT_TRUE(p.ClippingRecord[0].cs_selected);
-    EXPECT_EQ(CodesToLetters(p.ClippingRecord[0].cs_sequence), "ACGT--");
+    EXPECT_EQ(ampliko::CodesToLetters(p.ClippingRecord[0].cs_sequence), "ACGT--");
     EXPECT_EQ(p.ClippingRecord[1].cs_name, "");
 
     p.ClippingRecord.clear();
