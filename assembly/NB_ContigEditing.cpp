@@ -280,6 +280,13 @@ bool SetRightTrimAt(TAssemblyProject& p, int sample, int b) {
     return true;
 }
 
+bool TrimReadEndAt(TAssemblyProject& p, int sample, bool leftEnd, int b) {
+    if (!(leftEnd ? SetLeftTrimAt(p, sample, b) : SetRightTrimAt(p, sample, b))) return false;
+    const uint32_t contig = p.Sample[static_cast<size_t>(sample)].ContigID;
+    if (contig != 0) RebuildConsensus(p, static_cast<int>(contig) - 1);
+    return true;
+}
+
 TEditorHit FindMotif(const TAssemblyProject& p, int contig, std::string_view motif, int mode, bool inTrimOnly, int64_t column) {
     const std::string forward = LettersToCodes(motif), reverse = ReverseComplementCodes(forward);
     const auto length = static_cast<int64_t>(forward.size());

@@ -54,6 +54,9 @@ int ReAssembleContig(TAssemblyProject& p, int anchor);
 // recorded as an annotation of the sample.
 bool SetLeftTrimAt(TAssemblyProject& p, int sample, int b);
 bool SetRightTrimAt(TAssemblyProject& p, int sample, int b);
+// One end set so, and the consensus of the sample's contig rebuilt; false (nothing changes)
+// where the end is refused.
+bool TrimReadEndAt(TAssemblyProject& p, int sample, bool leftEnd, int b);
 
 // Search and jump. Modes: 0 first, 1 next, 2 previous, 3 last.
 struct TEditorHit {

@@ -28,13 +28,24 @@ using namespace ampliko;
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-void TContigEditForm::Snapshot(const std::string& caption, int affects, uint32_t dataSet, uint32_t modID, uint32_t posID) {
-    SaveSnapshot(*MyUndoManager, this, caption, static_cast<TSnapshotAffects>(affects), dataSet, modID, posID);
-}
-
-void TContigEditForm::EditDone() {
-    EnableReAssembly(true);
-    Changed(ampliko::chBases);
+void TContigEditForm::RunEdit(const TEditScope& scope, const std::function<TEditResult()>& rule, TEditView view) {
+    const bool kept = SaveSnapshot(*MyUndoManager, this, scope);
+    const TEditResult r = rule();
+    if (r.Changed == 0) {
+        if (kept) MyUndoManager->DiscardNewest();
+        return;
+    }
+    ComputeContigExtent();
+    if (r.Edited) EnableReAssembly(true);
+    Changed(r.Changed);
+    if (view == TEditView::Rows) {
+        BuildSampleTree();
+        ComputeGeometry();
+    }
+    if (view == TEditView::Bases)
+        RedrawSequences();
+    else
+        SetViewPostionInContig();
 }
 
 void TContigEditForm::Changed(unsigned what) {
@@ -48,19 +59,13 @@ void TContigEditForm::EnableReAssembly(bool on) {
 
 void TContigEditForm::TrimAtPointer(int x, bool leftEnd) {
     const int sample = MouseHoverOverID;
-    const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(sample)];
     const int b = SamplePositionAtX(sample, x);
-    const auto data = AffectedSet({TAffectsTrimming, TAffectsAnnotation});
-    if (leftEnd && b < static_cast<long long>(s.RightTrim)) {
-        Snapshot("Left trimming", TAffectsSample, data, static_cast<uint32_t>(sample), 0);
-        ampliko::SetLeftTrimAt(MyAssemblyProject, sample, b);
-    } else if (!leftEnd && static_cast<long long>(s.LeftTrim) < b + 1) {
-        Snapshot("Right trimming", TAffectsSample, data, static_cast<uint32_t>(sample), 0);
-        ampliko::SetRightTrimAt(MyAssemblyProject, sample, b);
-    }
-    RebuildConsensus();
-    EditDone();
-    RedrawSequences();
+    RunEdit(
+        ReadEndScope(sample, leftEnd),
+        [&] {
+            return TrimReadEndAt(MyAssemblyProject, sample, leftEnd, b) ? TEditResult{chTrims | chBases, true} : TEditResult{};
+        },
+        TEditView::Bases);
     ShowEditorPanel(sample);
 }
 
@@ -69,143 +74,169 @@ void TContigEditForm::RebuildConsensus() {
     ComputeContigExtent();
 }
 
+// The read position of the edited base under the cursor; 0 where the edited row has none.
+uint32_t TContigEditForm::EditedPosition() const {
+    if (EditSeqID < 0) return 0;
+    const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)];
+    const long long p = static_cast<long long>(ActualBasePos) - s.Offset;
+    return p < 1 || p > static_cast<long long>(s.SSSeq.size()) ? 0 : static_cast<uint32_t>(p);
+}
+
 void TContigEditForm::SetBaseAtPosition(int sample, int column, uint8_t code) {
-    ampliko::SetBase(MyAssemblyProject, contigID, sample, column, code);
-    EditDone();
-    RedrawSequences();
+    const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(sample)];
+    const long long p = static_cast<long long>(column) - s.Offset;
+    if (p < 1 || p > static_cast<long long>(s.SSSeq.size())) return;
+    SetBaseAs("Edit base", sample, column, static_cast<uint32_t>(p), code);
+}
+
+void TContigEditForm::SetBaseAs(const std::string& caption, int sample, int column, uint32_t position, uint8_t code) {
+    RunEdit(
+        BaseScope(caption, sample, position),
+        [&] {
+            ampliko::SetBase(MyAssemblyProject, contigID, sample, column, code);
+            return TEditResult{chBases, true};
+        },
+        TEditView::Bases);
     ShowEditorPanel(sample);
 }
 
 void TContigEditForm::ResetBase() {
-    if (EditSeqID < 0) return;
+    const uint32_t p = EditedPosition();
+    if (p == 0) return;
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)];
-    const long long p = static_cast<long long>(ActualBasePos) - s.Offset;
-    if (p < 1 || p > static_cast<long long>(s.SSSeq.size())) return;
-    Snapshot("Reset base", TAffectsBase, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(EditSeqID),
-             static_cast<uint32_t>(p));
-    SetBaseAtPosition(EditSeqID, ActualBasePos, OriginalCode(s.SSSeq[static_cast<size_t>(p - 1)]));
+    SetBaseAs("Reset base", EditSeqID, ActualBasePos, p, OriginalCode(s.SSSeq[p - 1]));
 }
 
 void TContigEditForm::AcceptAsInConsensus() {
-    if (EditSeqID < 0) return;
-    const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)];
-    const long long p = static_cast<long long>(ActualBasePos) - s.Offset;
-    if (p < 1 || p > static_cast<long long>(s.SSSeq.size())) return;
-    Snapshot("Accept single base as in consensus", TAffectsBase, AffectedSet({TAffectsSequence}),
-             static_cast<uint32_t>(EditSeqID), static_cast<uint32_t>(p));
-    SetBaseAtPosition(EditSeqID, ActualBasePos, ConsensusCodeAt(ActualBasePos));
+    const uint32_t p = EditedPosition();
+    if (p == 0) return;
+    SetBaseAs("Accept single base as in consensus", EditSeqID, ActualBasePos, p, ConsensusCodeAt(ActualBasePos));
     if (MnuAutoLocate->isChecked()) JumpToBaseState(1, bsConflict);
 }
 
 void TContigEditForm::SetToAll() {
-    if (EditSeqID < 0) return;
-    const TSample& edited = MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)];
-    const long long ep = static_cast<long long>(ActualBasePos) - edited.Offset;
-    if (ep < 1 || ep > static_cast<long long>(edited.SSSeq.size())) return;
-    Snapshot("Set all", TAffectsContig, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(contigID), 0);
-    ampliko::SetColumn(MyAssemblyProject, contigID, ActualBasePos, CurrentCode(edited.SSSeq[static_cast<size_t>(ep - 1)]));
-    ComputeContigExtent();
-    EditDone();
-    if (!MnuAutoLocate->isChecked() || !JumpToBaseState(1, bsConflict)) RedrawSequences();
+    const uint32_t p = EditedPosition();
+    if (p == 0) return;
+    const uint8_t code = CurrentCode(MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)].SSSeq[p - 1]);
+    const bool jump = MnuAutoLocate->isChecked();
+    RunEdit(
+        ContigBasesScope("Set all", contigID),
+        [&] {
+            SetColumn(MyAssemblyProject, contigID, ActualBasePos, code);
+            return TEditResult{chBases, true};
+        },
+        jump ? TEditView::Columns : TEditView::Bases);
+    if (jump) JumpToBaseState(1, bsConflict);
 }
 
 void TContigEditForm::ResetAllColumn() {
-    Snapshot("Reset all", TAffectsContig, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(contigID), 0);
-    ampliko::ResetColumn(MyAssemblyProject, contigID, ActualBasePos);
-    ComputeContigExtent();
-    EditDone();
-    RedrawSequences();
+    RunEdit(
+        ContigBasesScope("Reset all", contigID),
+        [&] {
+            ResetColumn(MyAssemblyProject, contigID, ActualBasePos);
+            return TEditResult{chBases, true};
+        },
+        TEditView::Bases);
 }
 
 void TContigEditForm::ResetAllContig() {
-    Snapshot("Reset all", TAffectsContig, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(contigID), 0);
-    ampliko::ResetContig(MyAssemblyProject, contigID);
-    ComputeContigExtent();
-    EditDone();
-    RedrawSequences();
+    RunEdit(
+        ContigBasesScope("Reset all", contigID),
+        [&] {
+            ResetContig(MyAssemblyProject, contigID);
+            return TEditResult{chBases, true};
+        },
+        TEditView::Bases);
 }
 
 void TContigEditForm::AcceptAllContig() {
-    Snapshot("Accept all", TAffectsContig, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(contigID), 0);
-    ampliko::AcceptContig(MyAssemblyProject, contigID);
-    ComputeContigExtent();
-    EditDone();
-    RedrawSequences();
+    RunEdit(
+        ContigBasesScope("Accept all", contigID),
+        [&] {
+            AcceptContig(MyAssemblyProject, contigID);
+            return TEditResult{chBases, true};
+        },
+        TEditView::Bases);
 }
 
-// The column commands move trim ends and offsets too: those are kept with the step, or undoing
-// it would leave trims beyond the restored sequence.
-constexpr uint32_t kColumnStep = AffectedSet({TAffectsSequence, TAffectsTrimming, TAffectsAssembly});
-
 void TContigEditForm::InsertColumn() {
-    Snapshot("Insert column", TAffectsContig, kColumnStep, static_cast<uint32_t>(contigID), 0);
-    ampliko::InsertColumn(MyAssemblyProject, contigID, ActualBasePos);
-    ComputeContigExtent();
-    Changed(ampliko::chBases);
-    SetViewPostionInContig();
+    RunEdit(
+        ContigColumnScope("Insert column", contigID),
+        [&] {
+            ampliko::InsertColumn(MyAssemblyProject, contigID, ActualBasePos);
+            return TEditResult{chBases, false};
+        },
+        TEditView::Columns);
 }
 
 void TContigEditForm::DeleteColumn() {
-    Snapshot("Delete column", TAffectsContig, kColumnStep, static_cast<uint32_t>(contigID), 0);
     // Bases turned into gaps are an edit like any other: re-assembly becomes available.
-    if (ampliko::DeleteColumn(MyAssemblyProject, contigID, ActualBasePos))
-        Changed(ampliko::chBases);
-    else
-        EditDone();
-    ComputeContigExtent();
-    SetViewPostionInContig();
+    RunEdit(
+        ContigColumnScope("Delete column", contigID),
+        [&] {
+            return TEditResult{chBases, !ampliko::DeleteColumn(MyAssemblyProject, contigID, ActualBasePos)};
+        },
+        TEditView::Columns);
 }
 
 void TContigEditForm::ReverseComplement() {
-    Snapshot("Reverse complementary", TAffectsContig,
-             AffectedSet({TAffectsSequence, TAffectsTrimming, TAffectsAnnotation, TAffectsAssembly}),
-             static_cast<uint32_t>(contigID), 0);
-    ReverseComplementContig(MyAssemblyProject, contigID);
-    ComputeContigExtent();
-    BuildSampleTree();
-    Changed(ampliko::chBases | ampliko::chTrims);
-    ComputeGeometry();
-    SetViewPostionInContig();
+    RunEdit(
+        TurnContigScope(contigID),
+        [&] {
+            ReverseComplementContig(MyAssemblyProject, contigID);
+            return TEditResult{chBases | chTrims, false};
+        },
+        TEditView::Rows);
 }
 
 void TContigEditForm::RemoveSelectedSamples() {
     std::vector<int> rows;
     for (const TNBTreeNode& n : SequenceNBTreeView->Nodes())
         if (n.IsSelected && n.Data.NodeType == TNBNodeType::TSampleNode) rows.push_back(n.Data.ArrayID);
-    if (static_cast<long long>(Contig().SeqID.size()) - 2 < static_cast<long long>(rows.size())) {
+    bool removed = false;
+    RunEdit(
+        WholeProjectScope("Sample removal from contig"),
+        [&] {
+            removed = RemoveSamplesFromContig(MyAssemblyProject, contigID, rows);
+            if (!removed) return TEditResult{};
+            EditSeqID = MouseHoverOverID = -1;
+            return TEditResult{chContigs | chBases, true};
+        },
+        TEditView::Rows);
+    if (!removed)
         QMessageBox::information(this, "Ampliko",
                                  "Cannot remove sample because less than two samples would remain in contig!\r\n"
                                  "To destroy a contig choose 'dissolve contig' button in the main window.");
-        return;
-    }
-    Snapshot("Sample removal from contig", TAffectsProject, kAllSampleData, 0, 0);
-    ampliko::RemoveSamplesFromContig(MyAssemblyProject, contigID, rows);
-    EditSeqID = MouseHoverOverID = -1;
-    ComputeContigExtent();
-    BuildSampleTree();
-    ComputeGeometry();
-    SetViewPostionInContig();
-    EnableReAssembly(true);
-    Changed(ampliko::chContigs | ampliko::chBases);
 }
 
 void TContigEditForm::ReAssemble() {
     const int anchor = MouseHoverOverID >= 0 ? MouseHoverOverID : static_cast<int>(Contig().SeqID.front());
     if (MyAssemblyProject.Sample[static_cast<size_t>(anchor)].ContigID == 0) return;
-    Snapshot("Re-assembly", TAffectsProject, kAllSampleData, 0, 0);
     IsCurrentlyReassembling = true;
     HideEditorPanel();
     EnableReAssembly(false);
     setEnabled(false);
-    ampliko::ReAssembleContig(MyAssemblyProject, anchor);
-    EditSeqID = MouseHoverOverID = -1;
-    ComputeContigExtent();
-    BuildSampleTree();
-    ComputeGeometry();
-    SetViewPostionInContig();
+    RunEdit(
+        WholeProjectScope("Re-assembly"),
+        [&] {
+            ReAssembleContig(MyAssemblyProject, anchor);
+            EditSeqID = MouseHoverOverID = -1;
+            return TEditResult{chContigs | chBases | chTrims, false};
+        },
+        TEditView::Rows);
     IsCurrentlyReassembling = false;
-    Changed(ampliko::chContigs | ampliko::chBases | ampliko::chTrims);
     setEnabled(true);
+}
+
+void TContigEditForm::SetConsensusType(int type) {
+    RunEdit(
+        ConsensusTypeScope(contigID),
+        [&] {
+            Contig().ConsensusType = type;
+            RebuildConsensus();
+            return TEditResult{chBases, false};
+        },
+        TEditView::Bases);
 }
 
 void TContigEditForm::Undo() {

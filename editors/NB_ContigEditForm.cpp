@@ -216,9 +216,7 @@ void TContigEditForm::BuildMenus(QWidget* host) {
                                 std::pair{MnuQuality, ctQuality}, std::pair{MnuMixedBases, ctMixedBases}}) {
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, type] {
-            Snapshot("Consensus type", TAffectsContig, 0, static_cast<uint32_t>(contigID), 0);
-            Contig().ConsensusType = type;
-            RebuildConsensus();
+            SetConsensusType(type);
             ConsensusImage->update();
             ConsensusQualityImage->update();
         });
@@ -313,12 +311,9 @@ QWidget* TContigEditForm::BuildToolPanel() {
         "<b>ACGT Selector</b><br>Edit the actual base.<br><b>+ CTRL</b> wobble editing: add/remove base from possible states.");
     ACGTSelector->OnClick = [this](TACGTSelectorControl& s) {
         if (EditSeqID < 0) return;
-        const TSample& edited = MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)];
-        const long long p = static_cast<long long>(ActualBasePos) - edited.Offset;
-        if (p < 1 || p > static_cast<long long>(edited.SSSeq.size())) return;
-        Snapshot("Edit base", TAffectsBase, AffectedSet({TAffectsSequence}), static_cast<uint32_t>(EditSeqID),
-                 static_cast<uint32_t>(p));
-        SetBaseAtPosition(EditSeqID, ActualBasePos, s.ActualState());
+        const uint32_t p = EditedPosition();
+        if (p == 0) return;
+        SetBaseAs("Edit base", EditSeqID, ActualBasePos, p, s.ActualState());
         if (s.ActualState() == ConsensusCodeAt(ActualBasePos) && MnuAutoLocate->isChecked()) JumpToBaseState(1, bsConflict);
     };
     editor->addWidget(ACGTSelector);
@@ -964,12 +959,12 @@ void TContigEditForm::SequenceMouseUp() {
     DoTrimMove = false;
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(MouseHoverOverID)];
     if ((DoLeftTrimChange ? s.LeftTrim : s.RightTrim) == TrimChangeStartPos) {
-        MyUndoManager->DiscardNewest(); // a drag that ended where it began is no step
+        if (TrimSnapshotKept) MyUndoManager->DiscardNewest(); // a drag that ended where it began is no step
         return;
     }
     EnableReAssembly(true);
     RebuildConsensus();
-    EditDone();
+    Changed(chTrims | chBases);
     RedrawSequences();
     ShowEditorPanel(MouseHoverOverID);
 }
@@ -992,8 +987,7 @@ void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, TImage image) {
     if (image != TImage::Sequence) return;
     if (HoverMark != TTrimMark::None && MouseHoverOverID >= 0) {
         const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(MouseHoverOverID)];
-        Snapshot(DoLeftTrimChange ? "Left trimming" : "Right trimming", TAffectsSample,
-                 AffectedSet({TAffectsTrimming, TAffectsAnnotation}), static_cast<uint32_t>(MouseHoverOverID), 0);
+        TrimSnapshotKept = SaveSnapshot(*MyUndoManager, this, ReadEndScope(MouseHoverOverID, DoLeftTrimChange));
         TrimChangeStartPos = DoLeftTrimChange ? s.LeftTrim : s.RightTrim;
         DoTrimMove = true;
         return;

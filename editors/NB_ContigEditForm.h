@@ -64,8 +64,9 @@ public:
     // in the sample's row.
     void ShowMotifAt(int sample, int column, const QString& motif);
 
-    // Editing (each takes its undo snapshot first where one is recorded).
+    // Editing: each command is one RunEdit of an engine rule.
     void SetBaseAtPosition(int sample, int column, uint8_t code);
+    void SetConsensusType(int type);
     void RebuildConsensus();
     void ResetBase();
     void AcceptAsInConsensus();
@@ -179,10 +180,24 @@ private:
     void KeyToEditedEnd(int column);
     bool CoversKept(int sample, int column) const;
     uint8_t ConsensusCodeAt(int column) const;
-    void EditDone();
+    // What an edit changed: the project's change bits (0: nothing, the rule refused) and whether
+    // reads were edited (re-assembly becomes available).
+    struct TEditResult {
+        unsigned Changed = 0;
+        bool Edited = false;
+    };
+    // How much of the window an edit redraws: the rows as they are, the view (columns came or
+    // went), or the rows too (reads turned, removed or re-assembled).
+    enum class TEditView { Bases, Columns, Rows };
+    // One edit: the undo step of its scope, the rule, then the contig's extent, the project's
+    // followers and this window; a rule that changed nothing leaves no step.
+    void RunEdit(const TEditScope& scope, const std::function<TEditResult()>& rule, TEditView view);
     // Tells the project's followers what this editor changed.
     void Changed(unsigned what);
-    void Snapshot(const std::string& caption, int affects, uint32_t dataSet, uint32_t modID, uint32_t posID);
+    bool TrimSnapshotKept = false; // the undo step of a trim drag was kept
+    // The edited read's position under the cursor; 0 where it has none.
+    uint32_t EditedPosition() const;
+    void SetBaseAs(const std::string& caption, int sample, int column, uint32_t position, uint8_t code);
 
     std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;
     std::unique_ptr<TUndoManager> MyUndoManager;

@@ -42,12 +42,13 @@ void ampliko::HandBackHistory(std::unique_ptr<TUndoManager>& mine, const THistor
     keeper(std::move(mine));
 }
 
-void ampliko::SaveSnapshot(TUndoManager& manager, QWidget* owner, const std::string& caption, TSnapshotAffects affects,
-                           TAffectedDataSet dataSet, uint32_t modID, uint32_t posID) {
-    if (!manager.Available()) return;
+bool ampliko::SaveSnapshot(TUndoManager& manager, QWidget* owner, const TEditScope& scope) {
+    if (!manager.Available()) return false;
     try {
-        manager.SaveCurrentState(caption, affects, dataSet, modID, posID);
+        manager.SaveCurrentState(scope.Caption, scope.Affects, scope.Data, scope.ModID, scope.PosID);
+        return true;
     } catch (const std::exception& e) {
         QMessageBox::warning(owner, "Ampliko", "This step cannot be undone: " + QString::fromStdString(e.what()));
+        return false;
     }
 }

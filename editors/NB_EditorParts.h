@@ -1,5 +1,6 @@
 #pragma once
 
+#include "undo/NB_EditScopes.h"
 #include "undo/NB_UndoManager.h"
 #include "widgets/NB_PaintArea.h"
 
@@ -25,8 +26,6 @@ namespace ampliko {
 std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, TUndoAction* redoMenu,
                                                 QObject* context);
 
-// Takes an undo snapshot; when it cannot be written the edit still goes ahead and the user is told
-// that this step cannot be undone.
 // Who keeps an editor's undo history when its window goes, so that the same contig or sample
 // opened again still undoes.
 using THistoryKeeper = std::function<void(std::unique_ptr<TUndoManager>)>;
@@ -36,6 +35,8 @@ void AdoptHistory(std::unique_ptr<TUndoManager>& mine, std::unique_ptr<TUndoMana
 // A window that goes hands its history to its keeper (none: the history goes with it).
 void HandBackHistory(std::unique_ptr<TUndoManager>& mine, const THistoryKeeper& keeper);
 
-void SaveSnapshot(TUndoManager& manager, QWidget* owner, const std::string& caption, TSnapshotAffects affects,
-                  TAffectedDataSet dataSet, uint32_t modID, uint32_t posID);
+// Takes the undo step of an edit's scope; when it cannot be written the edit still goes ahead
+// and the user is told that this step cannot be undone.
+// Returns whether a step was kept.
+bool SaveSnapshot(TUndoManager& manager, QWidget* owner, const TEditScope& scope);
 } // namespace ampliko

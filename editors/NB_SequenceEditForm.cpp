@@ -274,20 +274,14 @@ void TSingleSequenceEditForm::MouseDown(QMouseEvent* e) {
     if (e->modifiers() & Qt::ControlModifier) {
         const int b = PositionAtX(x);
         const bool left = e->button() == Qt::LeftButton;
-        if (left ? b < static_cast<long long>(s.RightTrim) : static_cast<long long>(s.LeftTrim) < b + 1) {
-            SaveSnapshot(*MyUndoManager, this, left ? "Left trimming" : "Right trimming", TAffectsSample,
-                         AffectedSet({TAffectsTrimming, TAffectsAnnotation}), static_cast<uint32_t>(sequenceID), 0);
-            ApplyTrimRule(left ? TTrimMark::Left : TTrimMark::Right, b);
-            TrimsChanged();
-        }
+        RunEdit(ReadEndScope(sequenceID, left), [&] { return TrimReadEndAt(MyAssemblyProject, sequenceID, left, b); });
         RedrawSequenceTrace();
         return;
     }
     if (e->button() != Qt::LeftButton) return;
     const TTrimMark mark = TrimMarkAt(s, x, SequenceImage->width() / 2, ActualBasePos, Xtick);
     if (mark != TTrimMark::None) {
-        SaveSnapshot(*MyUndoManager, this, mark == TTrimMark::Left ? "Left trimming" : "Right trimming", TAffectsSample,
-                     AffectedSet({TAffectsTrimming, TAffectsAnnotation}), static_cast<uint32_t>(sequenceID), 0);
+        TrimSnapshotKept = SaveSnapshot(*MyUndoManager, this, ReadEndScope(sequenceID, mark == TTrimMark::Left));
         DraggedMark = mark;
         TrimChangeStartPos = mark == TTrimMark::Left ? s.LeftTrim : s.RightTrim;
         DoTrimMove = true;
@@ -324,7 +318,7 @@ void TSingleSequenceEditForm::MouseUp() {
         DoTrimMove = false;
         const uint32_t now = DraggedMark == TTrimMark::Left ? Sample().LeftTrim : Sample().RightTrim;
         if (now == TrimChangeStartPos) {
-            MyUndoManager->DiscardNewest(); // a drag that ended where it began is no step
+            if (TrimSnapshotKept) MyUndoManager->DiscardNewest(); // a drag that ended where it began is no step
             return;
         }
         TrimsChanged();
@@ -362,6 +356,14 @@ void TSingleSequenceEditForm::ShowRestoredState() {
     TrimsChanged();
     RedrawSequenceTrace();
     ShowDetails();
+}
+
+void TSingleSequenceEditForm::RunEdit(const TEditScope& scope, const std::function<bool()>& rule) {
+    const bool kept = SaveSnapshot(*MyUndoManager, this, scope);
+    if (rule())
+        TrimsChanged();
+    else if (kept)
+        MyUndoManager->DiscardNewest();
 }
 
 void TSingleSequenceEditForm::TrimsChanged() {

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -67,12 +68,16 @@ private:
     void MouseMove(QMouseEvent* e);
     void MouseUp();
     void ApplyTrimRule(TTrimMark end, int b);
+    // One edit of the read: the undo step of its scope, the rule (false: it changed nothing, and
+    // no step is kept), the project's followers told.
+    void RunEdit(const TEditScope& scope, const std::function<bool()>& rule);
     // Tells the project's followers (the navigator shows the new clear range).
     void TrimsChanged();
 
     QFont WindowFont;
     bool DoTrimMove = false, Clicked = false;
-    bool PlacedAtStart = false; // the view was moved to the read's start when first sized
+    bool TrimSnapshotKept = false; // the undo step of a trim drag was kept
+    bool PlacedAtStart = false;    // the view was moved to the read's start when first sized
     TTrimMark DraggedMark = TTrimMark::None;
     uint32_t TrimChangeStartPos = 0;
     std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;

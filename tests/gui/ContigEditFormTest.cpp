@@ -578,6 +578,31 @@ private slots:
         QVERIFY(!f.IsCurrentlyReassembling && f.isEnabled());
     }
 
+    // Choosing the consensus rule is an edit like the others: the project's followers hear of it
+    // (so the project is saved with it) and it is undone; a refused trim leaves no undo step.
+    void consensusRuleAndRefusedTrims() {
+        MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}, {"ACGTCCGGAC"}});
+        TContigEditForm f(*Project, 0);
+        f.resize(700, 300);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        unsigned heard = 0;
+        Project->Observers.Subscribe([&](const TProjectChange& c) { heard |= c.What; });
+        f.MnuQuality->trigger();
+        QCOMPARE(Project->Contig[0].ConsensusType, static_cast<int32_t>(ctQuality));
+        QVERIFY(heard & chBases);
+        QCOMPARE(f.MnuUndo->text(), QString("Undo [Consensus type]"));
+        // The right end cannot go before the left one: no step, nothing heard.
+        Project->Sample[0].LeftTrim = 6;
+        heard = 0;
+        f.MouseHoverOverID = 0;
+        f.TrimAtPointer(0, false);
+        QCOMPARE(heard, 0u);
+        QCOMPARE(f.MnuUndo->text(), QString("Undo [Consensus type]"));
+        f.Undo();
+        QCOMPARE(Project->Contig[0].ConsensusType, static_cast<int32_t>(ctMajorityRule));
+    }
+
     // Many edits in random order, each followed by an undo now and then: the project stays
     // consistent and nothing reads outside a sample (the sanitizers watch).
     void randomEditsKeepTheProjectConsistent() {
