@@ -458,18 +458,18 @@ QWidget* TForm1::BuildNavigatorPanel() {
     connect(DissolveAction, &QAction::triggered, this, &TForm1::DissolveSelectedContigs);
     connect(DeleteAction, &QAction::triggered, this, &TForm1::DeleteSelectedSamples);
     Navigator = std::make_unique<TNavigator>(*NavigatorNBTreeView, *AssemblyProject);
-    NavigatorNBTreeView->OnSelectionChange = [this](TNBTreeView&) {
+    connect(NavigatorNBTreeView, &TNBTreeView::SelectionChanged, this, [this] {
         Navigator->CopySelectionToSamples();
         UpdateCommandStates();
-    };
-    NavigatorNBTreeView->OnDoubleClick = [this](TNBTreeView&) { NavigatorDoubleClick(); };
+    });
+    connect(NavigatorNBTreeView, &TNBTreeView::DoubleClicked, this, &TForm1::NavigatorDoubleClick);
     // Enter opens what the focus row shows, as a double click does; Delete removes the selected
     // reads after the same question as the button.
-    NavigatorNBTreeView->OnKeyDown = [this](TNBTreeView&, QKeyEvent* event) {
+    connect(NavigatorNBTreeView, &TNBTreeView::KeyPressed, this, [this](QKeyEvent* event) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) NavigatorDoubleClick();
         if (event->key() == Qt::Key_Delete && DeleteAction->isEnabled()) DeleteAction->trigger();
-    };
-    NavigatorNBTreeView->OnNodeRename = [this](TNBTreeView&) { NavigatorRename(); };
+    });
+    connect(NavigatorNBTreeView, &TNBTreeView::NodeRenamed, this, &TForm1::NavigatorRename);
     return panel;
 }
 

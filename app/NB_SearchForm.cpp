@@ -68,10 +68,10 @@ TSearchForm::TSearchForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     MotifTreeView->UseSystemPalette();
     MotifTreeView->setToolTip("<b>Motif navigator</b><br>Double-click on a motif to jump to the sequence position.<br>Remove a "
                               "single motif by pressing the DEL-key.");
-    MotifTreeView->OnDoubleClick = [this](TNBTreeView&) { OpenSelectedHit(); };
-    MotifTreeView->OnKeyDown = [this](TNBTreeView&, QKeyEvent* e) {
+    connect(MotifTreeView, &TNBTreeView::DoubleClicked, this, &TSearchForm::OpenSelectedHit);
+    connect(MotifTreeView, &TNBTreeView::KeyPressed, this, [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Delete) DeleteSelectedSearches();
-    };
+    });
     root->addWidget(MotifTreeView, 1);
     Clear();
 }

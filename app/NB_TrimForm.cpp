@@ -296,13 +296,14 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     connect(trim, &QPushButton::clicked, this, &QDialog::accept);
     connect(find, &QPushButton::clicked, this, &TTrimForm::FindNewVectorMotifs);
     connect(add, &QPushButton::clicked, this, &TTrimForm::AddRecord);
-    ClippingTreeView->OnSelectionChange = [this](TNBTreeView&) { CopyTreeSelection(); };
-    ClippingTreeView->OnDoubleClick = [this](TNBTreeView& t) {
+    connect(ClippingTreeView, &TNBTreeView::SelectionChanged, this, &TTrimForm::CopyTreeSelection);
+    connect(ClippingTreeView, &TNBTreeView::DoubleClicked, this, [this] {
+        const TNBTreeView& t = *ClippingTreeView;
         if (t.SelectedNodeID >= 0) EditRecord(t.Item(t.SelectedNodeID).Data.ArrayID);
-    };
-    ClippingTreeView->OnKeyDown = [this](TNBTreeView&, QKeyEvent* e) {
+    });
+    connect(ClippingTreeView, &TNBTreeView::KeyPressed, this, [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) DeleteSelectedRecords();
-    };
+    });
 }
 
 void TTrimForm::Fill() {

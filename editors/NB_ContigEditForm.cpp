@@ -420,19 +420,19 @@ QWidget* TContigEditForm::BuildLeftPanel() {
     SequenceNBTreeView->UseSystemPalette();
     SequenceNBTreeView->setFont(EditorFont);
     SequenceNBTreeView->setFocusPolicy(Qt::NoFocus);
-    SequenceNBTreeView->OnVisibleNodesChange = [this](TNBTreeView&) { SetViewPostionInContig(); };
-    SequenceNBTreeView->OnMouseDown = [this](TNBTreeView& t, QPoint, Qt::KeyboardModifiers) {
-        const bool any = std::any_of(t.Nodes().begin(), t.Nodes().end(), [](const TNBTreeNode& n) { return n.IsSelected; });
-        MnuRemoveSamples->setEnabled(any);
-    };
-    SequenceNBTreeView->OnRepaint = [this](TNBTreeView& t) {
-        const QScrollBar* own = t.VerticalScrollBar();
+    connect(SequenceNBTreeView, &TNBTreeView::VisibleNodesChanged, this, &TContigEditForm::SetViewPostionInContig);
+    connect(SequenceNBTreeView, &TNBTreeView::MousePressed, this, [this] {
+        const auto& nodes = SequenceNBTreeView->Nodes();
+        MnuRemoveSamples->setEnabled(std::any_of(nodes.begin(), nodes.end(), [](const TNBTreeNode& n) { return n.IsSelected; }));
+    });
+    connect(SequenceNBTreeView, &TNBTreeView::Repainted, this, [this] {
+        const QScrollBar* own = SequenceNBTreeView->VerticalScrollBar();
         const QSignalBlocker block(VScrollBar);
         VScrollBar->setRange(0, own->maximum());
         VScrollBar->setSingleStep(own->singleStep());
         VScrollBar->setPageStep(own->pageStep());
         SequenceImage->update();
-    };
+    });
     column->addWidget(SequenceNBTreeView, 1);
 
     auto* tools = new QWidget;

@@ -42,7 +42,7 @@ void TNBDrawPanel::mouseReleaseEvent(QMouseEvent*) {
     Tree.SurfaceMouseUp();
 }
 void TNBDrawPanel::mouseDoubleClickEvent(QMouseEvent*) {
-    if (Tree.OnDoubleClick) Tree.OnDoubleClick(Tree);
+    emit Tree.DoubleClicked();
 }
 void TNBDrawPanel::leaveEvent(QEvent*) {
     Tree.SurfaceMouseLeave();
@@ -225,7 +225,7 @@ int TNBTreeView::GetLookupFromRealIndex(int ANodeIndex) const {
 
 void TNBTreeView::UnSelectAllNodes() {
     for (auto& n : Node) n.IsSelected = false;
-    if (OnSelectionChange) OnSelectionChange(*this);
+    emit SelectionChanged();
 }
 
 void TNBTreeView::PropagateSelection(int node) {
@@ -310,7 +310,7 @@ void TNBTreeView::SetFocusOnNode(int n) {
     setFocus();
     UnSelectAllNodes();
     Node[static_cast<size_t>(n)].IsSelected = true;
-    if (OnSelectionChange) OnSelectionChange(*this);
+    emit SelectionChanged();
     for (int a = Node[static_cast<size_t>(n)].ParentID; a != -1; a = Node[static_cast<size_t>(a)].ParentID) {
         Node[static_cast<size_t>(a)].IsExpanded = true;
         Node[static_cast<size_t>(a)].IsVisible = true;
@@ -334,7 +334,7 @@ void TNBTreeView::SetFocusOnNode(int n) {
 
 void TNBTreeView::FocusOnNode(int n) {
     SetFocusOnNode(n);
-    if (OnFocusNodeChange) OnFocusNodeChange(*this);
+    emit FocusNodeChanged();
 }
 
 void TNBTreeView::ScrollToTop() {
@@ -350,21 +350,21 @@ void TNBTreeView::FullExpand() {
     for (auto& n : Node) n.IsExpanded = n.IsVisible = true;
     UpdateVisibleNodes();
     RePaint();
-    if (OnVisibleNodesChange) OnVisibleNodesChange(*this);
+    emit VisibleNodesChanged();
 }
 
 void TNBTreeView::FullCollapse() {
     for (auto& n : Node) n.IsExpanded = false;
     UpdateVisibleNodes();
     ScrollToTop();
-    if (OnVisibleNodesChange) OnVisibleNodesChange(*this);
+    emit VisibleNodesChanged();
 }
 
 void TNBTreeView::ExpandOnlyUpToIndentLevel(int AIndentLevel) {
     for (auto& n : Node) n.IsExpanded = n.IndentLevel < AIndentLevel;
     UpdateVisibleNodes();
     ScrollToTop();
-    if (OnVisibleNodesChange) OnVisibleNodesChange(*this);
+    emit VisibleNodesChanged();
 }
 
 // --- geometry and drawing ---------------------------------------------------------------------
@@ -567,7 +567,7 @@ void TNBTreeView::Draw(QImage& target) {
         OldNodesInView = NodesInView;
         OldTop = TopVisibleNodeLookupID;
         OldBottom = BottomVisibleNodeLookupID;
-        VisibleNodesChanged = true;
+        RowsInViewChanged = true;
     }
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -598,8 +598,8 @@ void TNBTreeView::RePaint() {
     Draw(Surface->Picture);
     Surface->update();
     // Listeners hear of the new view only once it is drawn: they may redraw the tree themselves.
-    if (std::exchange(VisibleNodesChanged, false) && OnVisibleNodesChange) OnVisibleNodesChange(*this);
-    if (OnRepaint) OnRepaint(*this);
+    if (std::exchange(RowsInViewChanged, false)) emit VisibleNodesChanged();
+    emit Repainted();
 }
 
 void TNBTreeView::resizeEvent(QResizeEvent*) {
@@ -620,9 +620,7 @@ void TNBTreeView::SurfaceMouseDown(QPoint at, Qt::KeyboardModifiers modifiers) {
         TNBTreeView& T;
         QPoint At;
         Qt::KeyboardModifiers M;
-        ~TRaise() {
-            if (T.OnMouseDown) T.OnMouseDown(T, At, M);
-        }
+        ~TRaise() { emit T.MousePressed(At, M); }
     } raise{*this, at, modifiers};
     if (lookup < 0) {
         SelectedNodeID = FocusNodeLookupID = FocusNodeAbsID = -1;
@@ -646,7 +644,7 @@ void TNBTreeView::SurfaceMouseDown(QPoint at, Qt::KeyboardModifiers modifiers) {
     if (!onCheckBox && !onCaption) return;
     if (onCaption && (Options & TAllowCaptionEdit)) MouseDownTimer->start(600);
     ApplySelectionRule(NearestSelectableAtOrAbove(lookup), modifiers);
-    if (OnSelectionChange) OnSelectionChange(*this);
+    emit SelectionChanged();
 }
 
 void TNBTreeView::SurfaceMouseMove(QPoint at) {
@@ -753,7 +751,7 @@ bool TNBTreeView::MoveNode(int src, int target, bool asChild) {
 
 void TNBTreeView::keyPressEvent(QKeyEvent* event) {
     HandleKey(event);
-    if (OnKeyDown) OnKeyDown(*this, event);
+    emit KeyPressed(event);
 }
 
 void TNBTreeView::HandleKey(QKeyEvent* event) {
@@ -814,7 +812,7 @@ void TNBTreeView::CommitCaptionEdit() {
     if (FocusNodeAbsID >= 0 && FocusNodeAbsID < static_cast<int>(Node.size()))
         Node[static_cast<size_t>(FocusNodeAbsID)].Caption = CaptionEdit->text();
     CaptionEdit->hide();
-    if (OnNodeRename) OnNodeRename(*this);
+    emit NodeRenamed();
     RePaint();
     setFocus();
 }

@@ -134,11 +134,6 @@ public:
         TopVisibleNodeLookupID = 0, BottomVisibleNodeLookupID = -1, NodesInView = 0, LastTopNodeID = -1;
     bool AutoRedraw = true;
 
-    std::function<void(TNBTreeView&)> OnSelectionChange, OnFocusNodeChange, OnVisibleNodesChange, OnNodeRename, OnRepaint,
-        OnDoubleClick;
-    // Raised after the tree's own handling.
-    std::function<void(TNBTreeView&, QKeyEvent*)> OnKeyDown;
-    std::function<void(TNBTreeView&, QPoint, Qt::KeyboardModifiers)> OnMouseDown;
     // The text the rename box starts with (the caption unless replaced: an owner whose captions
     // carry decoration offers the bare name).
     std::function<QString(const TNBTreeNode&)> CaptionForEditing;
@@ -156,6 +151,18 @@ public:
     void SurfaceMouseLeave();
     void SurfaceMouseUp();
     void SurfaceMouseDrag(QPoint at);
+
+signals:
+    void SelectionChanged();
+    void FocusNodeChanged();
+    // The rows in view changed (told once they are drawn: listeners may redraw the tree).
+    void VisibleNodesChanged();
+    void NodeRenamed();
+    void Repainted();
+    void DoubleClicked();
+    // Told after the tree's own handling.
+    void KeyPressed(QKeyEvent* event);
+    void MousePressed(QPoint at, Qt::KeyboardModifiers modifiers);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -197,7 +204,7 @@ private:
     bool Dragging = false;
     QString CaptionBeforeEdit;
     bool Renaming = false;
-    bool VisibleNodesChanged = false; // told after the drawing
+    bool RowsInViewChanged = false; // told after the drawing
     int OldNodesInView = -1, OldTop = -1, OldBottom = -1;
     QImage Picture;
 };

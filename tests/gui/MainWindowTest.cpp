@@ -181,7 +181,7 @@ private slots:
                 n.IsSelected = false;
             }
             for (int s : samples) t.Item(NodeOf(t, TNBNodeType::TSampleNode, s)).IsSelected = true;
-            t.OnSelectionChange(t); // as the tree reports a click
+            emit t.SelectionChanged(); // as the tree reports a click
         };
         select({1});
         QVERIFY(w.DeleteAction->isEnabled() && w.TrimAction->isEnabled() && !w.AssembleAction->isEnabled());

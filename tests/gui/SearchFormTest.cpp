@@ -53,7 +53,7 @@ private slots:
             TNBTreeNode& n = navigator.Item(i);
             n.IsSelected = n.Data.NodeType == TNBNodeType::TSampleNode;
         }
-        navigator.OnSelectionChange(navigator); // as the tree reports a click
+        emit navigator.SelectionChanged(); // as the tree reports a click
         TSearchForm& f = *w.SearchForm;
         f.MyAssemblyProject = &p;
         QString message;

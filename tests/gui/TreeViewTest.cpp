@@ -146,7 +146,7 @@ private slots:
         t.show();
         const int n = t.AddNode("Contig 1", -1);
         int renames = 0;
-        t.OnNodeRename = [&](TNBTreeView&) { ++renames; };
+        QObject::connect(&t, &TNBTreeView::NodeRenamed, [&] { ++renames; });
         t.FocusOnNode(n);
         QTest::keyClick(&t, Qt::Key_F2);
         QVERIFY(t.CaptionEditor()->isVisible());

@@ -110,11 +110,11 @@ private slots:
         TNBTreeView& t = *form.ClippingTreeView;
         QCOMPARE(t.Item(1).Caption, QString("p1"));
         t.Item(1).IsSelected = true;
-        t.OnSelectionChange(t);
+        emit t.SelectionChanged();
         QVERIFY(form.VectorClippingCheckBox->isChecked());
         QVERIFY(p.ClippingRecord[1].cs_selected);
         t.Item(1).IsSelected = false;
-        t.OnSelectionChange(t);
+        emit t.SelectionChanged();
         QVERIFY(!form.VectorClippingCheckBox->isChecked());
         t.Item(2).IsSelected = true; // p2
         t.Item(5).IsSelected = true; // v1
