@@ -32,7 +32,9 @@ QString ampliko::NameFromCaption(const QString& caption, TNBNodeType type) {
 }
 
 TNavigator::TNavigator(TNBTreeView& tree, TAssemblyProject& project) : Tree(tree), Project(project) {
-    Tree.CaptionForEditing = [](const TNBTreeNode& n) { return NameFromCaption(n.Caption, n.Data.NodeType); };
+    Tree.CaptionForEditing = [](const TNBTreeNode& n) {
+        return NameFromCaption(QString::fromStdString(n.Caption), n.Data.NodeType);
+    };
 }
 
 void TNavigator::AddSampleNode(int sample, int parent) {
@@ -94,20 +96,20 @@ bool TNavigator::ApplyRename() {
     const int id = Tree.FocusNodeAbsID;
     if (id < 0 || static_cast<size_t>(id) >= Tree.Nodes().size()) return false;
     TNBTreeNode& n = Tree.Item(id);
-    const QString name = NameFromCaption(n.Caption, n.Data.NodeType);
+    const QString name = NameFromCaption(QString::fromStdString(n.Caption), n.Data.NodeType);
     bool changed = false;
     if (n.Data.NodeType == TNBNodeType::TContigNode) {
         TContig& c = Project.Contig[static_cast<size_t>(n.Data.ArrayID)];
         changed = c.Name != name.toStdString();
         c.Name = name.toStdString();
-        n.Caption = ContigNodeCaption(c);
+        n.Caption = ContigNodeCaption(c).toStdString();
     } else if (n.Data.NodeType == TNBNodeType::TSampleNode) {
         TSample& s = Project.Sample[static_cast<size_t>(n.Data.ArrayID)];
         const QByteArray bytes = name.toLatin1();
         const std::string renamed(bytes.constData(), static_cast<size_t>(bytes.size()));
         changed = s.Name != renamed;
         s.Name = renamed;
-        n.Caption = SampleNodeCaption(s);
+        n.Caption = SampleNodeCaption(s).toStdString();
     }
     Tree.RePaint();
     return changed;

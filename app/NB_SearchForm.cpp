@@ -140,7 +140,7 @@ void TSearchForm::OpenSelectedHit() {
     const int sample = n.Data.ArrayID;
     // Results keep sample indices only: a sample gone since the search is skipped.
     if (sample < 0 || static_cast<size_t>(sample) >= MyAssemblyProject->Sample.size()) return;
-    const int number = n.Caption.mid(4, 20).toInt();
+    const int number = QString::fromStdString(n.Caption).mid(4, 20).toInt();
     if (n.Data.NodeType == TNBNodeType::TContigNode) {
         if (OpenContigEditorAt) OpenContigEditorAt(sample, number, SearchMotif);
     } else if (OpenSequenceEditorAt) {

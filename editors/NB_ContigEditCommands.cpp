@@ -390,7 +390,7 @@ void TContigEditForm::ShowFullNameHint(QEvent* event) {
     const int node = SequenceNBTreeView->NodeAt(static_cast<QHelpEvent*>(event)->pos());
     QString name;
     if (node >= 0 && SequenceNBTreeView->Item(node).Data.NodeType == TNBNodeType::TSampleNode)
-        name = SequenceNBTreeView->Item(node).Caption.toHtmlEscaped();
+        name = QString::fromStdString(SequenceNBTreeView->Item(node).Caption).toHtmlEscaped();
     surface->setToolTip(name);
 }
 

@@ -38,6 +38,13 @@ forbid undo "formats/|trimming/|assembly/" "formats, trimming or assembly, which
 forbid variants "undo/|persistence/" "undo or persistence, which its library does not link"
 forbid report "variants/|undo/|persistence/" "variants, undo or persistence, which its library does not link"
 forbid widgets "editors/|updater/|app/" "editors, updater or app"
+# The tree's model is tried without a window: nothing of Qt or the widgets around it.
+hits=$(grep -nE "#include [<\"](Q|widgets/NB_(TreeView|Palette|Graphics))" widgets/NB_TreeModel.h widgets/NB_TreeModel.cpp)
+if [ -n "$hits" ]; then
+    echo "the tree model must not include Qt or the views:"
+    echo "$hits"
+    status=1
+fi
 forbid editors "updater/|app/" "updater or app"
 [ -d updater ] && forbid updater "editors/|app/" "editors or app"
 # A folder's internal/ headers are its own (its fuzz targets may look inside too).

@@ -81,8 +81,8 @@ TNBTreeView::TNBTreeView(QWidget* parent) : QWidget(parent) {
     });
     connect(HScroll, &QScrollBar::valueChanged, this, [this](int) { RePaint(); });
     connect(MouseDownTimer, &QTimer::timeout, this, [this] {
-        if (FocusNodeLookupID >= 0 && FocusNodeLookupID < static_cast<int>(VisibleNodes.size()) &&
-            MouseHoverOverID == VisibleNodes[static_cast<size_t>(FocusNodeLookupID)])
+        if (FocusNodeLookupID >= 0 && FocusNodeLookupID < static_cast<int>(VisibleNodes().size()) &&
+            MouseHoverOverID == VisibleNodes()[static_cast<size_t>(FocusNodeLookupID)])
             StartCaptionEdit();
     });
     connect(CaptionEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -121,40 +121,12 @@ int TNBTreeView::AddNode(const QString& ACaption, int AParentID) {
 }
 
 int TNBTreeView::AddNode(const QString& ACaption, int AParentID, int ImageIndex) {
-    const int count = static_cast<int>(Node.size());
-    if (AParentID < -1 || AParentID >= count) {
+    const int place = Tree.AddNode(ACaption.toStdString(), AParentID, ImageIndex, DefaultNodeHeight, AutoRedraw);
+    if (place < 0) {
         ShowMessage(kNoParentMessage);
         return -1;
     }
-    TNBTreeNode n;
-    n.Caption = ACaption;
-    n.ImageIndex = ImageIndex;
-    n.Height = DefaultNodeHeight;
-    n.ParentID = AParentID;
-    int place = count;
-    if (AParentID == -1) {
-        Node.push_back(n);
-        LastTopNodeID = place;
-    } else {
-        const TNBTreeNode& parent = Node[static_cast<size_t>(AParentID)];
-        if (parent.LastDescNodeID == -1) {
-            place = AParentID + 1;
-        } else {
-            place = parent.LastDescNodeID + 1;
-            while (place < count && Node[static_cast<size_t>(place)].IndentLevel > parent.IndentLevel) ++place;
-        }
-        n.IndentLevel = parent.IndentLevel + 1;
-        Node.insert(Node.begin() + place, n);
-        // Only nodes after the insertion point can point at moved nodes: parents come first.
-        for (size_t k = static_cast<size_t>(place) + 1; k < Node.size(); ++k) {
-            if (Node[k].ParentID >= place) ++Node[k].ParentID;
-            if (Node[k].LastDescNodeID >= place) ++Node[k].LastDescNodeID;
-        }
-        if (LastTopNodeID >= place) ++LastTopNodeID;
-        Node[static_cast<size_t>(AParentID)].LastDescNodeID = place;
-    }
     if (AutoRedraw) {
-        UpdateAllLastDescNodeIDs();
         UpdateVisibleNodes();
         RePaint();
     }
@@ -162,28 +134,19 @@ int TNBTreeView::AddNode(const QString& ACaption, int AParentID, int ImageIndex)
 }
 
 int TNBTreeView::DeleteNode(int ANodeID) {
-    if (ANodeID < 0 || ANodeID >= static_cast<int>(Node.size())) return 0;
-    const int last = Node[static_cast<size_t>(ANodeID)].LastDescNodeID;
-    const int n = last == -1 ? 1 : last - ANodeID + 1;
-    Node.erase(Node.begin() + ANodeID, Node.begin() + ANodeID + n);
-    for (auto& node : Node)
-        if (node.ParentID > ANodeID) node.ParentID -= n;
-    LastTopNodeID = -1;
-    for (int k = 0; k < static_cast<int>(Node.size()); ++k)
-        if (Node[static_cast<size_t>(k)].ParentID == -1) LastTopNodeID = k;
-    UpdateAllLastDescNodeIDs();
+    const int n = Tree.DeleteNode(ANodeID);
+    if (n == 0) return 0;
     UpdateVisibleNodes();
-    if (!Node.empty())
-        FocusOnNode(std::min(ANodeID, static_cast<int>(Node.size()) - 1));
+    if (Tree.NodeCount() > 0)
+        FocusOnNode(std::min(ANodeID, Tree.NodeCount() - 1));
     else
         RePaint();
     return n;
 }
 
 void TNBTreeView::Clear() {
-    Node.clear();
-    VisibleNodes.clear();
-    SelectedNodeID = LastSelectedNodeID = FocusNodeLookupID = FocusNodeAbsID = MouseHoverOverID = LastTopNodeID = -1;
+    Tree.Clear();
+    SelectedNodeID = FocusNodeLookupID = FocusNodeAbsID = MouseHoverOverID = -1;
     TopVisibleNodeLookupID = 0;
     RePaint();
 }
@@ -196,97 +159,34 @@ void TNBTreeView::EndUpdate() {
 }
 
 void TNBTreeView::UpdateAllLastDescNodeIDs() {
-    for (auto& n : Node) n.LastDescNodeID = -1;
-    for (int i = static_cast<int>(Node.size()) - 1; i >= 0; --i)
-        for (int a = Node[static_cast<size_t>(i)].ParentID; a != -1; a = Node[static_cast<size_t>(a)].ParentID) {
-            if (Node[static_cast<size_t>(a)].LastDescNodeID != -1) break;
-            Node[static_cast<size_t>(a)].LastDescNodeID = i;
-        }
+    Tree.UpdateAllLastDescNodeIDs();
 }
 
 void TNBTreeView::UpdateVisibleNodes() {
-    VisibleNodes.clear();
-    for (size_t i = 0; i < Node.size(); ++i) {
-        TNBTreeNode& n = Node[i];
-        n.IsVisible = n.ParentID == -1 ||
-                      (Node[static_cast<size_t>(n.ParentID)].IsVisible && Node[static_cast<size_t>(n.ParentID)].IsExpanded);
-        if (n.IsVisible) VisibleNodes.push_back(static_cast<int>(i));
-    }
-    if (TopVisibleNodeLookupID >= static_cast<int>(VisibleNodes.size()))
-        TopVisibleNodeLookupID = std::max(0, static_cast<int>(VisibleNodes.size()) - 1);
+    Tree.UpdateVisibleNodes();
+    const int rows = static_cast<int>(VisibleNodes().size());
+    if (TopVisibleNodeLookupID >= rows) TopVisibleNodeLookupID = std::max(0, rows - 1);
 }
 
 int TNBTreeView::GetLookupFromRealIndex(int ANodeIndex) const {
-    const auto it = std::lower_bound(VisibleNodes.begin(), VisibleNodes.end(), ANodeIndex);
-    return it != VisibleNodes.end() && *it == ANodeIndex ? static_cast<int>(it - VisibleNodes.begin()) : 0;
+    return Tree.LookupOf(ANodeIndex);
 }
 
 // --- selection --------------------------------------------------------------------------------
 
 void TNBTreeView::UnSelectAllNodes() {
-    for (auto& n : Node) n.IsSelected = false;
+    Tree.UnSelectAll();
     emit SelectionChanged();
-}
-
-void TNBTreeView::PropagateSelection(int node) {
-    const TNBTreeNode& n = Node[static_cast<size_t>(node)];
-    if (n.LastDescNodeID == -1) return;
-    for (int k = node + 1; k <= n.LastDescNodeID; ++k)
-        if (Node[static_cast<size_t>(k)].IsSelectable) Node[static_cast<size_t>(k)].IsSelected = n.IsSelected;
-}
-
-int TNBTreeView::NearestSelectableAtOrAbove(int lookup) const {
-    for (int l = lookup; l >= 0; --l)
-        if (Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].IsSelectable)
-            return VisibleNodes[static_cast<size_t>(l)];
-    return -1;
-}
-
-void TNBTreeView::ApplySelectionRule(int N, Qt::KeyboardModifiers modifiers) {
-    if (!(Options & TAllowSelection) || N < 0) return;
-    bool ctrl = modifiers & Qt::ControlModifier, shift = modifiers & Qt::ShiftModifier;
-    if (!(Options & TAllowMultiSelection)) ctrl = shift = false;
-    const int A = LastSelectedNodeID < 0 ? N : LastSelectedNodeID;
-    std::vector<int> set;
-    if (!ctrl) {
-        UnSelectAllNodes();
-        if (shift) {
-            for (int k = std::min(A, N); k <= std::max(A, N); ++k)
-                if (Node[static_cast<size_t>(k)].IsSelectable) set.push_back(k);
-            for (int k : set) Node[static_cast<size_t>(k)].IsSelected = true;
-        } else {
-            Node[static_cast<size_t>(N)].IsSelected = true;
-            set.push_back(N);
-        }
-    } else if (!shift) {
-        Node[static_cast<size_t>(N)].IsSelected = !Node[static_cast<size_t>(N)].IsSelected;
-        set.push_back(N);
-    } else {
-        const bool state = Node[static_cast<size_t>(A)].IsSelected;
-        const int step = N >= A ? 1 : -1;
-        for (int k = A + step; k != N + step; k += step)
-            if (Node[static_cast<size_t>(k)].IsSelectable) {
-                Node[static_cast<size_t>(k)].IsSelected = state;
-                set.push_back(k);
-            }
-    }
-    if (Options & TSelectOfParentSelectsAllChilds)
-        for (int k : set) PropagateSelection(k);
-    LastSelectedNodeID = N;
-    RePaint();
 }
 
 // --- searching, focusing, expanding -----------------------------------------------------------
 
 int TNBTreeView::FindNode(const QString& text, int from, int step) {
-    const QString wanted = text.toUpper();
-    for (int k = from; k >= 0 && k < static_cast<int>(Node.size()); k += step)
-        if (Node[static_cast<size_t>(k)].Caption.toUpper().contains(wanted)) {
-            SelectedNodeID = k;
-            FocusOnNode(k);
-            return k;
-        }
-    return -1;
+    const int k = Tree.FindNode(text.toStdString(), from, step);
+    if (k < 0) return -1;
+    SelectedNodeID = k;
+    FocusOnNode(k);
+    return k;
 }
 
 int TNBTreeView::FindFirstNode(const QString& AText) {
@@ -301,23 +201,19 @@ int TNBTreeView::FindPrevNode(const QString& AText) {
 }
 int TNBTreeView::FindLastNode(const QString& AText) {
     SelectedNodeID = -1;
-    return FindNode(AText, static_cast<int>(Node.size()) - 1, -1);
+    return FindNode(AText, static_cast<int>(Node().size()) - 1, -1);
 }
 
 void TNBTreeView::SetFocusOnNode(int n) {
-    if (n < 0 || n >= static_cast<int>(Node.size())) return;
+    if (n < 0 || n >= static_cast<int>(Node().size())) return;
     HideCaptionEdit();
     setFocus();
     UnSelectAllNodes();
-    Node[static_cast<size_t>(n)].IsSelected = true;
+    Tree.Item(n).IsSelected = true;
     emit SelectionChanged();
-    for (int a = Node[static_cast<size_t>(n)].ParentID; a != -1; a = Node[static_cast<size_t>(a)].ParentID) {
-        Node[static_cast<size_t>(a)].IsExpanded = true;
-        Node[static_cast<size_t>(a)].IsVisible = true;
-    }
-    Node[static_cast<size_t>(n)].IsVisible = true;
+    Tree.Reveal(n);
     UpdateVisibleNodes();
-    SelectedNodeID = LastSelectedNodeID = FocusNodeAbsID = n;
+    SelectedNodeID = Tree.LastSelectedNodeID = FocusNodeAbsID = n;
     const int k = GetLookupFromRealIndex(n);
     FocusNodeLookupID = k;
     ComputeViewRows();
@@ -347,21 +243,21 @@ void TNBTreeView::ScrollToTop() {
 }
 
 void TNBTreeView::FullExpand() {
-    for (auto& n : Node) n.IsExpanded = n.IsVisible = true;
+    Tree.ExpandAll();
     UpdateVisibleNodes();
     RePaint();
     emit VisibleNodesChanged();
 }
 
 void TNBTreeView::FullCollapse() {
-    for (auto& n : Node) n.IsExpanded = false;
+    Tree.CollapseAll();
     UpdateVisibleNodes();
     ScrollToTop();
     emit VisibleNodesChanged();
 }
 
 void TNBTreeView::ExpandOnlyUpToIndentLevel(int AIndentLevel) {
-    for (auto& n : Node) n.IsExpanded = n.IndentLevel < AIndentLevel;
+    Tree.ExpandUpToIndentLevel(AIndentLevel);
     UpdateVisibleNodes();
     ScrollToTop();
     emit VisibleNodesChanged();
@@ -370,13 +266,13 @@ void TNBTreeView::ExpandOnlyUpToIndentLevel(int AIndentLevel) {
 // --- geometry and drawing ---------------------------------------------------------------------
 
 QString TNBTreeView::ShownCaption(const TNBTreeNode& n, int captionLeft) const {
-    if (!(Options & TElideCaptionsInTheMiddle)) return n.Caption;
+    if (!(Options & TElideCaptionsInTheMiddle)) return QString::fromStdString(n.Caption);
     const int room = width() - VScrollbarWidth - captionLeft - 2 * CaptionSpacer - margin;
-    return fontMetrics().elidedText(n.Caption, Qt::ElideMiddle, std::max(room, 0));
+    return fontMetrics().elidedText(QString::fromStdString(n.Caption), Qt::ElideMiddle, std::max(room, 0));
 }
 
 TNBTreeView::TRowGeometry TNBTreeView::CalculateNodeDimensions(int L) const {
-    const TNBTreeNode& n = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(L)])];
+    const TNBTreeNode& n = Node()[static_cast<size_t>(VisibleNodes()[static_cast<size_t>(L)])];
     TRowGeometry g{};
     const int h = HScroll->value();
     g.x1 = n.IndentLevel * IndentPixel + margin + CollapseIconWidth / 2 - h;
@@ -386,7 +282,7 @@ TNBTreeView::TRowGeometry TNBTreeView::CalculateNodeDimensions(int L) const {
     g.x5 = g.x4 + TextWidth(ShownCaption(n, g.x4)) + 2 * CaptionSpacer;
     g.y1 = margin;
     for (int l = TopVisibleNodeLookupID; l < L; ++l)
-        g.y1 += Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height;
+        g.y1 += Node()[static_cast<size_t>(VisibleNodes()[static_cast<size_t>(l)])].Height;
     g.y2 = g.y1 + n.Height / 2;
     g.y3 = g.y1 + n.Height;
     return g;
@@ -395,10 +291,10 @@ TNBTreeView::TRowGeometry TNBTreeView::CalculateNodeDimensions(int L) const {
 std::vector<TNBTreeView::TVisibleRow> TNBTreeView::VisibleRows() const {
     std::vector<TVisibleRow> rows;
     int top = margin;
-    for (int l = TopVisibleNodeLookupID; l <= BottomVisibleNodeLookupID && l < static_cast<int>(VisibleNodes.size()); ++l) {
+    for (int l = TopVisibleNodeLookupID; l <= BottomVisibleNodeLookupID && l < static_cast<int>(VisibleNodes().size()); ++l) {
         if (l < 0) continue;
-        const int id = VisibleNodes[static_cast<size_t>(l)];
-        const int bottom = top + Node[static_cast<size_t>(id)].Height;
+        const int id = VisibleNodes()[static_cast<size_t>(l)];
+        const int bottom = top + Node()[static_cast<size_t>(id)].Height;
         rows.push_back({id, top, bottom});
         top = bottom;
     }
@@ -413,17 +309,17 @@ int TNBTreeView::NodeAt(QPoint at) const {
 
 int TNBTreeView::GetLookupAtY(int y) const {
     int sum = 0;
-    for (int l = TopVisibleNodeLookupID; l <= BottomVisibleNodeLookupID && l < static_cast<int>(VisibleNodes.size()); ++l) {
-        sum += Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height;
+    for (int l = TopVisibleNodeLookupID; l <= BottomVisibleNodeLookupID && l < static_cast<int>(VisibleNodes().size()); ++l) {
+        sum += Node()[static_cast<size_t>(VisibleNodes()[static_cast<size_t>(l)])].Height;
         if (sum > y) return l;
     }
     return -1;
 }
 
 void TNBTreeView::ComputeViewRows() {
-    const int rows = static_cast<int>(VisibleNodes.size());
+    const int rows = static_cast<int>(VisibleNodes().size());
     const int viewHeight = height() - HScrollbarHeight;
-    auto heightOf = [&](int l) { return Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].Height; };
+    auto heightOf = [&](int l) { return Node()[static_cast<size_t>(VisibleNodes()[static_cast<size_t>(l)])].Height; };
     int sum = 0;
     NodesInView = 0;
     for (int l = TopVisibleNodeLookupID; l < rows; ++l) {
@@ -458,7 +354,7 @@ void TNBTreeView::ComputeViewRows() {
 void TNBTreeView::DrawConnectingLines(QPainter& p) {
     p.setPen(QPen(LineColor, 1));
     auto lineToParent = [&](int lookup, int x1, int y2) {
-        const int parent = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(lookup)])].ParentID;
+        const int parent = Node()[static_cast<size_t>(VisibleNodes()[static_cast<size_t>(lookup)])].ParentID;
         int top = 0;
         if (parent != -1) {
             const int pl = GetLookupFromRealIndex(parent);
@@ -471,12 +367,12 @@ void TNBTreeView::DrawConnectingLines(QPainter& p) {
         lineToParent(l, g.x1, g.y2);
     }
     // Siblings below the view keep their lines running through it.
-    const int rows = static_cast<int>(VisibleNodes.size());
+    const int rows = static_cast<int>(VisibleNodes().size());
     if (BottomVisibleNodeLookupID < 0) return;
-    int limit = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(BottomVisibleNodeLookupID)])].IndentLevel;
+    int limit = Node()[static_cast<size_t>(VisibleNodes()[static_cast<size_t>(BottomVisibleNodeLookupID)])].IndentLevel;
     const int bottom = height();
     for (int l = BottomVisibleNodeLookupID + 1; l < rows && limit >= 0; ++l) {
-        const TNBTreeNode& n = Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])];
+        const TNBTreeNode& n = Node()[static_cast<size_t>(VisibleNodes()[static_cast<size_t>(l)])];
         if (n.IndentLevel > limit) continue;
         const int x1 = n.IndentLevel * IndentPixel + margin + CollapseIconWidth / 2 - HScroll->value();
         lineToParent(l, x1, bottom);
@@ -485,8 +381,8 @@ void TNBTreeView::DrawConnectingLines(QPainter& p) {
 }
 
 void TNBTreeView::DrawRow(QPainter& p, int lookup) {
-    const int id = VisibleNodes[static_cast<size_t>(lookup)];
-    const TNBTreeNode& n = Node[static_cast<size_t>(id)];
+    const int id = VisibleNodes()[static_cast<size_t>(lookup)];
+    const TNBTreeNode& n = Node()[static_cast<size_t>(id)];
     TRowGeometry g = CalculateNodeDimensions(lookup);
     const bool renaming = Renaming && id == FocusNodeAbsID;
     if (renaming) g.x5 = g.x4 + CaptionEdit->width() + 2 * CaptionSpacer;
@@ -556,7 +452,7 @@ void TNBTreeView::Draw(QImage& target) {
     QImage picture(Surface->size().expandedTo(QSize(1, 1)) * ratio, QImage::Format_RGB32);
     picture.setDevicePixelRatio(ratio);
     picture.fill(BackgroundColor);
-    if (VisibleNodes.empty()) {
+    if (VisibleNodes().empty()) {
         VScroll->setEnabled(false);
         HScroll->setEnabled(false);
         target = picture;
@@ -615,7 +511,7 @@ void TNBTreeView::SurfaceMouseDown(QPoint at, Qt::KeyboardModifiers modifiers) {
     HideCaptionEdit();
     const int lookup = GetLookupAtY(at.y());
     DragStart = at;
-    DragNode = lookup < 0 ? -1 : VisibleNodes[static_cast<size_t>(lookup)];
+    DragNode = lookup < 0 ? -1 : VisibleNodes()[static_cast<size_t>(lookup)];
     struct TRaise {
         TNBTreeView& T;
         QPoint At;
@@ -627,13 +523,13 @@ void TNBTreeView::SurfaceMouseDown(QPoint at, Qt::KeyboardModifiers modifiers) {
         RePaint();
         return;
     }
-    const int id = VisibleNodes[static_cast<size_t>(lookup)];
+    const int id = VisibleNodes()[static_cast<size_t>(lookup)];
     SelectedNodeID = id;
     FocusNodeLookupID = lookup;
     const TRowGeometry g = CalculateNodeDimensions(lookup);
-    const TNBTreeNode& n = Node[static_cast<size_t>(id)];
+    const TNBTreeNode& n = Node()[static_cast<size_t>(id)];
     if (n.LastDescNodeID != -1 && std::abs(at.x() - g.x1) < CollapseIconWidth / 2.0) {
-        Node[static_cast<size_t>(id)].IsExpanded = !n.IsExpanded;
+        Tree.Item(id).IsExpanded = !n.IsExpanded;
         UpdateVisibleNodes();
         ForgetView();
         RePaint();
@@ -643,14 +539,16 @@ void TNBTreeView::SurfaceMouseDown(QPoint at, Qt::KeyboardModifiers modifiers) {
     const bool onCaption = at.x() > g.x4 && at.x() < g.x5;
     if (!onCheckBox && !onCaption) return;
     if (onCaption && (Options & TAllowCaptionEdit)) MouseDownTimer->start(600);
-    ApplySelectionRule(NearestSelectableAtOrAbove(lookup), modifiers);
+    Tree.ApplySelectionRule(Tree.NearestSelectableAtOrAbove(lookup), modifiers & Qt::ControlModifier,
+                            modifiers & Qt::ShiftModifier, Options);
+    RePaint();
     emit SelectionChanged();
 }
 
 void TNBTreeView::SurfaceMouseMove(QPoint at) {
     if (!(Options & THighlightMouseOverNode)) return;
     const int lookup = GetLookupAtY(at.y());
-    const int hovered = lookup < 0 ? -1 : NearestSelectableAtOrAbove(lookup);
+    const int hovered = lookup < 0 ? -1 : Tree.NearestSelectableAtOrAbove(lookup);
     if (hovered != MouseHoverOverID) {
         MouseHoverOverID = hovered;
         RePaint();
@@ -665,9 +563,9 @@ void TNBTreeView::SurfaceMouseLeave() {
 
 TNBTreeView::TDropKind TNBTreeView::DropKindAt(QPoint at, int& target) const {
     const int lookup = GetLookupAtY(at.y());
-    target = lookup < 0 ? -1 : VisibleNodes[static_cast<size_t>(lookup)];
+    target = lookup < 0 ? -1 : VisibleNodes()[static_cast<size_t>(lookup)];
     if (target < 0 || DragNode < 0) return TDropNone;
-    const int last = Node[static_cast<size_t>(DragNode)].LastDescNodeID;
+    const int last = Node()[static_cast<size_t>(DragNode)].LastDescNodeID;
     if (target >= DragNode && target <= std::max(DragNode, last)) return TDropNoDrop;
     const TRowGeometry g = CalculateNodeDimensions(lookup);
     if (at.y() > g.y2 && (Options & TAllowNodeDraggingAsNewChild)) return TDropAsChild;
@@ -719,31 +617,7 @@ void TNBTreeView::SurfaceMouseUp() {
 }
 
 bool TNBTreeView::MoveNode(int src, int target, bool asChild) {
-    const int count = static_cast<int>(Node.size());
-    if (src < 0 || src >= count || target < 0 || target >= count) return false;
-    const int last = std::max(src, Node[static_cast<size_t>(src)].LastDescNodeID);
-    if (target >= src && target <= last) return false;
-    const int n = last - src + 1;
-    std::vector<TNBTreeNode> run(Node.begin() + src, Node.begin() + last + 1);
-    Node.erase(Node.begin() + src, Node.begin() + last + 1);
-    for (auto& node : Node)
-        if (node.ParentID > last) node.ParentID -= n;
-    if (target > last) target -= n;
-    const TNBTreeNode& t = Node[static_cast<size_t>(target)];
-    const int pos = asChild ? target + 1 : target;
-    const int newParent = asChild ? target : t.ParentID;
-    const int delta = (asChild ? t.IndentLevel + 1 : t.IndentLevel) - run.front().IndentLevel;
-    for (auto& node : Node)
-        if (node.ParentID >= pos) node.ParentID += n;
-    for (size_t k = 0; k < run.size(); ++k) {
-        run[k].IndentLevel += delta;
-        run[k].ParentID = k == 0 ? newParent : run[k].ParentID - src + pos;
-    }
-    Node.insert(Node.begin() + pos, run.begin(), run.end());
-    LastTopNodeID = -1;
-    for (int k = 0; k < static_cast<int>(Node.size()); ++k)
-        if (Node[static_cast<size_t>(k)].ParentID == -1) LastTopNodeID = k;
-    UpdateAllLastDescNodeIDs();
+    if (!Tree.MoveNode(src, target, asChild)) return false;
     UpdateVisibleNodes();
     RePaint();
     return true;
@@ -755,7 +629,7 @@ void TNBTreeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TNBTreeView::HandleKey(QKeyEvent* event) {
-    const int rows = static_cast<int>(VisibleNodes.size());
+    const int rows = static_cast<int>(VisibleNodes().size());
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -771,10 +645,10 @@ void TNBTreeView::HandleKey(QKeyEvent* event) {
     case Qt::Key_Down: {
         if (FocusNodeLookupID < 0 || FocusNodeLookupID >= rows) return;
         const int step = event->key() == Qt::Key_Up ? -1 : 1;
-        int target = VisibleNodes[static_cast<size_t>(FocusNodeLookupID)];
+        int target = VisibleNodes()[static_cast<size_t>(FocusNodeLookupID)];
         for (int l = FocusNodeLookupID + step; l >= 0 && l < rows; l += step)
-            if (Node[static_cast<size_t>(VisibleNodes[static_cast<size_t>(l)])].IsSelectable) {
-                target = VisibleNodes[static_cast<size_t>(l)];
+            if (Node()[static_cast<size_t>(VisibleNodes()[static_cast<size_t>(l)])].IsSelectable) {
+                target = VisibleNodes()[static_cast<size_t>(l)];
                 break;
             }
         FocusOnNode(target);
@@ -788,14 +662,14 @@ void TNBTreeView::HandleKey(QKeyEvent* event) {
 // --- renaming -----------------------------------------------------------------------------------
 
 void TNBTreeView::StartCaptionEdit() {
-    if (FocusNodeLookupID < 0 || FocusNodeLookupID >= static_cast<int>(VisibleNodes.size())) return;
-    FocusNodeAbsID = VisibleNodes[static_cast<size_t>(FocusNodeLookupID)];
-    TNBTreeNode& n = Node[static_cast<size_t>(FocusNodeAbsID)];
+    if (FocusNodeLookupID < 0 || FocusNodeLookupID >= static_cast<int>(VisibleNodes().size())) return;
+    FocusNodeAbsID = VisibleNodes()[static_cast<size_t>(FocusNodeLookupID)];
+    const TNBTreeNode& n = Node()[static_cast<size_t>(FocusNodeAbsID)];
     if (!n.IsRenamable) return;
     const TRowGeometry g = CalculateNodeDimensions(FocusNodeLookupID);
-    CaptionBeforeEdit = n.Caption;
+    CaptionBeforeEdit = QString::fromStdString(n.Caption);
     Renaming = true;
-    const QString text = CaptionForEditing ? CaptionForEditing(n) : n.Caption;
+    const QString text = CaptionForEditing ? CaptionForEditing(n) : QString::fromStdString(n.Caption);
     {
         const QSignalBlocker block(CaptionEdit);
         CaptionEdit->setText(text);
@@ -809,8 +683,8 @@ void TNBTreeView::StartCaptionEdit() {
 
 void TNBTreeView::CommitCaptionEdit() {
     Renaming = false;
-    if (FocusNodeAbsID >= 0 && FocusNodeAbsID < static_cast<int>(Node.size()))
-        Node[static_cast<size_t>(FocusNodeAbsID)].Caption = CaptionEdit->text();
+    if (FocusNodeAbsID >= 0 && FocusNodeAbsID < static_cast<int>(Node().size()))
+        Tree.Item(FocusNodeAbsID).Caption = CaptionEdit->text().toStdString();
     CaptionEdit->hide();
     emit NodeRenamed();
     RePaint();

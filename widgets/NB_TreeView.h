@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/NB_TreeModel.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -12,55 +14,10 @@ class QLineEdit;
 class QScrollBar;
 class QTimer;
 
-// Kinds of node; what each means is the owner's business.
-enum class TNBNodeType {
-    TNone,
-    TInfoNode,
-    TContigsNode,
-    TContigNode,
-    TSampleNode,
-    TUnAssembledNode,
-    TQualityScoreNode,
-    TTraceNode
-};
-
-struct TNBNodeData {
-    TNBNodeType NodeType = TNBNodeType::TNone;
-    int ArrayID = 0;
-};
-
-struct TNBTreeNode {
-    QString Caption;
-    int ParentID = -1;
-    bool IsExpanded = true;
-    bool IsVisible = true;
-    bool IsSelected = false;
-    bool IsSelectable = true;
-    bool IsRenamable = true;
-    int IndentLevel = 0;
-    int LastDescNodeID = -1;
-    TNBNodeData Data;
-    int ImageIndex = -1;
-    int Height = 0;
-};
-
-// Option bits.
-constexpr int THighlightMouseOverNode = 1;
-constexpr int TShowCheckBoxes = 2;
-constexpr int TAllowSelection = 4;
-constexpr int TAllowMultiSelection = 8;
-constexpr int TAllowCaptionEdit = 16;
-constexpr int TSelectOfParentSelectsAllChilds = 32;
-constexpr int TAllowNodeDragging = 64;
-constexpr int TAllowNodeDraggingAsNewChild = 128;
-// Captions wider than the view lose their middle ("Achl_RBN…395-13_2_R"), so the ends that
-// tell reads apart stay visible; the view then never scrolls sideways.
-constexpr int TElideCaptionsInTheMiddle = 256;
-
 class TNBDrawPanel;
 
-// The owner-drawn tree of the program's lists: nodes in one depth-first array, the visible rows
-// derived from the expansion state, drawn row by row into an off-screen image.
+// The owner-drawn tree of the program's lists: draws its model (TNBTreeModel) row by row into an
+// off-screen image, turns mouse and keys into the model's rules and tells its owners by signals.
 class TNBTreeView : public QWidget {
     Q_OBJECT
 public:
@@ -114,11 +71,12 @@ public:
 
     // The nodes in depth-first order (absolute ids) and the visible ones (lookup ids). Their
     // structure changes only through AddNode, DeleteNode and MoveNode; owners set a node's fields.
-    const std::vector<TNBTreeNode>& Nodes() const { return Node; }
-    int NodeCount() const { return static_cast<int>(Node.size()); }
-    const TNBTreeNode& Item(int id) const { return Node.at(static_cast<size_t>(id)); }
-    TNBTreeNode& Item(int id) { return Node.at(static_cast<size_t>(id)); }
-    const std::vector<int>& VisibleNodeIDs() const { return VisibleNodes; }
+    const TNBTreeModel& Model() const { return Tree; }
+    const std::vector<TNBTreeNode>& Nodes() const { return Tree.Nodes(); }
+    int NodeCount() const { return Tree.NodeCount(); }
+    const TNBTreeNode& Item(int id) const { return Tree.Item(id); }
+    TNBTreeNode& Item(int id) { return Tree.Item(id); }
+    const std::vector<int>& VisibleNodeIDs() const { return Tree.VisibleNodeIDs(); }
 
     int Options = 63;
     std::vector<QPixmap> ImageList;
@@ -130,8 +88,8 @@ public:
     int HScrollbarHeight = 14, VScrollbarWidth = 14, IndentPixel = 12, margin = 4, CollapseIconWidth = 9, CheckBoxIconWidth = 11,
         NodeIconWidth = 16, IconSpacer = 4, CaptionSpacer = 10, CornerRadius = 10, DefaultNodeHeight = 0;
 
-    int SelectedNodeID = -1, LastSelectedNodeID = -1, FocusNodeLookupID = -1, FocusNodeAbsID = -1, MouseHoverOverID = -1,
-        TopVisibleNodeLookupID = 0, BottomVisibleNodeLookupID = -1, NodesInView = 0, LastTopNodeID = -1;
+    int SelectedNodeID = -1, FocusNodeLookupID = -1, FocusNodeAbsID = -1, MouseHoverOverID = -1, TopVisibleNodeLookupID = 0,
+        BottomVisibleNodeLookupID = -1, NodesInView = 0;
     bool AutoRedraw = true;
 
     // The text the rename box starts with (the caption unless replaced: an owner whose captions
@@ -172,18 +130,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::vector<TNBTreeNode> Node;
-    std::vector<int> VisibleNodes;
+    TNBTreeModel Tree;
+    // Short names for the model's arrays in drawing and input.
+    const std::vector<TNBTreeNode>& Node() const { return Tree.Nodes(); }
+    const std::vector<int>& VisibleNodes() const { return Tree.VisibleNodeIDs(); }
 
     int TextHeight() const;
     int TextWidth(const QString& s) const;
-    void ApplySelectionRule(int node, Qt::KeyboardModifiers modifiers);
     void HandleKey(QKeyEvent* event);
-    void PropagateSelection(int node);
     void CommitCaptionEdit();
     void CancelCaptionEdit();
     void HideCaptionEdit();
-    int NearestSelectableAtOrAbove(int lookup) const;
     int FindNode(const QString& text, int from, int step);
     void ScrollToTop();
     void DrawRow(QPainter& p, int lookup);

@@ -85,10 +85,10 @@ private slots:
         const TNBTreeView& t = *w.NavigatorNBTreeView;
         QCOMPARE(static_cast<int>(t.Nodes().size()), 14);
         QCOMPARE(w.NavigatorHeader->text(), QString("  Navigator [2 contigs]"));
-        QCOMPARE(t.Item(1).Caption, QString("Contigs [2]"));
-        QCOMPARE(t.Item(2).Caption, QString("Contig 1 [3 samples, length: 900]"));
-        QCOMPARE(t.Item(6).Caption, QString("No name [2 samples, length: 0]"));
-        QCOMPARE(t.Item(9).Caption, QString("Unassembled [4]"));
+        QCOMPARE(t.Item(1).Caption, std::string("Contigs [2]"));
+        QCOMPARE(t.Item(2).Caption, std::string("Contig 1 [3 samples, length: 900]"));
+        QCOMPARE(t.Item(6).Caption, std::string("No name [2 samples, length: 0]"));
+        QCOMPARE(t.Item(9).Caption, std::string("Unassembled [4]"));
         QVERIFY(!t.Item(2).IsExpanded);
         QVERIFY(t.Item(1).IsExpanded);
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(p.Sample[2].ContigID, 2u);
         QCOMPARE(p.Sample[1].ContigID, 0u);
         QCOMPARE(p.Sample[3].ContigID, 0u);
-        QCOMPARE(w.NavigatorNBTreeView->Item(1).Caption, QString("Contigs [2]"));
+        QCOMPARE(w.NavigatorNBTreeView->Item(1).Caption, std::string("Contigs [2]"));
     }
 
     void startWithFilesAndAssembly() {
@@ -374,8 +374,8 @@ private slots:
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
         w.FirstShow({"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
         QCOMPARE(w.Project().Contig.size(), size_t{1});
-        QCOMPARE(w.NavigatorNBTreeView->Item(1).Caption, QString("Contigs [1]"));
-        QVERIFY(w.NavigatorNBTreeView->Item(2).Caption.startsWith("Contig 1 [2 samples, length: "));
+        QCOMPARE(w.NavigatorNBTreeView->Item(1).Caption, std::string("Contigs [1]"));
+        QVERIFY(w.NavigatorNBTreeView->Item(2).Caption.starts_with("Contig 1 [2 samples, length: "));
         w.resize(360, 520);
         w.show();
         w.NavigatorNBTreeView->FullExpand();

@@ -27,7 +27,7 @@ TSample Read(const std::string& name, const std::string& letters, uint32_t offse
 
 QStringList Captions(const TNBTreeView& t) {
     QStringList out;
-    for (const auto& n : t.Nodes()) out << QString(n.IndentLevel * 2, ' ') + n.Caption;
+    for (const auto& n : t.Nodes()) out << QString(n.IndentLevel * 2, ' ') + QString::fromStdString(n.Caption);
     return out;
 }
 } // namespace
@@ -83,7 +83,7 @@ private slots:
         for (auto& s : p.Sample) s.IsSelected = false;
         f.Search();
         QCOMPARE(message, QString("Please select at least one sequence in the navigator!"));
-        QCOMPARE(f.MotifTreeView->Nodes().back().Caption, QString("Motif: GATT"));
+        QCOMPARE(f.MotifTreeView->Nodes().back().Caption, std::string("Motif: GATT"));
         // Delete removes the selected search with its hits.
         f.MotifTreeView->Item(0).IsSelected = true;
         f.DeleteSelectedSearches();

@@ -113,7 +113,7 @@ private slots:
         QPointer<TSingleSequenceEditForm> watchB(b);
         for (int i = 0; i < static_cast<int>((*w.NavigatorNBTreeView).Nodes().size()); ++i) {
             TNBTreeNode& n = (*w.NavigatorNBTreeView).Item(i);
-            n.IsSelected = n.Caption.startsWith("b(");
+            n.IsSelected = n.Caption.starts_with("b(");
         }
         w.ConfirmDelete = [](int) { return true; };
         w.DeleteSelectedSamples();
@@ -132,7 +132,8 @@ private slots:
         const QString untrimmed = SampleNodeCaption(w.Project().Sample[0]);
         auto shown = [&w](const QString& caption) {
             const auto& nodes = w.NavigatorNBTreeView->Nodes();
-            return std::any_of(nodes.begin(), nodes.end(), [&](const TNBTreeNode& n) { return n.Caption == caption; });
+            return std::any_of(nodes.begin(), nodes.end(),
+                               [&](const TNBTreeNode& n) { return QString::fromStdString(n.Caption) == caption; });
         };
         TSingleSequenceEditForm* f = w.OpenSequenceEditForm(0);
         f->resize(688, 358);

@@ -9,7 +9,7 @@
 namespace {
 QStringList Captions(const TNBTreeView& t) {
     QStringList out;
-    for (const auto& n : t.Nodes()) out << n.Caption;
+    for (const auto& n : t.Nodes()) out << QString::fromStdString(n.Caption);
     return out;
 }
 
@@ -152,13 +152,13 @@ private slots:
         QVERIFY(t.CaptionEditor()->isVisible());
         t.CaptionEditor()->setText("My contig");
         QTest::keyClick(t.CaptionEditor(), Qt::Key_Escape);
-        QCOMPARE(t.Item(0).Caption, QString("Contig 1"));
+        QCOMPARE(t.Item(0).Caption, std::string("Contig 1"));
         // Escape still raises the rename event
         QCOMPARE(renames, 1);
         QTest::keyClick(&t, Qt::Key_F2);
         t.CaptionEditor()->setText("My contig");
         QTest::keyClick(t.CaptionEditor(), Qt::Key_Return);
-        QCOMPARE(t.Item(0).Caption, QString("My contig"));
+        QCOMPARE(t.Item(0).Caption, std::string("My contig"));
         QCOMPARE(renames, 2);
     }
 

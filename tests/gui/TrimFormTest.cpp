@@ -108,7 +108,7 @@ private slots:
         TTrimForm form(p);
         form.Fill();
         TNBTreeView& t = *form.ClippingTreeView;
-        QCOMPARE(t.Item(1).Caption, QString("p1"));
+        QCOMPARE(t.Item(1).Caption, std::string("p1"));
         t.Item(1).IsSelected = true;
         emit t.SelectionChanged();
         QVERIFY(form.VectorClippingCheckBox->isChecked());

@@ -104,8 +104,8 @@ private slots:
         ChooseFiles(folder, {"Achl_ACHLO006-09_1_F.ab1", "Achl_ACHLO006-09_2_R.ab1"});
         MenuItem(w, "Project", "Open")->trigger();
         QCOMPARE(p.Sample.size(), size_t{2});
-        QCOMPARE(tree.Nodes().back().Caption.left(8), QString("Achl_ACH"));
-        QCOMPARE(tree.Item(2).Caption, QString("Unassembled [2]"));
+        QCOMPARE(tree.Nodes().back().Caption.substr(0, 8), std::string("Achl_ACH"));
+        QCOMPARE(tree.Item(2).Caption, std::string("Unassembled [2]"));
         QVERIFY(w.TrimAction->isEnabled() && w.AssembleAction->isEnabled());
         // Delete on a read asks first (here answered No): nothing is lost by a slip of the key.
         int asked = 0;
@@ -132,7 +132,7 @@ private slots:
         PressButton("Assemble!");
         w.AssembleAction->trigger();
         QCOMPARE(p.Contig.size(), size_t{1});
-        QCOMPARE(tree.Item(1).Caption, QString("Contigs [1]"));
+        QCOMPARE(tree.Item(1).Caption, std::string("Contigs [1]"));
         // What happened is said where a user looks: the status line and the caption's change mark.
         QVERIFY2(w.StatusText->text().startsWith("Assembled 2 reads into 1 contig in "), qPrintable(w.StatusText->text()));
         QVERIFY2(w.windowTitle().endsWith("* \u2013 Ampliko - Sequence Assembler"), qPrintable(w.windowTitle()));
@@ -173,7 +173,7 @@ private slots:
         PressButton("No");
         w.NewAction->trigger();
         QVERIFY(p.Sample.empty() && p.Contig.empty());
-        QCOMPARE(tree.Item(1).Caption, QString("Contigs [0]"));
+        QCOMPARE(tree.Item(1).Caption, std::string("Contigs [0]"));
         QVERIFY(!w.SaveAction->isEnabled());
 
         ChooseFiles(work.path(), {"session.ampliko"});
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(p.Contig[0].Consensus, consensus);
         QCOMPARE(TrimmedSamples(p), 2);
         QVERIFY(p.Sample[0].SignalData != nullptr);
-        QVERIFY(tree.Item(2).Caption.startsWith("Contig 1 [2 samples, length: "));
+        QVERIFY(tree.Item(2).Caption.starts_with("Contig 1 [2 samples, length: "));
 
         // Review in the contig editor: a base typed, undone from the keyboard while the motif
         // field has the focus, redone from the menu that names the step.
@@ -260,7 +260,7 @@ private slots:
         MenuItem(w, "Project", "Open")->trigger();
         QVERIFY2(message.contains("cut.ab1") && !message.contains("good.ab1"), qPrintable(message));
         QCOMPARE(w.Project().Sample.size(), size_t{1});
-        QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, QString("Unassembled [1]"));
+        QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, std::string("Unassembled [1]"));
     }
 
     // Closing with a data folder that cannot be written: the user is told what was not saved.
@@ -297,7 +297,7 @@ private slots:
         QApplication::sendEvent(&w, &drop);
         QCOMPARE(w.Project().Sample.size(), size_t{2});
         QCOMPARE(w.Project().Sample[0].Name, std::string("Achl_ACHLO006-09_2_R"));
-        QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, QString("Unassembled [2]"));
+        QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, std::string("Unassembled [2]"));
     }
 };
 
