@@ -1,7 +1,7 @@
 #include "app/NB_TrimForm.h"
-#include "trimming/NB_VectorFinder.h"
 
 #include "app/NB_NumberFields.h"
+#include "trimming/NB_VectorFinder.h"
 
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"

@@ -1,12 +1,12 @@
 #include "assembly/NB_Assembler.h"
+
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_EndMerge.h"
 #include "assembly/NB_GapOptimizer.h"
 #include "assembly/NB_Join.h"
 #include "assembly/NB_Specimens.h"
-#include "core/NB_ContigLayout.h"
-
 #include "assembly/internal/NB_AssemblyRun.h"
+#include "core/NB_ContigLayout.h"
 #include "core/NB_Matching.h"
 #include "core/NB_SeqUtils.h"
 

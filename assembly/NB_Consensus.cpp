@@ -1,7 +1,7 @@
 #include "assembly/NB_Consensus.h"
-#include "core/NB_ContigLayout.h"
 
 #include "assembly/NB_Heterozygous.h"
+#include "core/NB_ContigLayout.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
 

@@ -1,8 +1,8 @@
 // Consensus exports: the part of each consensus the consensus-ends choice keeps.
 #include "assembly/NB_ConsensusExport.h"
-#include "core/NB_ContigLayout.h"
 
 #include "assembly/NB_Consensus.h"
+#include "core/NB_ContigLayout.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"

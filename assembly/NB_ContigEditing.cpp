@@ -1,8 +1,8 @@
 #include "assembly/NB_ContigEditing.h"
-#include "assembly/NB_ContigOperations.h"
-#include "assembly/NB_Join.h"
 
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ContigOperations.h"
+#include "assembly/NB_Join.h"
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>

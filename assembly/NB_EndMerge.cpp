@@ -1,10 +1,10 @@
 // Contigs whose ends overlap, merged at the end of an assembly run: reads that would have
 // linked them may all have joined one side, or been clipped short.
 #include "assembly/NB_EndMerge.h"
+
 #include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_Join.h"
 #include "core/NB_ContigLayout.h"
-
 #include "core/NB_Matching.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"

@@ -1,13 +1,13 @@
 // Assembly by specimen: each specimen's reads (typically one forward and one reverse read of an
 // amplicon) assembled on their own, so related specimens never merge, with a table to review.
 #include "assembly/NB_Specimens.h"
-#include "assembly/NB_Assembler.h"
-#include "assembly/NB_ContigOperations.h"
-#include "core/NB_ContigLayout.h"
 
+#include "assembly/NB_Assembler.h"
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_Heterozygous.h"
 #include "assembly/NB_PlateWells.h"
+#include "core/NB_ContigLayout.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"

@@ -1,7 +1,7 @@
 #include "bench/NB_HetTraceMaker.h"
-#include "commands/NB_ImportDispatcher.h"
 
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"

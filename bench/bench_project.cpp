@@ -1,5 +1,6 @@
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Project.h"
+
+#include "commands/NB_ImportDispatcher.h"
 #include "persistence/NB_ProjectXML.h"
 
 #include <benchmark/benchmark.h>

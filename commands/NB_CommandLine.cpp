@@ -1,8 +1,8 @@
 #include "commands/NB_CommandLine.h"
-#include "commands/NB_ImportDispatcher.h"
-#include "trimming/NB_Trimming.h"
 
+#include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
+#include "trimming/NB_Trimming.h"
 
 #include "core/NB_Errors.h"
 #include "core/NB_SettingLimits.h"

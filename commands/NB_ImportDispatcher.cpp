@@ -1,5 +1,4 @@
 #include "commands/NB_ImportDispatcher.h"
-#include "persistence/NB_ProjectXML.h"
 
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
@@ -12,6 +11,7 @@
 #include "formats/NB_IOHandler_SCF.h"
 #include "formats/NB_IOHandler_SFF.h"
 #include "formats/NB_LineReader.h"
+#include "persistence/NB_ProjectXML.h"
 
 #include <new>
 #include <unistd.h>

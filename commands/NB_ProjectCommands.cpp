@@ -1,10 +1,10 @@
 #include "commands/NB_ProjectCommands.h"
-#include "assembly/NB_ContigOperations.h"
-#include "assembly/NB_Specimens.h"
-#include "commands/NB_ImportDispatcher.h"
 
 #include "assembly/NB_Assembler.h"
 #include "assembly/NB_ContigEditing.h"
+#include "assembly/NB_ContigOperations.h"
+#include "assembly/NB_Specimens.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SecondaryPeaks.h"
 

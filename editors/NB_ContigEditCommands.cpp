@@ -1,7 +1,7 @@
-#include "assembly/NB_ContigOperations.h"
 #include "editors/NB_ContigEditForm.h"
 
 #include "assembly/NB_ContigEditing.h"
+#include "assembly/NB_ContigOperations.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
 #include "undo/NB_UndoManager.h"

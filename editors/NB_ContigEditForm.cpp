@@ -1,7 +1,7 @@
 #include "editors/NB_ContigEditForm.h"
-#include "core/NB_ContigLayout.h"
 
 #include "core/NB_BaseFacts.h"
+#include "core/NB_ContigLayout.h"
 
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ContigEditing.h"

@@ -1,8 +1,8 @@
 #include "variants/NB_ReferenceVariants.h"
-#include "core/NB_ContigLayout.h"
 
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
+#include "core/NB_ContigLayout.h"
 #include "core/NB_Project.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
