@@ -18,10 +18,10 @@ struct TReadPair {
     std::string A, B;
     TReadPair() {
         const std::string ref = RandomLetters(1200, 42);
-        A = LettersToCodes(ref.substr(0, 800));
+        A = ampliko::LettersToCodes(ref.substr(0, 800));
         std::string b = ref.substr(400, 800);
         for (size_t p : {50u, 170u, 333u}) b[p] = b[p] == 'A' ? 'C' : 'A';
-        B = LettersToCodes(b);
+        B = ampliko::LettersToCodes(b);
     }
 };
 } // namespace
@@ -29,8 +29,8 @@ struct TReadPair {
 static void BM_EncodeSequence1kb(benchmark::State& state) {
     const std::string letters = RandomLetters(1000, 1);
     for (auto _ : state) {
-        std::string codes = LettersToCodes(letters);
-        InitEditNibbles(codes);
+        std::string codes = ampliko::LettersToCodes(letters);
+        ampliko::InitEditNibbles(codes);
         benchmark::DoNotOptimize(codes);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1000);
@@ -39,20 +39,20 @@ BENCHMARK(BM_EncodeSequence1kb);
 
 static void BM_FindLongestCommonMotif800(benchmark::State& state) {
     const TReadPair reads;
-    for (auto _ : state) benchmark::DoNotOptimize(FindLongestCommonMotif(reads.A, reads.B, 80, true, false));
+    for (auto _ : state) benchmark::DoNotOptimize(ampliko::FindLongestCommonMotif(reads.A, reads.B, 80, true, false));
 }
 BENCHMARK(BM_FindLongestCommonMotif800);
 
 static void BM_OverlapIdentity800(benchmark::State& state) {
     const TReadPair reads;
-    for (auto _ : state) benchmark::DoNotOptimize(OverlapIdentity(reads.A, reads.B, 80));
+    for (auto _ : state) benchmark::DoNotOptimize(ampliko::OverlapIdentity(reads.A, reads.B, 80));
 }
 BENCHMARK(BM_OverlapIdentity800);
 
 static void BM_LCSLengthBit4(benchmark::State& state) {
     const auto n = static_cast<size_t>(state.range(0));
-    const std::string a = LettersToCodes(RandomLetters(n, 3));
-    const std::string b = LettersToCodes(RandomLetters(n, 4));
-    for (auto _ : state) benchmark::DoNotOptimize(LCSLengthBit4(a, b));
+    const std::string a = ampliko::LettersToCodes(RandomLetters(n, 3));
+    const std::string b = ampliko::LettersToCodes(RandomLetters(n, 4));
+    for (auto _ : state) benchmark::DoNotOptimize(ampliko::LCSLengthBit4(a, b));
 }
 BENCHMARK(BM_LCSLengthBit4)->Arg(100)->Arg(800);

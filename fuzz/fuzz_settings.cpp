@@ -23,10 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Whatever was read is saved; what was saved reads back exactly.
     fuzzsupport::WriteInput("data/VectorPrimerDatabase.xml", bytes);
-    TAssemblyProject(nullptr, folder).SaveVectorPrimerDB();
+    TAssemblyProject read(nullptr, folder);
+    ampliko::ReadCreateVectorPrimerDB(read);
+    ampliko::SaveVectorPrimerDB(read);
     TAssemblyProject saved(nullptr, folder);
+    ampliko::ReadCreateVectorPrimerDB(saved);
     ampliko::SaveVectorPrimerDB(saved);
     TAssemblyProject again(nullptr, folder);
+    ampliko::ReadCreateVectorPrimerDB(again);
     if (again.ClippingRecord != saved.ClippingRecord) std::abort();
     // A damaged file was set aside under a new name; those must not pile up across runs.
     for (const auto& e : std::filesystem::directory_iterator(folder))
