@@ -40,15 +40,18 @@ TNavigator::TNavigator(TNBTreeView& tree, TAssemblyProject& project) : Tree(tree
 void TNavigator::AddSampleNode(int sample, int parent) {
     const TSample& s = Project.Sample[static_cast<size_t>(sample)];
     const int node = Tree.AddNode(SampleNodeCaption(s), parent, SampleNodeImage(s));
-    TNBTreeNode& n = Tree.Item(node);
-    n.Data = {TNBNodeType::TSampleNode, sample};
-    n.IsSelected = s.IsSelected;
+    Tree.EditNode(node, [&](TNBTreeNode& n) {
+        n.Data = {TNBNodeType::TSampleNode, sample};
+        n.IsSelected = s.IsSelected;
+    });
 }
 
 int TNavigator::AddGroupNode(const QString& caption, TNBNodeType type, int image) {
     const int node = Tree.AddNode(caption, -1, image);
-    Tree.Item(node).Data = {type, -1};
-    Tree.Item(node).IsRenamable = false;
+    Tree.EditNode(node, [&](TNBTreeNode& n) {
+        n.Data = {type, -1};
+        n.IsRenamable = false;
+    });
     return node;
 }
 
@@ -60,7 +63,7 @@ void TNavigator::Rebuild() {
     const int contigs = AddGroupNode("Contigs [" + QString::number(p.Contig.size()) + "]", TNBNodeType::TContigsNode, 0);
     for (size_t c = 0; c < p.Contig.size(); ++c) {
         const int node = Tree.AddNode(ContigNodeCaption(p.Contig[c]), contigs, 0);
-        Tree.Item(node).Data = {TNBNodeType::TContigNode, static_cast<int>(c)};
+        Tree.EditNode(node, [&](TNBTreeNode& n) { n.Data = {TNBNodeType::TContigNode, static_cast<int>(c)}; });
         for (uint32_t id : p.Contig[c].SeqID) AddSampleNode(static_cast<int>(id), node);
     }
     int count = 0;
@@ -95,22 +98,23 @@ void TNavigator::CopySelectionToSamples() {
 bool TNavigator::ApplyRename() {
     const int id = Tree.FocusNodeAbsID;
     if (id < 0 || static_cast<size_t>(id) >= Tree.Nodes().size()) return false;
-    TNBTreeNode& n = Tree.Item(id);
+    const TNBTreeNode& n = Tree.Item(id);
+    std::string caption = n.Caption;
     const QString name = NameFromCaption(QString::fromStdString(n.Caption), n.Data.NodeType);
     bool changed = false;
     if (n.Data.NodeType == TNBNodeType::TContigNode) {
         TContig& c = Project.Contig[static_cast<size_t>(n.Data.ArrayID)];
         changed = c.Name != name.toStdString();
         c.Name = name.toStdString();
-        n.Caption = ContigNodeCaption(c).toStdString();
+        caption = ContigNodeCaption(c).toStdString();
     } else if (n.Data.NodeType == TNBNodeType::TSampleNode) {
         TSample& s = Project.Sample[static_cast<size_t>(n.Data.ArrayID)];
         const QByteArray bytes = name.toLatin1();
         const std::string renamed(bytes.constData(), static_cast<size_t>(bytes.size()));
         changed = s.Name != renamed;
         s.Name = renamed;
-        n.Caption = SampleNodeCaption(s).toStdString();
+        caption = SampleNodeCaption(s).toStdString();
     }
-    Tree.RePaint();
+    Tree.EditNode(id, [&](TNBTreeNode& m) { m.Caption = caption; });
     return changed;
 }

@@ -92,12 +92,14 @@ void TSearchForm::Search() {
     int counted = 0;
     auto addHit = [&](const TFoundPosition& h, int parent, TNBNodeType type) {
         const int node = t.AddNode("Pos " + QString::number(h.pos), parent, h.IsForward ? 0 : 1);
-        t.Item(node).Data = {type, static_cast<int>(h.sID)};
+        t.EditNode(node, [&](TNBTreeNode& n) { n.Data = {type, static_cast<int>(h.sID)}; });
     };
     auto group = [&](const QString& caption, int parent, int arrayID) {
         const int node = t.AddNode(caption, parent, -1);
-        t.Item(node).IsSelectable = false;
-        t.Item(node).Data.ArrayID = arrayID;
+        t.EditNode(node, [&](TNBTreeNode& n) {
+            n.IsSelectable = false;
+            n.Data.ArrayID = arrayID;
+        });
         return node;
     };
     for (const TContig& c : p.Contig) {

@@ -385,12 +385,12 @@ void TTrimForm::RebuildClippingTree() {
     t.BeginUpdate();
     for (const char* type : {"primer", "vector"}) {
         const int top = t.AddNode(std::string(type) == "primer" ? "Primer" : "Vector", -1, 1);
-        t.Item(top).Data.ArrayID = -1;
+        t.EditNode(top, [&](TNBTreeNode& n) { n.Data.ArrayID = -1; });
         for (size_t i = 0; i < records.size(); ++i) {
             if (records[i].cs_type != type) continue;
             const int node = t.AddNode(QString::fromStdString(records[i].cs_name), top, 2);
-            t.Item(node).Data.ArrayID = static_cast<int>(i);
-            t.Item(node).IsSelected = records[i].cs_selected;
+            t.EditNode(node, [&](TNBTreeNode& n) { n.Data.ArrayID = static_cast<int>(i); });
+            t.SetSelected(node, records[i].cs_selected);
         }
     }
     t.EndUpdate();

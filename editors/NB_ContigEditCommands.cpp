@@ -258,15 +258,11 @@ std::vector<uint32_t> TContigEditForm::ExpandedSamples() const {
 }
 
 void TContigEditForm::ExpandSampleRows(const std::vector<uint32_t>& samples) {
-    TNBTreeView& t = *SequenceNBTreeView;
-    for (int id = 0; id < static_cast<int>(t.Nodes().size()); ++id) {
-        TNBTreeNode& n = t.Item(id);
+    SequenceNBTreeView->EditNodes([&](TNBTreeNode& n) {
         if (n.Data.NodeType == TNBNodeType::TSampleNode &&
             std::find(samples.begin(), samples.end(), Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)]) != samples.end())
             n.IsExpanded = true;
-    }
-    t.UpdateVisibleNodes();
-    t.RePaint();
+    });
 }
 
 void TContigEditForm::ShowRestoredState(const std::vector<uint32_t>& expanded) {

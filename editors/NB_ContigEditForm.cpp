@@ -627,16 +627,17 @@ void TContigEditForm::BuildSampleTree() {
         const bool trimmed = s.LeftTrim >= 2 || s.RightTrim < s.SSSeq.size();
         const int image = (s.SampleType == stReference ? 5 : 0) + (s.IsReverseComplementary ? 4 : 2) + (trimmed ? 1 : 0);
         const int node = t.AddNode(QString::fromLatin1(s.Name.data(), static_cast<int>(s.Name.size())), -1, image);
-        TNBTreeNode& n = t.Item(node);
-        n.Data = {TNBNodeType::TSampleNode, static_cast<int>(row)};
-        n.IsRenamable = false;
+        t.EditNode(node, [&](TNBTreeNode& n) {
+            n.Data = {TNBNodeType::TSampleNode, static_cast<int>(row)};
+            n.IsRenamable = false;
+        });
         auto child = [&](const QString& caption, int childImage, TNBNodeType type) {
-            const int c = t.AddNode(caption, node, childImage);
-            TNBTreeNode& cn = t.Item(c);
-            cn.Data = {type, static_cast<int>(row)};
-            cn.Height = TraceRowHeight;
-            cn.IsSelectable = false;
-            cn.IsRenamable = false;
+            t.EditNode(t.AddNode(caption, node, childImage), [&](TNBTreeNode& n) {
+                n.Data = {type, static_cast<int>(row)};
+                n.Height = TraceRowHeight;
+                n.IsSelectable = false;
+                n.IsRenamable = false;
+            });
         };
         if (s.SignalData) child("Trace Data", 11, TNBNodeType::TTraceNode);
         if (!s.QualityScores.empty() && MnuShowQualityScores->isChecked())
@@ -644,11 +645,10 @@ void TContigEditForm::BuildSampleTree() {
     }
     t.FullCollapse();
     for (int id = 0; id < t.NodeCount(); ++id) {
-        TNBTreeNode& n = t.Item(id);
+        const TNBTreeNode& n = t.Item(id);
         if (n.Data.NodeType == TNBNodeType::TSampleNode && open.count(Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)]))
-            n.IsExpanded = true;
+            t.SetExpanded(id, true);
     }
-    t.UpdateVisibleNodes();
     t.EndUpdate();
 }
 
@@ -718,11 +718,8 @@ void TContigEditForm::SetFontSize(int size) {
     SequenceNBTreeView->setFont(EditorFont);
     const int height = static_cast<int>(Rnd(1.3 * QFontMetrics(EditorFont).height()));
     SequenceNBTreeView->DefaultNodeHeight = height;
-    for (int id = 0; id < static_cast<int>(SequenceNBTreeView->Nodes().size()); ++id) {
-        TNBTreeNode& n = SequenceNBTreeView->Item(id);
-        n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : TraceRowHeight;
-    }
-    SequenceNBTreeView->RePaint();
+    SequenceNBTreeView->EditNodes(
+        [&](TNBTreeNode& n) { n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : TraceRowHeight; });
     ComputeGeometry();
     SetViewPostionInContig();
 }
@@ -735,12 +732,9 @@ void TContigEditForm::SetTraceRowHeight(int height) {
         const QSignalBlocker block(TraceHeightSlider);
         TraceHeightSlider->setValue(height);
     }
-    for (int id = 0; id < SequenceNBTreeView->NodeCount(); ++id) {
-        TNBTreeNode& n = SequenceNBTreeView->Item(id);
+    SequenceNBTreeView->EditNodes([&](TNBTreeNode& n) {
         if (n.Data.NodeType != TNBNodeType::TSampleNode) n.Height = height;
-    }
-    SequenceNBTreeView->UpdateVisibleNodes();
-    SequenceNBTreeView->RePaint();
+    });
     ComputeGeometry();
     SetViewPostionInContig();
 }

@@ -133,6 +133,30 @@ int TNBTreeView::AddNode(const QString& ACaption, int AParentID, int ImageIndex)
     return place;
 }
 
+void TNBTreeView::EditNode(int id, const std::function<void(TNBTreeNode&)>& change) {
+    change(Tree.Item(id));
+    NodesEdited();
+}
+
+void TNBTreeView::EditNodes(const std::function<void(TNBTreeNode&)>& change) {
+    for (int id = 0; id < Tree.NodeCount(); ++id) change(Tree.Item(id));
+    NodesEdited();
+}
+
+void TNBTreeView::NodesEdited() {
+    if (!AutoRedraw) return;
+    UpdateVisibleNodes();
+    RePaint();
+}
+
+void TNBTreeView::SetExpanded(int id, bool expanded) {
+    EditNode(id, [expanded](TNBTreeNode& n) { n.IsExpanded = expanded; });
+}
+
+void TNBTreeView::SetSelected(int id, bool selected) {
+    EditNode(id, [selected](TNBTreeNode& n) { n.IsSelected = selected; });
+}
+
 int TNBTreeView::DeleteNode(int ANodeID) {
     const int n = Tree.DeleteNode(ANodeID);
     if (n == 0) return 0;

@@ -75,7 +75,12 @@ public:
     const std::vector<TNBTreeNode>& Nodes() const { return Tree.Nodes(); }
     int NodeCount() const { return Tree.NodeCount(); }
     const TNBTreeNode& Item(int id) const { return Tree.Item(id); }
-    TNBTreeNode& Item(int id) { return Tree.Item(id); }
+    // Owners change a node's own fields through these (not its place in the tree); the rows in
+    // view and the picture follow at once, or at EndUpdate inside BeginUpdate ... EndUpdate.
+    void SetExpanded(int id, bool expanded);
+    void SetSelected(int id, bool selected);
+    void EditNode(int id, const std::function<void(TNBTreeNode&)>& change);
+    void EditNodes(const std::function<void(TNBTreeNode&)>& change);
     const std::vector<int>& VisibleNodeIDs() const { return Tree.VisibleNodeIDs(); }
 
     int Options = 63;
@@ -147,6 +152,8 @@ private:
     void DrawConnectingLines(QPainter& p);
     void ComputeViewRows();
     void ForgetView() { OldNodesInView = OldTop = OldBottom = -1; }
+    // After owners edited nodes: the rows in view and the picture anew.
+    void NodesEdited();
 
     TNBDrawPanel* Surface;
     QScrollBar* HScroll;

@@ -112,7 +112,7 @@ private slots:
         f.MnuShowQualityScores->setChecked(true);
         QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 3);
         // An open read stays open when the rows are built anew.
-        f.SequenceNBTreeView->Item(0).IsExpanded = true;
+        f.SequenceNBTreeView->SetExpanded(0, true);
         f.SequenceNBTreeView->UpdateVisibleNodes();
         QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), size_t{4});
         f.MnuShowQualityScores->setChecked(false);
@@ -289,7 +289,7 @@ private slots:
 
         // Expanded rows stay expanded through undo and redo.
         f.MnuShowQualityScores->setChecked(true);
-        f.SequenceNBTreeView->Item(0).IsExpanded = true;
+        f.SequenceNBTreeView->SetExpanded(0, true);
         f.SequenceNBTreeView->UpdateVisibleNodes();
         const size_t rows = f.SequenceNBTreeView->VisibleNodeIDs().size();
         f.Undo();
@@ -554,12 +554,12 @@ private slots:
         f.Undo();
         QCOMPARE(Project->Sample[0].LeftTrim, 1u);
         // Taking the unrelated read out of the contig.
-        f.SequenceNBTreeView->Item(3).IsSelected = true;
+        f.SequenceNBTreeView->SetSelected(3, true);
         f.RemoveSelectedSamples();
         QCOMPARE(Project->Contig[0].SeqID.size(), size_t{3});
         QCOMPARE(Project->Sample[3].ContigID, 0u);
         // Two of three would leave one: refused with a message, nothing changes.
-        for (int n : {0, 1}) f.SequenceNBTreeView->Item(n).IsSelected = true;
+        for (int n : {0, 1}) f.SequenceNBTreeView->SetSelected(n, true);
         QTimer::singleShot(50, [] {
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
         });
@@ -750,7 +750,7 @@ private slots:
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         QVERIFY(f->grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/contig-editor.png"));
         // Dissolving the contig closes its editor.
-        w.NavigatorNBTreeView->Item(2).IsSelected = true;
+        w.NavigatorNBTreeView->SetSelected(2, true);
         QPointer<TContigEditForm> watch(f);
         w.DissolveSelectedContigs();
         QTRY_VERIFY(watch.isNull());

@@ -176,11 +176,8 @@ private slots:
         for (QAction* a : {w.NewAction, w.SaveAction, w.NewMenuAction, w.SaveMenuAction}) QVERIFY(a->isEnabled());
         TNBTreeView& t = *w.NavigatorNBTreeView;
         auto select = [&](std::initializer_list<int> samples) {
-            for (int i = 0; i < static_cast<int>(t.Nodes().size()); ++i) {
-                TNBTreeNode& n = t.Item(i);
-                n.IsSelected = false;
-            }
-            for (int s : samples) t.Item(NodeOf(t, TNBNodeType::TSampleNode, s)).IsSelected = true;
+            for (int i = 0; i < t.NodeCount(); ++i) t.SetSelected(i, false);
+            for (int s : samples) t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, s), true);
             emit t.SelectionChanged(); // as the tree reports a click
         };
         select({1});
@@ -209,7 +206,7 @@ private slots:
         for (int i = 0; i < 5; ++i) AddSample(p, "s" + std::to_string(i), 100);
         w.UpdateNavigator();
         TNBTreeView& t = *w.NavigatorNBTreeView;
-        t.Item(NodeOf(t, TNBNodeType::TSampleNode, 0)).IsSelected = true;
+        t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, 0), true);
         w.UpdateCommandStates();
         w.ConfirmDelete = [](int) { return true; };
         w.DeleteSelectedSamples();
@@ -228,7 +225,7 @@ private slots:
         for (int i = 0; i < 3; ++i) AddSample(p, "s" + std::to_string(i), 100);
         w.UpdateNavigator();
         TNBTreeView& t = *w.NavigatorNBTreeView;
-        for (int i = 1; i <= 2; ++i) t.Item(NodeOf(t, TNBNodeType::TSampleNode, i)).IsSelected = true;
+        for (int i = 1; i <= 2; ++i) t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, i), true);
         w.UpdateCommandStates();
         std::vector<int> asked;
         bool answer = false;
@@ -267,7 +264,7 @@ private slots:
         QPointer<TContigEditForm> f = w.OpenContigEditForm(2);
         f->ResetAllContig();
         QVERIFY(p.Sample[readOfC].SSSeq[5] != edited);
-        t.Item(NodeOf(t, TNBNodeType::TContigNode, 0)).IsSelected = true;
+        t.SetSelected(NodeOf(t, TNBNodeType::TContigNode, 0), true);
         w.UpdateCommandStates();
         w.DissolveSelectedContigs();
         QCOMPARE(f->contigID, 1);
@@ -279,8 +276,8 @@ private slots:
         // Deleting the loose read moves C's read into its slot.
         f->ResetAllContig();
         w.UpdateNavigator();
-        for (const TNBTreeNode& n : t.Nodes()) t.Item(&n - t.Nodes().data()).IsSelected = false;
-        t.Item(NodeOf(t, TNBNodeType::TSampleNode, 0)).IsSelected = true;
+        for (int i = 0; i < t.NodeCount(); ++i) t.SetSelected(i, false);
+        t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, 0), true);
         w.UpdateCommandStates();
         w.ConfirmDelete = [](int) { return true; };
         w.DeleteSelectedSamples();
@@ -312,7 +309,7 @@ private slots:
         p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
         w.UpdateNavigator();
         TContigEditForm* f = w.OpenContigEditForm(0);
-        f->SequenceNBTreeView->Item(0).IsExpanded = true;
+        f->SequenceNBTreeView->SetExpanded(0, true);
         f->SequenceNBTreeView->UpdateVisibleNodes();
         const size_t rows = f->SequenceNBTreeView->VisibleNodeIDs().size();
         f->ActualBasePos = 5;
@@ -355,8 +352,8 @@ private slots:
         for (uint32_t c = 1; c <= 4; ++c) AddSample(p, "s" + std::to_string(c), 100, c);
         w.UpdateNavigator();
         TNBTreeView& t = *w.NavigatorNBTreeView;
-        t.Item(NodeOf(t, TNBNodeType::TContigNode, 1)).IsSelected = true;
-        t.Item(NodeOf(t, TNBNodeType::TContigNode, 3)).IsSelected = true;
+        t.SetSelected(NodeOf(t, TNBNodeType::TContigNode, 1), true);
+        t.SetSelected(NodeOf(t, TNBNodeType::TContigNode, 3), true);
         w.UpdateCommandStates();
         QVERIFY(w.DissolveAction->isEnabled());
         w.DissolveSelectedContigs();
@@ -429,7 +426,7 @@ private slots:
         QVERIFY(shown.Texts.contains("Loading file 2 of 2: Achl_ACHLO006-09_2_R.ab1"));
         QCOMPARE(w.StatusText->text(), QString("Loaded 2 reads from 2 files"));
         const QString out = Home->filePath("reads.fas");
-        w.NavigatorNBTreeView->Item(2).IsSelected = true;
+        w.NavigatorNBTreeView->SetSelected(2, true);
         w.ExportFASTA(false, out);
         QCOMPARE(w.StatusText->text(), "Exported to " + out);
     }

@@ -49,10 +49,8 @@ private slots:
         SetBaseStatesInConsensusSequence(p, 0);
         w.UpdateNavigator();
         TNBTreeView& navigator = *w.NavigatorNBTreeView;
-        for (int i = 0; i < static_cast<int>(navigator.Nodes().size()); ++i) {
-            TNBTreeNode& n = navigator.Item(i);
-            n.IsSelected = n.Data.NodeType == TNBNodeType::TSampleNode;
-        }
+        for (int i = 0; i < navigator.NodeCount(); ++i)
+            navigator.SetSelected(i, navigator.Item(i).Data.NodeType == TNBNodeType::TSampleNode);
         emit navigator.SelectionChanged(); // as the tree reports a click
         TSearchForm& f = *w.SearchForm;
         f.MyAssemblyProject = &p;
@@ -85,7 +83,7 @@ private slots:
         QCOMPARE(message, QString("Please select at least one sequence in the navigator!"));
         QCOMPARE(f.MotifTreeView->Nodes().back().Caption, std::string("Motif: GATT"));
         // Delete removes the selected search with its hits.
-        f.MotifTreeView->Item(0).IsSelected = true;
+        f.MotifTreeView->SetSelected(0, true);
         f.DeleteSelectedSearches();
         QCOMPARE(Captions(*f.MotifTreeView), QStringList{"Motif: GATT"});
 
@@ -102,10 +100,7 @@ private slots:
         t.RePaint();
         const auto rows = t.VisibleRows();
         QCOMPARE(rows.size(), size_t{3});
-        for (int i = 0; i < static_cast<int>(t.Nodes().size()); ++i) {
-            TNBTreeNode& n = t.Item(i);
-            n.IsSelected = false;
-        }
+        for (int i = 0; i < t.NodeCount(); ++i) t.SetSelected(i, false);
         for (size_t r : {1, 2}) t.SurfaceMouseDown(QPoint(40, (rows[r].Top + rows[r].Bottom) / 2), Qt::ControlModifier);
         f.DeleteSelectedSearches();
         QCOMPARE(Captions(t), QStringList{"Motif: GATT"});

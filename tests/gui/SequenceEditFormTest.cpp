@@ -111,10 +111,8 @@ private slots:
         TSingleSequenceEditForm* d = w.OpenSequenceEditForm(3);
         QCOMPARE(w.OpenSequenceEditForm(3), d);
         QPointer<TSingleSequenceEditForm> watchB(b);
-        for (int i = 0; i < static_cast<int>((*w.NavigatorNBTreeView).Nodes().size()); ++i) {
-            TNBTreeNode& n = (*w.NavigatorNBTreeView).Item(i);
-            n.IsSelected = n.Caption.starts_with("b(");
-        }
+        TNBTreeView& navigator = *w.NavigatorNBTreeView;
+        for (int i = 0; i < navigator.NodeCount(); ++i) navigator.SetSelected(i, navigator.Item(i).Caption.starts_with("b("));
         w.ConfirmDelete = [](int) { return true; };
         w.DeleteSelectedSamples();
         QTRY_VERIFY(watchB.isNull());

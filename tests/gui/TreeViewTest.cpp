@@ -67,7 +67,7 @@ private slots:
         const int b = t.AddNode("b", a);
         const int c = t.AddNode("c", b);
         t.AddNode("d", -1);
-        t.Item(a).IsExpanded = false;
+        t.SetExpanded(a, false);
         t.UpdateVisibleNodes();
         QCOMPARE(t.VisibleNodeIDs(), (std::vector<int>{0, 3}));
         // its parent is expanded, its grandparent not
@@ -99,7 +99,7 @@ private slots:
         t.AddNode("hidden b", r1);
         const int r2 = t.AddNode("row 2", -1);
         const int r3 = t.AddNode("row 3", -1);
-        t.Item(r1).IsExpanded = false;
+        t.SetExpanded(r1, false);
         t.UpdateVisibleNodes();
         t.RePaint();
         t.SurfaceMouseDown(CaptionPoint(t, r0), Qt::NoModifier);
@@ -167,7 +167,7 @@ private slots:
         t.resize(300, 200);
         t.AddNode("a", -1);
         const int b = t.AddNode("b", -1);
-        t.Item(b).IsSelectable = false;
+        t.EditNode(b, [&](TNBTreeNode& n) { n.IsSelectable = false; });
         const int c = t.AddNode("c", -1);
         t.FocusOnNode(0);
         QTest::keyClick(&t, Qt::Key_Down);
@@ -258,11 +258,12 @@ private slots:
         shown.AddNode("B07_forward.ab1", contig);
         const int collapsed = shown.AddNode("Contig 2 (2 samples)", contigs);
         shown.AddNode("hidden", collapsed);
-        shown.Item(collapsed).IsExpanded = false;
+        shown.SetExpanded(collapsed, false);
         const int unassembled = shown.AddNode("Unassembled", -1);
         shown.AddNode("C12_reverse.ab1", unassembled);
         shown.UpdateVisibleNodes();
-        shown.Item(3).IsSelected = shown.Item(4).IsSelected = true;
+        shown.SetSelected(3, true);
+        shown.SetSelected(4, true);
         shown.MouseHoverOverID = 5;
         shown.RePaint();
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);

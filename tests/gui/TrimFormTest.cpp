@@ -109,15 +109,15 @@ private slots:
         form.Fill();
         TNBTreeView& t = *form.ClippingTreeView;
         QCOMPARE(t.Item(1).Caption, std::string("p1"));
-        t.Item(1).IsSelected = true;
+        t.SetSelected(1, true);
         emit t.SelectionChanged();
         QVERIFY(form.VectorClippingCheckBox->isChecked());
         QVERIFY(p.ClippingRecord[1].cs_selected);
-        t.Item(1).IsSelected = false;
+        t.SetSelected(1, false);
         emit t.SelectionChanged();
         QVERIFY(!form.VectorClippingCheckBox->isChecked());
-        t.Item(2).IsSelected = true; // p2
-        t.Item(5).IsSelected = true; // v1
+        t.SetSelected(2, true); // p2
+        t.SetSelected(5, true); // v1
         form.Confirm = [](const QString& q) { return q == "Do you really want to delete the selected nodes?"; };
         QTest::keyClick(&t, Qt::Key_Backspace);
         QCOMPARE(p.ClippingRecord.size(), size_t{3});
