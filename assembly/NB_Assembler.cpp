@@ -259,7 +259,7 @@ uint16_t NextKey(uint16_t key, const std::string& seq, uint32_t p) {
 
 std::vector<TAssemblyRun::TFiledOverlap> TAssemblyRun::TSearcher::SearchSample(size_t rank) {
     Filed.clear();
-    const uint32_t a = Run.P.SeqsToAssemble[rank];
+    const uint32_t a = Run.Reads[rank];
     const TSample& s = Run.P.Sample[a];
     uint32_t left = 0, last = 0;
     if (!IndexedRange(s, left, last)) return {};
@@ -290,7 +290,7 @@ void TAssemblyRun::Run() {
     }
     Start = std::chrono::steady_clock::now();
     Progress = P.Host().CreateProgress("Assembly");
-    P.SeqsToAssemble.clear();
+    Reads.clear();
     if (!Prepare()) return;
     FirstNewContig = P.Contig.size();
     BuildIndex();
@@ -300,7 +300,7 @@ void TAssemblyRun::Run() {
     ScreenChimeras();
     const bool joined = JoinOverlaps();
     if (joined) Joins.EndMerges = MergeContigsAtTheirEnds(P, FirstNewContig);
-    RestoreOwnClips(P, FirstNewContig, P.SeqsToAssemble, Bridges);
+    RestoreOwnClips(P, FirstNewContig, Reads, Bridges);
     Finish(!joined);
 }
 
@@ -326,22 +326,22 @@ bool TAssemblyRun::Prepare() {
         Progress->Update("Step 1/4: Preparing samples", 100.0 * static_cast<double>(i + 1) / static_cast<double>(n), "");
         const TSample& s = P.Sample[i];
         if (!s.IsSelected || s.RightTrim - s.LeftTrim + 1 < P.MinOverlap) continue;
-        P.SeqsToAssemble.push_back(i);
+        Reads.push_back(i);
         PrepareSample(i);
         if (P.Sample[i].ContigID == 0) Bridges[i] = ExtendForBridging(P.Sample[i]);
     }
-    const std::string count = std::to_string(P.SeqsToAssemble.size());
+    const std::string count = std::to_string(Reads.size());
     Progress->Update((Threaded ? "Step 2/4: Sorting " : "Step 1/4: Sorting ") + count + " samples", 0, "");
-    if (!P.SeqsToAssemble.empty()) SortByClearRangeLength(0, static_cast<long>(P.SeqsToAssemble.size()) - 1);
-    if (P.SeqsToAssemble.size() < 2) {
-        RestoreOwnClips(P, P.Contig.size(), P.SeqsToAssemble, Bridges);
+    if (!Reads.empty()) SortByClearRangeLength(0, static_cast<long>(Reads.size()) - 1);
+    if (Reads.size() < 2) {
+        RestoreOwnClips(P, P.Contig.size(), Reads, Bridges);
         Progress.reset();
         P.Host().ShowMessage("Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
         P.Host().EnableOwner();
         return false;
     }
     Rank.assign(n, 0);
-    for (size_t r = 0; r < P.SeqsToAssemble.size(); ++r) Rank[P.SeqsToAssemble[r]] = static_cast<uint32_t>(r);
+    for (size_t r = 0; r < Reads.size(); ++r) Rank[Reads[r]] = static_cast<uint32_t>(r);
     Refused.assign(n, false);
     P.AddProjectCommentLine("  Preparing/Sorting:");
     P.AddProjectCommentLine("    - Number of remaining samples: \t" + count);
@@ -353,7 +353,7 @@ bool TAssemblyRun::Prepare() {
 // Quicksort with Hoare partitioning, longest clear range first. Samples of equal length end
 // up in the order this partitioning leaves them, which decides the joining order.
 void TAssemblyRun::SortByClearRangeLength(long lo, long hi) {
-    auto& v = P.SeqsToAssemble;
+    auto& v = Reads;
     auto length = [&](uint32_t id) { return static_cast<int64_t>(P.Sample[id].RightTrim) - P.Sample[id].LeftTrim + 1; };
     long i = lo, j = hi;
     const int64_t pivot = length(v[(lo + hi) / 2]);
@@ -375,7 +375,7 @@ void TAssemblyRun::BuildIndex() {
     // read from the codes where the clear range ends first.
     auto forEachSample = [&](auto&& use) {
         std::vector<uint16_t> keys;
-        for (uint32_t a : P.SeqsToAssemble) {
+        for (uint32_t a : Reads) {
             const TSample& s = P.Sample[a];
             uint32_t left = 0, last = 0;
             if (!IndexedRange(s, left, last)) continue;
@@ -435,7 +435,7 @@ bool TAssemblyRun::JoinOverlaps() {
     std::stable_sort(Overlaps.begin(), Overlaps.end(),
                      [](const TFiledOverlap& x, const TFiledOverlap& y) { return x.Bucket > y.Bucket; });
     const std::string step =
-        (Threaded ? "Step 4/4: Assembling " : "Step 3/4: Assembling ") + std::to_string(P.SeqsToAssemble.size()) + " samples";
+        (Threaded ? "Step 4/4: Assembling " : "Step 3/4: Assembling ") + std::to_string(Reads.size()) + " samples";
     const size_t total = Overlaps.size();
     auto cancelled = [&](size_t joined) {
         return Progress->Update(step, total ? 100.0 * static_cast<double>(joined) / static_cast<double>(total) : 0.0,
@@ -473,14 +473,14 @@ bool TAssemblyRun::JoinOverlap(const TLayoutOverlap& o) {
             return false;
         }
     }
-    P.LastJoinRefusal = TJoinRefusal::None;
+    TJoinRefusal why = TJoinRefusal::None;
     // A contig is turned round for a merge only when the merge takes place: failing merges
     // between the same contigs would otherwise turn a large contig again and again.
-    const bool joined = merge
-                            ? MergeContigsOfSamples(P, static_cast<int>(o.sID1), static_cast<int>(o.sID2), std::get<2>(state))
-                            : Bit4AssembleBySeqIDs(P, static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true);
+    const bool joined =
+        merge ? MergeContigsOfSamples(P, static_cast<int>(o.sID1), static_cast<int>(o.sID2), std::get<2>(state), &why)
+              : Bit4AssembleBySeqIDs(P, static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true, &why);
     if (joined) return true;
-    if (P.LastJoinRefusal == TJoinRefusal::LowIdentity) {
+    if (why == TJoinRefusal::LowIdentity) {
         ++Joins.Refused;
         Refused[o.sID1] = Refused[o.sID2] = true;
     }
@@ -543,7 +543,7 @@ void TAssemblyRun::Finish(bool cancelled) {
 }
 
 void TAssemblyRun::ReportJoins() {
-    for (uint32_t id : P.SeqsToAssemble)
+    for (uint32_t id : Reads)
         if (Refused[id] && P.Sample[id].ContigID == 0) ++Joins.ProbableChimeras;
     P.AddProjectCommentLine("    - Reads cut at a chimeric junction: \t" + std::to_string(Joins.ChimerasCut));
     P.AddProjectCommentLine("    - Reads left out as probable chimeras: \t" + std::to_string(Joins.ProbableChimeras));

@@ -14,7 +14,7 @@ unsigned ampliko::IndexingWorkerCount() {
 }
 
 void TAssemblyRun::SearchOverlaps(unsigned workers) {
-    const size_t count = P.SeqsToAssemble.size();
+    const size_t count = Reads.size();
     std::vector<std::vector<TFiledOverlap>> found(count);
     size_t searched = 0; // samples searched in order, from the first
     if (workers <= 1) {

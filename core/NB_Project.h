@@ -14,10 +14,6 @@
 #include <utility>
 #include <vector>
 
-// Why a join did not take place: no chain of blocks aligns the two, or the aligned overlap is
-// too short or agrees too little.
-enum class TJoinRefusal { None, NoAlignment, LowIdentity };
-
 // The document: samples, contigs, clipping records, comments, the observers of its changes and
 // its settings (value types with one set of defaults each, copied whole). Its own methods are
 // housekeeping; the operations on it are functions of the folder that owns them, e.g.
@@ -59,11 +55,6 @@ public:
                              int AColor);
     void SortAnnotations(int AcID);
     void SetProjectHasBeenChanged(const ampliko::TProjectChange& change = {});
-
-    // Working state of an assembly run: the reads it assembles, and why the last join of a
-    // read or contig did not take place (None after a join).
-    TLongWordArray SeqsToAssemble;
-    TJoinRefusal LastJoinRefusal = TJoinRefusal::None;
 
 private:
     struct TWorkingCopy {};

@@ -101,6 +101,7 @@ private:
 
     TAssemblyProject& P;
     bool Threaded;
+    TLongWordArray Reads; // the samples this run assembles, longest clear range first
     std::unique_ptr<TProgressReporter> Progress;
     std::chrono::steady_clock::time_point Start;
     std::vector<std::string> Codes;   // edit-nibble codes of every prepared sample

@@ -148,7 +148,8 @@ TEST(Assembler, ShortClearRangeTakesNoPartAndKeepsSelection) {
     p.Sample[shortRead].LeftTrim = 100;
     p.Sample[shortRead].RightTrim = 170; // 71 bases < 80
     Bit4kmerAssemble(p);
-    EXPECT_EQ(p.SeqsToAssemble.size(), 2u);
+    ASSERT_EQ(p.Contig.size(), 1u);
+    EXPECT_EQ(p.Contig[0].SeqID.size(), 2u);
     EXPECT_TRUE(p.Sample[shortRead].IsSelected);
     EXPECT_EQ(p.Sample[shortRead].ContigID, 0u);
 }

@@ -103,9 +103,10 @@ TEST(TrustedJoins, AReadOf75PercentIdentityIsRefusedAt80) {
         std::string second = ref.substr(0, 400);
         for (size_t k = 101; k < second.size(); k += 3) second[k] = second[k] == 'A' ? 'C' : 'A';
         AddRead(p, second);
-        const bool joined = Bit4AssembleBySeqIDs(p, 0, 1, true, true);
+        TJoinRefusal why = TJoinRefusal::None;
+        const bool joined = Bit4AssembleBySeqIDs(p, 0, 1, true, true, &why);
         EXPECT_EQ(joined, percent < 75) << percent;
-        EXPECT_EQ(joined, p.LastJoinRefusal == TJoinRefusal::None);
+        EXPECT_EQ(joined, why == TJoinRefusal::None);
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
     }
 }
