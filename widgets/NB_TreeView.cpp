@@ -127,7 +127,7 @@ int TNBTreeView::AddNode(const QString& ACaption, int AParentID, int ImageIndex)
         return -1;
     }
     if (AutoRedraw) {
-        UpdateVisibleNodes();
+        KeepTopRowInRange();
         RePaint();
     }
     return place;
@@ -160,7 +160,7 @@ void TNBTreeView::SetSelected(int id, bool selected) {
 int TNBTreeView::DeleteNode(int ANodeID) {
     const int n = Tree.DeleteNode(ANodeID);
     if (n == 0) return 0;
-    UpdateVisibleNodes();
+    KeepTopRowInRange();
     if (Tree.NodeCount() > 0)
         FocusOnNode(std::min(ANodeID, Tree.NodeCount() - 1));
     else
@@ -188,6 +188,10 @@ void TNBTreeView::UpdateAllLastDescNodeIDs() {
 
 void TNBTreeView::UpdateVisibleNodes() {
     Tree.UpdateVisibleNodes();
+    KeepTopRowInRange();
+}
+
+void TNBTreeView::KeepTopRowInRange() {
     const int rows = static_cast<int>(VisibleNodes().size());
     if (TopVisibleNodeLookupID >= rows) TopVisibleNodeLookupID = std::max(0, rows - 1);
 }
@@ -236,7 +240,7 @@ void TNBTreeView::SetFocusOnNode(int n) {
     Tree.Item(n).IsSelected = true;
     emit SelectionChanged();
     Tree.Reveal(n);
-    UpdateVisibleNodes();
+    KeepTopRowInRange();
     SelectedNodeID = Tree.LastSelectedNodeID = FocusNodeAbsID = n;
     const int k = GetLookupFromRealIndex(n);
     FocusNodeLookupID = k;
@@ -268,21 +272,21 @@ void TNBTreeView::ScrollToTop() {
 
 void TNBTreeView::FullExpand() {
     Tree.ExpandAll();
-    UpdateVisibleNodes();
+    KeepTopRowInRange();
     RePaint();
     emit VisibleNodesChanged();
 }
 
 void TNBTreeView::FullCollapse() {
     Tree.CollapseAll();
-    UpdateVisibleNodes();
+    KeepTopRowInRange();
     ScrollToTop();
     emit VisibleNodesChanged();
 }
 
 void TNBTreeView::ExpandOnlyUpToIndentLevel(int AIndentLevel) {
     Tree.ExpandUpToIndentLevel(AIndentLevel);
-    UpdateVisibleNodes();
+    KeepTopRowInRange();
     ScrollToTop();
     emit VisibleNodesChanged();
 }
@@ -642,7 +646,7 @@ void TNBTreeView::SurfaceMouseUp() {
 
 bool TNBTreeView::MoveNode(int src, int target, bool asChild) {
     if (!Tree.MoveNode(src, target, asChild)) return false;
-    UpdateVisibleNodes();
+    KeepTopRowInRange();
     RePaint();
     return true;
 }

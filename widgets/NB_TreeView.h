@@ -154,6 +154,8 @@ private:
     void ForgetView() { OldNodesInView = OldTop = OldBottom = -1; }
     // After owners edited nodes: the rows in view and the picture anew.
     void NodesEdited();
+    // The top row of the view stays among the visible rows after they changed.
+    void KeepTopRowInRange();
 
     TNBDrawPanel* Surface;
     QScrollBar* HScroll;
