@@ -45,6 +45,7 @@ void TAssemblyProject::Clear() {
     ProjectComments.clear();
     Sample.clear();
     Contig.clear();
+    if (History) History->Forget();
 }
 
 uint32_t TAssemblyProject::GetNumberOfAssembledSequences() const {

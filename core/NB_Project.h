@@ -14,8 +14,17 @@
 #include <utility>
 #include <vector>
 
-// The document: samples, contigs, clipping records, comments, the observers of its changes and
-// its settings (value types with one set of defaults each, copied whole). Its own methods are
+// The undo history of a document (kept by undo/NB_ProjectHistory.h, a floor above). The document
+// owns it, so the steps live as long as the data they restore and go when it is cleared.
+class TDocumentHistory {
+public:
+    virtual ~TDocumentHistory() = default;
+    // Drops every step: the data they were taken from is gone.
+    virtual void Forget() = 0;
+};
+
+// The document: samples, contigs, clipping records, comments, the observers of its changes, its
+// undo history and its settings (value types with one set of defaults each, copied whole). Its own methods are
 // housekeeping; the operations on it are functions of the folder that owns them, e.g.
 // ampliko::TrimSequences in trimming/, ampliko::Bit4kmerAssemble in assembly/,
 // ampliko::SaveXMLFile in persistence/.
@@ -35,6 +44,8 @@ public:
     TProjectHost* owner;
     // Everyone who follows the project's changes; told by SetProjectHasBeenChanged.
     ampliko::TChangeObservers Observers;
+    // Made on first use (ampliko::HistoryOf); after Observers, so it goes first.
+    std::unique_ptr<TDocumentHistory> History;
     std::string ProjectName;
     std::string ProjectComments;
     std::string ApplicationDataPath; // ends with a path delimiter

@@ -29,10 +29,10 @@ using namespace ampliko;
 // Editing
 
 void TContigEditForm::RunEdit(const TEditScope& scope, const std::function<TEditResult()>& rule, TEditView view) {
-    const bool kept = SaveSnapshot(*MyUndoManager, this, scope);
+    const bool kept = SaveSnapshot(History(), this, scope);
     const TEditResult r = rule();
     if (r.Changed == 0) {
-        if (kept) MyUndoManager->DiscardNewest();
+        if (kept) History().DiscardNewest();
         return;
     }
     ComputeContigExtent();
@@ -241,12 +241,12 @@ void TContigEditForm::SetConsensusType(int type) {
 
 void TContigEditForm::Undo() {
     const std::vector<uint32_t> expanded = ExpandedSamples();
-    if (MyUndoManager->UnDo()) ShowRestoredState(expanded);
+    if (History().UnDo()) ShowRestoredState(expanded);
 }
 
 void TContigEditForm::Redo() {
     const std::vector<uint32_t> expanded = ExpandedSamples();
-    if (MyUndoManager->ReDo()) ShowRestoredState(expanded);
+    if (History().ReDo()) ShowRestoredState(expanded);
 }
 
 std::vector<uint32_t> TContigEditForm::ExpandedSamples() const {

@@ -135,7 +135,7 @@ TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID,
     ComputeGeometry();
     UndoMenu = std::make_unique<TUndoMenuItem>(MnuUndo);
     RedoMenu = std::make_unique<TUndoMenuItem>(MnuRedo);
-    MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), RedoMenu.get(), this);
+    ShowHistoryIn(MyAssemblyProject, TProjectHistory::TItem::Contig, contigID, UndoMenu.get(), RedoMenu.get(), this);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TContigEditForm::EditorPanelExit);
     if (Contig().BaseState.empty()) SetBaseStatesInConsensusSequence(MyAssemblyProject, contigID);
@@ -145,11 +145,11 @@ TContigEditForm::~TContigEditForm() {
     // Focus moves while the child widgets go; this window no longer listens by then.
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
-    HandBackHistory(MyUndoManager, KeepHistory);
+    HistoryOf(MyAssemblyProject).StopShowingIn(UndoMenu.get());
 }
 
-void TContigEditForm::AdoptHistory(std::unique_ptr<TUndoManager> kept) {
-    ampliko::AdoptHistory(MyUndoManager, std::move(kept), UndoMenu.get(), RedoMenu.get());
+TUndoManager& TContigEditForm::History() {
+    return HistoryOf(MyAssemblyProject).Of(TProjectHistory::TItem::Contig, contigID);
 }
 
 void TContigEditForm::BuildMenus(QWidget* host) {
@@ -953,7 +953,7 @@ void TContigEditForm::SequenceMouseUp() {
     DoTrimMove = false;
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(MouseHoverOverID)];
     if ((DoLeftTrimChange ? s.LeftTrim : s.RightTrim) == TrimChangeStartPos) {
-        if (TrimSnapshotKept) MyUndoManager->DiscardNewest(); // a drag that ended where it began is no step
+        if (TrimSnapshotKept) History().DiscardNewest(); // a drag that ended where it began is no step
         return;
     }
     EnableReAssembly(true);
@@ -981,7 +981,7 @@ void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, TImage image) {
     if (image != TImage::Sequence) return;
     if (HoverMark != TTrimMark::None && MouseHoverOverID >= 0) {
         const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(MouseHoverOverID)];
-        TrimSnapshotKept = SaveSnapshot(*MyUndoManager, this, ReadEndScope(MouseHoverOverID, DoLeftTrimChange));
+        TrimSnapshotKept = SaveSnapshot(History(), this, ReadEndScope(MouseHoverOverID, DoLeftTrimChange));
         TrimChangeStartPos = DoLeftTrimChange ? s.LeftTrim : s.RightTrim;
         DoTrimMove = true;
         return;

@@ -81,11 +81,8 @@ public:
     void ReAssemble();
     void Undo();
     void Redo();
-    // The window's undo history; a history kept from an earlier window of the same item, taken
-    // over; and who receives it when the window goes.
-    TUndoManager& History() { return *MyUndoManager; }
-    void AdoptHistory(std::unique_ptr<TUndoManager> kept);
-    ampliko::THistoryKeeper KeepHistory;
+    // The undo steps of the window's contig, kept by the document.
+    TUndoManager& History();
     // Ctrl + click on the sequence area, ruler or consensus: a trim end at the pointer.
     void TrimAtPointer(int x, bool leftEnd);
 
@@ -200,7 +197,6 @@ private:
     void SetBaseAs(const std::string& caption, int sample, int column, uint32_t position, uint8_t code);
 
     std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;
-    std::unique_ptr<TUndoManager> MyUndoManager;
     QFont EditorFont;
     QWidget* ConsensusPanel = nullptr;
     QWidget* LeftTopPanel = nullptr;

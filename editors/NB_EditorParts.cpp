@@ -14,32 +14,17 @@ void TUndoMenuItem::SetEnabled(bool enabled) {
     Action->setEnabled(enabled);
 }
 
-std::unique_ptr<TUndoManager> ampliko::CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, TUndoAction* redoMenu,
-                                                         QObject* context) {
-    auto manager = std::make_unique<TUndoManager>(project, menu, std::string(), redoMenu);
+void ampliko::ShowHistoryIn(TAssemblyProject& project, TProjectHistory::TItem item, int id, TUndoAction* undoMenu,
+                            TUndoAction* redoMenu, QObject* context) {
+    TUndoManager& history = HistoryOf(project).Of(item, id);
+    history.SetMenus(undoMenu, redoMenu);
     static bool told = false;
-    if (!manager->Available() && !told) {
+    if (!history.Available() && !told) {
         told = true;
-        const std::string text = "Edits cannot be undone in this session: " + manager->WhyUnavailable();
+        const std::string text = "Edits cannot be undone in this session: " + history.WhyUnavailable();
         // After the window has opened, so the message does not stand in its way.
         QTimer::singleShot(0, context, [&project, text] { project.Host().ShowMessage(text); });
     }
-    return manager;
-}
-
-void ampliko::AdoptHistory(std::unique_ptr<TUndoManager>& mine, std::unique_ptr<TUndoManager> kept, TUndoAction* undoMenu,
-                           TUndoAction* redoMenu) {
-    if (!kept) return;
-    // The window's own empty history lets go of the menu items before it goes.
-    if (mine) mine->SetMenus(nullptr, nullptr);
-    mine = std::move(kept);
-    mine->SetMenus(undoMenu, redoMenu);
-}
-
-void ampliko::HandBackHistory(std::unique_ptr<TUndoManager>& mine, const THistoryKeeper& keeper) {
-    if (!keeper || !mine) return;
-    mine->SetMenus(nullptr, nullptr);
-    keeper(std::move(mine));
 }
 
 bool ampliko::SaveSnapshot(TUndoManager& manager, QWidget* owner, const TEditScope& scope) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "undo/NB_EditScopes.h"
+#include "undo/NB_ProjectHistory.h"
 #include "undo/NB_UndoManager.h"
 #include "widgets/NB_PaintArea.h"
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -21,19 +21,11 @@ private:
 };
 
 namespace ampliko {
-// An editor's undo manager. Where no folder for snapshots can be made the editor still opens,
-// without undo, and the user is told why, once in a run of the program.
-std::unique_ptr<TUndoManager> CreateUndoManager(TAssemblyProject& project, TUndoAction* menu, TUndoAction* redoMenu,
-                                                QObject* context);
-
-// Who keeps an editor's undo history when its window goes, so that the same contig or sample
-// opened again still undoes.
-using THistoryKeeper = std::function<void(std::unique_ptr<TUndoManager>)>;
-// A window takes over a kept history: it shows its steps in the window's menu items.
-void AdoptHistory(std::unique_ptr<TUndoManager>& mine, std::unique_ptr<TUndoManager> kept, TUndoAction* undoMenu,
-                  TUndoAction* redoMenu);
-// A window that goes hands its history to its keeper (none: the history goes with it).
-void HandBackHistory(std::unique_ptr<TUndoManager>& mine, const THistoryKeeper& keeper);
+// Shows the undo list of a contig or read in a window's menu items. Where no folder for
+// snapshots can be made the editor still opens, without undo, and the user is told why, once in a
+// run of the program.
+void ShowHistoryIn(TAssemblyProject& project, TProjectHistory::TItem item, int id, TUndoAction* undoMenu, TUndoAction* redoMenu,
+                   QObject* context);
 
 // Takes the undo step of an edit's scope; when it cannot be written the edit still goes ahead
 // and the user is told that this step cannot be undone.

@@ -2,15 +2,14 @@
 
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_SequenceEditForm.h"
-#include "undo/NB_UndoManager.h"
+#include "undo/NB_ProjectHistory.h"
 
 namespace {
 // The open window that shows `id`, brought to the front, or a new one; null for an index outside
 // `count`. Closed windows leave the list.
-// A new window takes over the history kept for its item, and hands it back when it goes.
 template <typename Form>
 Form* OpenOrRaise(std::vector<QPointer<Form>>& open, int Form::*shown, int id, size_t count, TAssemblyProject& project,
-                  QWidget* parent, std::map<int, std::unique_ptr<TUndoManager>>& histories) {
+                  QWidget* parent) {
     if (id < 0 || static_cast<size_t>(id) >= count) return nullptr;
     std::erase_if(open, [](const QPointer<Form>& f) { return f.isNull(); });
     for (const auto& form : open)
@@ -20,37 +19,9 @@ Form* OpenOrRaise(std::vector<QPointer<Form>>& open, int Form::*shown, int id, s
             return form;
         }
     auto* form = new Form(project, id, parent);
-    if (const auto kept = histories.find(id); kept != histories.end()) {
-        form->AdoptHistory(std::move(kept->second));
-        histories.erase(kept);
-    }
-    form->KeepHistory = [form, shown, &histories](std::unique_ptr<TUndoManager> history) {
-        histories[form->*shown] = std::move(history);
-    };
     open.emplace_back(form);
     form->show();
     return form;
-}
-
-// Kept histories and those of open windows follow their items; a history whose item is gone
-// goes with it.
-template <typename Form>
-void FollowHistories(std::map<int, std::unique_ptr<TUndoManager>>& histories, std::vector<QPointer<Form>>& open, int Form::*shown,
-                     const ampliko::TIndexMap& map, const ampliko::TProjectChange& change) {
-    std::map<int, std::unique_ptr<TUndoManager>> moved;
-    for (auto& [id, history] : histories)
-        if (const int now = ampliko::MappedIndex(map, id); now >= 0) {
-            history->FollowIndexMaps(change.SampleMap, change.ContigMap);
-            moved[now] = std::move(history);
-        }
-    histories = std::move(moved);
-    for (auto& form : open) {
-        if (!form) continue;
-        if (ampliko::MappedIndex(map, form.data()->*shown) < 0)
-            form->KeepHistory = {};
-        else
-            form->History().FollowIndexMaps(change.SampleMap, change.ContigMap);
-    }
 }
 
 // Each window follows its item to the index the change moved it to; windows whose item is gone
@@ -74,6 +45,8 @@ void FollowEach(std::vector<QPointer<Form>>& open, int Form::*shown, const ampli
 } // namespace
 
 TEditorRegistry::TEditorRegistry(TAssemblyProject& project, QWidget* parent) : Project(project), Parent(parent) {
+    // The undo lists follow a change before the windows that show them do.
+    ampliko::HistoryOf(Project);
     Subscription = Project.Observers.Subscribe([this](const ampliko::TProjectChange& change) { Follow(change); });
 }
 
@@ -85,34 +58,25 @@ TEditorRegistry::~TEditorRegistry() {
 }
 
 TContigEditForm* TEditorRegistry::OpenContig(int contig) {
-    return OpenOrRaise(ContigEditors, &TContigEditForm::contigID, contig, Project.Contig.size(), Project, Parent,
-                       ContigHistories);
+    return OpenOrRaise(ContigEditors, &TContigEditForm::contigID, contig, Project.Contig.size(), Project, Parent);
 }
 
 TSingleSequenceEditForm* TEditorRegistry::OpenSample(int sample) {
-    return OpenOrRaise(SampleViewers, &TSingleSequenceEditForm::sequenceID, sample, Project.Sample.size(), Project, Parent,
-                       SampleHistories);
+    return OpenOrRaise(SampleViewers, &TSingleSequenceEditForm::sequenceID, sample, Project.Sample.size(), Project, Parent);
 }
 
 void TEditorRegistry::CloseAll() {
-    // The windows go later (deleted on close): their histories must not come back then.
     for (const auto& editor : ContigEditors)
-        if (editor) editor->KeepHistory = {}, editor->close();
+        if (editor) editor->close();
     for (const auto& viewer : SampleViewers)
-        if (viewer) viewer->KeepHistory = {}, viewer->close();
+        if (viewer) viewer->close();
     ContigEditors.clear();
     SampleViewers.clear();
-    ContigHistories.clear();
-    SampleHistories.clear();
 }
 
 void TEditorRegistry::Follow(const ampliko::TProjectChange& change) {
     // Bases and trims changed in one contig concern no other contig's editor; viewers are cheap to redraw.
     const bool contigsMoved = (change.What & (ampliko::chContigs | ampliko::chSamples | ampliko::chSettings)) != 0;
-    if (!change.SampleMap.empty() || !change.ContigMap.empty()) {
-        FollowHistories(ContigHistories, ContigEditors, &TContigEditForm::contigID, change.ContigMap, change);
-        FollowHistories(SampleHistories, SampleViewers, &TSingleSequenceEditForm::sequenceID, change.SampleMap, change);
-    }
     FollowEach(ContigEditors, &TContigEditForm::contigID, change.ContigMap, Project.Contig.size(), change.Origin, contigsMoved,
                &TContigEditForm::ShowContig);
     FollowEach(SampleViewers, &TSingleSequenceEditForm::sequenceID, change.SampleMap, Project.Sample.size(), change.Origin, true,

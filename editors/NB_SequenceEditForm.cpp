@@ -177,16 +177,16 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     PositionScrollBar->setPageStep(static_cast<int>(std::max(1u, BasesInView / 2)));
     UndoMenu = std::make_unique<TUndoMenuItem>(MnuUndo);
     RedoMenu = std::make_unique<TUndoMenuItem>(MnuRedo);
-    MyUndoManager = CreateUndoManager(MyAssemblyProject, UndoMenu.get(), RedoMenu.get(), this);
+    ShowHistoryIn(MyAssemblyProject, TProjectHistory::TItem::Sample, sequenceID, UndoMenu.get(), RedoMenu.get(), this);
     ShowDetails();
 }
 
 TSingleSequenceEditForm::~TSingleSequenceEditForm() {
-    HandBackHistory(MyUndoManager, KeepHistory);
+    HistoryOf(MyAssemblyProject).StopShowingIn(UndoMenu.get());
 }
 
-void TSingleSequenceEditForm::AdoptHistory(std::unique_ptr<TUndoManager> kept) {
-    ampliko::AdoptHistory(MyUndoManager, std::move(kept), UndoMenu.get(), RedoMenu.get());
+TUndoManager& TSingleSequenceEditForm::History() {
+    return HistoryOf(MyAssemblyProject).Of(TProjectHistory::TItem::Sample, sequenceID);
 }
 
 bool TSingleSequenceEditForm::event(QEvent* e) {
@@ -281,7 +281,7 @@ void TSingleSequenceEditForm::MouseDown(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const TTrimMark mark = TrimMarkAt(s, x, SequenceImage->width() / 2, ActualBasePos, Xtick);
     if (mark != TTrimMark::None) {
-        TrimSnapshotKept = SaveSnapshot(*MyUndoManager, this, ReadEndScope(sequenceID, mark == TTrimMark::Left));
+        TrimSnapshotKept = SaveSnapshot(History(), this, ReadEndScope(sequenceID, mark == TTrimMark::Left));
         DraggedMark = mark;
         TrimChangeStartPos = mark == TTrimMark::Left ? s.LeftTrim : s.RightTrim;
         DoTrimMove = true;
@@ -318,7 +318,7 @@ void TSingleSequenceEditForm::MouseUp() {
         DoTrimMove = false;
         const uint32_t now = DraggedMark == TTrimMark::Left ? Sample().LeftTrim : Sample().RightTrim;
         if (now == TrimChangeStartPos) {
-            if (TrimSnapshotKept) MyUndoManager->DiscardNewest(); // a drag that ended where it began is no step
+            if (TrimSnapshotKept) History().DiscardNewest(); // a drag that ended where it began is no step
             return;
         }
         TrimsChanged();
@@ -345,11 +345,11 @@ void TSingleSequenceEditForm::CopySequence() {
 }
 
 void TSingleSequenceEditForm::Undo() {
-    if (MyUndoManager->UnDo()) ShowRestoredState();
+    if (History().UnDo()) ShowRestoredState();
 }
 
 void TSingleSequenceEditForm::Redo() {
-    if (MyUndoManager->ReDo()) ShowRestoredState();
+    if (History().ReDo()) ShowRestoredState();
 }
 
 void TSingleSequenceEditForm::ShowRestoredState() {
@@ -359,11 +359,11 @@ void TSingleSequenceEditForm::ShowRestoredState() {
 }
 
 void TSingleSequenceEditForm::RunEdit(const TEditScope& scope, const std::function<bool()>& rule) {
-    const bool kept = SaveSnapshot(*MyUndoManager, this, scope);
+    const bool kept = SaveSnapshot(History(), this, scope);
     if (rule())
         TrimsChanged();
     else if (kept)
-        MyUndoManager->DiscardNewest();
+        History().DiscardNewest();
 }
 
 void TSingleSequenceEditForm::TrimsChanged() {

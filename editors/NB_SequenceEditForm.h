@@ -35,11 +35,8 @@ public:
     void CopySequence();
     void Undo();
     void Redo();
-    // The window's undo history; a history kept from an earlier window of the same item, taken
-    // over; and who receives it when the window goes.
-    TUndoManager& History() { return *MyUndoManager; }
-    void AdoptHistory(std::unique_ptr<TUndoManager> kept);
-    ampliko::THistoryKeeper KeepHistory;
+    // The undo steps of the window's read, kept by the document.
+    TUndoManager& History();
 
     TAssemblyProject& MyAssemblyProject;
     int sequenceID;
@@ -81,5 +78,4 @@ private:
     TTrimMark DraggedMark = TTrimMark::None;
     uint32_t TrimChangeStartPos = 0;
     std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;
-    std::unique_ptr<TUndoManager> MyUndoManager;
 };

@@ -85,6 +85,7 @@ public:
     void FollowIndexMaps(const ampliko::TIndexMap& samples, const ampliko::TIndexMap& contigs);
     // The menu items the manager keeps up to date (none while no window shows it).
     void SetMenus(TUndoAction* undoMenu, TUndoAction* redoMenu);
+    bool ShowsIn(const TUndoAction* undoMenu) const { return undoMenu && PUndoMenu == undoMenu; }
 
     bool Available() const { return Unavailable.empty(); }
     // Why undo is not available, for telling the user once.

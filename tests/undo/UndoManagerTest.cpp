@@ -3,6 +3,7 @@
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
+#include "undo/NB_ProjectHistory.h"
 #include "undo/NB_UndoManager.h"
 
 #include <filesystem>
@@ -254,17 +255,24 @@ TEST(UndoManager, RedoAppliesTheUndoneStepAgain) {
 
 // Changes made elsewhere move contigs and samples: each step follows its contig or sample, and a
 // step whose item is gone is dropped with every older one, as the Undo item says.
-TEST(UndoManager, StepsFollowContigsAndSamplesMovedElsewhere) {
-    TTempDir dir;
-    TRecordingHost host;
-    TAssemblyProject p(&host, dir.File("data"));
-    for (int k = 0; k < 4; ++k) AddContigOfTwo(p); // contigs A-D of two samples each, and loose samples
+namespace {
+// Contigs A-D of two samples each, and a loose sample after each contig's two.
+void AddFourContigs(TAssemblyProject& p) {
+    for (int k = 0; k < 4; ++k) AddContigOfTwo(p);
     for (int k = 0; k < 4; ++k) {
         TContig& c = p.Contig[static_cast<size_t>(k)];
         c.SeqID = {static_cast<uint32_t>(3 * k), static_cast<uint32_t>(3 * k + 1)};
         for (uint32_t id : c.SeqID) p.Sample[id].ContigID = static_cast<uint32_t>(k + 1);
         c.Name = std::string(1, static_cast<char>('A' + k));
     }
+}
+} // namespace
+
+TEST(UndoManager, StepsFollowContigsAndSamplesMovedElsewhere) {
+    TTempDir dir;
+    TRecordingHost host;
+    TAssemblyProject p(&host, dir.File("data"));
+    AddFourContigs(p);
     TMenu menu;
     TUndoManager undo(p, &menu, dir.File("history"));
     // C's editor: "Reset all" keeps contig 2; then A is dissolved in the main window.
@@ -298,4 +306,47 @@ TEST(UndoManager, StepsFollowContigsAndSamplesMovedElsewhere) {
     EXPECT_EQ(undo.StepCount(), 0u);
     EXPECT_EQ(menu.Caption, "Undo [none: 2 steps dropped, the project changed elsewhere]");
     EXPECT_FALSE(menu.Enabled);
+}
+
+// The document keeps a list of steps per contig and read, whether or not a window shows it: the
+// lists follow the changes the project announces, go with their item, and go when it is cleared.
+TEST(ProjectHistory, ListsFollowTheDocumentAndGoWithIt) {
+    TTempDir dir;
+    TRecordingHost host;
+    TAssemblyProject p(&host, dir.File("data"));
+    AddFourContigs(p);
+    using enum TProjectHistory::TItem;
+    TProjectHistory& history = HistoryOf(p);
+    EXPECT_EQ(&history, &HistoryOf(p));
+    history.Of(Contig, 0).SaveCurrentState("Set all", TAffectsContig, AffectedSet({TAffectsSequence}), 0, 0);
+    history.Of(Contig, 2).SaveCurrentState("Reset all", TAffectsContig, AffectedSet({TAffectsSequence}), 2, 0);
+    history.Of(Sample, 11).SaveCurrentState("Left trimming", TAffectsSample, AffectedSet({TAffectsTrimming}), 11, 0);
+    TMenu menu;
+    history.Of(Contig, 2).SetMenus(&menu, nullptr);
+    const std::string before = p.Sample[6].SSSeq;
+
+    p.SetProjectHasBeenChanged({chContigs, {}, DissolveContig(p, 0)});
+    EXPECT_FALSE(history.Has(Contig, 0)) << "C's list moved to 1, A's went with A";
+    EXPECT_FALSE(history.Has(Contig, 2));
+    ASSERT_TRUE(history.Has(Contig, 1));
+    p.Sample[6].SSSeq[0] = 0x11;
+    ASSERT_TRUE(history.Of(Contig, 1).UnDo());
+    EXPECT_EQ(p.Sample[6].SSSeq, before);
+
+    for (TSample& s : p.Sample) s.IsSelected = false;
+    p.Sample[2].IsSelected = true;
+    p.SetProjectHasBeenChanged({chSamples, RemoveSelectedSequences(p), {}});
+    EXPECT_TRUE(history.Has(Sample, 2)) << "the last read moved into the removed one's slot";
+    EXPECT_FALSE(history.Has(Sample, 11));
+
+    // A window that goes stops being told.
+    history.StopShowingIn(&menu);
+    menu.Caption.clear();
+    history.Of(Contig, 1).SaveCurrentState("Set all", TAffectsContig, AffectedSet({TAffectsSequence}), 1, 0);
+    EXPECT_EQ(menu.Caption, "");
+
+    p.Clear();
+    EXPECT_FALSE(history.Has(Contig, 1));
+    EXPECT_FALSE(history.Has(Sample, 2));
+    EXPECT_TRUE(std::filesystem::is_empty(TUndoManager::DefaultHistoryRoot(p))) << "no snapshot folder is left";
 }
