@@ -83,7 +83,7 @@ struct TLargeContig {
         Form = std::make_unique<TContigEditForm>(P, 0);
         Form->resize(1280, 800);
         Form->show();
-        Form->SequenceNBTreeView->FullExpand();
+        Form->Widgets().SequenceNBTreeView->FullExpand();
         Form->MoveCursorTo(400);
         QCoreApplication::processEvents();
     }
@@ -103,15 +103,15 @@ BENCHMARK(BM_EditorSetBase1000Reads)->Unit(benchmark::kMicrosecond);
 // Scrolls the rows by one screen and paints what is then in view, at a device pixel ratio.
 void ScrollByOneScreen(benchmark::State& state, qreal ratio) {
     TLargeContig contig;
-    QWidget& rows = *contig.Form->SequenceImage;
-    QScrollBar& bar = *contig.Form->SequenceNBTreeView->VerticalScrollBar();
+    QWidget& rows = *contig.Form->Widgets().SequenceImage;
+    QScrollBar& bar = *contig.Form->Widgets().SequenceNBTreeView->VerticalScrollBar();
     QImage image(rows.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     for (auto _ : state) {
         bar.setValue(bar.value() + bar.pageStep() > bar.maximum() ? 0 : bar.value() + bar.pageStep());
         rows.render(&image);
     }
-    state.counters["rows"] = static_cast<double>(contig.Form->SequenceNBTreeView->VisibleRows().size());
+    state.counters["rows"] = static_cast<double>(contig.Form->Widgets().SequenceNBTreeView->VisibleRows().size());
 }
 } // namespace
 

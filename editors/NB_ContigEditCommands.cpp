@@ -53,8 +53,8 @@ void TContigEditForm::Changed(unsigned what) {
 }
 
 void TContigEditForm::EnableReAssembly(bool on) {
-    ReAssembleSpeedButton->setEnabled(on);
-    MnuReAssemble->setEnabled(on);
+    Ui.ReAssembleSpeedButton->setEnabled(on);
+    Ui.MnuReAssemble->setEnabled(on);
 }
 
 void TContigEditForm::TrimAtPointer(int x, bool leftEnd) {
@@ -111,14 +111,14 @@ void TContigEditForm::AcceptAsInConsensus() {
     const uint32_t p = EditedPosition();
     if (p == 0) return;
     SetBaseAs("Accept single base as in consensus", EditSeqID, ActualBasePos, p, ConsensusCodeAt(ActualBasePos));
-    if (MnuAutoLocate->isChecked()) JumpToBaseState(1, bsConflict);
+    if (Ui.MnuAutoLocate->isChecked()) JumpToBaseState(1, bsConflict);
 }
 
 void TContigEditForm::SetToAll() {
     const uint32_t p = EditedPosition();
     if (p == 0) return;
     const uint8_t code = CurrentCode(MyAssemblyProject.Sample[static_cast<size_t>(EditSeqID)].SSSeq[p - 1]);
-    const bool jump = MnuAutoLocate->isChecked();
+    const bool jump = Ui.MnuAutoLocate->isChecked();
     RunEdit(
         ContigBasesScope("Set all", contigID),
         [&] {
@@ -191,7 +191,7 @@ void TContigEditForm::ReverseComplement() {
 
 void TContigEditForm::RemoveSelectedSamples() {
     std::vector<int> rows;
-    for (const TNBTreeNode& n : SequenceNBTreeView->Nodes())
+    for (const TNBTreeNode& n : Ui.SequenceNBTreeView->Nodes())
         if (n.IsSelected && n.Data.NodeType == TNBNodeType::TSampleNode) rows.push_back(n.Data.ArrayID);
     bool removed = false;
     RunEdit(
@@ -251,14 +251,14 @@ void TContigEditForm::Redo() {
 
 std::vector<uint32_t> TContigEditForm::ExpandedSamples() const {
     std::vector<uint32_t> expanded;
-    for (const TNBTreeNode& n : SequenceNBTreeView->Nodes())
+    for (const TNBTreeNode& n : Ui.SequenceNBTreeView->Nodes())
         if (n.Data.NodeType == TNBNodeType::TSampleNode && n.IsExpanded)
             expanded.push_back(Contig().SeqID.at(static_cast<size_t>(n.Data.ArrayID)));
     return expanded;
 }
 
 void TContigEditForm::ExpandSampleRows(const std::vector<uint32_t>& samples) {
-    SequenceNBTreeView->EditNodes([&](TNBTreeNode& n) {
+    Ui.SequenceNBTreeView->EditNodes([&](TNBTreeNode& n) {
         if (n.Data.NodeType == TNBNodeType::TSampleNode &&
             std::find(samples.begin(), samples.end(), Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)]) != samples.end())
             n.IsExpanded = true;
@@ -310,7 +310,7 @@ void TContigEditForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TContigEditForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ToolTip && watched == SequenceNBTreeView->TreeViewImage()) ShowFullNameHint(event);
+    if (event->type() == QEvent::ToolTip && watched == Ui.SequenceNBTreeView->TreeViewImage()) ShowFullNameHint(event);
     // Keys meant for a control of this window pass the map first, as they would in a form that
     // previews its keys; the window's own keys arrive through keyPressEvent.
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType() &&
@@ -339,7 +339,7 @@ bool TContigEditForm::HandleMappedKey(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_L:
         if (!ctrl) return false;
-        MnuAutoLocate->toggle();
+        Ui.MnuAutoLocate->toggle();
         return true;
     case Qt::Key_Z:
         if (!ctrl) return false;
@@ -359,7 +359,7 @@ bool TContigEditForm::HandleMappedKey(QKeyEvent* event) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (SearchEdit->hasFocus()) return false;
+        if (Ui.SearchEdit->hasFocus()) return false;
         AcceptAsInConsensus();
         return true;
     case Qt::Key_Up:
@@ -382,23 +382,23 @@ bool TContigEditForm::HandleMappedKey(QKeyEvent* event) {
 
 void TContigEditForm::ShowFullNameHint(QEvent* event) {
     // The list may be narrower than a name: its hint is the whole name of the read under the pointer.
-    QWidget* surface = SequenceNBTreeView->TreeViewImage();
-    const int node = SequenceNBTreeView->NodeAt(static_cast<QHelpEvent*>(event)->pos());
+    QWidget* surface = Ui.SequenceNBTreeView->TreeViewImage();
+    const int node = Ui.SequenceNBTreeView->NodeAt(static_cast<QHelpEvent*>(event)->pos());
     QString name;
-    if (node >= 0 && SequenceNBTreeView->Item(node).Data.NodeType == TNBNodeType::TSampleNode)
-        name = QString::fromStdString(SequenceNBTreeView->Item(node).Caption).toHtmlEscaped();
+    if (node >= 0 && Ui.SequenceNBTreeView->Item(node).Data.NodeType == TNBNodeType::TSampleNode)
+        name = QString::fromStdString(Ui.SequenceNBTreeView->Item(node).Caption).toHtmlEscaped();
     surface->setToolTip(name);
 }
 
 void TContigEditForm::EditorPanelExit(QWidget* old, QWidget* now) {
     // Only a move to another control of this window: a message box or another window taking the
     // focus leaves the panel as it is.
-    if (!old || !now || !EditorPanel->isVisible() || now->window() != this) return;
+    if (!old || !now || !Ui.EditorPanel->isVisible() || now->window() != this) return;
     // Opening a menu is no move away: the base editing goes on when it closes, unless the focus
     // then goes on to another control.
     const auto isMenu = [](const QWidget* w) { return qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w); };
     if (isMenu(now)) return;
-    if ((EditorPanel->isAncestorOf(old) || isMenu(old)) && !EditorPanel->isAncestorOf(now)) HideEditorPanel();
+    if ((Ui.EditorPanel->isAncestorOf(old) || isMenu(old)) && !Ui.EditorPanel->isAncestorOf(now)) HideEditorPanel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,8 +407,8 @@ void TContigEditForm::EditorPanelExit(QWidget* old, QWidget* now) {
 void TContigEditForm::FindButton(int mode, Qt::KeyboardModifiers modifiers) {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) {
         JumpToBaseState(mode, (modifiers & Qt::AltModifier) ? bsConflict + bsEdited : bsConflict);
-    } else if (!SearchEdit->text().isEmpty()) {
-        FindMotif(SearchEdit->text(), mode, !(modifiers & Qt::ShiftModifier));
+    } else if (!Ui.SearchEdit->text().isEmpty()) {
+        FindMotif(Ui.SearchEdit->text(), mode, !(modifiers & Qt::ShiftModifier));
     } else {
         SetViewPostionInContig();
     }
@@ -433,7 +433,7 @@ bool TContigEditForm::JumpToBaseState(int mode, int mask) {
 }
 
 void TContigEditForm::JumpToColumn(int column) {
-    PositionScrollBar->setValue(column);
+    Ui.PositionScrollBar->setValue(column);
     ActualBasePos = column;
     if (const int row = ampliko::RowToReview(MyAssemblyProject, contigID, column); row >= 0) {
         ActualSample = row;

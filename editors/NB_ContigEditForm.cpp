@@ -43,41 +43,11 @@
 #include <set>
 
 using namespace ampliko;
+using namespace ampliko::contigeditor;
 
 namespace colours = ampliko::colours;
 
 namespace {
-
-constexpr int kScaleHeight = 31, kConsensusHeight = 30, kConsensusQualityHeight = 24, kSpacerWidth = 13;
-constexpr int kHeaderRowsHeight = kScaleHeight + kConsensusHeight + kConsensusQualityHeight;
-// The trace and quality rows' height can be zoomed between these.
-constexpr int kLowestTraceRow = 30, kTallestTraceRow = 480;
-
-// A row's name on the header's gradient, right-aligned against the row it names.
-TPaintArea* RowLabel(const QString& text, int height, const QString& hint) {
-    auto* label = new TPaintArea;
-    label->setFixedHeight(height);
-    label->setToolTip(hint);
-    label->setAccessibleName(text);
-    label->OnPaint = [label, text](QPainter& p) {
-        DrawHeaderGradient(p, label->rect());
-        p.setPen(colours::DimText);
-        const QRect room = label->rect().adjusted(4, 0, -6, 0);
-        p.drawText(room, Qt::AlignRight | Qt::AlignVCenter, p.fontMetrics().elidedText(text, Qt::ElideMiddle, room.width()));
-    };
-    return label;
-}
-
-QToolButton* ToolButton(const QIcon& icon, const QString& text, const QString& hint) {
-    auto* b = new QToolButton;
-    if (!icon.isNull()) b->setIcon(icon);
-    b->setText(text);
-    b->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 // The hover hint of a read's base: what it is, where it is, how sure the call was.
 QString BaseHint(const TSample& s, int pos) {
@@ -96,11 +66,6 @@ QString BaseHint(const TSample& s, int pos) {
     return hint;
 }
 
-QLabel* GroupCaption(const QString& text) {
-    auto* l = new QLabel(text);
-    l->setStyleSheet("color: " + colours::Css(colours::DarkGreen) + "; font-weight: bold;");
-    return l;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -114,27 +79,22 @@ TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID,
     setFont(EditorFont);
     resize(FittedWindowSize(MyAssemblyProject.ContigEditorSize, QSize(1076, 491), screen()));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    BuildMenus(this);
-    root->addWidget(BuildToolPanel());
-    auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->setHandleWidth(4);
-    splitter->setStyleSheet("QSplitter::handle { background: " + colours::Css(colours::Amber) + "; }");
-    splitter->addWidget(BuildLeftPanel());
-    splitter->addWidget(BuildRightPanel());
-    splitter->setStretchFactor(1, 1);
-    // The read list keeps the width the user last gave it, across editors and runs.
-    splitter->setSizes({MyAssemblyProject.ContigEditorListWidth, 895});
-    connect(splitter, &QSplitter::splitterMoved, this, [this](int at) { MyAssemblyProject.ContigEditorListWidth = at; });
-    root->addWidget(splitter, 1);
+    GeneticCode = GeneticCodes();
+    ActualGeneticCode = GeneticCode.front();
+    AminoAcid = AminoAcidTable(ActualGeneticCode);
+    std::vector<std::string> codeNames;
+    for (const TGeneticCode& code : GeneticCode) codeNames.push_back(code.Name);
+    Ui.Build(this, MyAssemblyProject, TraceRowHeight, codeNames);
+    ConnectMenus();
+    ConnectToolBar();
+    ConnectReadList();
+    ConnectRowAreas();
 
     ComputeContigExtent();
     ActualBasePos = MouseBasePos = Contig().Offset + 1;
     ComputeGeometry();
-    UndoMenu = std::make_unique<TUndoMenuItem>(MnuUndo);
-    RedoMenu = std::make_unique<TUndoMenuItem>(MnuRedo);
+    UndoMenu = std::make_unique<TUndoMenuItem>(Ui.MnuUndo);
+    RedoMenu = std::make_unique<TUndoMenuItem>(Ui.MnuRedo);
     ShowHistoryIn(MyAssemblyProject, TProjectHistory::TItem::Contig, contigID, UndoMenu.get(), RedoMenu.get(), this);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TContigEditForm::EditorPanelExit);
@@ -152,419 +112,174 @@ TUndoManager& TContigEditForm::History() {
     return HistoryOf(MyAssemblyProject).Of(TProjectHistory::TItem::Contig, contigID);
 }
 
-void TContigEditForm::BuildMenus(QWidget* host) {
-    auto* bar = new QMenuBar(host);
-    static_cast<QVBoxLayout*>(host->layout())->setMenuBar(bar);
-    QMenu* edit = bar->addMenu("&Edit");
-    MnuUndo = edit->addAction("Undo (CTRL + Z)", this, &TContigEditForm::Undo);
-    MnuUndo->setEnabled(false);
-    MnuRedo = edit->addAction("Redo (CTRL + Y)", this, &TContigEditForm::Redo);
-    MnuRedo->setEnabled(false);
-    QMenu* base = edit->addMenu("Base position");
-    MnuBasePosition = base->menuAction();
-    MnuBasePosition->setEnabled(false);
-    base->addAction("Reset to original base", this, &TContigEditForm::ResetBase);
-    base->addAction("Set as in consensus", this, &TContigEditForm::AcceptAsInConsensus);
-    base->addAction("Set for whole column", this, &TContigEditForm::SetToAll);
-    QMenu* column = edit->addMenu("Column");
-    column->addAction("Set as in consensus", this, &TContigEditForm::SetToAll);
-    column->addAction("Reset to original bases", this, &TContigEditForm::ResetAllColumn);
-    InsertColumnAction = column->addAction("Insert", this, &TContigEditForm::InsertColumn);
-    DeleteColumnAction = column->addAction("Delete", this, &TContigEditForm::DeleteColumn);
-    QMenu* contig = edit->addMenu("Contig");
-    contig->addAction("Set all as in consensus", this, &TContigEditForm::AcceptAllContig);
-    contig->addAction("Reset to original bases", this, &TContigEditForm::ResetAllContig);
-    contig->addAction("Translate reverse complementary", this, &TContigEditForm::ReverseComplement);
-    MnuReAssemble = contig->addAction("Re-assemble", this, &TContigEditForm::ReAssemble);
-    MnuReAssemble->setEnabled(false);
-    MnuRemoveSamples = edit->addAction("Remove selected sample(s) from contig", this, &TContigEditForm::RemoveSelectedSamples);
-    MnuRemoveSamples->setEnabled(false);
+void TContigEditForm::ConnectMenus() {
+    const std::pair<QAction*, void (TContigEditForm::*)()> commands[] = {
+        {Ui.MnuUndo, &TContigEditForm::Undo},
+        {Ui.MnuRedo, &TContigEditForm::Redo},
+        {Ui.ResetBaseAction, &TContigEditForm::ResetBase},
+        {Ui.AcceptBaseAction, &TContigEditForm::AcceptAsInConsensus},
+        {Ui.SetBaseForColumnAction, &TContigEditForm::SetToAll},
+        {Ui.SetColumnAction, &TContigEditForm::SetToAll},
+        {Ui.ResetColumnAction, &TContigEditForm::ResetAllColumn},
+        {Ui.InsertColumnAction, &TContigEditForm::InsertColumn},
+        {Ui.DeleteColumnAction, &TContigEditForm::DeleteColumn},
+        {Ui.AcceptContigAction, &TContigEditForm::AcceptAllContig},
+        {Ui.ResetContigAction, &TContigEditForm::ResetAllContig},
+        {Ui.TurnContigAction, &TContigEditForm::ReverseComplement},
+        {Ui.MnuReAssemble, &TContigEditForm::ReAssemble},
+        {Ui.MnuRemoveSamples, &TContigEditForm::RemoveSelectedSamples},
+    };
+    for (auto [action, command] : commands) connect(action, &QAction::triggered, this, command);
 
-    QMenu* copy = edit->addMenu("Copy");
     auto toClipboard = [](const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); };
-    copy->addAction("Copy consensus sequence", this, [this, toClipboard] { toClipboard(ConsensusText(Contig())); });
-    copy->addAction("Copy aligned sequences (no trimm ends)", this,
-                    [this, toClipboard] { toClipboard(AlignmentText(MyAssemblyProject, contigID)); });
-    copy->addAction("Copy all", this, [this, toClipboard] { toClipboard(AllText(MyAssemblyProject, contigID)); });
+    connect(Ui.CopyConsensusAction, &QAction::triggered, this, [this, toClipboard] { toClipboard(ConsensusText(Contig())); });
+    connect(Ui.CopyAlignmentAction, &QAction::triggered, this,
+            [this, toClipboard] { toClipboard(AlignmentText(MyAssemblyProject, contigID)); });
+    connect(Ui.CopyAllAction, &QAction::triggered, this,
+            [this, toClipboard] { toClipboard(AllText(MyAssemblyProject, contigID)); });
 
-    QMenu* configure = bar->addMenu("&Configure");
-    MnuAutoLocate = configure->addAction("Auto locate next ambiguity (CTRL + L)");
-    MnuAutoLocate->setCheckable(true);
-    MnuAutoLocate->setChecked(true);
-
-    QMenu* view = bar->addMenu("&View");
-    // The same switch, so its state is in sight where the other view options are.
-    view->addAction(MnuAutoLocate);
-    view->addSeparator();
-    MnuShowAnnotations = view->addAction("Show annotations");
-    MnuShowAnnotations->setCheckable(true);
-    MnuShowAnnotations->setChecked(true);
-    connect(MnuShowAnnotations, &QAction::toggled, this, [this] { DrawAllSequences(); });
-    MnuShowQualityScores = view->addAction("Show quality scores");
-    MnuShowQualityScores->setCheckable(true);
-    MnuShowQualityScores->setChecked(MyAssemblyProject.ContigEditorShowsQuality);
-    connect(MnuShowQualityScores, &QAction::toggled, this, &TContigEditForm::ShowQualityScores);
-    QMenu* consensusType = view->addMenu("Consensus Type");
-    MnuMajorityRule = consensusType->addAction("Majority Rule Consensus");
-    MnuStrict = consensusType->addAction("Strict Consensus");
-    MnuQuality = consensusType->addAction("Quality Consensus");
-    MnuQuality->setToolTip("The base with the largest sum of Phred qualities in each column.");
-    MnuMixedBases = consensusType->addAction("Mixed Bases Consensus");
-    MnuMixedBases->setToolTip("The quality consensus, with a two-base code where the traces show a heterozygous base.");
+    connect(Ui.MnuShowAnnotations, &QAction::toggled, this, [this] { DrawAllSequences(); });
+    connect(Ui.MnuShowQualityScores, &QAction::toggled, this, &TContigEditForm::ShowQualityScores);
     // Four rules: each item sets its own.
-    for (auto [action, type] : {std::pair{MnuMajorityRule, ctMajorityRule}, std::pair{MnuStrict, ctStrict},
-                                std::pair{MnuQuality, ctQuality}, std::pair{MnuMixedBases, ctMixedBases}}) {
-        action->setCheckable(true);
+    for (auto [action, type] : {std::pair{Ui.MnuMajorityRule, ctMajorityRule}, std::pair{Ui.MnuStrict, ctStrict},
+                                std::pair{Ui.MnuQuality, ctQuality}, std::pair{Ui.MnuMixedBases, ctMixedBases}})
         connect(action, &QAction::triggered, this, [this, type] {
             SetConsensusType(type);
-            ConsensusImage->update();
-            ConsensusQualityImage->update();
+            Ui.ConsensusImage->update();
+            Ui.ConsensusQualityImage->update();
         });
-    }
-    bar->addAction("Statistics", this, [this] {
+    connect(Ui.ConsensusTypeMenu, &QMenu::aboutToShow, this, &TContigEditForm::CheckConsensusType);
+    connect(Ui.StatisticsAction, &QAction::triggered, this, [this] {
         QMessageBox::information(this, "Ampliko", QString::fromStdString(ContigStatisticsText(MyAssemblyProject, contigID)));
     });
-    view->addSeparator();
-    QMenu* aminoAcids = view->addMenu("Amino acids");
-    MnuAllFrames = aminoAcids->addAction("&Show all frames");
-    connect(MnuAllFrames, &QAction::triggered, this, [this] {
-        const bool show = MnuAllFrames->text() == "&Show all frames";
-        for (QAction* f : MnuFrame) f->setChecked(show);
-        MnuAllFrames->setText(show ? "&Hide all frames" : "&Show all frames");
+    connect(Ui.MnuAllFrames, &QAction::triggered, this, [this] {
+        const bool show = Ui.MnuAllFrames->text() == "&Show all frames";
+        for (QAction* f : Ui.MnuFrame) f->setChecked(show);
+        Ui.MnuAllFrames->setText(show ? "&Hide all frames" : "&Show all frames");
         ComputeGeometry();
         SetViewPostionInContig();
     });
-    for (int f = 0; f < 3; ++f) {
-        MnuFrame[f] = aminoAcids->addAction(QString("Show frame &%1").arg(f + 1));
-        MnuFrame[f]->setCheckable(true);
-        connect(MnuFrame[f], &QAction::triggered, this, [this] {
+    for (QAction* frame : Ui.MnuFrame)
+        connect(frame, &QAction::triggered, this, [this] {
             ComputeGeometry();
             SetViewPostionInContig();
         });
-    }
-    QMenu* codes = aminoAcids->addMenu("Genetic Code");
-    GeneticCode = GeneticCodes();
-    for (size_t i = 0; i < GeneticCode.size(); ++i)
-        codes->addAction(QString::fromStdString(GeneticCode[i].Name), this,
-                         [this, i] { ChooseGeneticCode(static_cast<int>(i)); });
-    ActualGeneticCode = GeneticCode.front();
-    AminoAcid = AminoAcidTable(ActualGeneticCode);
-    connect(consensusType, &QMenu::aboutToShow, this, &TContigEditForm::CheckConsensusType);
+    for (size_t i = 0; i < Ui.GeneticCodeActions.size(); ++i)
+        connect(Ui.GeneticCodeActions[i], &QAction::triggered, this, [this, i] { ChooseGeneticCode(static_cast<int>(i)); });
 }
 
 void TContigEditForm::CheckConsensusType() {
     const int32_t type = Contig().ConsensusType;
-    MnuMajorityRule->setChecked(type == ctMajorityRule);
-    MnuQuality->setChecked(type == ctQuality);
-    MnuMixedBases->setChecked(type == ctMixedBases);
-    MnuStrict->setChecked(type == ctStrict);
+    Ui.MnuMajorityRule->setChecked(type == ctMajorityRule);
+    Ui.MnuQuality->setChecked(type == ctQuality);
+    Ui.MnuMixedBases->setChecked(type == ctMixedBases);
+    Ui.MnuStrict->setChecked(type == ctStrict);
 }
 
-QWidget* TContigEditForm::BuildToolPanel() {
-    auto* panel = new QWidget;
-    panel->setFixedHeight(40);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(2);
-    // Opening the editor panel widens the bar; it must not widen the window (which would move
-    // the view and close the panel again).
-    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-
-    EditorPanel = new QWidget;
-    auto* editor = new QHBoxLayout(EditorPanel);
-    editor->setContentsMargins(0, 0, 8, 0);
-    editor->setSpacing(2);
-    EditorPosLabel = new QLabel;
-    QFont small = EditorPosLabel->font();
-    small.setPixelSize(11);
-    EditorPosLabel->setFont(small);
-    // On a narrow bar the text breaks after its comma instead of running under the buttons.
-    EditorPosLabel->setWordWrap(true);
-    EditorPosLabel->setMinimumWidth(QFontMetrics(small).horizontalAdvance("TrimPos: 00000"));
-    EditorPosLabel->setMaximumWidth(QFontMetrics(small).horizontalAdvance("Pos: 00000, TrimPos: 00000"));
-    editor->addWidget(EditorPosLabel);
-    EditorResetBaseSpeedButton =
-        ToolButton(Glyph(TGlyph::ResetBase, 20), "Reset",
-                   "<b>Reset original base</b><br>Sets the original base at the actual position of the sequence.");
-    EditorResetAllSpeedButton = ToolButton(Glyph(TGlyph::ResetColumn, 20), "Reset all",
-                                           "<b>Reset all</b><br>Reset original base in alignment column (for each sample).");
-    EditorSetAllSpeedButton = ToolButton(Glyph(TGlyph::SetColumn, 20), "Set all",
-                                         "<b>Set to all</b><br>Set this base in alignment column (for each sample).");
-    EditorAcceptAsInConsensusSpeedButton = ToolButton(Glyph(TGlyph::AcceptBase, 20), "Accept",
-                                                      "<b>Accept as in consensus</b><br>Accepts the base shown in the consensus "
-                                                      "sequence at the actual position of the sequence.");
-    for (QToolButton* b :
-         {EditorResetBaseSpeedButton, EditorResetAllSpeedButton, EditorSetAllSpeedButton, EditorAcceptAsInConsensusSpeedButton})
-        editor->addWidget(b);
-    connect(EditorResetBaseSpeedButton, &QToolButton::clicked, this, &TContigEditForm::ResetBase);
-    connect(EditorResetAllSpeedButton, &QToolButton::clicked, this, &TContigEditForm::ResetAllColumn);
-    connect(EditorSetAllSpeedButton, &QToolButton::clicked, this, &TContigEditForm::SetToAll);
-    connect(EditorAcceptAsInConsensusSpeedButton, &QToolButton::clicked, this, &TContigEditForm::AcceptAsInConsensus);
-    ACGTSelector = new TACGTSelectorControl(MyAssemblyProject.BaseColors);
-    // Five cells of 14 pixels: the letters are sized by the height.
-    ACGTSelector->setFixedSize(72, 18);
-    ACGTSelector->setAutoFillBackground(true);
-    QPalette white = ACGTSelector->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    ACGTSelector->setPalette(white);
-    ACGTSelector->setToolTip(
-        "<b>ACGT Selector</b><br>Edit the actual base.<br><b>+ CTRL</b> wobble editing: add/remove base from possible states.");
-    ACGTSelector->OnClick = [this](TACGTSelectorControl& s) {
+void TContigEditForm::ConnectToolBar() {
+    const std::pair<QToolButton*, void (TContigEditForm::*)()> commands[] = {
+        {Ui.EditorResetBaseSpeedButton, &TContigEditForm::ResetBase},
+        {Ui.EditorResetAllSpeedButton, &TContigEditForm::ResetAllColumn},
+        {Ui.EditorSetAllSpeedButton, &TContigEditForm::SetToAll},
+        {Ui.EditorAcceptAsInConsensusSpeedButton, &TContigEditForm::AcceptAsInConsensus},
+        {Ui.TurnButton, &TContigEditForm::ReverseComplement},
+        {Ui.AcceptAllButton, &TContigEditForm::AcceptAllContig},
+        {Ui.ResetAllButton, &TContigEditForm::ResetAllContig},
+        {Ui.ReAssembleSpeedButton, &TContigEditForm::ReAssemble},
+    };
+    for (auto [button, command] : commands) connect(button, &QToolButton::clicked, this, command);
+    Ui.ACGTSelector->OnClick = [this](TACGTSelectorControl& s) {
         if (EditSeqID < 0) return;
         const uint32_t p = EditedPosition();
         if (p == 0) return;
         SetBaseAs("Edit base", EditSeqID, ActualBasePos, p, s.ActualState());
-        if (s.ActualState() == ConsensusCodeAt(ActualBasePos) && MnuAutoLocate->isChecked()) JumpToBaseState(1, bsConflict);
+        if (s.ActualState() == ConsensusCodeAt(ActualBasePos) && Ui.MnuAutoLocate->isChecked()) JumpToBaseState(1, bsConflict);
     };
-    editor->addWidget(ACGTSelector);
-    EditorPanel->hide();
-    row->addWidget(EditorPanel);
-
-    row->addWidget(GroupCaption("  Size"));
-    ComboBox1 = new QComboBox;
-    for (int size = 1; size <= 16; ++size) ComboBox1->addItem(QString::number(size));
-    ComboBox1->addItems({"18", "20"});
-    ComboBox1->setCurrentText("11");
-    ComboBox1->setFocusPolicy(Qt::ClickFocus);
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& t) { SetFontSize(t.toInt()); });
-    row->addWidget(ComboBox1);
-
-    row->addWidget(GroupCaption("  Edit"));
-    auto* reverse = ToolButton(Glyph(TGlyph::ReverseComplement, 24), "Rev-Comp",
-                               "<b>Reverse-Complement</b><br>Translates the entire contig into reverse-complementary.");
-    auto* acceptAll =
-        ToolButton(Glyph(TGlyph::AcceptAll, 24), "As consensus",
-                   "<b>As in consensus</b><br>Sets all base positions of all samples as shown in the consensus sequence.");
-    auto* resetAll = ToolButton(Glyph(TGlyph::ResetAll, 24), "Reset all",
-                                "<b>Reset all</b><br>Resets all edited base positions to their original base.");
-    auto* insert =
-        ToolButton(Glyph(TGlyph::InsertColumn, 24), "Insert col.", "<b>Insert column</b> at actual alignment position");
-    auto* remove =
-        ToolButton(Glyph(TGlyph::DeleteColumn, 24), "Delete col.", "<b>Delete column</b> at actual alignment position");
-    InsertColumnAction->setIcon(insert->icon());
-    DeleteColumnAction->setIcon(remove->icon());
-    // The hints first: a button takes its action's hint (so far only the action's one word).
-    InsertColumnAction->setToolTip(insert->toolTip());
-    DeleteColumnAction->setToolTip(remove->toolTip());
-    insert->setDefaultAction(InsertColumnAction);
-    remove->setDefaultAction(DeleteColumnAction);
-    InsertColumnAction->setEnabled(false);
-    DeleteColumnAction->setEnabled(false);
-    connect(reverse, &QToolButton::clicked, this, &TContigEditForm::ReverseComplement);
-    connect(acceptAll, &QToolButton::clicked, this, &TContigEditForm::AcceptAllContig);
-    connect(resetAll, &QToolButton::clicked, this, &TContigEditForm::ResetAllContig);
-    ReAssembleSpeedButton = ToolButton(
-        Glyph(TGlyph::Assemble, 24), "Re-assemble",
-        "<b>Reassemble</b><br>Assemles the entire contig again.<br>Useful if the sequences were edited or manually re-trimmed.");
-    ReAssembleSpeedButton->setEnabled(false);
-    connect(ReAssembleSpeedButton, &QToolButton::clicked, this, &TContigEditForm::ReAssemble);
-    for (QToolButton* b : {reverse, acceptAll, resetAll, ReAssembleSpeedButton, insert, remove}) row->addWidget(b);
-
-    row->addWidget(GroupCaption("  Jump"));
-    const QString hint = "<b>Find %1</b><br>Finds sequence motif<br>+ SHIFT: find motif also in trim ends<br>+ ALT: find "
-                         "edited/ambiguous site<br>+ CTRL: find ambiguities";
-    auto findButton = [&](TGlyph glyph, const QString& which, int mode) {
-        auto* b = ToolButton(Glyph(glyph, 16), QString(), hint.arg(which));
-        connect(b, &QToolButton::clicked, this, [this, mode] { FindButton(mode, QApplication::keyboardModifiers()); });
-        return b;
-    };
-    row->addWidget(findButton(TGlyph::FindFirst, "first", 0));
-    row->addWidget(findButton(TGlyph::FindPrev, "previous", 2));
-    SearchEdit = new QLineEdit;
-    SearchEdit->setFixedWidth(100);
-    SearchEdit->setToolTip("<b>Search motif</b><br>Enter sequence and press ENTER or use the search buttons. ");
+    connect(Ui.ComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& t) { SetFontSize(t.toInt()); });
+    for (size_t i = 0; i < Ui.FindButtons.size(); ++i)
+        connect(Ui.FindButtons[i], &QToolButton::clicked, this,
+                [this, mode = TContigEditorUi::kFindModes[i]] { FindButton(mode, QApplication::keyboardModifiers()); });
     // Enter marks the motif and jumps to its next place, as the "next" button does.
-    connect(SearchEdit, &QLineEdit::returnPressed, this, [this] {
+    connect(Ui.SearchEdit, &QLineEdit::returnPressed, this, [this] {
         DrawAllSequences();
         FindButton(1, QApplication::keyboardModifiers());
     });
-    row->addWidget(SearchEdit);
-    row->addWidget(findButton(TGlyph::FindNext, "next", 1));
-    row->addWidget(findButton(TGlyph::FindLast, "last", 3));
-    PositionLabel = new QLabel;
-    PositionLabel->hide();
-    row->addWidget(PositionLabel);
-    row->addStretch(1);
-    return panel;
 }
 
-QWidget* TContigEditForm::BuildLeftPanel() {
-    auto* left = new QWidget;
-    left->setMinimumWidth(120);
-    auto* column = new QVBoxLayout(left);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    LeftTopPanel = new QWidget;
-    auto* top = new QVBoxLayout(LeftTopPanel);
-    top->setContentsMargins(0, 0, 0, 0);
-    Image1 = new TPaintArea;
-    Image1->setCursor(Qt::CrossCursor);
-    Image1->setToolTip("<b>Overview</b><br>Gives an overview of all sequences within this contig.<br>Select the region to show "
-                       "with a mouse click.");
-    Image1->OnPaint = [this](QPainter& p) { DrawOverview(p); };
-    Image1->OnMouseMove = [this](QMouseEvent* e) { OverviewMouseMove(e); };
-    Image1->OnMouseUp = [this](QMouseEvent*) { OverviewMouseUp(); };
-    top->addWidget(Image1, 1);
-    // The consensus rows are named beside them, as the reads are in the navigator below.
-    top->addWidget(RowLabel("Consensus", kConsensusHeight, "<b>Consensus sequence</b><br>The row to the right."));
-    top->addWidget(RowLabel("Consensus quality", kConsensusQualityHeight,
-                            "<b>Consensus quality</b><br>The Phred value of each consensus base, in the row to the right."));
-    column->addWidget(LeftTopPanel);
-
-    SequenceNBTreeView = new TNBTreeView;
-    SequenceNBTreeView->setToolTip("<b>Sample navigator</b><br>Show or hide the traces.");
-    SequenceNBTreeView->Options = (63 & ~TShowCheckBoxes) | TElideCaptionsInTheMiddle;
-    SequenceNBTreeView->ImageList = EditorImages();
-    SequenceNBTreeView->VScrollbarWidth = 0;
-    SequenceNBTreeView->VerticalScrollBar()->hide();
-    SequenceNBTreeView->UseSystemPalette();
-    SequenceNBTreeView->setFont(EditorFont);
-    SequenceNBTreeView->setFocusPolicy(Qt::NoFocus);
-    connect(SequenceNBTreeView, &TNBTreeView::VisibleNodesChanged, this, &TContigEditForm::SetViewPostionInContig);
-    connect(SequenceNBTreeView, &TNBTreeView::MousePressed, this, [this] {
-        const auto& nodes = SequenceNBTreeView->Nodes();
-        MnuRemoveSamples->setEnabled(std::any_of(nodes.begin(), nodes.end(), [](const TNBTreeNode& n) { return n.IsSelected; }));
+void TContigEditForm::ConnectReadList() {
+    connect(Ui.Splitter, &QSplitter::splitterMoved, this, [this](int at) { MyAssemblyProject.ContigEditorListWidth = at; });
+    Ui.Image1->OnPaint = [this](QPainter& p) { DrawOverview(p); };
+    Ui.Image1->OnMouseMove = [this](QMouseEvent* e) { OverviewMouseMove(e); };
+    Ui.Image1->OnMouseUp = [this](QMouseEvent*) { OverviewMouseUp(); };
+    TNBTreeView* list = Ui.SequenceNBTreeView;
+    connect(list, &TNBTreeView::VisibleNodesChanged, this, &TContigEditForm::SetViewPostionInContig);
+    connect(list, &TNBTreeView::MousePressed, this, [this, list] {
+        const auto& nodes = list->Nodes();
+        Ui.MnuRemoveSamples->setEnabled(
+            std::any_of(nodes.begin(), nodes.end(), [](const TNBTreeNode& n) { return n.IsSelected; }));
     });
-    connect(SequenceNBTreeView, &TNBTreeView::Repainted, this, [this] {
-        const QScrollBar* own = SequenceNBTreeView->VerticalScrollBar();
-        const QSignalBlocker block(VScrollBar);
-        VScrollBar->setRange(0, own->maximum());
-        VScrollBar->setSingleStep(own->singleStep());
-        VScrollBar->setPageStep(own->pageStep());
-        SequenceImage->update();
+    connect(list, &TNBTreeView::Repainted, this, [this, list] {
+        const QScrollBar* own = list->VerticalScrollBar();
+        const QSignalBlocker block(Ui.VScrollBar);
+        Ui.VScrollBar->setRange(0, own->maximum());
+        Ui.VScrollBar->setSingleStep(own->singleStep());
+        Ui.VScrollBar->setPageStep(own->pageStep());
+        Ui.SequenceImage->update();
     });
-    column->addWidget(SequenceNBTreeView, 1);
-
-    auto* tools = new QWidget;
-    tools->setFixedHeight(22);
-    auto* toolRow = new QHBoxLayout(tools);
-    toolRow->setContentsMargins(2, 0, 2, 0);
-    auto* collapse =
-        ToolButton(Glyph(TGlyph::Collapse, 16), QString(), "<b>Collapse all</b><br>Collapse all sample nodes (hide all traces).");
-    auto* expand =
-        ToolButton(Glyph(TGlyph::Expand, 16), QString(), "<b>Expand all</b><br>Expand all sample nodes (show all traces).");
-    connect(collapse, &QToolButton::clicked, this, [this] { SequenceNBTreeView->FullCollapse(); });
-    connect(expand, &QToolButton::clicked, this, [this] { SequenceNBTreeView->FullExpand(); });
-    toolRow->addWidget(collapse);
-    toolRow->addWidget(expand);
-    TraceHeightSlider = new QSlider(Qt::Horizontal);
-    TraceHeightSlider->setRange(kLowestTraceRow, kTallestTraceRow);
-    TraceHeightSlider->setValue(TraceRowHeight);
-    TraceHeightSlider->setAccessibleName("Trace height");
-    TraceHeightSlider->setToolTip("<b>Trace height</b><br>How tall the trace and quality rows are (also Ctrl + mouse wheel).");
-    connect(TraceHeightSlider, &QSlider::valueChanged, this, &TContigEditForm::SetTraceRowHeight);
-    toolRow->addWidget(TraceHeightSlider, 1);
-    column->addWidget(tools);
-    return left;
+    connect(Ui.CollapseButton, &QToolButton::clicked, this, [list] { list->FullCollapse(); });
+    connect(Ui.ExpandButton, &QToolButton::clicked, this, [list] { list->FullExpand(); });
+    connect(Ui.TraceHeightSlider, &QSlider::valueChanged, this, &TContigEditForm::SetTraceRowHeight);
 }
 
-QWidget* TContigEditForm::BuildRightPanel() {
-    auto* right = new QWidget;
-    auto* column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    ConsensusPanel = new QWidget;
-    auto* header = new QHBoxLayout(ConsensusPanel);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(0);
-    auto* images = new QVBoxLayout;
-    images->setSpacing(0);
-    ASImage = new TPaintArea;
-    ASImage->setFixedHeight(0);
-    ASImage->setToolTip("<b>Aminoacid Translation</b><br>Change the reading frames to show using the 'View' menu.");
-    ASImage->OnPaint = [this](QPainter& p) { DrawTranslation(p, ASImage->rect(), Contig(), RowView(), FramesToShow, AminoAcid); };
-    images->addWidget(ASImage);
-    ScaleImage = new TPaintArea;
-    ScaleImage->setFixedHeight(kScaleHeight);
-    ScaleImage->setToolTip("<b>Scale bar</b><br>Shows base position relative to the consensus sequence.");
-    ScaleImage->OnPaint = [this](QPainter& p) { DrawScale(p, ScaleImage->rect(), Contig(), RowView()); };
-    ScaleImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Scale); };
-    ConsensusImage = new TPaintArea;
-    ConsensusImage->setFixedHeight(kConsensusHeight);
-    ConsensusImage->setToolTip("<b>Consensus sequence</b><br>Shows the consensus sequence.");
-    ConsensusImage->OnPaint = [this](QPainter& p) {
-        DrawConsensus(p, ConsensusImage->rect(), Contig(), RowView(),
+void TContigEditForm::ConnectRowAreas() {
+    Ui.ASImage->OnPaint = [this](QPainter& p) {
+        DrawTranslation(p, Ui.ASImage->rect(), Contig(), RowView(), FramesToShow, AminoAcid);
+    };
+    Ui.ScaleImage->OnPaint = [this](QPainter& p) { DrawScale(p, Ui.ScaleImage->rect(), Contig(), RowView()); };
+    Ui.ScaleImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Scale); };
+    Ui.ConsensusImage->OnPaint = [this](QPainter& p) {
+        DrawConsensus(p, Ui.ConsensusImage->rect(), Contig(), RowView(),
                       ConsensusClearSpan(MyAssemblyProject, contigID, MyAssemblyProject.ConsensusEnds));
     };
-    ConsensusImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Consensus); };
-    ConsensusQualityImage = new TPaintArea;
-    ConsensusQualityImage->setFixedHeight(kConsensusQualityHeight);
-    ConsensusQualityImage->setToolTip("<b>Consensus quality</b><br>Phred quality of each consensus base: the qualities of "
-                                      "the reads that agree with it minus those that disagree (at most 93).");
-    ConsensusQualityImage->OnPaint = [this](QPainter& p) {
+    Ui.ConsensusImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Consensus); };
+    Ui.ConsensusQualityImage->OnPaint = [this](QPainter& p) {
         const TConsensusSpan span = ConsensusSpanInView(Contig(), RowView());
         const std::string quality = span.Last < span.First
                                         ? std::string()
                                         : CreateConsensusQuality(MyAssemblyProject, contigID, static_cast<uint32_t>(span.First),
                                                                  static_cast<uint32_t>(span.Last - span.First + 1));
-        DrawConsensusQualityRow(p, ConsensusQualityImage->rect(), Contig(), quality, span.First, RowView());
+        DrawConsensusQualityRow(p, Ui.ConsensusQualityImage->rect(), Contig(), quality, span.First, RowView());
     };
-    ConsensusQualityImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Consensus); };
-    images->addWidget(ScaleImage);
-    images->addWidget(ConsensusImage);
-    images->addWidget(ConsensusQualityImage);
-    header->addLayout(images, 1);
-    header->addSpacing(kSpacerWidth);
-    column->addWidget(ConsensusPanel);
+    Ui.ConsensusQualityImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Consensus); };
 
-    auto* sequences = new QHBoxLayout;
-    sequences->setSpacing(0);
-    SequenceImage = new TPaintArea;
-    SequenceImage->OnPaint = [this](QPainter& p) { DrawSequenceRows(p); };
+    TPaintArea* rows = Ui.SequenceImage;
+    rows->OnPaint = [this](QPainter& p) { DrawSequenceRows(p); };
     // The columns in view follow the width of the sequence area (window, splitter, font).
-    SequenceImage->OnResize = [this] {
+    rows->OnResize = [this, rows] {
         ComputeGeometry();
         // A contig opens with its first column at the left edge (a short one in the middle)
         // rather than half the view before its start, unless the opener chose a column.
-        if (!PlacedAtStart && SequenceImage->width() > Xtick) {
+        if (!PlacedAtStart && rows->width() > Xtick) {
             PlacedAtStart = true;
             if (ActualBasePos == Contig().Offset + 1)
                 ActualBasePos += std::min(static_cast<int>(BasesInView / 2), static_cast<int>(Contig().Consensus.size() / 2));
         }
         SetViewPostionInContig();
     };
-    SequenceImage->OnMouseMove = [this](QMouseEvent* e) { SequenceMouseMove(e); };
-    SequenceImage->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Sequence); };
-    SequenceImage->OnMouseUp = [this](QMouseEvent*) { SequenceMouseUp(); };
-    EditorShape = new QFrame(SequenceImage);
-    EditorShape->setStyleSheet("QFrame { border: 2px solid red; background: transparent; }");
-    EditorShape->setAttribute(Qt::WA_TransparentForMouseEvents);
-    EditorShape->hide();
-    VScrollBar = new QScrollBar(Qt::Vertical);
-    VScrollBar->setFixedWidth(kSpacerWidth);
-    VScrollBar->setFocusPolicy(Qt::NoFocus);
-    connect(VScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
+    rows->OnMouseMove = [this](QMouseEvent* e) { SequenceMouseMove(e); };
+    rows->OnMouseDown = [this](QMouseEvent* e) { AnyImageMouseDown(e, TImage::Sequence); };
+    rows->OnMouseUp = [this](QMouseEvent*) { SequenceMouseUp(); };
+    connect(Ui.VScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         if (!AllowRedrawing) return;
-        SequenceNBTreeView->VerticalScrollBar()->setValue(v);
+        Ui.SequenceNBTreeView->VerticalScrollBar()->setValue(v);
         ActualSample = RowOfLookup(v);
         SetViewPostionInContig();
     });
-    sequences->addWidget(SequenceImage, 1);
-    sequences->addWidget(VScrollBar);
-    column->addLayout(sequences, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(0);
-    PositionScrollBar = new QScrollBar(Qt::Horizontal);
-    PositionScrollBar->setFixedHeight(22);
-    PositionScrollBar->setMinimum(1);
-    PositionScrollBar->setFocusPolicy(Qt::NoFocus);
-    connect(PositionScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
+    connect(Ui.PositionScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         if (!AllowRedrawing) return;
         ActualBasePos = v;
         SetViewPostionInContig();
     });
-    auto* corner = new QWidget;
-    corner->setFixedSize(kSpacerWidth, 22);
-    corner->setAutoFillBackground(true);
-    QPalette green = corner->palette();
-    green.setColor(QPalette::Window, colours::DarkGreen);
-    corner->setPalette(green);
-    bottom->addWidget(PositionScrollBar, 1);
-    bottom->addWidget(corner);
-    column->addLayout(bottom);
-    return right;
 }
 
 void TContigEditForm::showEvent(QShowEvent* event) {
@@ -583,9 +298,9 @@ void TContigEditForm::ComputeContigExtent() {
         ContigCompleteLenght = std::max<unsigned>(ContigCompleteLenght, s.Offset + static_cast<unsigned>(s.SSSeq.size()));
     }
     ContigSequenesCount = static_cast<unsigned>(Contig().SeqID.size());
-    if (PositionScrollBar) {
-        const QSignalBlocker block(PositionScrollBar);
-        PositionScrollBar->setMaximum(static_cast<int>(std::max(1u, ContigCompleteLenght)));
+    if (Ui.PositionScrollBar) {
+        const QSignalBlocker block(Ui.PositionScrollBar);
+        Ui.PositionScrollBar->setMaximum(static_cast<int>(std::max(1u, ContigCompleteLenght)));
     }
 }
 
@@ -593,22 +308,22 @@ void TContigEditForm::ComputeGeometry() {
     const QFontMetrics metrics(EditorFont);
     Xtick = std::max(1, static_cast<int>(Rnd(1.3 * metrics.horizontalAdvance('A'))));
     BasesInView =
-        static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
-    const QSignalBlocker block(PositionScrollBar);
-    PositionScrollBar->setMaximum(static_cast<int>(std::max(1u, ContigCompleteLenght)));
-    PositionScrollBar->setSingleStep(1);
-    PositionScrollBar->setPageStep(static_cast<int>(BasesInView));
+        static_cast<unsigned>(std::max<long long>(1, Rnd((Ui.SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
+    const QSignalBlocker block(Ui.PositionScrollBar);
+    Ui.PositionScrollBar->setMaximum(static_cast<int>(std::max(1u, ContigCompleteLenght)));
+    Ui.PositionScrollBar->setSingleStep(1);
+    Ui.PositionScrollBar->setPageStep(static_cast<int>(BasesInView));
 }
 
 TRowView TContigEditForm::RowView() const {
     TRowView v(ActualBasePos, BasesInView, Xtick, EditorFont, MyAssemblyProject.BaseColors);
-    v.SearchText = SearchEdit->text();
-    v.ShowAnnotations = MnuShowAnnotations->isChecked();
+    v.SearchText = Ui.SearchEdit->text();
+    v.ShowAnnotations = Ui.MnuShowAnnotations->isChecked();
     return v;
 }
 
 void TContigEditForm::BuildSampleTree() {
-    TNBTreeView& t = *SequenceNBTreeView;
+    TNBTreeView& t = *Ui.SequenceNBTreeView;
     // Reads whose trace or quality rows were open stay open when the list is built anew (after
     // an edit, or when quality rows are switched on).
     std::set<uint32_t> open;
@@ -640,7 +355,7 @@ void TContigEditForm::BuildSampleTree() {
             });
         };
         if (s.SignalData) child("Trace Data", 11, TNBNodeType::TTraceNode);
-        if (!s.QualityScores.empty() && MnuShowQualityScores->isChecked())
+        if (!s.QualityScores.empty() && Ui.MnuShowQualityScores->isChecked())
             child("Quality Scores", 6, TNBNodeType::TQualityScoreNode);
     }
     t.FullCollapse();
@@ -655,16 +370,16 @@ void TContigEditForm::BuildSampleTree() {
 void TContigEditForm::RedrawSequences() {
     FramesToShow = 0;
     for (int f = 0; f < 3; ++f)
-        if (MnuFrame[f]->isChecked()) FramesToShow |= 1 << f;
+        if (Ui.MnuFrame[f]->isChecked()) FramesToShow |= 1 << f;
     const int frames = (FramesToShow & 1) + ((FramesToShow >> 1) & 1) + ((FramesToShow >> 2) & 1);
     const int translation = frames * QFontMetrics(EditorFont).height();
-    ASImage->setFixedHeight(translation);
-    ConsensusPanel->setFixedHeight(translation + kHeaderRowsHeight);
-    LeftTopPanel->setFixedHeight(translation + kHeaderRowsHeight);
-    ASImage->update();
-    ScaleImage->update();
-    ConsensusImage->update();
-    ConsensusQualityImage->update();
+    Ui.ASImage->setFixedHeight(translation);
+    Ui.ConsensusPanel->setFixedHeight(translation + kHeaderRowsHeight);
+    Ui.LeftTopPanel->setFixedHeight(translation + kHeaderRowsHeight);
+    Ui.ASImage->update();
+    Ui.ScaleImage->update();
+    Ui.ConsensusImage->update();
+    Ui.ConsensusQualityImage->update();
     DrawAllSequences();
 }
 
@@ -672,14 +387,14 @@ void TContigEditForm::DrawAllSequences() {
     const TContig& c = Contig();
     setWindowTitle("Contig '" + QString::fromStdString(c.Name) + "' [" + QString::number(c.SeqID.size()) +
                    " samples, length: " + QString::number(c.Consensus.size()) + "]");
-    SequenceImage->update();
+    Ui.SequenceImage->update();
 }
 
 void TContigEditForm::DrawSequenceRows(QPainter& p) {
-    p.fillRect(SequenceImage->rect(), colours::Cream);
-    const TNBTreeView& t = *SequenceNBTreeView;
+    p.fillRect(Ui.SequenceImage->rect(), colours::Cream);
+    const TNBTreeView& t = *Ui.SequenceNBTreeView;
     const TRowView view = RowView();
-    const int w = SequenceImage->width();
+    const int w = Ui.SequenceImage->width();
     for (const auto& visible : t.VisibleRows()) {
         const TNBTreeNode& n = t.Item(visible.NodeID);
         const QRect row(0, visible.Top, w, std::max(1, visible.Bottom - visible.Top));
@@ -697,12 +412,12 @@ void TContigEditForm::SetViewPostionInContig() {
     AllowRedrawing = false;
     // The rows scroll by visible rows (trace and quality rows count): the sample's own row goes
     // to the top unless a row of that sample is there already.
-    QScrollBar* rows = SequenceNBTreeView->VerticalScrollBar();
+    QScrollBar* rows = Ui.SequenceNBTreeView->VerticalScrollBar();
     if (RowOfLookup(rows->value()) != ActualSample) rows->setValue(LookupOfRow(ActualSample));
-    VScrollBar->setValue(rows->value());
-    PositionScrollBar->setValue(ActualBasePos);
+    Ui.VScrollBar->setValue(rows->value());
+    Ui.PositionScrollBar->setValue(ActualBasePos);
     RedrawSequences();
-    Image1->update();
+    Ui.Image1->update();
     AllowRedrawing = true;
     HideEditorPanel();
 }
@@ -715,10 +430,10 @@ void TContigEditForm::MoveCursorTo(int column) {
 void TContigEditForm::SetFontSize(int size) {
     if (size <= 0) return;
     EditorFont.setPointSize(size);
-    SequenceNBTreeView->setFont(EditorFont);
+    Ui.SequenceNBTreeView->setFont(EditorFont);
     const int height = static_cast<int>(Rnd(1.3 * QFontMetrics(EditorFont).height()));
-    SequenceNBTreeView->DefaultNodeHeight = height;
-    SequenceNBTreeView->EditNodes(
+    Ui.SequenceNBTreeView->DefaultNodeHeight = height;
+    Ui.SequenceNBTreeView->EditNodes(
         [&](TNBTreeNode& n) { n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : TraceRowHeight; });
     ComputeGeometry();
     SetViewPostionInContig();
@@ -729,10 +444,10 @@ void TContigEditForm::SetTraceRowHeight(int height) {
     if (height == TraceRowHeight) return;
     TraceRowHeight = height;
     {
-        const QSignalBlocker block(TraceHeightSlider);
-        TraceHeightSlider->setValue(height);
+        const QSignalBlocker block(Ui.TraceHeightSlider);
+        Ui.TraceHeightSlider->setValue(height);
     }
-    SequenceNBTreeView->EditNodes([&](TNBTreeNode& n) {
+    Ui.SequenceNBTreeView->EditNodes([&](TNBTreeNode& n) {
         if (n.Data.NodeType != TNBNodeType::TSampleNode) n.Height = height;
     });
     ComputeGeometry();
@@ -760,7 +475,7 @@ void TContigEditForm::ShowContig(int contig) {
 void TContigEditForm::ShowMotifAt(int sample, int column, const QString& motif) {
     const auto& ids = Contig().SeqID;
     const auto at = std::find(ids.begin(), ids.end(), static_cast<uint32_t>(sample));
-    SearchEdit->setText(motif);
+    Ui.SearchEdit->setText(motif);
     ActualBasePos = column;
     ActualSample = at == ids.end() ? 0 : static_cast<int>(at - ids.begin());
     SetViewPostionInContig();
@@ -770,7 +485,7 @@ void TContigEditForm::ChooseGeneticCode(int index) {
     if (index < 0 || static_cast<size_t>(index) >= GeneticCode.size()) return;
     ActualGeneticCode = GeneticCode[static_cast<size_t>(index)];
     AminoAcid = AminoAcidTable(ActualGeneticCode);
-    ASImage->update();
+    Ui.ASImage->update();
 }
 
 void TContigEditForm::resizeEvent(QResizeEvent* event) {
@@ -788,9 +503,9 @@ void TContigEditForm::ShowQualityScores(bool shown) {
 // Overview
 
 void TContigEditForm::DrawOverview(QPainter& target) {
-    const int w = Image1->width(), h = Image1->height();
+    const int w = Ui.Image1->width(), h = Ui.Image1->height();
     // Drawn at the screen's pixel ratio so the arrows stay crisp at fractional scales.
-    const qreal ratio = Image1->devicePixelRatioF();
+    const qreal ratio = Ui.Image1->devicePixelRatioF();
     QImage image(QSize(std::max(1, w), std::max(1, h)) * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(colours::Cream);
@@ -823,7 +538,7 @@ void TContigEditForm::DrawOverview(QPainter& target) {
             p.drawPolygon(arrow);
         }
         // The part in view, tinted yellow; everything else darkened (each pixel ANDed).
-        const TNBTreeView& t = *SequenceNBTreeView;
+        const TNBTreeView& t = *Ui.SequenceNBTreeView;
         int topRow = 0, bottomRow = n - 1;
         if (const auto rows = t.VisibleRows(); !rows.empty()) {
             topRow = t.Item(rows.front().NodeID).Data.ArrayID;
@@ -858,7 +573,7 @@ void TContigEditForm::DrawOverview(QPainter& target) {
 }
 
 void TContigEditForm::OverviewMouseMove(QMouseEvent* e) {
-    const int w = Image1->width(), h = Image1->height(), n = static_cast<int>(Contig().SeqID.size());
+    const int w = Ui.Image1->width(), h = Ui.Image1->height(), n = static_cast<int>(Contig().SeqID.size());
     const double x = e->position().x(), y = e->position().y();
     if (w <= 4 || h <= 4 || n == 0 || ContigCompleteLenght == 0) return;
     MouseBasePos = std::clamp(static_cast<int>(Rnd((x - 2) / (w - 4) * ContigCompleteLenght)) + 1, 1,
@@ -889,7 +604,7 @@ void TContigEditForm::OverviewMouseUp() {
 // Pointer on the sequence area
 
 int TContigEditForm::LookupOfRow(int row) const {
-    const TNBTreeView& t = *SequenceNBTreeView;
+    const TNBTreeView& t = *Ui.SequenceNBTreeView;
     for (int id = 0; id < static_cast<int>(t.Nodes().size()); ++id)
         if (t.Item(id).Data.NodeType == TNBNodeType::TSampleNode && t.Item(id).Data.ArrayID == row)
             return t.GetLookupFromRealIndex(id);
@@ -897,13 +612,13 @@ int TContigEditForm::LookupOfRow(int row) const {
 }
 
 int TContigEditForm::RowOfLookup(int lookup) const {
-    const auto& visible = SequenceNBTreeView->VisibleNodeIDs();
+    const auto& visible = Ui.SequenceNBTreeView->VisibleNodeIDs();
     if (lookup < 0 || static_cast<size_t>(lookup) >= visible.size()) return 0;
-    return SequenceNBTreeView->Item(visible[static_cast<size_t>(lookup)]).Data.ArrayID;
+    return Ui.SequenceNBTreeView->Item(visible[static_cast<size_t>(lookup)]).Data.ArrayID;
 }
 
 int TContigEditForm::SampleAtY(int y) const {
-    const TNBTreeView& t = *SequenceNBTreeView;
+    const TNBTreeView& t = *Ui.SequenceNBTreeView;
     const int node = t.NodeAt(QPoint(0, y));
     if (node < 0) return -1;
     const auto row = static_cast<size_t>(t.Item(node).Data.ArrayID);
@@ -912,7 +627,7 @@ int TContigEditForm::SampleAtY(int y) const {
 
 int TContigEditForm::SamplePositionAtX(int sample, int x) const {
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(sample)];
-    const long long p = Rnd(ActualBasePos + (x - Xtick / 2.0 - ConsensusImage->width() / 2.0) / Xtick - s.Offset);
+    const long long p = Rnd(ActualBasePos + (x - Xtick / 2.0 - Ui.ConsensusImage->width() / 2.0) / Xtick - s.Offset);
     return static_cast<int>(std::clamp<long long>(p, 0, static_cast<long long>(s.SSSeq.size())));
 }
 
@@ -929,23 +644,23 @@ void TContigEditForm::SequenceMouseMove(QMouseEvent* e) {
         ShowEditorPanel(MouseHoverOverID);
         return;
     }
-    SequenceImage->unsetCursor();
+    Ui.SequenceImage->unsetCursor();
     HoverMark = TTrimMark::None;
     const int sample = SampleAtY(static_cast<int>(e->position().y()));
-    if (sample < 0) return SequenceImage->setToolTip(QString()); // no row, no hint of the last one
+    if (sample < 0) return Ui.SequenceImage->setToolTip(QString()); // no row, no hint of the last one
     MouseHoverOverID = sample;
     const TSample& s = MyAssemblyProject.Sample[static_cast<size_t>(sample)];
     QString hint;
-    for (const TAnnotation& a : VisibleAnnotations(s, RowView(), SequenceImage->width()))
+    for (const TAnnotation& a : VisibleAnnotations(s, RowView(), Ui.SequenceImage->width()))
         if (a.Pos <= x && x <= a.Pos + a.Length) hint = "<b>Annotation:</b><br>" + QString::fromStdString(a.Caption);
-    HoverMark = TrimMarkAt(s, x, ConsensusImage->width() / 2, ActualBasePos, Xtick);
+    HoverMark = TrimMarkAt(s, x, Ui.ConsensusImage->width() / 2, ActualBasePos, Xtick);
     if (HoverMark != TTrimMark::None) {
-        SequenceImage->setCursor(Qt::SplitHCursor);
+        Ui.SequenceImage->setCursor(Qt::SplitHCursor);
         hint = TrimMarkHint(HoverMark);
         DoLeftTrimChange = HoverMark == TTrimMark::Left;
     }
     if (hint.isEmpty()) hint = BaseHint(s, SamplePositionAtX(sample, x));
-    SequenceImage->setToolTip(hint);
+    Ui.SequenceImage->setToolTip(hint);
 }
 
 void TContigEditForm::SequenceMouseUp() {
@@ -971,7 +686,7 @@ void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, TImage image) {
     }
     if (e->button() == Qt::RightButton && image == TImage::Consensus) {
         QMenu menu;
-        for (QAction* a : {MnuMajorityRule, MnuStrict, MnuQuality}) menu.addAction(a);
+        for (QAction* a : {Ui.MnuMajorityRule, Ui.MnuStrict, Ui.MnuQuality}) menu.addAction(a);
         CheckConsensusType();
         menu.exec(e->globalPosition().toPoint());
         return;
@@ -986,10 +701,10 @@ void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, TImage image) {
         DoTrimMove = true;
         return;
     }
-    const int a = ConsensusImage->width() / 2, x = static_cast<int>(e->position().x());
+    const int a = Ui.ConsensusImage->width() / 2, x = static_cast<int>(e->position().x());
     int column = x < a ? (x - a - Xtick / 2) / Xtick + ActualBasePos : (x + Xtick / 2 - a) / Xtick + ActualBasePos;
     column = std::clamp(column, Contig().Offset + 1, Contig().Offset + static_cast<int>(Contig().Consensus.size()));
-    PositionScrollBar->setValue(column);
+    Ui.PositionScrollBar->setValue(column);
     if (MouseHoverOverID >= 0 && CoversKept(MouseHoverOverID, ActualBasePos)) ShowEditorPanel(MouseHoverOverID);
 }
 
@@ -1004,9 +719,9 @@ void TContigEditForm::wheelEvent(QWheelEvent* event) {
     if (ctrl && !shift) return SetTraceRowHeight(static_cast<int>(std::lround(TraceRowHeight * (sign > 0 ? 1.25 : 0.8))));
     const int step = ctrl ? 10 : 1;
     if (shift)
-        PositionScrollBar->setValue(PositionScrollBar->value() - sign * step);
+        Ui.PositionScrollBar->setValue(Ui.PositionScrollBar->value() - sign * step);
     else
-        VScrollBar->setValue(VScrollBar->value() - sign * step);
+        Ui.VScrollBar->setValue(Ui.VScrollBar->value() - sign * step);
     event->accept();
 }
 
@@ -1030,43 +745,44 @@ void TContigEditForm::ShowEditorPanel(int AEditSeqID) {
     const char byte = s.SSSeq[static_cast<size_t>(p - 1)];
     const uint8_t current = CurrentCode(byte), original = OriginalCode(byte), consensus = ConsensusCodeAt(ActualBasePos);
     // Over the cursor cell of the sample's row.
-    const TNBTreeView& t = *SequenceNBTreeView;
+    const TNBTreeView& t = *Ui.SequenceNBTreeView;
     for (const auto& visible : t.VisibleRows()) {
         const TNBTreeNode& n = t.Item(visible.NodeID);
         if (n.Data.NodeType != TNBNodeType::TSampleNode ||
             Contig().SeqID[static_cast<size_t>(n.Data.ArrayID)] != static_cast<uint32_t>(AEditSeqID))
             continue;
-        EditorShape->setGeometry(SequenceImage->width() / 2 - Xtick / 2, visible.Top, Xtick + 2, visible.Bottom - visible.Top);
-        EditorShape->show();
+        Ui.EditorShape->setGeometry(Ui.SequenceImage->width() / 2 - Xtick / 2, visible.Top, Xtick + 2,
+                                    visible.Bottom - visible.Top);
+        Ui.EditorShape->show();
         break;
     }
-    ACGTSelector->SetState(current);
-    EditorResetBaseSpeedButton->setEnabled(original != current);
-    EditorAcceptAsInConsensusSpeedButton->setEnabled(consensus != current);
-    EditorAcceptAsInConsensusSpeedButton->setToolTip(QString("Accept '") + CodeLetter(consensus) + "' of consensus sequence");
-    EditorSetAllSpeedButton->setToolTip(QString("Set '") + CodeLetter(current) + "' in alignment column");
-    EditorResetBaseSpeedButton->setToolTip(QString("Reset to original '") + CodeLetter(original) + "' ");
-    EditorPosLabel->setText("Pos: " + QString::number(p) + ", TrimPos: " + QString::number(p - s.LeftTrim + 1));
-    PositionLabel->setText(QString("[✂%1+] %2◄─┼─►%3[+✂%4]")
-                               .arg(static_cast<long long>(s.LeftTrim) - 1)
-                               .arg(p - s.LeftTrim)
-                               .arg(static_cast<long long>(s.RightTrim) - p)
-                               .arg(static_cast<long long>(s.SSSeq.size()) - s.RightTrim));
-    EditorPanel->show();
-    PositionLabel->show();
+    Ui.ACGTSelector->SetState(current);
+    Ui.EditorResetBaseSpeedButton->setEnabled(original != current);
+    Ui.EditorAcceptAsInConsensusSpeedButton->setEnabled(consensus != current);
+    Ui.EditorAcceptAsInConsensusSpeedButton->setToolTip(QString("Accept '") + CodeLetter(consensus) + "' of consensus sequence");
+    Ui.EditorSetAllSpeedButton->setToolTip(QString("Set '") + CodeLetter(current) + "' in alignment column");
+    Ui.EditorResetBaseSpeedButton->setToolTip(QString("Reset to original '") + CodeLetter(original) + "' ");
+    Ui.EditorPosLabel->setText("Pos: " + QString::number(p) + ", TrimPos: " + QString::number(p - s.LeftTrim + 1));
+    Ui.PositionLabel->setText(QString("[✂%1+] %2◄─┼─►%3[+✂%4]")
+                                  .arg(static_cast<long long>(s.LeftTrim) - 1)
+                                  .arg(p - s.LeftTrim)
+                                  .arg(static_cast<long long>(s.RightTrim) - p)
+                                  .arg(static_cast<long long>(s.SSSeq.size()) - s.RightTrim));
+    Ui.EditorPanel->show();
+    Ui.PositionLabel->show();
     // The tool bar makes room for the panel now, not at its next turn.
-    EditorPanel->parentWidget()->layout()->activate();
-    MnuBasePosition->setEnabled(true);
-    InsertColumnAction->setEnabled(true);
-    DeleteColumnAction->setEnabled(true);
-    ACGTSelector->setFocus();
+    Ui.EditorPanel->parentWidget()->layout()->activate();
+    Ui.MnuBasePosition->setEnabled(true);
+    Ui.InsertColumnAction->setEnabled(true);
+    Ui.DeleteColumnAction->setEnabled(true);
+    Ui.ACGTSelector->setFocus();
 }
 
 void TContigEditForm::HideEditorPanel() {
-    EditorPanel->hide();
-    EditorShape->hide();
-    PositionLabel->hide();
-    MnuBasePosition->setEnabled(false);
-    InsertColumnAction->setEnabled(false);
-    DeleteColumnAction->setEnabled(false);
+    Ui.EditorPanel->hide();
+    Ui.EditorShape->hide();
+    Ui.PositionLabel->hide();
+    Ui.MnuBasePosition->setEnabled(false);
+    Ui.InsertColumnAction->setEnabled(false);
+    Ui.DeleteColumnAction->setEnabled(false);
 }

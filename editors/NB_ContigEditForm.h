@@ -1,27 +1,16 @@
 #pragma once
 
 #include "core/NB_Project.h"
+#include "editors/NB_ContigEditorUi.h"
 #include "editors/NB_ContigRows.h"
 #include "editors/NB_EditorParts.h"
 #include "editors/NB_TrimMarks.h"
 
 #include <QWidget>
 
-class QSlider;
-
 #include <functional>
 #include <memory>
 
-class QAction;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QScrollBar;
-class QToolButton;
-class TACGTSelectorControl;
-class TNBTreeView;
 class TUndoManager;
 
 // One contig as a gapped alignment: ruler, consensus, a row per sample with its quality scores
@@ -52,7 +41,6 @@ public:
     // Height of the trace and quality rows, zoomed with Ctrl + wheel or the slider.
     void SetTraceRowHeight(int height);
     int TraceRowHeight = 60;
-    QSlider* TraceHeightSlider = nullptr;
     void CheckConsensusType();
     // Chooses the genetic code of the translation rows (index into GeneticCode).
     void ChooseGeneticCode(int index);
@@ -111,24 +99,8 @@ public:
     bool DoTrimMove = false, DoLeftTrimChange = false;
     uint32_t TrimChangeStartPos = 0;
 
-    TNBTreeView* SequenceNBTreeView = nullptr;
-    TACGTSelectorControl* ACGTSelector = nullptr;
-    TPaintArea *ASImage = nullptr, *Image1 = nullptr, *ScaleImage = nullptr, *ConsensusImage = nullptr,
-               *ConsensusQualityImage = nullptr, *SequenceImage = nullptr;
-    QScrollBar *VScrollBar = nullptr, *PositionScrollBar = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QLineEdit* SearchEdit = nullptr;
-    QWidget* EditorPanel = nullptr;
-    QFrame* EditorShape = nullptr;
-    QLabel *EditorPosLabel = nullptr, *PositionLabel = nullptr;
-    QToolButton *EditorResetBaseSpeedButton = nullptr, *EditorAcceptAsInConsensusSpeedButton = nullptr,
-                *EditorSetAllSpeedButton = nullptr, *EditorResetAllSpeedButton = nullptr;
-    QAction *MnuAutoLocate = nullptr, *MnuShowAnnotations = nullptr, *MnuShowQualityScores = nullptr, *MnuMajorityRule = nullptr,
-            *MnuStrict = nullptr, *MnuQuality = nullptr, *MnuMixedBases = nullptr, *MnuUndo = nullptr, *MnuRedo = nullptr,
-            *MnuBasePosition = nullptr, *InsertColumnAction = nullptr, *DeleteColumnAction = nullptr, *MnuReAssemble = nullptr,
-            *MnuRemoveSamples = nullptr, *MnuAllFrames = nullptr, *MnuFrame[3] = {nullptr, nullptr, nullptr};
-    QToolButton* ReAssembleSpeedButton = nullptr;
-    // Tells the owner that the project changed (the main window rebuilds its navigator).
+    // The window's widgets, for tests that drive it as a user would.
+    const TContigEditorUi& Widgets() const { return Ui; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -141,10 +113,11 @@ protected:
 private:
     // The samples of the read list's rows when it was last built, to keep open rows open.
     TNBLongWordArray ListedSamples;
-    QWidget* BuildToolPanel();
-    QWidget* BuildLeftPanel();
-    QWidget* BuildRightPanel();
-    void BuildMenus(QWidget* host);
+    // The widgets' behaviour: commands, drawing and input.
+    void ConnectMenus();
+    void ConnectToolBar();
+    void ConnectReadList();
+    void ConnectRowAreas();
     TContig& Contig() { return MyAssemblyProject.Contig[static_cast<size_t>(contigID)]; }
     const TContig& Contig() const { return MyAssemblyProject.Contig[static_cast<size_t>(contigID)]; }
     TSample& SampleOfRow(int row) { return MyAssemblyProject.Sample[Contig().SeqID[static_cast<size_t>(row)]]; }
@@ -196,10 +169,9 @@ private:
     uint32_t EditedPosition() const;
     void SetBaseAs(const std::string& caption, int sample, int column, uint32_t position, uint8_t code);
 
+    TContigEditorUi Ui;
     std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;
     QFont EditorFont;
-    QWidget* ConsensusPanel = nullptr;
-    QWidget* LeftTopPanel = nullptr;
     bool PlacedAtStart = false; // the view was moved to the contig's start when first sized
     TTrimMark HoverMark = TTrimMark::None;
 };

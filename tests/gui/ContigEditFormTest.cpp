@@ -107,19 +107,19 @@ private slots:
             QCOMPARE(g.ActualBasePos - static_cast<int>(g.BasesInView / 2), longer.Contig[0].Offset + 1);
         }
         QCOMPARE(f.windowTitle(), QString("Contig 'Contig 1' [3 samples, length: 14]"));
-        QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TSampleNode), 3);
+        QCOMPARE(NodesOfType(*f.Widgets().SequenceNBTreeView, TNBNodeType::TSampleNode), 3);
         // Quality rows come and go with the menu item.
-        f.MnuShowQualityScores->setChecked(true);
-        QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 3);
+        f.Widgets().MnuShowQualityScores->setChecked(true);
+        QCOMPARE(NodesOfType(*f.Widgets().SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 3);
         // An open read stays open when the rows are built anew.
-        f.SequenceNBTreeView->SetExpanded(0, true);
-        f.SequenceNBTreeView->UpdateVisibleNodes();
-        QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), size_t{4});
-        f.MnuShowQualityScores->setChecked(false);
-        QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 0);
-        f.MnuShowQualityScores->setChecked(true);
-        QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), size_t{4});
-        QVERIFY(f.SequenceNBTreeView->Item(0).IsExpanded);
+        f.Widgets().SequenceNBTreeView->SetExpanded(0, true);
+        f.Widgets().SequenceNBTreeView->UpdateVisibleNodes();
+        QCOMPARE(f.Widgets().SequenceNBTreeView->VisibleNodeIDs().size(), size_t{4});
+        f.Widgets().MnuShowQualityScores->setChecked(false);
+        QCOMPARE(NodesOfType(*f.Widgets().SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 0);
+        f.Widgets().MnuShowQualityScores->setChecked(true);
+        QCOMPARE(f.Widgets().SequenceNBTreeView->VisibleNodeIDs().size(), size_t{4});
+        QVERIFY(f.Widgets().SequenceNBTreeView->Item(0).IsExpanded);
     }
 
     void wheelAndOverviewMoveTheView() {
@@ -143,24 +143,24 @@ private slots:
         wheel(-120, {});
         QCOMPARE(f.ActualSample, 1);
         // Ctrl zooms the trace and quality rows; the slider follows, and sets the height too.
-        f.MnuShowQualityScores->setChecked(true);
-        f.SequenceNBTreeView->FullExpand();
+        f.Widgets().MnuShowQualityScores->setChecked(true);
+        f.Widgets().SequenceNBTreeView->FullExpand();
         wheel(120, Qt::ControlModifier);
         QCOMPARE(f.TraceRowHeight, 75);
-        QCOMPARE(f.TraceHeightSlider->value(), 75);
-        QCOMPARE(f.SequenceNBTreeView->Item(1).Height, 75);
-        f.TraceHeightSlider->setValue(200);
-        QCOMPARE(f.SequenceNBTreeView->Item(1).Height, 200);
+        QCOMPARE(f.Widgets().TraceHeightSlider->value(), 75);
+        QCOMPARE(f.Widgets().SequenceNBTreeView->Item(1).Height, 75);
+        f.Widgets().TraceHeightSlider->setValue(200);
+        QCOMPARE(f.Widgets().SequenceNBTreeView->Item(1).Height, 200);
         for (int i = 0; i < 20; ++i) wheel(-120, Qt::ControlModifier);
         QCOMPARE(f.TraceRowHeight, 30);
-        f.MnuShowQualityScores->setChecked(false);
+        f.Widgets().MnuShowQualityScores->setChecked(false);
         // Overview: the first band picks row 0, below the last band the last row.
-        const int h = f.Image1->height();
-        QTest::mouseMove(f.Image1, QPoint(20, 3));
-        QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(20, 3));
+        const int h = f.Widgets().Image1->height();
+        QTest::mouseMove(f.Widgets().Image1, QPoint(20, 3));
+        QTest::mouseRelease(f.Widgets().Image1, Qt::LeftButton, {}, QPoint(20, 3));
         QCOMPARE(f.ActualSample, 0);
-        QTest::mouseMove(f.Image1, QPoint(160, h - 1));
-        QTest::mouseRelease(f.Image1, Qt::LeftButton, {}, QPoint(160, h - 1));
+        QTest::mouseMove(f.Widgets().Image1, QPoint(160, h - 1));
+        QTest::mouseRelease(f.Widgets().Image1, Qt::LeftButton, {}, QPoint(160, h - 1));
         QCOMPARE(f.ActualSample, 11);
     }
 
@@ -197,12 +197,12 @@ private slots:
         f.resize(700, 300);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        f.MnuAutoLocate->setChecked(false);
+        f.Widgets().MnuAutoLocate->setChecked(false);
         const std::string before = Project->Sample[2].SSSeq;
         f.ActualBasePos = 5;
         f.ShowEditorPanel(2);
-        QVERIFY(f.EditorPanel->isVisible());
-        QCOMPARE(f.ACGTSelector->ActualState(), uint8_t{4});
+        QVERIFY(f.Widgets().EditorPanel->isVisible());
+        QCOMPARE(f.Widgets().ACGTSelector->ActualState(), uint8_t{4});
         f.AcceptAsInConsensus();
         QCOMPARE(Current(*Project, 2, 5), uint8_t{8});
         QVERIFY(Project->Contig[0].BaseState[5] & bsEdited);
@@ -210,14 +210,14 @@ private slots:
         QCOMPARE(Project->Sample[2].SSSeq, before);
         // The selector sets a base; choosing the consensus letter with auto-locate on moves on
         // to the next ambiguous column.
-        f.MnuAutoLocate->setChecked(true);
+        f.Widgets().MnuAutoLocate->setChecked(true);
         f.ActualBasePos = 5;
         f.ShowEditorPanel(2);
-        QTest::keyClick(f.ACGTSelector, Qt::Key_G);
+        QTest::keyClick(f.Widgets().ACGTSelector, Qt::Key_G);
         QCOMPARE(Current(*Project, 2, 5), uint8_t{2});
         QVERIFY(Project->Contig[0].BaseState[5] & bsConflict);
         QCOMPARE(f.ActualBasePos, 5);
-        QTest::keyClick(f.ACGTSelector, Qt::Key_A);
+        QTest::keyClick(f.Widgets().ACGTSelector, Qt::Key_A);
         QCOMPARE(Current(*Project, 2, 5), uint8_t{8});
         QCOMPARE(f.ActualBasePos, 8);
         QCOMPARE(f.EditSeqID, 2);
@@ -232,70 +232,70 @@ private slots:
         f.show();
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        f.MnuAutoLocate->setChecked(false);
+        f.Widgets().MnuAutoLocate->setChecked(false);
         // The switch's state is in sight in the View menu too.
         const auto menus = f.findChildren<QMenu*>();
         QVERIFY(std::any_of(menus.begin(), menus.end(),
-                            [&](QMenu* m) { return m->title() == "&View" && m->actions().contains(f.MnuAutoLocate); }));
+                            [&](QMenu* m) { return m->title() == "&View" && m->actions().contains(f.Widgets().MnuAutoLocate); }));
         const std::string before = Project->Sample[2].SSSeq;
         f.ActualBasePos = 5;
         f.ShowEditorPanel(2);
-        QTest::keyClick(f.ACGTSelector, Qt::Key_A);
+        QTest::keyClick(f.Widgets().ACGTSelector, Qt::Key_A);
         const std::string after = Project->Sample[2].SSSeq;
         QVERIFY(after != before);
-        QCOMPARE(f.MnuUndo->text(), QString("Undo [Edit base]"));
+        QCOMPARE(f.Widgets().MnuUndo->text(), QString("Undo [Edit base]"));
         // Opening a menu does not end base editing: the panel stays for the next letter.
-        f.ACGTSelector->setFocus();
-        QTRY_VERIFY(f.ACGTSelector->hasFocus());
+        f.Widgets().ACGTSelector->setFocus();
+        QTRY_VERIFY(f.Widgets().ACGTSelector->hasFocus());
         auto* menuBar = f.findChild<QMenuBar*>();
         menuBar->setFocus();
         QTRY_VERIFY(menuBar->hasFocus());
-        QVERIFY(f.EditorPanel->isVisible());
+        QVERIFY(f.Widgets().EditorPanel->isVisible());
 
-        f.SearchEdit->setFocus();
-        QTRY_VERIFY(f.SearchEdit->hasFocus());
-        QVERIFY(!f.EditorPanel->isVisible());
-        QVERIFY(!f.InsertColumnAction->isEnabled());
-        QTest::keyClick(f.SearchEdit, Qt::Key_Z, Qt::ControlModifier);
+        f.Widgets().SearchEdit->setFocus();
+        QTRY_VERIFY(f.Widgets().SearchEdit->hasFocus());
+        QVERIFY(!f.Widgets().EditorPanel->isVisible());
+        QVERIFY(!f.Widgets().InsertColumnAction->isEnabled());
+        QTest::keyClick(f.Widgets().SearchEdit, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Project->Sample[2].SSSeq, before);
-        QCOMPARE(f.MnuRedo->text(), QString("Redo [Edit base]"));
-        QVERIFY(f.MnuRedo->isEnabled());
-        QTest::keyClick(f.SearchEdit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(f.Widgets().MnuRedo->text(), QString("Redo [Edit base]"));
+        QVERIFY(f.Widgets().MnuRedo->isEnabled());
+        QTest::keyClick(f.Widgets().SearchEdit, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(Project->Sample[2].SSSeq, after);
-        QTest::keyClick(f.SearchEdit, Qt::Key_Z, Qt::ControlModifier);
-        QTest::keyClick(f.SearchEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(f.Widgets().SearchEdit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(f.Widgets().SearchEdit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Project->Sample[2].SSSeq, after);
-        QVERIFY2(f.SearchEdit->text().isEmpty(), "the field saw none of these keys");
+        QVERIFY2(f.Widgets().SearchEdit->text().isEmpty(), "the field saw none of these keys");
         // The field keeps Left and Right for its cursor; the font-size list keeps Up and Down.
         f.ShowEditorPanel(2);
-        f.SearchEdit->setText("ACGT");
-        f.SearchEdit->setFocus();
-        f.SearchEdit->setCursorPosition(4);
-        QTest::keyClick(f.SearchEdit, Qt::Key_Left);
-        QCOMPARE(f.SearchEdit->cursorPosition(), 3);
-        const int size = f.ComboBox1->currentIndex();
-        f.ComboBox1->setFocus();
-        QTest::keyClick(f.ComboBox1, Qt::Key_Down);
-        QCOMPARE(f.ComboBox1->currentIndex(), size + 1);
-        f.SearchEdit->clear();
+        f.Widgets().SearchEdit->setText("ACGT");
+        f.Widgets().SearchEdit->setFocus();
+        f.Widgets().SearchEdit->setCursorPosition(4);
+        QTest::keyClick(f.Widgets().SearchEdit, Qt::Key_Left);
+        QCOMPARE(f.Widgets().SearchEdit->cursorPosition(), 3);
+        const int size = f.Widgets().ComboBox1->currentIndex();
+        f.Widgets().ComboBox1->setFocus();
+        QTest::keyClick(f.Widgets().ComboBox1, Qt::Key_Down);
+        QCOMPARE(f.Widgets().ComboBox1->currentIndex(), size + 1);
+        f.Widgets().SearchEdit->clear();
 
         // Up and Down move the edited row, also when the sample list has the focus.
         f.ActualBasePos = 5;
         f.ShowEditorPanel(0);
-        f.SequenceNBTreeView->TreeViewImage()->setFocus();
-        QTest::keyClick(f.SequenceNBTreeView->TreeViewImage(), Qt::Key_Down);
+        f.Widgets().SequenceNBTreeView->TreeViewImage()->setFocus();
+        QTest::keyClick(f.Widgets().SequenceNBTreeView->TreeViewImage(), Qt::Key_Down);
         QCOMPARE(f.EditSeqID, 1);
-        QVERIFY(f.EditorPanel->isVisible());
+        QVERIFY(f.Widgets().EditorPanel->isVisible());
 
         // Expanded rows stay expanded through undo and redo.
-        f.MnuShowQualityScores->setChecked(true);
-        f.SequenceNBTreeView->SetExpanded(0, true);
-        f.SequenceNBTreeView->UpdateVisibleNodes();
-        const size_t rows = f.SequenceNBTreeView->VisibleNodeIDs().size();
+        f.Widgets().MnuShowQualityScores->setChecked(true);
+        f.Widgets().SequenceNBTreeView->SetExpanded(0, true);
+        f.Widgets().SequenceNBTreeView->UpdateVisibleNodes();
+        const size_t rows = f.Widgets().SequenceNBTreeView->VisibleNodeIDs().size();
         f.Undo();
-        QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), rows);
+        QCOMPARE(f.Widgets().SequenceNBTreeView->VisibleNodeIDs().size(), rows);
         f.Redo();
-        QCOMPARE(f.SequenceNBTreeView->VisibleNodeIDs().size(), rows);
+        QCOMPARE(f.Widgets().SequenceNBTreeView->VisibleNodeIDs().size(), rows);
     }
 
     // A long contig of staggered reads: a jump to its far end brings the rows that hold it into
@@ -310,7 +310,7 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         auto topRowCovers = [&](int column) {
-            const TNBTreeView& t = *f.SequenceNBTreeView;
+            const TNBTreeView& t = *f.Widgets().SequenceNBTreeView;
             const auto rows = t.VisibleRows();
             for (const auto& r : rows) {
                 const TSample& s = Project->Sample[Project->Contig[0].SeqID[static_cast<size_t>(t.Item(r.NodeID).Data.ArrayID)]];
@@ -321,13 +321,13 @@ private slots:
         const int last = static_cast<int>(Project->Contig[0].Consensus.size());
         f.JumpToColumn(last - 5);
         QVERIFY(topRowCovers(last - 5));
-        f.MnuShowQualityScores->setChecked(true);
-        f.SequenceNBTreeView->FullExpand();
+        f.Widgets().MnuShowQualityScores->setChecked(true);
+        f.Widgets().SequenceNBTreeView->FullExpand();
         f.JumpToColumn(1400);
         QVERIFY(topRowCovers(1400));
-        const int h = f.Image1->height(), w = f.Image1->width();
-        QTest::mouseMove(f.Image1, QPoint(w - 3, h - 3));
-        QTest::mouseClick(f.Image1, Qt::LeftButton, {}, QPoint(w - 3, h - 3));
+        const int h = f.Widgets().Image1->height(), w = f.Widgets().Image1->width();
+        QTest::mouseMove(f.Widgets().Image1, QPoint(w - 3, h - 3));
+        QTest::mouseClick(f.Widgets().Image1, Qt::LeftButton, {}, QPoint(w - 3, h - 3));
         QVERIFY(f.ActualBasePos > last - 50);
         QVERIFY(topRowCovers(f.ActualBasePos));
     }
@@ -341,22 +341,22 @@ private slots:
         {
             TContigEditForm f(*Project, 0);
             QCOMPARE(f.size(), QSize(700, 380));
-            QVERIFY(f.MnuShowQualityScores->isChecked());
+            QVERIFY(f.Widgets().MnuShowQualityScores->isChecked());
             f.show();
             QVERIFY(QTest::qWaitForWindowExposed(&f));
-            QCOMPARE(NodesOfType(*f.SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 2);
+            QCOMPARE(NodesOfType(*f.Widgets().SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 2);
             // Hovering a base tells what and where it is.
-            const auto rows = f.SequenceNBTreeView->VisibleRows();
+            const auto rows = f.Widgets().SequenceNBTreeView->VisibleRows();
             const int column = f.ActualBasePos;
-            QTest::mouseMove(f.SequenceImage,
-                             QPoint(f.ConsensusImage->width() / 2 + f.Xtick / 2, (rows[0].Top + rows[0].Bottom) / 2));
+            QTest::mouseMove(f.Widgets().SequenceImage,
+                             QPoint(f.Widgets().ConsensusImage->width() / 2 + f.Xtick / 2, (rows[0].Top + rows[0].Bottom) / 2));
             const QString expected = QString("<b>%1</b> at contig column %2<br>Base %2 of 10")
                                          .arg(QChar(std::string("ACGTACGTAC").at(static_cast<size_t>(column - 1))))
                                          .arg(column);
-            QVERIFY2(f.SequenceImage->toolTip().startsWith(expected), qPrintable(f.SequenceImage->toolTip()));
+            QVERIFY2(f.Widgets().SequenceImage->toolTip().startsWith(expected), qPrintable(f.Widgets().SequenceImage->toolTip()));
             f.resize(650, 360);
             QTRY_COMPARE(Project->ContigEditorSize, (TWindowSize{650, 360}));
-            f.MnuShowQualityScores->setChecked(false);
+            f.Widgets().MnuShowQualityScores->setChecked(false);
             QVERIFY(!Project->ContigEditorShowsQuality);
         }
         Project->ContigEditorSize = {9000, 7000};
@@ -378,8 +378,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         auto* splitter = f.findChild<QSplitter*>();
         QCOMPARE(splitter->sizes().front(), 240);
-        QWidget* surface = f.SequenceNBTreeView->TreeViewImage();
-        const auto rows = f.SequenceNBTreeView->VisibleRows();
+        QWidget* surface = f.Widgets().SequenceNBTreeView->TreeViewImage();
+        const auto rows = f.Widgets().SequenceNBTreeView->VisibleRows();
         QHelpEvent hover(QEvent::ToolTip, QPoint(40, (rows[1].Top + rows[1].Bottom) / 2), QPoint(300, 300));
         QApplication::sendEvent(surface, &hover);
         QCOMPARE(surface->toolTip(), QString::fromStdString(Project->Sample[1].Name));
@@ -406,19 +406,19 @@ private slots:
             });
         };
         closePopup();
-        QTest::mouseClick(f.ScaleImage, Qt::RightButton, {}, QPoint(50, 5));
+        QTest::mouseClick(f.Widgets().ScaleImage, Qt::RightButton, {}, QPoint(50, 5));
         QTest::qWait(60);
         QCOMPARE(popups, 0);
         closePopup();
-        QTest::mouseClick(f.ConsensusImage, Qt::RightButton, {}, QPoint(50, 5));
+        QTest::mouseClick(f.Widgets().ConsensusImage, Qt::RightButton, {}, QPoint(50, 5));
         QTRY_COMPARE(popups, 1);
 
-        const auto row = f.SequenceNBTreeView->CalculateNodeDimensions(0);
-        QTest::mouseMove(f.SequenceImage, QPoint(f.SequenceImage->width() / 2, row.y2));
+        const auto row = f.Widgets().SequenceNBTreeView->CalculateNodeDimensions(0);
+        QTest::mouseMove(f.Widgets().SequenceImage, QPoint(f.Widgets().SequenceImage->width() / 2, row.y2));
         QCOMPARE(f.MouseHoverOverID, 0);
-        const QPoint at(f.SequenceImage->width() / 2 + 2 * f.Xtick, 5);
+        const QPoint at(f.Widgets().SequenceImage->width() / 2 + 2 * f.Xtick, 5);
         const int b = f.SamplePositionAtX(0, at.x());
-        QTest::mouseClick(f.ConsensusImage, Qt::RightButton, Qt::ControlModifier, at);
+        QTest::mouseClick(f.Widgets().ConsensusImage, Qt::RightButton, Qt::ControlModifier, at);
         QCOMPARE(Project->Sample[0].RightTrim, static_cast<uint32_t>(b));
         QCOMPARE(popups, 1);
     }
@@ -441,7 +441,7 @@ private slots:
                 return false;
             }
         } paints;
-        f->SequenceImage->installEventFilter(&paints);
+        f->Widgets().SequenceImage->installEventFilter(&paints);
         w.Project().BaseColors.fill(0x0000FF); // every base red
         w.ConfigurationChanged();
         QTRY_VERIFY(paints.Count > 0);
@@ -461,11 +461,11 @@ private slots:
             const auto buttons = f.findChildren<QToolButton*>();
             QVERIFY(std::any_of(buttons.begin(), buttons.end(), [&](QToolButton* b) { return b->toolTip() == full; }));
         }
-        const int below = f.SequenceImage->height() - 2;
+        const int below = f.Widgets().SequenceImage->height() - 2;
         QVERIFY(f.SampleAtY(below) < 0);
-        f.SequenceImage->setToolTip("<b>Annotation:</b><br>an earlier row's");
-        QTest::mouseMove(f.SequenceImage, QPoint(f.SequenceImage->width() / 2, below));
-        QTRY_VERIFY(f.SequenceImage->toolTip().isEmpty());
+        f.Widgets().SequenceImage->setToolTip("<b>Annotation:</b><br>an earlier row's");
+        QTest::mouseMove(f.Widgets().SequenceImage, QPoint(f.Widgets().SequenceImage->width() / 2, below));
+        QTRY_VERIFY(f.Widgets().SequenceImage->toolTip().isEmpty());
     }
 
     void columnCommands() {
@@ -476,10 +476,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         // Column 3 holds G and a gap: not empty, so the kept bases become gaps in place, an edit
         // after which re-assembly is offered.
-        QVERIFY(!f.ReAssembleSpeedButton->isEnabled());
+        QVERIFY(!f.Widgets().ReAssembleSpeedButton->isEnabled());
         f.ActualBasePos = 3;
         f.DeleteColumn();
-        QVERIFY(f.ReAssembleSpeedButton->isEnabled());
+        QVERIFY(f.Widgets().ReAssembleSpeedButton->isEnabled());
         QCOMPARE(Project->Sample[0].SSSeq.size(), size_t{10});
         QCOMPARE(Current(*Project, 0, 3), uint8_t{0});
         QCOMPARE(OriginalCode(Project->Sample[0].SSSeq[2]), uint8_t{2});
@@ -508,8 +508,8 @@ private slots:
         QCOMPARE(f.ActualBasePos, 11);
         // Enter in the field jumps as "next" does.
         f.ActualBasePos = 1;
-        f.SearchEdit->setText("GCAT");
-        QTest::keyClick(f.SearchEdit, Qt::Key_Return);
+        f.Widgets().SearchEdit->setText("GCAT");
+        QTest::keyClick(f.Widgets().SearchEdit, Qt::Key_Return);
         QCOMPARE(f.ActualBasePos, 3);
         // Only the reverse complement (CGTT) is present, in read 2.
         f.ActualBasePos = 1;
@@ -542,24 +542,24 @@ private slots:
         // Ctrl + click over the first read: its left end moves to the pointer, recorded and undoable.
         f.ActualBasePos = 40;
         f.SetViewPostionInContig();
-        const auto row = f.SequenceNBTreeView->CalculateNodeDimensions(0);
-        const QPoint at(f.SequenceImage->width() / 2 - 5 * f.Xtick, row.y2);
-        QTest::mouseMove(f.SequenceImage, at);
+        const auto row = f.Widgets().SequenceNBTreeView->CalculateNodeDimensions(0);
+        const QPoint at(f.Widgets().SequenceImage->width() / 2 - 5 * f.Xtick, row.y2);
+        QTest::mouseMove(f.Widgets().SequenceImage, at);
         QCOMPARE(f.MouseHoverOverID, 0);
         const int b = f.SamplePositionAtX(0, at.x());
-        QTest::mouseClick(f.SequenceImage, Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseClick(f.Widgets().SequenceImage, Qt::LeftButton, Qt::ControlModifier, at);
         QCOMPARE(Project->Sample[0].LeftTrim, static_cast<uint32_t>(b + 1));
         QCOMPARE(Project->Sample[0].Annotation.back().Caption, std::string("Left clip (manual trimming)"));
-        QVERIFY(f.ReAssembleSpeedButton->isEnabled());
+        QVERIFY(f.Widgets().ReAssembleSpeedButton->isEnabled());
         f.Undo();
         QCOMPARE(Project->Sample[0].LeftTrim, 1u);
         // Taking the unrelated read out of the contig.
-        f.SequenceNBTreeView->SetSelected(3, true);
+        f.Widgets().SequenceNBTreeView->SetSelected(3, true);
         f.RemoveSelectedSamples();
         QCOMPARE(Project->Contig[0].SeqID.size(), size_t{3});
         QCOMPARE(Project->Sample[3].ContigID, 0u);
         // Two of three would leave one: refused with a message, nothing changes.
-        for (int n : {0, 1}) f.SequenceNBTreeView->SetSelected(n, true);
+        for (int n : {0, 1}) f.Widgets().SequenceNBTreeView->SetSelected(n, true);
         QTimer::singleShot(50, [] {
             if (QWidget* box = QApplication::activeModalWidget()) box->close();
         });
@@ -588,17 +588,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         unsigned heard = 0;
         Project->Observers.Subscribe([&](const TProjectChange& c) { heard |= c.What; });
-        f.MnuQuality->trigger();
+        f.Widgets().MnuQuality->trigger();
         QCOMPARE(Project->Contig[0].ConsensusType, static_cast<int32_t>(ctQuality));
         QVERIFY(heard & chBases);
-        QCOMPARE(f.MnuUndo->text(), QString("Undo [Consensus type]"));
+        QCOMPARE(f.Widgets().MnuUndo->text(), QString("Undo [Consensus type]"));
         // The right end cannot go before the left one: no step, nothing heard.
         Project->Sample[0].LeftTrim = 6;
         heard = 0;
         f.MouseHoverOverID = 0;
         f.TrimAtPointer(0, false);
         QCOMPARE(heard, 0u);
-        QCOMPARE(f.MnuUndo->text(), QString("Undo [Consensus type]"));
+        QCOMPARE(f.Widgets().MnuUndo->text(), QString("Undo [Consensus type]"));
         f.Undo();
         QCOMPARE(Project->Contig[0].ConsensusType, static_cast<int32_t>(ctMajorityRule));
     }
@@ -612,7 +612,7 @@ private slots:
         f.resize(800, 300);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        f.MnuAutoLocate->setChecked(false);
+        f.Widgets().MnuAutoLocate->setChecked(false);
         uint32_t x = 7;
         auto next = [&](uint32_t n) {
             x = x * 1664525u + 1013904223u;
@@ -644,7 +644,7 @@ private slots:
                 break;
             case 6:
                 f.MouseHoverOverID = sample;
-                f.TrimAtPointer(next(static_cast<uint32_t>(f.SequenceImage->width())), next(2) == 0);
+                f.TrimAtPointer(next(static_cast<uint32_t>(f.Widgets().SequenceImage->width())), next(2) == 0);
                 break;
             case 7:
                 f.ReverseComplement();
@@ -733,20 +733,20 @@ private slots:
         QCOMPARE(w.OpenContigEditForm(0), f);
         QVERIFY(QTest::qWaitForWindowExposed(f));
         f->resize(1076, 491);
-        f->MnuShowQualityScores->setChecked(true);
+        f->Widgets().MnuShowQualityScores->setChecked(true);
         // Only frame 3: one line of amino acids; then all three.
-        f->MnuFrame[2]->trigger();
+        f->Widgets().MnuFrame[2]->trigger();
         const int line = QFontMetrics(f->font()).height();
-        QCOMPARE(f->ASImage->maximumHeight(), line);
-        f->MnuFrame[2]->trigger();
-        f->MnuAllFrames->trigger();
-        QCOMPARE(f->ASImage->maximumHeight(), 3 * line);
-        f->SequenceNBTreeView->FullExpand();
+        QCOMPARE(f->Widgets().ASImage->maximumHeight(), line);
+        f->Widgets().MnuFrame[2]->trigger();
+        f->Widgets().MnuAllFrames->trigger();
+        QCOMPARE(f->Widgets().ASImage->maximumHeight(), 3 * line);
+        f->Widgets().SequenceNBTreeView->FullExpand();
         f->ActualBasePos = 120;
         f->SetViewPostionInContig();
         QTest::qWait(50);
         f->ShowEditorPanel(static_cast<int>(w.Project().Contig[0].SeqID[0]));
-        QVERIFY(f->EditorPanel->isVisible() && f->EditorShape->isVisible());
+        QVERIFY(f->Widgets().EditorPanel->isVisible() && f->Widgets().EditorShape->isVisible());
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         QVERIFY(f->grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/contig-editor.png"));
         // Dissolving the contig closes its editor.

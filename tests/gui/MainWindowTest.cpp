@@ -292,8 +292,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(f.isNull());
         TContigEditForm* again = w.OpenContigEditForm(contig);
-        QVERIFY(again->MnuUndo->isEnabled());
-        QCOMPARE(again->MnuUndo->text(), QString("Undo [Reset all]"));
+        QVERIFY(again->Widgets().MnuUndo->isEnabled());
+        QCOMPARE(again->Widgets().MnuUndo->text(), QString("Undo [Reset all]"));
         again->Undo();
         QCOMPARE(p.Sample[0].SSSeq[5], edited);
     }
@@ -309,14 +309,14 @@ private slots:
         p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
         w.UpdateNavigator();
         TContigEditForm* f = w.OpenContigEditForm(0);
-        f->SequenceNBTreeView->SetExpanded(0, true);
-        f->SequenceNBTreeView->UpdateVisibleNodes();
-        const size_t rows = f->SequenceNBTreeView->VisibleNodeIDs().size();
+        f->Widgets().SequenceNBTreeView->SetExpanded(0, true);
+        f->Widgets().SequenceNBTreeView->UpdateVisibleNodes();
+        const size_t rows = f->Widgets().SequenceNBTreeView->VisibleNodeIDs().size();
         f->ActualBasePos = 5;
         f->ShowEditorPanel(0);
         p.SetProjectHasBeenChanged({ampliko::chDisplay});
-        QCOMPARE(f->SequenceNBTreeView->VisibleNodeIDs().size(), rows);
-        QVERIFY(f->EditorPanel->isVisible());
+        QCOMPARE(f->Widgets().SequenceNBTreeView->VisibleNodeIDs().size(), rows);
+        QVERIFY(f->Widgets().EditorPanel->isVisible());
     }
 
     // Ended unasked (log-out): the configuration is written and the unsaved project kept; the

@@ -68,7 +68,7 @@ private slots:
         f.OpenSelectedHit();
         TContigEditForm* editor = w.OpenContigEditForm(0);
         QCOMPARE(editor->ActualBasePos, 11);
-        QCOMPARE(editor->SearchEdit->text(), QString("GATT"));
+        QCOMPARE(editor->Widgets().SearchEdit->text(), QString("GATT"));
         f.MotifTreeView->SelectedNodeID = 3;
         f.OpenSelectedHit();
         QCOMPARE(w.OpenContigEditForm(0), editor);

@@ -196,10 +196,10 @@ private slots:
             if (auto* e = qobject_cast<TContigEditForm*>(top); e && e->isVisible()) editor = e;
         QVERIFY(editor);
         QVERIFY(QTest::qWaitForWindowExposed(editor));
-        editor->MnuAutoLocate->setChecked(false);
+        editor->Widgets().MnuAutoLocate->setChecked(false);
         const int read = static_cast<int>(p.Contig[0].SeqID[0]);
         editor->resize(1000, 600);
-        editor->SequenceNBTreeView->FullExpand();
+        editor->Widgets().SequenceNBTreeView->FullExpand();
         // Ctrl + wheel makes the traces taller.
         const int traceRow = editor->TraceRowHeight;
         QWheelEvent zoom(QPointF(500, 300), editor->mapToGlobal(QPointF(500, 300)), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -209,16 +209,17 @@ private slots:
         editor->ActualBasePos = static_cast<int>(p.Contig[0].Consensus.size() / 2); // both reads hold it
         editor->SetViewPostionInContig();
         editor->ShowEditorPanel(read);
-        QVERIFY(editor->EditorPanel->isVisible());
+        QVERIFY(editor->Widgets().EditorPanel->isVisible());
         const std::string before = p.Sample[static_cast<size_t>(read)].SSSeq;
-        QTest::keyClick(editor->ACGTSelector, editor->ACGTSelector->ActualState() == 8 ? Qt::Key_C : Qt::Key_A);
+        QTest::keyClick(editor->Widgets().ACGTSelector,
+                        editor->Widgets().ACGTSelector->ActualState() == 8 ? Qt::Key_C : Qt::Key_A);
         const std::string edited = p.Sample[static_cast<size_t>(read)].SSSeq;
         QVERIFY(edited != before);
         QVERIFY(w.HasUnsavedChanges());
-        QTest::keyClick(editor->SearchEdit, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(editor->Widgets().SearchEdit, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(p.Sample[static_cast<size_t>(read)].SSSeq, before);
-        QCOMPARE(editor->MnuRedo->text(), QString("Redo [Edit base]"));
-        editor->MnuRedo->trigger();
+        QCOMPARE(editor->Widgets().MnuRedo->text(), QString("Redo [Edit base]"));
+        editor->Widgets().MnuRedo->trigger();
         QCOMPARE(p.Sample[static_cast<size_t>(read)].SSSeq, edited);
         editor->ShowEditorPanel(read);
         QVERIFY(editor->grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/walk-3-edited.png"));
