@@ -40,7 +40,6 @@ public:
     void ShowQualityScores(bool on);
     // Height of the trace and quality rows, zoomed with Ctrl + wheel or the slider.
     void SetTraceRowHeight(int height);
-    int TraceRowHeight = 60;
     void CheckConsensusType();
     // Chooses the genetic code of the translation rows (index into GeneticCode).
     void ChooseGeneticCode(int index);
@@ -79,6 +78,33 @@ public:
     bool JumpToBaseState(int mode, int mask);
     void JumpToColumn(int column);
 
+    // What the editor shows and where, for the registry, the tests and the benchmarks. Placing
+    // the cursor or pointer leaves the view where it is, as a click would.
+    int ShownContig() const { return contigID; }
+    int CursorColumn() const { return ActualBasePos; }
+    void PlaceCursor(int column) { ActualBasePos = column; }
+    int CursorRow() const { return ActualSample; }
+    int PointedSample() const { return MouseHoverOverID; }
+    void PointAt(int sample) { MouseHoverOverID = sample; }
+    int EditedSample() const { return EditSeqID; }
+    int ColumnWidth() const { return Xtick; }
+    unsigned ColumnsInView() const { return BasesInView; }
+    unsigned ContigWidth() const { return ContigCompleteLenght; }
+    int TraceHeight() const { return TraceRowHeight; }
+    bool Reassembling() const { return IsCurrentlyReassembling; }
+
+    // The window's widgets, for tests that drive it as a user would.
+    const TContigEditorUi& Widgets() const { return Ui; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    // Keys of the editor's keyboard map are taken before the control with the focus sees them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     TAssemblyProject& MyAssemblyProject;
     int contigID;
     int ActualBasePos = 1;
@@ -98,19 +124,7 @@ public:
     std::string AminoAcid;
     bool DoTrimMove = false, DoLeftTrimChange = false;
     uint32_t TrimChangeStartPos = 0;
-
-    // The window's widgets, for tests that drive it as a user would.
-    const TContigEditorUi& Widgets() const { return Ui; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    // Keys of the editor's keyboard map are taken before the control with the focus sees them.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
+    int TraceRowHeight = 60;
     // The samples of the read list's rows when it was last built, to keep open rows open.
     TNBLongWordArray ListedSamples;
     // The widgets' behaviour: commands, drawing and input.

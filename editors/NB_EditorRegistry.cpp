@@ -8,12 +8,12 @@ namespace {
 // The open window that shows `id`, brought to the front, or a new one; null for an index outside
 // `count`. Closed windows leave the list.
 template <typename Form>
-Form* OpenOrRaise(std::vector<QPointer<Form>>& open, int Form::*shown, int id, size_t count, TAssemblyProject& project,
+Form* OpenOrRaise(std::vector<QPointer<Form>>& open, int (Form::*shown)() const, int id, size_t count, TAssemblyProject& project,
                   QWidget* parent) {
     if (id < 0 || static_cast<size_t>(id) >= count) return nullptr;
     std::erase_if(open, [](const QPointer<Form>& f) { return f.isNull(); });
     for (const auto& form : open)
-        if (form.data()->*shown == id) {
+        if ((form.data()->*shown)() == id) {
             form->raise();
             form->activateWindow();
             return form;
@@ -28,15 +28,15 @@ Form* OpenOrRaise(std::vector<QPointer<Form>>& open, int Form::*shown, int id, s
 // close. Windows other than the one that made the change start afresh where their item moved or
 // `restart` says the change concerns them all.
 template <typename Form, typename Show>
-void FollowEach(std::vector<QPointer<Form>>& open, int Form::*shown, const ampliko::TIndexMap& map, size_t count,
+void FollowEach(std::vector<QPointer<Form>>& open, int (Form::*shown)() const, const ampliko::TIndexMap& map, size_t count,
                 const void* origin, bool restart, Show show) {
     for (auto& form : open) {
         if (!form) continue;
-        const int now = ampliko::MappedIndex(map, form.data()->*shown);
+        const int now = ampliko::MappedIndex(map, (form.data()->*shown)());
         if (now < 0 || static_cast<size_t>(now) >= count) {
             form->close();
             form.clear();
-        } else if (form.data() != origin && (restart || now != form.data()->*shown)) {
+        } else if (form.data() != origin && (restart || now != (form.data()->*shown)())) {
             (form.data()->*show)(now);
         }
     }
@@ -58,11 +58,11 @@ TEditorRegistry::~TEditorRegistry() {
 }
 
 TContigEditForm* TEditorRegistry::OpenContig(int contig) {
-    return OpenOrRaise(ContigEditors, &TContigEditForm::contigID, contig, Project.Contig.size(), Project, Parent);
+    return OpenOrRaise(ContigEditors, &TContigEditForm::ShownContig, contig, Project.Contig.size(), Project, Parent);
 }
 
 TSingleSequenceEditForm* TEditorRegistry::OpenSample(int sample) {
-    return OpenOrRaise(SampleViewers, &TSingleSequenceEditForm::sequenceID, sample, Project.Sample.size(), Project, Parent);
+    return OpenOrRaise(SampleViewers, &TSingleSequenceEditForm::ShownSample, sample, Project.Sample.size(), Project, Parent);
 }
 
 void TEditorRegistry::CloseAll() {
@@ -77,9 +77,9 @@ void TEditorRegistry::CloseAll() {
 void TEditorRegistry::Follow(const ampliko::TProjectChange& change) {
     // Bases and trims changed in one contig concern no other contig's editor; viewers are cheap to redraw.
     const bool contigsMoved = (change.What & (ampliko::chContigs | ampliko::chSamples | ampliko::chSettings)) != 0;
-    FollowEach(ContigEditors, &TContigEditForm::contigID, change.ContigMap, Project.Contig.size(), change.Origin, contigsMoved,
+    FollowEach(ContigEditors, &TContigEditForm::ShownContig, change.ContigMap, Project.Contig.size(), change.Origin, contigsMoved,
                &TContigEditForm::ShowContig);
-    FollowEach(SampleViewers, &TSingleSequenceEditForm::sequenceID, change.SampleMap, Project.Sample.size(), change.Origin, true,
+    FollowEach(SampleViewers, &TSingleSequenceEditForm::ShownSample, change.SampleMap, Project.Sample.size(), change.Origin, true,
                &TSingleSequenceEditForm::ShowSample);
     // New colours only need drawing: expanded rows and the editing panel stay as they are.
     if (change.What & ampliko::chDisplay)

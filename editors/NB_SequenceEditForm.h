@@ -27,6 +27,7 @@ public:
     void ShowDetails();
     // Shows the sample afresh, at its (possibly new) index.
     void ShowSample(int sample);
+    int ShownSample() const { return sequenceID; }
     // Centres the view on a position of the sample.
     void ShowPosition(int position);
     int PositionAtX(int x) const;

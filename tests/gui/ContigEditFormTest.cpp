@@ -95,7 +95,7 @@ private slots:
         f.resize(700, 300);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QCOMPARE(f.ActualBasePos, Project->Contig[0].Offset + 1 + 7);
+        QCOMPARE(f.CursorColumn(), Project->Contig[0].Offset + 1 + 7);
         {
             TAssemblyProject longer(nullptr, Home->path().toStdString());
             MakeContig(longer, {{std::string(300, 'A')}, {std::string(280, 'A'), 20}});
@@ -103,8 +103,8 @@ private slots:
             g.resize(700, 300);
             g.show();
             QVERIFY(QTest::qWaitForWindowExposed(&g));
-            QVERIFY(g.BasesInView < 300);
-            QCOMPARE(g.ActualBasePos - static_cast<int>(g.BasesInView / 2), longer.Contig[0].Offset + 1);
+            QVERIFY(g.ColumnsInView() < 300);
+            QCOMPARE(g.CursorColumn() - static_cast<int>(g.ColumnsInView() / 2), longer.Contig[0].Offset + 1);
         }
         QCOMPARE(f.windowTitle(), QString("Contig 'Contig 1' [3 samples, length: 14]"));
         QCOMPARE(NodesOfType(*f.Widgets().SequenceNBTreeView, TNBNodeType::TSampleNode), 3);
@@ -130,38 +130,38 @@ private slots:
         f.resize(700, 260);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        const int start = f.ActualBasePos;
+        const int start = f.CursorColumn();
         auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
             QWheelEvent e(QPointF(300, 150), f.mapToGlobal(QPointF(300, 150)), QPoint(), QPoint(0, delta), Qt::NoButton,
                           modifiers, Qt::NoScrollPhase, false);
             QApplication::sendEvent(&f, &e);
         };
         wheel(-120, Qt::ShiftModifier | Qt::ControlModifier);
-        QCOMPARE(f.ActualBasePos, start + 10);
+        QCOMPARE(f.CursorColumn(), start + 10);
         wheel(-120, Qt::ShiftModifier);
-        QCOMPARE(f.ActualBasePos, start + 11);
+        QCOMPARE(f.CursorColumn(), start + 11);
         wheel(-120, {});
-        QCOMPARE(f.ActualSample, 1);
+        QCOMPARE(f.CursorRow(), 1);
         // Ctrl zooms the trace and quality rows; the slider follows, and sets the height too.
         f.Widgets().MnuShowQualityScores->setChecked(true);
         f.Widgets().SequenceNBTreeView->FullExpand();
         wheel(120, Qt::ControlModifier);
-        QCOMPARE(f.TraceRowHeight, 75);
+        QCOMPARE(f.TraceHeight(), 75);
         QCOMPARE(f.Widgets().TraceHeightSlider->value(), 75);
         QCOMPARE(f.Widgets().SequenceNBTreeView->Item(1).Height, 75);
         f.Widgets().TraceHeightSlider->setValue(200);
         QCOMPARE(f.Widgets().SequenceNBTreeView->Item(1).Height, 200);
         for (int i = 0; i < 20; ++i) wheel(-120, Qt::ControlModifier);
-        QCOMPARE(f.TraceRowHeight, 30);
+        QCOMPARE(f.TraceHeight(), 30);
         f.Widgets().MnuShowQualityScores->setChecked(false);
         // Overview: the first band picks row 0, below the last band the last row.
         const int h = f.Widgets().Image1->height();
         QTest::mouseMove(f.Widgets().Image1, QPoint(20, 3));
         QTest::mouseRelease(f.Widgets().Image1, Qt::LeftButton, {}, QPoint(20, 3));
-        QCOMPARE(f.ActualSample, 0);
+        QCOMPARE(f.CursorRow(), 0);
         QTest::mouseMove(f.Widgets().Image1, QPoint(160, h - 1));
         QTest::mouseRelease(f.Widgets().Image1, Qt::LeftButton, {}, QPoint(160, h - 1));
-        QCOMPARE(f.ActualSample, 11);
+        QCOMPARE(f.CursorRow(), 11);
     }
 
     void opensWithoutUndoWhereNoSnapshotFolderCanBeMade() {
@@ -199,7 +199,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         f.Widgets().MnuAutoLocate->setChecked(false);
         const std::string before = Project->Sample[2].SSSeq;
-        f.ActualBasePos = 5;
+        f.PlaceCursor(5);
         f.ShowEditorPanel(2);
         QVERIFY(f.Widgets().EditorPanel->isVisible());
         QCOMPARE(f.Widgets().ACGTSelector->ActualState(), uint8_t{4});
@@ -211,16 +211,16 @@ private slots:
         // The selector sets a base; choosing the consensus letter with auto-locate on moves on
         // to the next ambiguous column.
         f.Widgets().MnuAutoLocate->setChecked(true);
-        f.ActualBasePos = 5;
+        f.PlaceCursor(5);
         f.ShowEditorPanel(2);
         QTest::keyClick(f.Widgets().ACGTSelector, Qt::Key_G);
         QCOMPARE(Current(*Project, 2, 5), uint8_t{2});
         QVERIFY(Project->Contig[0].BaseState[5] & bsConflict);
-        QCOMPARE(f.ActualBasePos, 5);
+        QCOMPARE(f.CursorColumn(), 5);
         QTest::keyClick(f.Widgets().ACGTSelector, Qt::Key_A);
         QCOMPARE(Current(*Project, 2, 5), uint8_t{8});
-        QCOMPARE(f.ActualBasePos, 8);
-        QCOMPARE(f.EditSeqID, 2);
+        QCOMPARE(f.CursorColumn(), 8);
+        QCOMPARE(f.EditedSample(), 2);
     }
 
     // The editor's keys act wherever the focus is in its window; base edits by the selector are
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(std::any_of(menus.begin(), menus.end(),
                             [&](QMenu* m) { return m->title() == "&View" && m->actions().contains(f.Widgets().MnuAutoLocate); }));
         const std::string before = Project->Sample[2].SSSeq;
-        f.ActualBasePos = 5;
+        f.PlaceCursor(5);
         f.ShowEditorPanel(2);
         QTest::keyClick(f.Widgets().ACGTSelector, Qt::Key_A);
         const std::string after = Project->Sample[2].SSSeq;
@@ -280,11 +280,11 @@ private slots:
         f.Widgets().SearchEdit->clear();
 
         // Up and Down move the edited row, also when the sample list has the focus.
-        f.ActualBasePos = 5;
+        f.PlaceCursor(5);
         f.ShowEditorPanel(0);
         f.Widgets().SequenceNBTreeView->TreeViewImage()->setFocus();
         QTest::keyClick(f.Widgets().SequenceNBTreeView->TreeViewImage(), Qt::Key_Down);
-        QCOMPARE(f.EditSeqID, 1);
+        QCOMPARE(f.EditedSample(), 1);
         QVERIFY(f.Widgets().EditorPanel->isVisible());
 
         // Expanded rows stay expanded through undo and redo.
@@ -328,8 +328,8 @@ private slots:
         const int h = f.Widgets().Image1->height(), w = f.Widgets().Image1->width();
         QTest::mouseMove(f.Widgets().Image1, QPoint(w - 3, h - 3));
         QTest::mouseClick(f.Widgets().Image1, Qt::LeftButton, {}, QPoint(w - 3, h - 3));
-        QVERIFY(f.ActualBasePos > last - 50);
-        QVERIFY(topRowCovers(f.ActualBasePos));
+        QVERIFY(f.CursorColumn() > last - 50);
+        QVERIFY(topRowCovers(f.CursorColumn()));
     }
 
     // An editor opens at the size the last one was left at, never larger than the screen, and
@@ -347,9 +347,9 @@ private slots:
             QCOMPARE(NodesOfType(*f.Widgets().SequenceNBTreeView, TNBNodeType::TQualityScoreNode), 2);
             // Hovering a base tells what and where it is.
             const auto rows = f.Widgets().SequenceNBTreeView->VisibleRows();
-            const int column = f.ActualBasePos;
-            QTest::mouseMove(f.Widgets().SequenceImage,
-                             QPoint(f.Widgets().ConsensusImage->width() / 2 + f.Xtick / 2, (rows[0].Top + rows[0].Bottom) / 2));
+            const int column = f.CursorColumn();
+            QTest::mouseMove(f.Widgets().SequenceImage, QPoint(f.Widgets().ConsensusImage->width() / 2 + f.ColumnWidth() / 2,
+                                                               (rows[0].Top + rows[0].Bottom) / 2));
             const QString expected = QString("<b>%1</b> at contig column %2<br>Base %2 of 10")
                                          .arg(QChar(std::string("ACGTACGTAC").at(static_cast<size_t>(column - 1))))
                                          .arg(column);
@@ -394,7 +394,7 @@ private slots:
         f.resize(700, 300);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        f.ActualBasePos = 10;
+        f.PlaceCursor(10);
         f.SetViewPostionInContig();
         int popups = 0;
         auto closePopup = [&popups] {
@@ -415,8 +415,8 @@ private slots:
 
         const auto row = f.Widgets().SequenceNBTreeView->CalculateNodeDimensions(0);
         QTest::mouseMove(f.Widgets().SequenceImage, QPoint(f.Widgets().SequenceImage->width() / 2, row.y2));
-        QCOMPARE(f.MouseHoverOverID, 0);
-        const QPoint at(f.Widgets().SequenceImage->width() / 2 + 2 * f.Xtick, 5);
+        QCOMPARE(f.PointedSample(), 0);
+        const QPoint at(f.Widgets().SequenceImage->width() / 2 + 2 * f.ColumnWidth(), 5);
         const int b = f.SamplePositionAtX(0, at.x());
         QTest::mouseClick(f.Widgets().ConsensusImage, Qt::RightButton, Qt::ControlModifier, at);
         QCOMPARE(Project->Sample[0].RightTrim, static_cast<uint32_t>(b));
@@ -477,14 +477,14 @@ private slots:
         // Column 3 holds G and a gap: not empty, so the kept bases become gaps in place, an edit
         // after which re-assembly is offered.
         QVERIFY(!f.Widgets().ReAssembleSpeedButton->isEnabled());
-        f.ActualBasePos = 3;
+        f.PlaceCursor(3);
         f.DeleteColumn();
         QVERIFY(f.Widgets().ReAssembleSpeedButton->isEnabled());
         QCOMPARE(Project->Sample[0].SSSeq.size(), size_t{10});
         QCOMPARE(Current(*Project, 0, 3), uint8_t{0});
         QCOMPARE(OriginalCode(Project->Sample[0].SSSeq[2]), uint8_t{2});
         // Inserting at column 5, left of the third read's kept region (columns 6–10): it shifts.
-        f.ActualBasePos = 5;
+        f.PlaceCursor(5);
         f.InsertColumn();
         QCOMPARE(Project->Sample[2].Offset, 5u);
         QCOMPARE(Project->Sample[0].SSSeq.size(), size_t{11});
@@ -502,31 +502,31 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         f.FindMotif("GCAT", 0, true);
-        QCOMPARE(f.ActualBasePos, 3);
+        QCOMPARE(f.CursorColumn(), 3);
         // "Next" starts one column right of the cursor.
         f.FindMotif("GCAT", 1, true);
-        QCOMPARE(f.ActualBasePos, 11);
+        QCOMPARE(f.CursorColumn(), 11);
         // Enter in the field jumps as "next" does.
-        f.ActualBasePos = 1;
+        f.PlaceCursor(1);
         f.Widgets().SearchEdit->setText("GCAT");
         QTest::keyClick(f.Widgets().SearchEdit, Qt::Key_Return);
-        QCOMPARE(f.ActualBasePos, 3);
+        QCOMPARE(f.CursorColumn(), 3);
         // Only the reverse complement (CGTT) is present, in read 2.
-        f.ActualBasePos = 1;
+        f.PlaceCursor(1);
         f.FindMotif("AACG", 1, true);
-        QCOMPARE(f.ActualSample, 1);
-        QCOMPARE(f.ActualBasePos, 13);
+        QCOMPARE(f.CursorRow(), 1);
+        QCOMPARE(f.CursorColumn(), 13);
         // In read 3's trimmed start only with Shift (inTrimOnly false).
-        f.ActualBasePos = 1;
+        f.PlaceCursor(1);
         f.FindMotif("CCCA", 1, true);
-        QCOMPARE(f.ActualBasePos, 1);
+        QCOMPARE(f.CursorColumn(), 1);
         f.FindMotif("CCCA", 1, false);
-        QCOMPARE(f.ActualBasePos, 2);
+        QCOMPARE(f.CursorColumn(), 2);
         // Alt + last: the last column flagged as edited.
         TContig& c = Project->Contig[0];
         c.BaseState.back() |= bsEdited;
         QVERIFY(f.JumpToBaseState(3, bsConflict + bsEdited));
-        QCOMPARE(f.ActualBasePos, static_cast<int>(c.BaseState.size()) - 1 + c.Offset);
+        QCOMPARE(f.CursorColumn(), static_cast<int>(c.BaseState.size()) - 1 + c.Offset);
     }
 
     void trimmingRemovalAndReassembly() {
@@ -540,12 +540,12 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         // Ctrl + click over the first read: its left end moves to the pointer, recorded and undoable.
-        f.ActualBasePos = 40;
+        f.PlaceCursor(40);
         f.SetViewPostionInContig();
         const auto row = f.Widgets().SequenceNBTreeView->CalculateNodeDimensions(0);
-        const QPoint at(f.Widgets().SequenceImage->width() / 2 - 5 * f.Xtick, row.y2);
+        const QPoint at(f.Widgets().SequenceImage->width() / 2 - 5 * f.ColumnWidth(), row.y2);
         QTest::mouseMove(f.Widgets().SequenceImage, at);
-        QCOMPARE(f.MouseHoverOverID, 0);
+        QCOMPARE(f.PointedSample(), 0);
         const int b = f.SamplePositionAtX(0, at.x());
         QTest::mouseClick(f.Widgets().SequenceImage, Qt::LeftButton, Qt::ControlModifier, at);
         QCOMPARE(Project->Sample[0].LeftTrim, static_cast<uint32_t>(b + 1));
@@ -567,15 +567,15 @@ private slots:
         QCOMPARE(Project->Contig[0].SeqID.size(), size_t{3});
         // Re-assembly after a gap column was inserted: the three reads join again, gap-free where
         // they agree.
-        f.ActualBasePos = 100;
+        f.PlaceCursor(100);
         f.InsertColumn();
         QCOMPARE(Project->Sample[1].SSSeq.size(), size_t{161});
-        f.MouseHoverOverID = 0;
+        f.PointAt(0);
         f.ReAssemble();
         QCOMPARE(Project->Contig.size(), size_t{1});
         QCOMPARE(Project->Contig[0].SeqID.size(), size_t{3});
         QCOMPARE(Project->Contig[0].Consensus.size(), size_t{300});
-        QVERIFY(!f.IsCurrentlyReassembling && f.isEnabled());
+        QVERIFY(!f.Reassembling() && f.isEnabled());
     }
 
     // Choosing the consensus rule is an edit like the others: the project's followers hear of it
@@ -595,7 +595,7 @@ private slots:
         // The right end cannot go before the left one: no step, nothing heard.
         Project->Sample[0].LeftTrim = 6;
         heard = 0;
-        f.MouseHoverOverID = 0;
+        f.PointAt(0);
         f.TrimAtPointer(0, false);
         QCOMPARE(heard, 0u);
         QCOMPARE(f.Widgets().MnuUndo->text(), QString("Undo [Consensus type]"));
@@ -619,13 +619,13 @@ private slots:
             return static_cast<int>((x >> 8) % n);
         };
         for (int step = 0; step < 300; ++step) {
-            const int width = static_cast<int>(f.ContigCompleteLenght) + 2;
-            f.ActualBasePos = std::max(1, next(static_cast<uint32_t>(width)));
+            const int width = static_cast<int>(f.ContigWidth()) + 2;
+            f.PlaceCursor(std::max(1, next(static_cast<uint32_t>(width))));
             const int sample = next(3);
             f.ShowEditorPanel(sample);
             switch (next(9)) {
             case 0:
-                f.SetBaseAtPosition(sample, f.ActualBasePos, static_cast<uint8_t>(next(16)));
+                f.SetBaseAtPosition(sample, f.CursorColumn(), static_cast<uint8_t>(next(16)));
                 break;
             case 1:
                 f.AcceptAsInConsensus();
@@ -643,7 +643,7 @@ private slots:
                 f.DeleteColumn();
                 break;
             case 6:
-                f.MouseHoverOverID = sample;
+                f.PointAt(sample);
                 f.TrimAtPointer(next(static_cast<uint32_t>(f.Widgets().SequenceImage->width())), next(2) == 0);
                 break;
             case 7:
@@ -712,7 +712,7 @@ private slots:
         MakeContig(p, {{one.substr(0, 180)}, {one.substr(100, 180), 100}, {two.substr(0, 180), 20}, {two.substr(100, 180), 120}});
         w.UpdateNavigator();
         TContigEditForm* first = w.OpenContigEditForm(0);
-        first->MouseHoverOverID = 0;
+        first->PointAt(0);
         first->ReAssemble();
         QCOMPARE(p.Contig.size(), size_t{2});
         QPointer<TContigEditForm> second(w.OpenContigEditForm(1));
@@ -742,7 +742,7 @@ private slots:
         f->Widgets().MnuAllFrames->trigger();
         QCOMPARE(f->Widgets().ASImage->maximumHeight(), 3 * line);
         f->Widgets().SequenceNBTreeView->FullExpand();
-        f->ActualBasePos = 120;
+        f->PlaceCursor(120);
         f->SetViewPostionInContig();
         QTest::qWait(50);
         f->ShowEditorPanel(static_cast<int>(w.Project().Contig[0].SeqID[0]));

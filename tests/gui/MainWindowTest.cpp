@@ -267,7 +267,7 @@ private slots:
         t.SetSelected(NodeOf(t, TNBNodeType::TContigNode, 0), true);
         w.UpdateCommandStates();
         w.DissolveSelectedContigs();
-        QCOMPARE(f->contigID, 1);
+        QCOMPARE(f->ShownContig(), 1);
         const std::string d = p.Sample[readOfD].SSSeq;
         f->Undo();
         QCOMPARE(p.Sample[readOfC].SSSeq[5], edited);
@@ -287,7 +287,7 @@ private slots:
 
         // The history outlives the window.
         f->ResetAllContig();
-        const int contig = f->contigID;
+        const int contig = f->ShownContig();
         f->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(f.isNull());
@@ -312,7 +312,7 @@ private slots:
         f->Widgets().SequenceNBTreeView->SetExpanded(0, true);
         f->Widgets().SequenceNBTreeView->UpdateVisibleNodes();
         const size_t rows = f->Widgets().SequenceNBTreeView->VisibleNodeIDs().size();
-        f->ActualBasePos = 5;
+        f->PlaceCursor(5);
         f->ShowEditorPanel(0);
         p.SetProjectHasBeenChanged({ampliko::chDisplay});
         QCOMPARE(f->Widgets().SequenceNBTreeView->VisibleNodeIDs().size(), rows);

@@ -67,12 +67,12 @@ private slots:
         f.MotifTreeView->SelectedNodeID = 4;
         f.OpenSelectedHit();
         TContigEditForm* editor = w.OpenContigEditForm(0);
-        QCOMPARE(editor->ActualBasePos, 11);
+        QCOMPARE(editor->CursorColumn(), 11);
         QCOMPARE(editor->Widgets().SearchEdit->text(), QString("GATT"));
         f.MotifTreeView->SelectedNodeID = 3;
         f.OpenSelectedHit();
         QCOMPARE(w.OpenContigEditForm(0), editor);
-        QCOMPARE(editor->ActualBasePos, 3);
+        QCOMPARE(editor->CursorColumn(), 3);
         f.MotifTreeView->SelectedNodeID = 6;
         f.OpenSelectedHit();
         TSingleSequenceEditForm* viewer = w.OpenSequenceEditForm(2);

@@ -201,12 +201,12 @@ private slots:
         editor->resize(1000, 600);
         editor->Widgets().SequenceNBTreeView->FullExpand();
         // Ctrl + wheel makes the traces taller.
-        const int traceRow = editor->TraceRowHeight;
+        const int traceRow = editor->TraceHeight();
         QWheelEvent zoom(QPointF(500, 300), editor->mapToGlobal(QPointF(500, 300)), QPoint(), QPoint(0, 120), Qt::NoButton,
                          Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(editor, &zoom);
-        QVERIFY(editor->TraceRowHeight > traceRow);
-        editor->ActualBasePos = static_cast<int>(p.Contig[0].Consensus.size() / 2); // both reads hold it
+        QVERIFY(editor->TraceHeight() > traceRow);
+        editor->PlaceCursor(static_cast<int>(p.Contig[0].Consensus.size() / 2)); // both reads hold it
         editor->SetViewPostionInContig();
         editor->ShowEditorPanel(read);
         QVERIFY(editor->Widgets().EditorPanel->isVisible());
