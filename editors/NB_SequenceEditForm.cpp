@@ -94,10 +94,10 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     auto* bar = new QMenuBar(this);
     root->setMenuBar(bar);
     QMenu* edit = bar->addMenu("&Edit");
-    MnuUndo = edit->addAction("Undo", this, &TSingleSequenceEditForm::Undo);
-    MnuUndo->setEnabled(false);
-    MnuRedo = edit->addAction("Redo", this, &TSingleSequenceEditForm::Redo);
-    MnuRedo->setEnabled(false);
+    Ui.MnuUndo = edit->addAction("Undo", this, &TSingleSequenceEditForm::Undo);
+    Ui.MnuUndo->setEnabled(false);
+    Ui.MnuRedo = edit->addAction("Redo", this, &TSingleSequenceEditForm::Redo);
+    Ui.MnuRedo->setEnabled(false);
     edit->addSeparator();
     edit->addAction("Copy sequence", this, &TSingleSequenceEditForm::CopySequence);
 
@@ -127,56 +127,56 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     auto* detailRow = new QHBoxLayout(details);
     detailRow->setContentsMargins(0, 0, 0, 0);
     detailRow->setSpacing(0);
-    StringGrid1 = Grid(2);
-    StringGrid1->setFixedWidth(336);
-    AnnotationsStringGrid = Grid(5);
-    connect(AnnotationsStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    Ui.StringGrid1 = Grid(2);
+    Ui.StringGrid1->setFixedWidth(336);
+    Ui.AnnotationsStringGrid = Grid(5);
+    connect(Ui.AnnotationsStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row < 1 || static_cast<size_t>(row) > Sample().Annotation.size()) return;
         ActualBasePos = Sample().Annotation[static_cast<size_t>(row - 1)].Pos;
         SetViewPosition();
     });
-    detailRow->addWidget(StringGrid1);
-    detailRow->addWidget(AnnotationsStringGrid, 1);
+    detailRow->addWidget(Ui.StringGrid1);
+    detailRow->addWidget(Ui.AnnotationsStringGrid, 1);
     root->addWidget(details);
 
-    SequenceImage = new TPaintArea;
-    SequenceImage->OnPaint = [this](QPainter& p) { Paint(p); };
-    SequenceImage->OnMouseDown = [this](QMouseEvent* e) { MouseDown(e); };
-    SequenceImage->OnMouseMove = [this](QMouseEvent* e) { MouseMove(e); };
-    SequenceImage->OnMouseUp = [this](QMouseEvent*) { MouseUp(); };
-    SequenceImage->OnResize = [this] {
-        BasesInView =
-            static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
+    Ui.SequenceImage = new TPaintArea;
+    Ui.SequenceImage->OnPaint = [this](QPainter& p) { Paint(p); };
+    Ui.SequenceImage->OnMouseDown = [this](QMouseEvent* e) { MouseDown(e); };
+    Ui.SequenceImage->OnMouseMove = [this](QMouseEvent* e) { MouseMove(e); };
+    Ui.SequenceImage->OnMouseUp = [this](QMouseEvent*) { MouseUp(); };
+    Ui.SequenceImage->OnResize = [this] {
+        BasesInView = static_cast<unsigned>(
+            std::max<long long>(1, Rnd((Ui.SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
         // A read opens with its first base at the left edge (a short one in the middle) rather
         // than half the view before its start.
-        if (!PlacedAtStart && SequenceImage->width() > Xtick) {
+        if (!PlacedAtStart && Ui.SequenceImage->width() > Xtick) {
             PlacedAtStart = true;
             if (ActualBasePos <= 1)
                 ActualBasePos = 1 + std::min(static_cast<int>(BasesInView / 2), static_cast<int>(Sample().SSSeq.size() / 2));
-            const QSignalBlocker block(PositionScrollBar);
-            PositionScrollBar->setValue(ActualBasePos);
+            const QSignalBlocker block(Ui.PositionScrollBar);
+            Ui.PositionScrollBar->setValue(ActualBasePos);
         }
         RedrawSequenceTrace();
     };
-    root->addWidget(SequenceImage, 1);
-    PositionScrollBar = new QScrollBar(Qt::Horizontal);
-    PositionScrollBar->setMinimum(1);
-    PositionScrollBar->setFocusPolicy(Qt::NoFocus);
-    connect(PositionScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
+    root->addWidget(Ui.SequenceImage, 1);
+    Ui.PositionScrollBar = new QScrollBar(Qt::Horizontal);
+    Ui.PositionScrollBar->setMinimum(1);
+    Ui.PositionScrollBar->setFocusPolicy(Qt::NoFocus);
+    connect(Ui.PositionScrollBar, &QScrollBar::valueChanged, this, [this](int v) {
         ActualBasePos = v;
         RedrawSequenceTrace();
         ShowDetails();
     });
-    root->addWidget(PositionScrollBar);
+    root->addWidget(Ui.PositionScrollBar);
 
     Xtick = std::max(1, static_cast<int>(Rnd(1.3 * QFontMetrics(WindowFont).horizontalAdvance('A'))));
     BasesInView =
-        static_cast<unsigned>(std::max<long long>(1, Rnd((SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
-    PositionScrollBar->setMaximum(static_cast<int>(std::max<size_t>(1, Sample().SSSeq.size())));
-    PositionScrollBar->setSingleStep(1);
-    PositionScrollBar->setPageStep(static_cast<int>(std::max(1u, BasesInView / 2)));
-    UndoMenu = std::make_unique<TUndoMenuItem>(MnuUndo);
-    RedoMenu = std::make_unique<TUndoMenuItem>(MnuRedo);
+        static_cast<unsigned>(std::max<long long>(1, Rnd((Ui.SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
+    Ui.PositionScrollBar->setMaximum(static_cast<int>(std::max<size_t>(1, Sample().SSSeq.size())));
+    Ui.PositionScrollBar->setSingleStep(1);
+    Ui.PositionScrollBar->setPageStep(static_cast<int>(std::max(1u, BasesInView / 2)));
+    UndoMenu = std::make_unique<TUndoMenuItem>(Ui.MnuUndo);
+    RedoMenu = std::make_unique<TUndoMenuItem>(Ui.MnuRedo);
     ShowHistoryIn(MyAssemblyProject, TProjectHistory::TItem::Sample, sequenceID, UndoMenu.get(), RedoMenu.get(), this);
     ShowDetails();
 }
@@ -202,17 +202,17 @@ TRowView TSingleSequenceEditForm::RowView() const {
 }
 
 void TSingleSequenceEditForm::SetViewPosition() {
-    PositionScrollBar->setValue(ActualBasePos);
+    Ui.PositionScrollBar->setValue(ActualBasePos);
 }
 
 void TSingleSequenceEditForm::RedrawSequenceTrace() {
-    SequenceImage->update();
+    Ui.SequenceImage->update();
 }
 
 void TSingleSequenceEditForm::Paint(QPainter& p) {
-    const int w = SequenceImage->width(), h = SequenceImage->height(), th = QFontMetrics(WindowFont).height();
+    const int w = Ui.SequenceImage->width(), h = Ui.SequenceImage->height(), th = QFontMetrics(WindowFont).height();
     const int ys = (h - 3 * th) / 2 + 3 * th;
-    p.fillRect(SequenceImage->rect(), colours::Cream);
+    p.fillRect(Ui.SequenceImage->rect(), colours::Cream);
     const TSample& s = Sample();
     const TRowView v = RowView();
     TContig positions; // the ruler counts the sample's own positions
@@ -236,27 +236,27 @@ void TSingleSequenceEditForm::Paint(QPainter& p) {
 void TSingleSequenceEditForm::ShowDetails() {
     TSample& s = Sample();
     setWindowTitle("Sequence Viewer: " + QString::fromLatin1(s.Name.data(), static_cast<int>(s.Name.size())));
-    FillGrid(StringGrid1, {{"Detail", "Value/Comment"},
-                           {"Direction", s.IsReverseComplementary ? "reverse-complementary" : "forward"},
-                           {"Sequence length", QString::number(s.SSSeq.size())},
-                           {"Trimmed length", QString::number(static_cast<long long>(s.RightTrim) - s.LeftTrim + 1)},
-                           {"Left trim position", QString::number(s.LeftTrim)},
-                           {"Right trim position", QString::number(s.RightTrim)},
-                           {"Contig ID", QString::number(s.ContigID)},
-                           {"Source", QString::fromStdString(s.SrcFile)}});
+    FillGrid(Ui.StringGrid1, {{"Detail", "Value/Comment"},
+                              {"Direction", s.IsReverseComplementary ? "reverse-complementary" : "forward"},
+                              {"Sequence length", QString::number(s.SSSeq.size())},
+                              {"Trimmed length", QString::number(static_cast<long long>(s.RightTrim) - s.LeftTrim + 1)},
+                              {"Left trim position", QString::number(s.LeftTrim)},
+                              {"Right trim position", QString::number(s.RightTrim)},
+                              {"Contig ID", QString::number(s.ContigID)},
+                              {"Source", QString::fromStdString(s.SrcFile)}});
     MyAssemblyProject.SortAnnotations(sequenceID);
     std::vector<QStringList> rows{{"Position", "Annotation", "Comment"}};
     for (const TAnnotation& a : s.Annotation)
         rows.push_back({QString("%1...%2").arg(a.Pos).arg(static_cast<long long>(a.Pos) + a.Length - 1),
                         QString::fromStdString(a.Caption), QString::fromStdString(a.Comment)});
-    AnnotationsStringGrid->setRowCount(0);
-    FillGrid(AnnotationsStringGrid, rows);
+    Ui.AnnotationsStringGrid->setRowCount(0);
+    FillGrid(Ui.AnnotationsStringGrid, rows);
     for (size_t r = 0; r < s.Annotation.size(); ++r)
-        AnnotationsStringGrid->item(static_cast<int>(r + 1), 0)->setIcon(QIcon(Swatch(s.Annotation[r].Color)));
+        Ui.AnnotationsStringGrid->item(static_cast<int>(r + 1), 0)->setIcon(QIcon(Swatch(s.Annotation[r].Color)));
 }
 
 int TSingleSequenceEditForm::PositionAtX(int x) const {
-    const long long p = Rnd(ActualBasePos + (x - Xtick / 2.0 - SequenceImage->width() / 2.0) / Xtick - Sample().Offset);
+    const long long p = Rnd(ActualBasePos + (x - Xtick / 2.0 - Ui.SequenceImage->width() / 2.0) / Xtick - Sample().Offset);
     return static_cast<int>(std::clamp<long long>(p, 0, static_cast<long long>(Sample().SSSeq.size())));
 }
 
@@ -279,7 +279,7 @@ void TSingleSequenceEditForm::MouseDown(QMouseEvent* e) {
         return;
     }
     if (e->button() != Qt::LeftButton) return;
-    const TTrimMark mark = TrimMarkAt(s, x, SequenceImage->width() / 2, ActualBasePos, Xtick);
+    const TTrimMark mark = TrimMarkAt(s, x, Ui.SequenceImage->width() / 2, ActualBasePos, Xtick);
     if (mark != TTrimMark::None) {
         TrimSnapshotKept = SaveSnapshot(History(), this, ReadEndScope(sequenceID, mark == TTrimMark::Left));
         DraggedMark = mark;
@@ -288,7 +288,7 @@ void TSingleSequenceEditForm::MouseDown(QMouseEvent* e) {
         return;
     }
     // The position whose cell lies under the pointer.
-    const int cx = static_cast<int>(Rnd(SequenceImage->width() / 2.0));
+    const int cx = static_cast<int>(Rnd(Ui.SequenceImage->width() / 2.0));
     const int step = static_cast<int>(std::floor((x - cx + Xtick / 2.0) / Xtick));
     ActualBasePos = std::clamp(ActualBasePos + step, 1, std::max(1, static_cast<int>(s.SSSeq.size())));
     SetViewPosition();
@@ -301,16 +301,16 @@ void TSingleSequenceEditForm::MouseMove(QMouseEvent* e) {
         RedrawSequenceTrace();
         return;
     }
-    SequenceImage->unsetCursor();
+    Ui.SequenceImage->unsetCursor();
     QString hint;
-    for (const TAnnotation& a : VisibleAnnotations(Sample(), RowView(), SequenceImage->width()))
+    for (const TAnnotation& a : VisibleAnnotations(Sample(), RowView(), Ui.SequenceImage->width()))
         if (a.Pos <= x && x <= a.Pos + a.Length) hint = "<b>Annotation:</b><br>" + QString::fromStdString(a.Caption);
-    const TTrimMark mark = TrimMarkAt(Sample(), x, SequenceImage->width() / 2, ActualBasePos, Xtick);
+    const TTrimMark mark = TrimMarkAt(Sample(), x, Ui.SequenceImage->width() / 2, ActualBasePos, Xtick);
     if (mark != TTrimMark::None) {
-        SequenceImage->setCursor(Qt::SplitHCursor);
+        Ui.SequenceImage->setCursor(Qt::SplitHCursor);
         hint = TrimMarkHint(mark);
     }
-    SequenceImage->setToolTip(hint);
+    Ui.SequenceImage->setToolTip(hint);
 }
 
 void TSingleSequenceEditForm::MouseUp() {
@@ -400,7 +400,7 @@ void TSingleSequenceEditForm::wheelEvent(QWheelEvent* e) {
     const int delta = e->angleDelta().y();
     if (delta == 0) return;
     int step = delta > 0 ? -1 : 1;
-    if (e->modifiers() & Qt::ControlModifier) step *= PositionScrollBar->pageStep();
-    PositionScrollBar->setValue(PositionScrollBar->value() + step);
+    if (e->modifiers() & Qt::ControlModifier) step *= Ui.PositionScrollBar->pageStep();
+    Ui.PositionScrollBar->setValue(Ui.PositionScrollBar->value() + step);
     e->accept();
 }

@@ -39,15 +39,19 @@ public:
     // The undo steps of the window's read, kept by the document.
     TUndoManager& History();
 
-    TAssemblyProject& MyAssemblyProject;
-    int sequenceID;
-    int ActualBasePos = 1;
-    unsigned BasesInView = 1;
-    int Xtick = 10;
-    TPaintArea* SequenceImage = nullptr;
-    QScrollBar* PositionScrollBar = nullptr;
-    QTableWidget *StringGrid1 = nullptr, *AnnotationsStringGrid = nullptr;
-    QAction *MnuUndo = nullptr, *MnuRedo = nullptr;
+    // Where the view is, for tests; placing the cursor leaves the view where it is.
+    int CursorColumn() const { return ActualBasePos; }
+    void PlaceCursor(int column) { ActualBasePos = column; }
+    int ColumnWidth() const { return Xtick; }
+
+    // The widgets tests drive as a user would.
+    struct TWidgets {
+        TPaintArea* SequenceImage = nullptr;
+        QScrollBar* PositionScrollBar = nullptr;
+        QTableWidget *StringGrid1 = nullptr, *AnnotationsStringGrid = nullptr;
+        QAction *MnuUndo = nullptr, *MnuRedo = nullptr;
+    };
+    const TWidgets& Widgets() const { return Ui; }
 
 protected:
     bool event(QEvent* e) override;
@@ -56,6 +60,12 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    TAssemblyProject& MyAssemblyProject;
+    int sequenceID;
+    int ActualBasePos = 1;
+    unsigned BasesInView = 1;
+    int Xtick = 10;
+    TWidgets Ui;
     // After an undo or redo step: the view and the project's followers see the restored trims.
     void ShowRestoredState();
     TSample& Sample() { return MyAssemblyProject.Sample[static_cast<size_t>(sequenceID)]; }

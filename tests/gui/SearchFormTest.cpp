@@ -76,7 +76,7 @@ private slots:
         f.MotifTreeView->SelectedNodeID = 6;
         f.OpenSelectedHit();
         TSingleSequenceEditForm* viewer = w.OpenSequenceEditForm(2);
-        QCOMPARE(viewer->ActualBasePos, 3);
+        QCOMPARE(viewer->CursorColumn(), 3);
         // Nothing selected: the root stays and the user is told.
         for (auto& s : p.Sample) s.IsSelected = false;
         f.Search();

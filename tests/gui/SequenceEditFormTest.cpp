@@ -43,7 +43,7 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCOMPARE(f.windowTitle(), QString("Sequence Viewer: plain"));
-        const QImage image = f.SequenceImage->grab().toImage();
+        const QImage image = f.Widgets().SequenceImage->grab().toImage();
         QFont canvas("MS San Serif");
         canvas.setPointSize(11);
         const int th = QFontMetrics(canvas).height(), h = image.height();
@@ -51,8 +51,8 @@ private slots:
         QVERIFY(HasColour(image, QRect(0, 3 * th, image.width(), (h - 3 * th) / 2), text));
         QVERIFY(HasColour(image, QRect(0, (h - 3 * th) / 2 + 3 * th, image.width(), (h - 3 * th) / 2), text));
         // Too low for the bands: ruler and bases only, cream below.
-        f.resize(f.width(), f.height() - f.SequenceImage->height() + 3 * th + 4);
-        const QImage low = f.SequenceImage->grab().toImage();
+        f.resize(f.width(), f.height() - f.Widgets().SequenceImage->height() + 3 * th + 4);
+        const QImage low = f.Widgets().SequenceImage->grab().toImage();
         QCOMPARE(low.pixelColor(low.width() / 3, low.height() - 1), QColor(0xFF, 0xFB, 0xF0));
     }
 
@@ -62,14 +62,14 @@ private slots:
         Project->Sample.push_back(s);
         TSingleSequenceEditForm f(*Project, 0);
         QTest::keyClick(&f, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(f.ActualBasePos, 6);
+        QCOMPARE(f.CursorColumn(), 6);
         QTest::keyClick(&f, Qt::Key_Home, Qt::ControlModifier);
-        QCOMPARE(f.ActualBasePos, 3);
+        QCOMPARE(f.CursorColumn(), 3);
         QCOMPARE(f.SequenceText(), QString("--acGTACgt\r\n"));
         f.CopySequence();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("--acGTACgt\r\n"));
-        QCOMPARE(f.StringGrid1->item(3, 1)->text(), QString("4"));
-        QCOMPARE(f.StringGrid1->item(1, 1)->text(), QString("forward"));
+        QCOMPARE(f.Widgets().StringGrid1->item(3, 1)->text(), QString("4"));
+        QCOMPARE(f.Widgets().StringGrid1->item(1, 1)->text(), QString("forward"));
     }
 
     void ctrlClicksTrimAndUndoRestores() {
@@ -78,29 +78,29 @@ private slots:
         f.resize(688, 358);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        f.ActualBasePos = 10;
+        f.PlaceCursor(10);
         f.SetViewPosition();
-        const int cx = f.SequenceImage->width() / 2, y = f.SequenceImage->height() / 2;
+        const int cx = f.Widgets().SequenceImage->width() / 2, y = f.Widgets().SequenceImage->height() / 2;
         // Three cells left of the cursor cell: the positions before that boundary stay outside.
-        const int x = cx - f.Xtick / 2 - 3 * f.Xtick;
+        const int x = cx - f.ColumnWidth() / 2 - 3 * f.ColumnWidth();
         const int b = f.PositionAtX(x);
-        QTest::mouseClick(f.SequenceImage, Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
+        QTest::mouseClick(f.Widgets().SequenceImage, Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
         TSample& s = Project->Sample[0];
         QCOMPARE(s.LeftTrim, static_cast<uint32_t>(b + 1));
         QCOMPARE(s.Annotation.size(), size_t{1});
         QCOMPARE(s.Annotation[0].Caption, std::string("Left clip (manual trimming)"));
         // A right end at or before the left end is refused.
-        QTest::mouseClick(f.SequenceImage, Qt::RightButton, Qt::ControlModifier, QPoint(x - 2 * f.Xtick, y));
+        QTest::mouseClick(f.Widgets().SequenceImage, Qt::RightButton, Qt::ControlModifier, QPoint(x - 2 * f.ColumnWidth(), y));
         QCOMPARE(s.RightTrim, 20u);
         f.Undo();
         QCOMPARE(s.LeftTrim, 1u);
         QVERIFY(s.Annotation.empty());
         // Redo from the keyboard, with the menu naming the step.
-        QCOMPARE(f.MnuRedo->text(), QString("Redo [Left trimming]"));
+        QCOMPARE(f.Widgets().MnuRedo->text(), QString("Redo [Left trimming]"));
         QTest::keyClick(&f, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(s.LeftTrim, static_cast<uint32_t>(b + 1));
         QCOMPARE(s.Annotation.size(), size_t{1});
-        QVERIFY(!f.MnuRedo->isEnabled());
+        QVERIFY(!f.Widgets().MnuRedo->isEnabled());
     }
 
     void viewersFollowTheirSamples() {
@@ -116,7 +116,7 @@ private slots:
         w.ConfirmDelete = [](int) { return true; };
         w.DeleteSelectedSamples();
         QTRY_VERIFY(watchB.isNull());
-        QCOMPARE(d->sequenceID, 1);
+        QCOMPARE(d->ShownSample(), 1);
         QCOMPARE(d->windowTitle(), QString("Sequence Viewer: d"));
     }
 
@@ -137,8 +137,9 @@ private slots:
         f->resize(688, 358);
         QVERIFY(QTest::qWaitForWindowExposed(f));
         f->ShowPosition(10);
-        const int x = f->SequenceImage->width() / 2 - f->Xtick / 2 - 3 * f->Xtick, y = f->SequenceImage->height() / 2;
-        QTest::mouseClick(f->SequenceImage, Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
+        const int x = f->Widgets().SequenceImage->width() / 2 - f->ColumnWidth() / 2 - 3 * f->ColumnWidth(),
+                  y = f->Widgets().SequenceImage->height() / 2;
+        QTest::mouseClick(f->Widgets().SequenceImage, Qt::LeftButton, Qt::ControlModifier, QPoint(x, y));
         QVERIFY(w.Project().Sample[0].LeftTrim > 1);
         QVERIFY(w.HasUnsavedChanges());
         QVERIFY(shown(SampleNodeCaption(w.Project().Sample[0])));
@@ -159,7 +160,7 @@ private slots:
         f.resize(688, 358);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        f.ActualBasePos = 22;
+        f.PlaceCursor(22);
         f.SetViewPosition();
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         QVERIFY(f.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/sequence-viewer.png"));
