@@ -83,7 +83,7 @@ std::vector<int> TNavigator::Selected(TNBNodeType type) const {
 }
 
 TNBNodeData TNavigator::SelectedNode() const {
-    const int id = Tree.SelectedNodeID;
+    const int id = Tree.SelectedNode();
     if (id < 0 || static_cast<size_t>(id) >= Tree.Nodes().size()) return {};
     return Tree.Item(id).Data;
 }
@@ -96,7 +96,7 @@ void TNavigator::CopySelectionToSamples() {
 }
 
 bool TNavigator::ApplyRename() {
-    const int id = Tree.FocusNodeAbsID;
+    const int id = Tree.FocusNode();
     if (id < 0 || static_cast<size_t>(id) >= Tree.Nodes().size()) return false;
     const TNBTreeNode& n = Tree.Item(id);
     std::string caption = n.Caption;

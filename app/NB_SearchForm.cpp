@@ -135,7 +135,7 @@ void TSearchForm::Search() {
 }
 
 void TSearchForm::OpenSelectedHit() {
-    const int id = MotifTreeView->SelectedNodeID;
+    const int id = MotifTreeView->SelectedNode();
     if (id < 0 || !MyAssemblyProject) return;
     const TNBTreeNode& n = MotifTreeView->Item(id);
     if (n.Data.NodeType != TNBNodeType::TContigNode && n.Data.NodeType != TNBNodeType::TSampleNode) return;

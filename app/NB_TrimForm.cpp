@@ -299,7 +299,7 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     connect(ClippingTreeView, &TNBTreeView::SelectionChanged, this, &TTrimForm::CopyTreeSelection);
     connect(ClippingTreeView, &TNBTreeView::DoubleClicked, this, [this] {
         const TNBTreeView& t = *ClippingTreeView;
-        if (t.SelectedNodeID >= 0) EditRecord(t.Item(t.SelectedNodeID).Data.ArrayID);
+        if (t.SelectedNode() >= 0) EditRecord(t.Item(t.SelectedNode()).Data.ArrayID);
     });
     connect(ClippingTreeView, &TNBTreeView::KeyPressed, this, [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) DeleteSelectedRecords();

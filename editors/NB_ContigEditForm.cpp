@@ -432,7 +432,7 @@ void TContigEditForm::SetFontSize(int size) {
     EditorFont.setPointSize(size);
     Ui.SequenceNBTreeView->setFont(EditorFont);
     const int height = static_cast<int>(Rnd(1.3 * QFontMetrics(EditorFont).height()));
-    Ui.SequenceNBTreeView->DefaultNodeHeight = height;
+    Ui.SequenceNBTreeView->SetRowHeight(height);
     Ui.SequenceNBTreeView->EditNodes(
         [&](TNBTreeNode& n) { n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : TraceRowHeight; });
     ComputeGeometry();

@@ -326,7 +326,7 @@ QWidget* TContigEditorUi::BuildLeftPanel(const QFont& font, int traceRowHeight) 
     SequenceNBTreeView->setToolTip("<b>Sample navigator</b><br>Show or hide the traces.");
     SequenceNBTreeView->Options = (63 & ~TShowCheckBoxes) | TElideCaptionsInTheMiddle;
     SequenceNBTreeView->ImageList = EditorImages();
-    SequenceNBTreeView->VScrollbarWidth = 0;
+    SequenceNBTreeView->LeaveNoRoomForScrollBar();
     SequenceNBTreeView->VerticalScrollBar()->hide();
     SequenceNBTreeView->UseSystemPalette();
     SequenceNBTreeView->setFont(font);

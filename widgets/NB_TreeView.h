@@ -86,16 +86,18 @@ public:
     int Options = 63;
     std::vector<QPixmap> ImageList;
 
-    QColor BackgroundColor{255, 255, 255}, LineColor{166, 202, 240}, FontColor{0, 0, 0}, SelectedFontColor{233, 241, 251},
-        SelectedBkColor{23, 74, 131}, MouseOverBkColor{233, 241, 251}, MouseOverFontColor{0, 120, 0},
-        MouseOverSelectedBkColor{166, 202, 240}, MouseOverSelectedFontColor{255, 0, 0};
-
-    int HScrollbarHeight = 14, VScrollbarWidth = 14, IndentPixel = 12, margin = 4, CollapseIconWidth = 9, CheckBoxIconWidth = 11,
-        NodeIconWidth = 16, IconSpacer = 4, CaptionSpacer = 10, CornerRadius = 10, DefaultNodeHeight = 0;
-
-    int SelectedNodeID = -1, FocusNodeLookupID = -1, FocusNodeAbsID = -1, MouseHoverOverID = -1, TopVisibleNodeLookupID = 0,
-        BottomVisibleNodeLookupID = -1, NodesInView = 0;
-    bool AutoRedraw = true;
+    // The node last clicked or opened (-1: none); the focused node (its id, and its row among the
+    // visible ones); the row under the pointer.
+    int SelectedNode() const { return SelectedNodeID; }
+    void SetSelectedNode(int id) { SelectedNodeID = id; }
+    int FocusNode() const { return FocusNodeAbsID; }
+    int FocusRow() const { return FocusNodeLookupID; }
+    int HoveredRow() const { return MouseHoverOverID; }
+    void SetHoveredRow(int lookup) { MouseHoverOverID = lookup; }
+    // Rows of a fixed height (0: as tall as the text); a list whose owner scrolls it keeps no room
+    // for its own vertical scroll bar.
+    void SetRowHeight(int height) { DefaultNodeHeight = height; }
+    void LeaveNoRoomForScrollBar() { VScrollbarWidth = 0; }
 
     // The text the rename box starts with (the caption unless replaced: an owner whose captions
     // carry decoration offers the bare name).
@@ -156,6 +158,15 @@ private:
     void NodesEdited();
     // The top row of the view stays among the visible rows after they changed.
     void KeepTopRowInRange();
+
+    QColor BackgroundColor{255, 255, 255}, LineColor{166, 202, 240}, FontColor{0, 0, 0}, SelectedFontColor{233, 241, 251},
+        SelectedBkColor{23, 74, 131}, MouseOverBkColor{233, 241, 251}, MouseOverFontColor{0, 120, 0},
+        MouseOverSelectedBkColor{166, 202, 240}, MouseOverSelectedFontColor{255, 0, 0};
+    int HScrollbarHeight = 14, VScrollbarWidth = 14, IndentPixel = 12, margin = 4, CollapseIconWidth = 9, CheckBoxIconWidth = 11,
+        NodeIconWidth = 16, IconSpacer = 4, CaptionSpacer = 10, CornerRadius = 10, DefaultNodeHeight = 0;
+    int SelectedNodeID = -1, FocusNodeLookupID = -1, FocusNodeAbsID = -1, MouseHoverOverID = -1, TopVisibleNodeLookupID = 0,
+        BottomVisibleNodeLookupID = -1, NodesInView = 0;
+    bool AutoRedraw = true;
 
     TNBDrawPanel* Surface;
     QScrollBar* HScroll;

@@ -64,16 +64,16 @@ private slots:
                                                           "      Pos 11", "  Sample loose", "    Pos 3"}));
         QCOMPARE(f.MotifTreeView->Item(4).ImageIndex, 1); // AATC is the reverse complement
         // Opening a contig hit: the editor comes up at the column with the motif marked, and is reused.
-        f.MotifTreeView->SelectedNodeID = 4;
+        f.MotifTreeView->SetSelectedNode(4);
         f.OpenSelectedHit();
         TContigEditForm* editor = w.OpenContigEditForm(0);
         QCOMPARE(editor->CursorColumn(), 11);
         QCOMPARE(editor->Widgets().SearchEdit->text(), QString("GATT"));
-        f.MotifTreeView->SelectedNodeID = 3;
+        f.MotifTreeView->SetSelectedNode(3);
         f.OpenSelectedHit();
         QCOMPARE(w.OpenContigEditForm(0), editor);
         QCOMPARE(editor->CursorColumn(), 3);
-        f.MotifTreeView->SelectedNodeID = 6;
+        f.MotifTreeView->SetSelectedNode(6);
         f.OpenSelectedHit();
         TSingleSequenceEditForm* viewer = w.OpenSequenceEditForm(2);
         QCOMPARE(viewer->CursorColumn(), 3);

@@ -117,10 +117,10 @@ private slots:
 
         const auto last = t.CalculateNodeDimensions(static_cast<int>(t.VisibleNodeIDs().size()) - 1);
         t.SurfaceMouseDown(QPoint(10, last.y3 + 40), Qt::NoModifier);
-        QCOMPARE(t.SelectedNodeID, -1);
-        QCOMPARE(t.FocusNodeLookupID, -1);
+        QCOMPARE(t.SelectedNode(), -1);
+        QCOMPARE(t.FocusRow(), -1);
         t.SurfaceMouseMove(QPoint(10, last.y3 + 40));
-        QCOMPARE(t.MouseHoverOverID, -1);
+        QCOMPARE(t.HoveredRow(), -1);
         // everything fits
         QVERIFY(!t.VerticalScrollBar()->isEnabled());
     }
@@ -172,11 +172,11 @@ private slots:
         t.FocusOnNode(0);
         QTest::keyClick(&t, Qt::Key_Down);
         // unselectable rows are skipped
-        QCOMPARE(t.FocusNodeAbsID, c);
+        QCOMPARE(t.FocusNode(), c);
         QTest::keyClick(&t, Qt::Key_Down);
-        QCOMPARE(t.FocusNodeAbsID, c);
+        QCOMPARE(t.FocusNode(), c);
         QTest::keyClick(&t, Qt::Key_Up);
-        QCOMPARE(t.FocusNodeAbsID, 0);
+        QCOMPARE(t.FocusNode(), 0);
 
         // Tabbing into a list shows where the keys act; leaving it takes the frame away.
         QWidget window;
@@ -264,7 +264,7 @@ private slots:
         shown.UpdateVisibleNodes();
         shown.SetSelected(3, true);
         shown.SetSelected(4, true);
-        shown.MouseHoverOverID = 5;
+        shown.SetHoveredRow(5);
         shown.RePaint();
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         QVERIFY(shown.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/tree.png"));
