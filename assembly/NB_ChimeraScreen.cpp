@@ -1,7 +1,11 @@
 #include "assembly/NB_ChimeraScreen.h"
 
+#include "core/NB_Quality.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 using namespace ampliko;
 
@@ -72,6 +76,32 @@ TWalk Walk(const std::string& X, const std::string& Y, int64_t seed, int64_t dia
     }
 }
 
+// Whether the `count` bases from 0-based `from` were all read and read well on average.
+bool WellRead(const std::string& phred, int64_t from, uint32_t count) {
+    if (from < 0 || static_cast<size_t>(from) + count > phred.size()) return false;
+    uint32_t sum = 0;
+    for (uint32_t k = 0; k < count; ++k) sum += static_cast<uint8_t>(phred[static_cast<size_t>(from) + k]);
+    return sum >= kChimeraWellReadPhred * count;
+}
+
+// The stretch a junction at a divergence point takes up. The two pieces of a chimera may share a
+// few dozen bases where they meet: matches of the left piece then run out to the right of where
+// those of the right piece begin, and a partner spanning either point alone is no evidence that
+// the read is whole. Where matches diverge to the right at most kChimeraDivergence bases after
+// others diverge to the left (and not the other way round: that is a poorly read stretch between
+// good ones), the junction is the whole stretch between them.
+TCodeSpan JunctionAround(int64_t at, const std::vector<int64_t>& leftEnds, const std::vector<int64_t>& rightEnds) {
+    const auto reach = static_cast<int64_t>(kChimeraDivergence);
+    TCodeSpan junction{at, at};
+    if (const auto first = std::lower_bound(leftEnds.begin(), leftEnds.end(), at - reach);
+        std::binary_search(rightEnds.begin(), rightEnds.end(), at) && first != leftEnds.end() && *first <= at)
+        junction.From = *first;
+    if (const auto last = std::upper_bound(rightEnds.begin(), rightEnds.end(), at + reach);
+        std::binary_search(leftEnds.begin(), leftEnds.end(), at) && last != rightEnds.begin() && *std::prev(last) >= at)
+        junction.To = *std::prev(last);
+    return junction;
+}
+
 } // namespace
 
 std::vector<TChimeraCut> ampliko::FindChimericReads(const TAssemblyProject& p, const std::vector<std::string>& codes,
@@ -106,10 +136,10 @@ std::vector<TChimeraCut> ampliko::FindChimericReads(const TAssemblyProject& p, c
         const std::vector<TExtent>& mine = extents[r];
         if (mine.empty()) continue;
         const TCodeSpan clear = ClearSpan(p.Sample[r], codes[r].size(), false);
-        auto spanned = [&](int64_t at) {
+        auto spanned = [&](TCodeSpan junction) {
             return std::any_of(mine.begin(), mine.end(), [&](const TExtent& e) {
-                return e.From <= at - static_cast<int64_t>(kChimeraSpanMargin) &&
-                       e.To >= at + static_cast<int64_t>(kChimeraSpanMargin);
+                return e.From <= junction.From - static_cast<int64_t>(kChimeraSpanMargin) &&
+                       e.To >= junction.To + static_cast<int64_t>(kChimeraSpanMargin);
             });
         };
         // Other reads match each side of it: beyond a divergence that only the read itself goes
@@ -119,16 +149,32 @@ std::vector<TChimeraCut> ampliko::FindChimericReads(const TAssemblyProject& p, c
                 std::count_if(mine.begin(), mine.end(), [&](const TExtent& e) { return e.From + e.To < 2 * at; }));
         };
         // The inner divergence points nothing spans; the first such point is taken.
-        std::vector<int64_t> points;
+        std::vector<int64_t> points, leftEnds, rightEnds;
         for (const TExtent& e : mine) {
-            if (e.DivergesLeft) points.push_back(e.From);
-            if (e.DivergesRight) points.push_back(e.To);
+            if (e.DivergesLeft) leftEnds.push_back(e.From);
+            if (e.DivergesRight) rightEnds.push_back(e.To);
         }
-        std::sort(points.begin(), points.end());
+        std::sort(leftEnds.begin(), leftEnds.end());
+        std::sort(rightEnds.begin(), rightEnds.end());
+        std::merge(leftEnds.begin(), leftEnds.end(), rightEnds.begin(), rightEnds.end(), std::back_inserter(points));
+        std::string phred; // read when a point needs it
+        // Other reads match one side only (the overlap search may miss every partner of a short
+        // piece): several matches must end at the point, and the read's own bases must show
+        // that the other side is well read sequence.
+        auto oneSided = [&](int64_t at, size_t left) {
+            const bool keepsLeft = left == mine.size();
+            const auto ending = std::count_if(mine.begin(), mine.end(), [&](const TExtent& e) {
+                return keepsLeft ? e.DivergesRight && std::abs(e.To - at) <= kBand
+                                 : e.DivergesLeft && std::abs(e.From - at) <= kBand;
+            });
+            if (ending < kChimeraOneSidedMatches) return false;
+            if (phred.empty()) phred = PhredQualities(p.Sample[r]);
+            return WellRead(phred, keepsLeft ? at : at - static_cast<int64_t>(kChimeraDivergence), kChimeraDivergence);
+        };
         const auto junction = std::find_if(points.begin(), points.end(), [&](int64_t at) {
             const size_t left = leftSupport(at);
-            return at >= clear.From + kChimeraEndDistance && at + kChimeraEndDistance <= clear.To && left > 0 &&
-                   left < mine.size() && !spanned(at);
+            return at >= clear.From + kChimeraEndDistance && at + kChimeraEndDistance <= clear.To &&
+                   ((left > 0 && left < mine.size()) || oneSided(at, left)) && !spanned(JunctionAround(at, leftEnds, rightEnds));
         });
         if (junction == points.end()) continue;
         const int64_t at = *junction;

@@ -34,8 +34,11 @@ struct TChimeraCut {
 // `codes` and `reverse` hold every read's codes and their reverse complements; reads placed in
 // contigs (no reverse complement) are not screened. Also returns, for every overlap, whether it
 // still holds after the cuts (an overlap whose part of a cut read lies in the piece cut off no
-// longer does).
+// longer does). Where other reads match one side only (the overlap search may miss every partner
+// of a short piece), kChimeraOneSidedMatches matches must end within a few bases of the point and
+// the read's own kChimeraDivergence bases beyond it must average Phred kChimeraWellReadPhred.
 inline constexpr uint32_t kChimeraEndDistance = 40, kChimeraSpanMargin = 20, kChimeraDivergence = 48;
+inline constexpr uint32_t kChimeraOneSidedMatches = 3, kChimeraWellReadPhred = 25;
 std::vector<TChimeraCut> FindChimericReads(const TAssemblyProject& p, const std::vector<std::string>& codes,
                                            const std::vector<std::string>& reverse, const std::vector<TOverlapGeometry>& overlaps,
                                            std::vector<bool>& overlapHolds);

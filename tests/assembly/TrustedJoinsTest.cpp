@@ -24,29 +24,44 @@ bool Contains(const std::string& text, const std::string& part) {
 } // namespace
 
 // A read that joins half of one sequence to half of another is cut at the junction before any
-// join; its piece joins its own contig, and neither contig gets a foreign end.
+// join; its piece joins its own contig, and neither contig gets a foreign end. Shapes: a plain
+// junction; pieces that share 30 bases where they meet (reads of each piece match across the
+// junction point of the other); a second piece whose partners the overlap search cannot find
+// (a base of it differs every 50), well read by the chimera's own qualities.
 TEST(TrustedJoins, AChimericReadIsCutAtItsJunction) {
-    std::mt19937 rng(31);
-    const std::string A = RandomLetters(rng, 1200), B = RandomLetters(rng, 1200);
-    TAssemblyProject p;
-    for (size_t k = 0; k + 450 <= 1200; k += 150) {
-        AddRead(p, A.substr(k, 450));
-        AddRead(p, B.substr(k, 450));
+    enum class TShape { Plain, SharedStretch, OneSided };
+    for (const TShape shape : {TShape::Plain, TShape::SharedStretch, TShape::OneSided}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        std::mt19937 rng(31);
+        const std::string A = RandomLetters(rng, 1200);
+        std::string B = RandomLetters(rng, 1200);
+        std::string first = A.substr(500, 250), second = B.substr(450, 250);
+        if (shape == TShape::SharedStretch) {
+            B.replace(450, 30, A.substr(720, 30));
+            second = B.substr(480, 220);
+        }
+        if (shape == TShape::OneSided)
+            for (size_t k = 25; k < second.size(); k += 50) second[k] = second[k] == 'A' ? 'C' : 'A';
+        TAssemblyProject p;
+        const size_t step = shape == TShape::OneSided ? 75 : 150;
+        for (size_t k = 0; k + 450 <= 1200; k += step) AddRead(p, A.substr(k, 450));
+        for (size_t k = 0; k + 450 <= 1200; k += 150) AddRead(p, B.substr(k, 450));
+        const int chimera = AddRead(p, first + second);
+        p.Sample[chimera].QualityScores = std::string(first.size() + second.size(), '\x28');
+        Bit4kmerAssemble(p);
+        ASSERT_EQ(p.Contig.size(), 2u);
+        EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t1")) << p.ProjectComments;
+        const TSample& c = p.Sample[chimera];
+        EXPECT_NE(c.ContigID, 0u) << "its piece joins";
+        EXPECT_LE(c.RightTrim - c.LeftTrim + 1, 270u);
+        for (const TContig& contig : p.Contig) {
+            std::string consensus = RemoveDashes(CodesToLetters(contig.Consensus));
+            if (A.find(consensus) == std::string::npos && B.find(consensus) == std::string::npos)
+                consensus = ReverseComplementLetters(consensus);
+            EXPECT_TRUE(A.find(consensus) != std::string::npos || B.find(consensus) != std::string::npos);
+        }
+        EXPECT_TRUE(ProjectInvariantViolations(p).empty());
     }
-    const int chimera = AddRead(p, A.substr(500, 250) + B.substr(450, 250));
-    Bit4kmerAssemble(p);
-    ASSERT_EQ(p.Contig.size(), 2u);
-    EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t1")) << p.ProjectComments;
-    const TSample& c = p.Sample[chimera];
-    EXPECT_NE(c.ContigID, 0u) << "its piece joins";
-    EXPECT_LE(c.RightTrim - c.LeftTrim + 1, 270u);
-    for (const TContig& contig : p.Contig) {
-        std::string consensus = RemoveDashes(CodesToLetters(contig.Consensus));
-        if (A.find(consensus) == std::string::npos && B.find(consensus) == std::string::npos)
-            consensus = ReverseComplementLetters(consensus);
-        EXPECT_TRUE(A.find(consensus) != std::string::npos || B.find(consensus) != std::string::npos);
-    }
-    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
 }
 
 // What the chimera screen must leave alone: two reads of one sequence that agree at only 86 %
