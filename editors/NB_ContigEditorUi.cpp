@@ -62,6 +62,14 @@ QLabel* GroupCaption(const QString& text) {
     return l;
 }
 
+// A layout whose widgets touch each other and the edges of their host (none: a nested layout).
+template <typename Layout> Layout* Flush(QWidget* host = nullptr) {
+    auto* layout = new Layout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
 QAction* Switch(QMenu* menu, const QString& caption, bool on) {
     QAction* a = menu->addAction(caption);
     a->setCheckable(true);
@@ -73,9 +81,7 @@ QAction* Switch(QMenu* menu, const QString& caption, bool on) {
 
 void TContigEditorUi::Build(QWidget* form, const TAssemblyProject& settings, int traceRowHeight,
                             const std::vector<std::string>& geneticCodes) {
-    auto* root = new QVBoxLayout(form);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    auto* root = Flush<QVBoxLayout>(form);
     BuildMenus(form, settings, geneticCodes);
     root->addWidget(BuildToolPanel(settings));
     Splitter = new QSplitter(Qt::Horizontal);
@@ -305,9 +311,7 @@ QWidget* TContigEditorUi::BuildToolPanel(const TAssemblyProject& settings) {
 QWidget* TContigEditorUi::BuildLeftPanel(const QFont& font, int traceRowHeight) {
     auto* left = new QWidget;
     left->setMinimumWidth(120);
-    auto* column = new QVBoxLayout(left);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Flush<QVBoxLayout>(left);
     LeftTopPanel = new QWidget;
     auto* top = new QVBoxLayout(LeftTopPanel);
     top->setContentsMargins(0, 0, 0, 0);
@@ -355,16 +359,11 @@ QWidget* TContigEditorUi::BuildLeftPanel(const QFont& font, int traceRowHeight) 
 
 QWidget* TContigEditorUi::BuildRightPanel() {
     auto* right = new QWidget;
-    auto* column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = Flush<QVBoxLayout>(right);
 
     ConsensusPanel = new QWidget;
-    auto* header = new QHBoxLayout(ConsensusPanel);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(0);
-    auto* images = new QVBoxLayout;
-    images->setSpacing(0);
+    auto* header = Flush<QHBoxLayout>(ConsensusPanel);
+    auto* images = Flush<QVBoxLayout>();
     ASImage = new TPaintArea;
     ASImage->setFixedHeight(0);
     ASImage->setToolTip("<b>Aminoacid Translation</b><br>Change the reading frames to show using the 'View' menu.");
@@ -383,8 +382,7 @@ QWidget* TContigEditorUi::BuildRightPanel() {
     header->addSpacing(kSpacerWidth);
     column->addWidget(ConsensusPanel);
 
-    auto* sequences = new QHBoxLayout;
-    sequences->setSpacing(0);
+    auto* sequences = Flush<QHBoxLayout>();
     SequenceImage = new TPaintArea;
     EditorShape = new QFrame(SequenceImage);
     EditorShape->setStyleSheet("QFrame { border: 2px solid red; background: transparent; }");
@@ -397,8 +395,7 @@ QWidget* TContigEditorUi::BuildRightPanel() {
     sequences->addWidget(VScrollBar);
     column->addLayout(sequences, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(0);
+    auto* bottom = Flush<QHBoxLayout>();
     PositionScrollBar = new QScrollBar(Qt::Horizontal);
     PositionScrollBar->setFixedHeight(22);
     PositionScrollBar->setMinimum(1);
