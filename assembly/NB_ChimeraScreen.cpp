@@ -102,6 +102,84 @@ TCodeSpan JunctionAround(int64_t at, const std::vector<int64_t>& leftEnds, const
     return junction;
 }
 
+// A read's first junction: an inner divergence point nothing spans, with matches on both sides
+// or several ending at it; `At` is -1 when there is none.
+struct TJunction {
+    int64_t At = -1;          // 0-based, in the read's codes
+    size_t Left = 0;          // matches on its left
+    size_t Confirmations = 0; // matches that diverge at it
+    size_t Overlap = 0;       // the overlap of one of them
+};
+
+TJunction FindJunction(const TAssemblyProject& p, uint32_t r, size_t length, const std::vector<TExtent>& mine) {
+    const TCodeSpan clear = ClearSpan(p.Sample[r], length, false);
+    auto spanned = [&](TCodeSpan junction) {
+        return std::any_of(mine.begin(), mine.end(), [&](const TExtent& e) {
+            return e.From <= junction.From - static_cast<int64_t>(kChimeraSpanMargin) &&
+                   e.To >= junction.To + static_cast<int64_t>(kChimeraSpanMargin);
+        });
+    };
+    // Other reads match each side of it: beyond a divergence that only the read itself goes
+    // on into may lie nothing but poor sequence.
+    auto leftSupport = [&](int64_t at) {
+        return static_cast<size_t>(
+            std::count_if(mine.begin(), mine.end(), [&](const TExtent& e) { return e.From + e.To < 2 * at; }));
+    };
+    // The inner divergence points nothing spans; the first such point is taken.
+    std::vector<int64_t> points, leftEnds, rightEnds;
+    for (const TExtent& e : mine) {
+        if (e.DivergesLeft) leftEnds.push_back(e.From);
+        if (e.DivergesRight) rightEnds.push_back(e.To);
+    }
+    std::sort(leftEnds.begin(), leftEnds.end());
+    std::sort(rightEnds.begin(), rightEnds.end());
+    std::merge(leftEnds.begin(), leftEnds.end(), rightEnds.begin(), rightEnds.end(), std::back_inserter(points));
+    std::string phred; // read when a point needs it
+    // Other reads match one side only (the overlap search may miss every partner of a short
+    // piece): several matches must end at the point, and the read's own bases must show
+    // that the other side is well read sequence.
+    auto oneSided = [&](int64_t at, size_t left) {
+        const bool keepsLeft = left == mine.size();
+        const auto ending = std::count_if(mine.begin(), mine.end(), [&](const TExtent& e) {
+            return keepsLeft ? e.DivergesRight && std::abs(e.To - at) <= kBand : e.DivergesLeft && std::abs(e.From - at) <= kBand;
+        });
+        if (ending < kChimeraOneSidedMatches) return false;
+        if (phred.empty()) phred = PhredQualities(p.Sample[r]);
+        return WellRead(phred, keepsLeft ? at : at - static_cast<int64_t>(kChimeraDivergence), kChimeraDivergence);
+    };
+    const auto point = std::find_if(points.begin(), points.end(), [&](int64_t at) {
+        const size_t left = leftSupport(at);
+        return at >= clear.From + kChimeraEndDistance && at + kChimeraEndDistance <= clear.To &&
+               ((left > 0 && left < mine.size()) || oneSided(at, left)) && !spanned(JunctionAround(at, leftEnds, rightEnds));
+    });
+    if (point == points.end()) return {};
+    TJunction j{*point, leftSupport(*point), 0, 0};
+    const TCodeSpan around = JunctionAround(j.At, leftEnds, rightEnds);
+    for (const TExtent& e : mine)
+        if ((e.DivergesLeft && e.From >= around.From - kBand && e.From <= around.To + kBand) ||
+            (e.DivergesRight && e.To >= around.From - kBand && e.To <= around.To + kBand)) {
+            ++j.Confirmations;
+            j.Overlap = e.Overlap;
+        }
+    return j;
+}
+
+// A junction only one partner's divergence shows, where that partner has a junction of its own
+// that more partners show and its match with this read ends there: the partner is the chimera,
+// and this read merely lies where coverage dips.
+bool ExplainedByPartner(const TJunction& j, const std::vector<TJunction>& found, const std::vector<std::vector<TExtent>>& extents,
+                        const std::vector<TOverlapGeometry>& overlaps, uint32_t r) {
+    if (j.Confirmations != 1) return false;
+    const TOverlapGeometry& o = overlaps[j.Overlap];
+    const uint32_t partner = o.First == r ? o.Second : o.First;
+    const TJunction& theirs = found[partner];
+    if (theirs.At < 0 || theirs.Confirmations < 2) return false;
+    const auto reach = static_cast<int64_t>(kChimeraDivergence);
+    return std::any_of(extents[partner].begin(), extents[partner].end(), [&](const TExtent& e) {
+        return e.Overlap == j.Overlap && (std::abs(e.From - theirs.At) <= reach || std::abs(e.To - theirs.At) <= reach);
+    });
+}
+
 } // namespace
 
 std::vector<TChimeraCut> ampliko::FindChimericReads(const TAssemblyProject& p, const std::vector<std::string>& codes,
@@ -130,61 +208,23 @@ std::vector<TChimeraCut> ampliko::FindChimericReads(const TAssemblyProject& p, c
             extents[o.Second].push_back({k, yFrom, yTo, leftDiverges, rightDiverges});
     }
 
+    std::vector<TJunction> found(p.Sample.size());
+    for (uint32_t r = 0; r < extents.size(); ++r)
+        if (!extents[r].empty()) found[r] = FindJunction(p, r, codes[r].size(), extents[r]);
+
     overlapHolds.assign(overlaps.size(), true);
     std::vector<TChimeraCut> cuts;
     for (uint32_t r = 0; r < extents.size(); ++r) {
-        const std::vector<TExtent>& mine = extents[r];
-        if (mine.empty()) continue;
+        const TJunction& j = found[r];
+        if (j.At < 0 || ExplainedByPartner(j, found, extents, overlaps, r)) continue;
         const TCodeSpan clear = ClearSpan(p.Sample[r], codes[r].size(), false);
-        auto spanned = [&](TCodeSpan junction) {
-            return std::any_of(mine.begin(), mine.end(), [&](const TExtent& e) {
-                return e.From <= junction.From - static_cast<int64_t>(kChimeraSpanMargin) &&
-                       e.To >= junction.To + static_cast<int64_t>(kChimeraSpanMargin);
-            });
-        };
-        // Other reads match each side of it: beyond a divergence that only the read itself goes
-        // on into may lie nothing but poor sequence.
-        auto leftSupport = [&](int64_t at) {
-            return static_cast<size_t>(
-                std::count_if(mine.begin(), mine.end(), [&](const TExtent& e) { return e.From + e.To < 2 * at; }));
-        };
-        // The inner divergence points nothing spans; the first such point is taken.
-        std::vector<int64_t> points, leftEnds, rightEnds;
-        for (const TExtent& e : mine) {
-            if (e.DivergesLeft) leftEnds.push_back(e.From);
-            if (e.DivergesRight) rightEnds.push_back(e.To);
-        }
-        std::sort(leftEnds.begin(), leftEnds.end());
-        std::sort(rightEnds.begin(), rightEnds.end());
-        std::merge(leftEnds.begin(), leftEnds.end(), rightEnds.begin(), rightEnds.end(), std::back_inserter(points));
-        std::string phred; // read when a point needs it
-        // Other reads match one side only (the overlap search may miss every partner of a short
-        // piece): several matches must end at the point, and the read's own bases must show
-        // that the other side is well read sequence.
-        auto oneSided = [&](int64_t at, size_t left) {
-            const bool keepsLeft = left == mine.size();
-            const auto ending = std::count_if(mine.begin(), mine.end(), [&](const TExtent& e) {
-                return keepsLeft ? e.DivergesRight && std::abs(e.To - at) <= kBand
-                                 : e.DivergesLeft && std::abs(e.From - at) <= kBand;
-            });
-            if (ending < kChimeraOneSidedMatches) return false;
-            if (phred.empty()) phred = PhredQualities(p.Sample[r]);
-            return WellRead(phred, keepsLeft ? at : at - static_cast<int64_t>(kChimeraDivergence), kChimeraDivergence);
-        };
-        const auto junction = std::find_if(points.begin(), points.end(), [&](int64_t at) {
-            const size_t left = leftSupport(at);
-            return at >= clear.From + kChimeraEndDistance && at + kChimeraEndDistance <= clear.To &&
-                   ((left > 0 && left < mine.size()) || oneSided(at, left)) && !spanned(JunctionAround(at, leftEnds, rightEnds));
-        });
-        if (junction == points.end()) continue;
-        const int64_t at = *junction;
-        const size_t left = leftSupport(at), right = mine.size() - left;
-        const bool keepLeft = left != right ? left > right : at - clear.From >= clear.To - at;
-        TChimeraCut cut{r, p.Sample[r].LeftTrim, p.Sample[r].RightTrim, static_cast<uint32_t>(at)};
-        (keepLeft ? cut.RightTrim : cut.LeftTrim) = static_cast<uint32_t>(keepLeft ? at : at + 1);
+        const size_t right = extents[r].size() - j.Left;
+        const bool keepLeft = j.Left != right ? j.Left > right : j.At - clear.From >= clear.To - j.At;
+        TChimeraCut cut{r, p.Sample[r].LeftTrim, p.Sample[r].RightTrim, static_cast<uint32_t>(j.At)};
+        (keepLeft ? cut.RightTrim : cut.LeftTrim) = static_cast<uint32_t>(keepLeft ? j.At : j.At + 1);
         cuts.push_back(cut);
-        for (const TExtent& e : mine)
-            if ((e.From + e.To < 2 * at) != keepLeft) overlapHolds[e.Overlap] = false;
+        for (const TExtent& e : extents[r])
+            if ((e.From + e.To < 2 * j.At) != keepLeft) overlapHolds[e.Overlap] = false;
     }
     return cuts;
 }

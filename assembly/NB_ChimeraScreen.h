@@ -37,6 +37,9 @@ struct TChimeraCut {
 // longer does). Where other reads match one side only (the overlap search may miss every partner
 // of a short piece), kChimeraOneSidedMatches matches must end within a few bases of the point and
 // the read's own kChimeraDivergence bases beyond it must average Phred kChimeraWellReadPhred.
+// A junction that one partner's divergence alone shows is left when that partner has a junction
+// of its own, shown by more partners, where its match with the read ends: the partner is the
+// chimera, and the read only lies where coverage dips.
 inline constexpr uint32_t kChimeraEndDistance = 40, kChimeraSpanMargin = 20, kChimeraDivergence = 48;
 inline constexpr uint32_t kChimeraOneSidedMatches = 3, kChimeraWellReadPhred = 25;
 std::vector<TChimeraCut> FindChimericReads(const TAssemblyProject& p, const std::vector<std::string>& codes,
