@@ -299,7 +299,7 @@ void TAssemblyRun::Run() {
     ByFollower.clear();
     ScreenChimeras();
     const bool joined = JoinOverlaps();
-    if (joined) Joins.EndMerges = MergeContigsAtTheirEnds(P, FirstNewContig);
+    if (joined) MergeEnds();
     RestoreOwnClips(P, FirstNewContig, Reads, Bridges);
     Finish(!joined);
 }
@@ -412,6 +412,12 @@ void TAssemblyRun::BuildIndex() {
         view.resize(order.size());
         for (size_t e = 0; e < order.size(); ++e) view[e] = static_cast<uint32_t>(order[e]);
     }
+}
+
+void TAssemblyRun::MergeEnds() {
+    Joins.EndMerges = MergeContigsAtTheirEnds(P, FirstNewContig);
+    if (P.Contig.size() > FirstNewContig + 1 && ReachOutAtContigEnds(P, FirstNewContig, Bridges) > 0)
+        Joins.EndMerges += MergeContigsAtTheirEnds(P, FirstNewContig, kTailReachSearch);
 }
 
 void TAssemblyRun::ScreenChimeras() {

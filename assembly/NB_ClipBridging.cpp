@@ -5,6 +5,7 @@
 #include "trimming/NB_Trimming.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace ampliko;
 
@@ -22,8 +23,8 @@ std::vector<std::pair<int64_t, int64_t>> VectorClips(const TSample& s) {
     return clips;
 }
 
-// Whether the window of bases from `from` outwards (direction +1 or -1) is good enough to bridge.
-bool BridgeWindowHolds(const std::string& phred, int64_t from, int direction) {
+// Whether the window of bases from `from` outwards (direction +1 or -1) averages `quality`.
+bool WindowHolds(const std::string& phred, int64_t from, int direction, int quality) {
     int64_t sum = 0, count = 0;
     for (int64_t k = 0; k < kBridgeWindow; ++k) {
         const int64_t at = from + direction * k; // 1-based
@@ -31,7 +32,35 @@ bool BridgeWindowHolds(const std::string& phred, int64_t from, int direction) {
         sum += static_cast<uint8_t>(phred[static_cast<size_t>(at - 1)]);
         ++count;
     }
-    return count > 0 && sum >= kBridgeQuality * count;
+    return count > 0 && sum >= quality * count;
+}
+
+// Where a read's 3' clear end (the right one, or the left one when the read is turned) may be
+// moved out to: over windows of bases averaging `quality`, at most `length` bases, never into a
+// vector or primer clip.
+int64_t ThreePrimeReach(const TSample& s, const std::string& phred, int quality, uint32_t length) {
+    const auto n = static_cast<int64_t>(s.SSSeq.size());
+    const int direction = s.IsReverseComplementary ? -1 : 1;
+    int64_t end = s.IsReverseComplementary ? std::max<uint32_t>(s.LeftTrim, 1) : std::min<int64_t>(s.RightTrim, n);
+    int64_t limit = s.IsReverseComplementary ? 1 : n;
+    for (const auto& [first, last] : VectorClips(s)) {
+        if (direction > 0 && first > end) limit = std::min(limit, first - 1);
+        if (direction < 0 && last < end) limit = std::max(limit, last + 1);
+    }
+    for (uint32_t count = 0; count < length && end != limit && WindowHolds(phred, end + direction, direction, quality); ++count)
+        end += direction;
+    return end;
+}
+
+// Moves a read's 3' clear end out to `end`; what that added, in the read's present orientation.
+void MoveThreePrimeEnd(TSample& s, int64_t end, TBridgeExtension& added) {
+    if (s.IsReverseComplementary) {
+        added.Left += static_cast<uint32_t>(s.LeftTrim - end);
+        s.LeftTrim = static_cast<uint32_t>(end);
+    } else {
+        added.Right += static_cast<uint32_t>(end - s.RightTrim);
+        s.RightTrim = static_cast<uint32_t>(end);
+    }
 }
 
 // The number of plain (non-gap) bytes of a sample from position `from` on, in steps of
@@ -51,29 +80,53 @@ int64_t PositionAfterBases(const TSample& s, int64_t from, int direction, uint32
 TBridgeExtension ampliko::ExtendForBridging(TSample& s) {
     TBridgeExtension added{0, 0, s.IsReverseComplementary};
     if (s.QualityScores.empty() || s.SSSeq.empty()) return added;
-    const std::string phred = PhredQualities(s);
-    const auto n = static_cast<int64_t>(s.SSSeq.size());
-    // The read's 3' end is at the right unless it was turned round.
-    const int direction = s.IsReverseComplementary ? -1 : 1;
-    int64_t end = s.IsReverseComplementary ? std::max<uint32_t>(s.LeftTrim, 1) : std::min<int64_t>(s.RightTrim, n);
-    int64_t limit = s.IsReverseComplementary ? 1 : n;
-    for (const auto& [first, last] : VectorClips(s)) {
-        if (direction > 0 && first > end) limit = std::min(limit, first - 1);
-        if (direction < 0 && last < end) limit = std::max(limit, last + 1);
-    }
-    uint32_t count = 0;
-    while (count < kBridgeLength && end != limit && BridgeWindowHolds(phred, end + direction, direction)) {
-        end += direction;
-        ++count;
-    }
-    if (direction > 0) {
-        added.Right = static_cast<uint32_t>(end - s.RightTrim);
-        s.RightTrim = static_cast<uint32_t>(end);
-    } else {
-        added.Left = static_cast<uint32_t>(s.LeftTrim - end);
-        s.LeftTrim = static_cast<uint32_t>(end);
-    }
+    MoveThreePrimeEnd(s, ThreePrimeReach(s, PhredQualities(s), kBridgeQuality, kBridgeLength), added);
     return added;
+}
+
+size_t ampliko::ReachOutAtContigEnds(TAssemblyProject& p, size_t firstContig, std::vector<TBridgeExtension>& added) {
+    size_t extended = 0;
+    for (size_t c = firstContig; c < p.Contig.size(); ++c) {
+        // Per end (left, right): the column the contig's clear ranges end at, and of the reads
+        // that end there (a tail laid over other reads' bases would face them unaligned) the one
+        // whose 3' tail reaches farthest past it.
+        std::array<int64_t, 2> end{INT64_MAX, INT64_MIN}, reach{INT64_MAX, INT64_MIN}, to{0, 0};
+        std::array<uint32_t, 2> who{UINT32_MAX, UINT32_MAX};
+        for (uint32_t id : p.Contig[c].SeqID) {
+            const TSample& s = p.Sample[id];
+            end[0] = std::min<int64_t>(end[0], s.Offset + s.LeftTrim);
+            end[1] = std::max<int64_t>(end[1], s.Offset + s.RightTrim);
+        }
+        for (uint32_t id : p.Contig[c].SeqID) {
+            const TSample& s = p.Sample[id];
+            const int side = s.IsReverseComplementary ? 0 : 1;
+            const int64_t clearEnd = s.Offset + (side == 0 ? s.LeftTrim : s.RightTrim);
+            if (clearEnd != end[side] || s.QualityScores.empty() || s.SSSeq.empty()) continue;
+            const int64_t at = ThreePrimeReach(s, PhredQualities(s), kTailReachQuality, kTailReachLength);
+            if (side == 0 ? s.Offset + at < reach[0] : s.Offset + at > reach[1]) {
+                reach[side] = s.Offset + at;
+                to[side] = at;
+                who[side] = id;
+            }
+        }
+        bool changed = false;
+        for (const int side : {0, 1}) {
+            if (who[side] == UINT32_MAX || (side == 0 ? reach[0] >= end[0] : reach[1] <= end[1])) continue;
+            TSample& s = p.Sample[who[side]];
+            // The record counts in the orientation the read had when it was first extended.
+            TBridgeExtension& record = added[who[side]];
+            TBridgeExtension now{record.Reversed == s.IsReverseComplementary ? record.Left : record.Right,
+                                 record.Reversed == s.IsReverseComplementary ? record.Right : record.Left,
+                                 s.IsReverseComplementary};
+            MoveThreePrimeEnd(s, to[side], now);
+            record.Left = record.Reversed == s.IsReverseComplementary ? now.Left : now.Right;
+            record.Right = record.Reversed == s.IsReverseComplementary ? now.Right : now.Left;
+            changed = true;
+            ++extended;
+        }
+        if (changed) RebuildConsensus(p, static_cast<int>(c));
+    }
+    return extended;
 }
 
 void ampliko::RestoreOwnClips(TAssemblyProject& p, size_t firstContig, const std::vector<uint32_t>& samples,

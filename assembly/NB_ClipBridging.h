@@ -2,6 +2,7 @@
 
 #include "core/NB_Project.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +26,16 @@ struct TBridgeExtension {
 
 // Moves the 3' end of a read's clear range out as above; what was added.
 TBridgeExtension ExtendForBridging(TSample& s);
+
+// Contig ends that still face each other across a few poorly read bases share no run of them
+// long enough to be found. At each end of every contig from `firstContig` on, the read whose 3'
+// tail reaches farthest past the end is extended over it (windows of mean Phred
+// kTailReachQuality, at most kTailReachLength bases, never into a vector or primer clip), and
+// `added` records it; RestoreOwnClips gives back whatever no merge needed. Returns how many reads
+// were extended; their contigs' consensus is rebuilt.
+inline constexpr int kTailReachQuality = 5;
+inline constexpr uint32_t kTailReachLength = 200;
+size_t ReachOutAtContigEnds(TAssemblyProject& p, size_t firstContig, std::vector<TBridgeExtension>& added);
 
 // Gives each read of the contigs from `firstContig` on (and every read left out of them) its
 // own clip back where the bridge is not needed, and rebuilds those contigs' consensus.

@@ -34,10 +34,10 @@ struct TWord {
 
 // The words of plain bases (no ambiguity) of a code string, with the 0-based start of each. Gap
 // columns are stepped over: a noisy read's extra base puts one into an otherwise identical run.
-template <class Use> void ForEachWord(std::string_view codes, size_t from, size_t to, Use use) {
+template <class Use> void ForEachWord(std::string_view codes, size_t from, size_t to, int seed, Use use) {
     uint64_t key = 0;
     int valid = 0;
-    std::array<int64_t, kEndMergeSeed> starts{}; // where each base of the word stands
+    std::array<int64_t, 32> starts{}; // where each base of the word stands
     for (size_t k = from; k < to && k < codes.size(); ++k) {
         const auto c = static_cast<uint8_t>(codes[k]);
         if (c == 0) continue;
@@ -46,10 +46,10 @@ template <class Use> void ForEachWord(std::string_view codes, size_t from, size_
             valid = 0;
             continue;
         }
-        key = ((key << 2) | static_cast<uint64_t>(digit)) & ((uint64_t{1} << (2 * kEndMergeSeed)) - 1);
-        starts[static_cast<size_t>(valid % kEndMergeSeed)] = static_cast<int64_t>(k);
+        key = ((key << 2) | static_cast<uint64_t>(digit)) & ((uint64_t{1} << (2 * seed)) - 1);
+        starts[static_cast<size_t>(valid % seed)] = static_cast<int64_t>(k);
         ++valid;
-        if (valid >= kEndMergeSeed) use(key, starts[static_cast<size_t>(valid % kEndMergeSeed)]);
+        if (valid >= seed) use(key, starts[static_cast<size_t>(valid % seed)]);
     }
 }
 
@@ -62,17 +62,21 @@ struct TCandidate {
     int64_t Diagonal;
 };
 
-std::vector<TCandidate> Candidates(const TAssemblyProject& P, size_t firstContig) {
+// Calls `use` with the words of a contig's two end windows.
+template <class Use> void ForEachEndWord(const std::string& K, int seed, Use use) {
+    const size_t window = std::min<size_t>(kEndWindow, K.size());
+    ForEachWord(K, 0, window, seed, use);
+    if (K.size() > window) ForEachWord(K, K.size() - window, K.size(), seed, use);
+}
+
+std::vector<TCandidate> Candidates(const TAssemblyProject& P, size_t firstContig, const TEndSearch& search) {
     // The words of every contig's two end windows, looked up by every word of the others on both
     // strands: the ends are few, so only they are sorted.
     std::vector<TWord> ends;
     for (size_t c = firstContig; c < P.Contig.size(); ++c) {
         const std::string& K = P.Contig[c].Consensus;
         const auto id = static_cast<uint32_t>(c);
-        auto keep = [&](uint64_t key, int64_t at) { ends.push_back({key, id, true, at}); };
-        const size_t window = std::min<size_t>(kEndWindow, K.size());
-        ForEachWord(K, 0, window, keep);
-        if (K.size() > window) ForEachWord(K, K.size() - window, K.size(), keep);
+        ForEachEndWord(K, search.Seed, [&](uint64_t key, int64_t at) { ends.push_back({key, id, true, at}); });
     }
     std::sort(ends.begin(), ends.end());
     // Nearly every word of a long contig is at no end: a bit per hashed key says so without a
@@ -88,7 +92,7 @@ std::vector<TCandidate> Candidates(const TAssemblyProject& P, size_t firstContig
         for (const bool forward : {true, false}) {
             const std::string R = forward ? std::string() : ReverseComplementCodes(K);
             const std::string& codes = forward ? K : R;
-            ForEachWord(codes, 0, codes.size(), [&](uint64_t key, int64_t at) {
+            auto look = [&](uint64_t key, int64_t at) {
                 if (!atAnEnd[slot(key)]) return;
                 for (auto it = std::lower_bound(ends.begin(), ends.end(), TWord{key, 0, false, INT64_MIN});
                      it != ends.end() && it->Key == key; ++it)
@@ -97,13 +101,18 @@ std::vector<TCandidate> Candidates(const TAssemblyProject& P, size_t firstContig
                         const int64_t bucket = (diagonal >= 0 ? diagonal : diagonal - kDiagonalBucket + 1) / kDiagonalBucket;
                         ++shared[{it->Contig, static_cast<uint32_t>(o), forward, bucket * kDiagonalBucket}];
                     }
-            });
+            };
+            if (search.EndsOnly)
+                ForEachEndWord(codes, search.Seed, look);
+            else
+                ForEachWord(codes, 0, codes.size(), search.Seed, look);
         }
     }
     // A pair may share words on more than one diagonal (a repeat, and the true overlap at the
     // ends); each diagonal is a candidate, the best shared first.
     std::vector<TCandidate> out;
     for (const auto& [key, n] : shared) {
+        if (n < search.MinWords) continue;
         const auto [first, second, forward, diagonal] = key;
         out.push_back({n, first, second, forward, diagonal + kDiagonalBucket / 2});
     }
@@ -127,37 +136,37 @@ std::string QualityOver(const TAssemblyProject& P, uint32_t contig, TSpan span) 
 // Merges the first contig of a candidate into the second, turned round first when they overlap
 // on opposite strands, when the whole of their overlap along its diagonal agrees as well as the
 // consensus qualities say it should.
-bool TryEndMerge(TAssemblyProject& P, const TCandidate& c) {
+bool TryEndMerge(TAssemblyProject& P, const TCandidate& c, int seed) {
     const TContig& source = P.Contig[c.First];
     const std::string& S = source.Consensus;
     const std::string& K = P.Contig[c.Second].Consensus;
     const auto ls = static_cast<int64_t>(S.size()), lk = static_cast<int64_t>(K.size());
     // The overlap along the diagonal, 1-based positions of S, and of K as it is read.
     const int64_t first = std::max<int64_t>(1, 1 - c.Diagonal), last = std::min<int64_t>(ls, lk - c.Diagonal);
-    if (last - first + 1 < kEndMergeSeed) return false;
+    if (last - first + 1 < seed) return false;
     const TSpan spanS{first - kSlack, last + kSlack}, spanK{first + c.Diagonal - kSlack, last + c.Diagonal + kSlack};
     // spanK counts along K as it is read; turned, that is from its far end.
     const TSpan forwardK = c.Forward ? spanK : TSpan{lk - spanK.Last + 1, lk - spanK.First + 1};
     const TEndAlignment aligned =
         AlignConsensusEnds(S, QualityOver(P, c.First, spanS), spanS, K, QualityOver(P, c.Second, forwardK), spanK, !c.Forward,
-                           static_cast<int>(P.MatrixSize));
-    if (aligned.Columns < kEndMergeSeed || !aligned.FitsQualities()) return false;
+                           static_cast<int>(P.MatrixSize), seed);
+    if (aligned.Columns < seed || !aligned.FitsQualities()) return false;
     if (!c.Forward) ReverseComplementContig(P, static_cast<int>(c.Second));
     return JoinAlongBlocks(P, source.SeqID, source.Consensus, source.Offset, static_cast<int>(c.Second),
                            static_cast<int>(c.First) + 1, aligned.Blocks);
 }
 } // namespace
 
-size_t ampliko::MergeContigsAtTheirEnds(TAssemblyProject& project, size_t AFirstContig) {
+size_t ampliko::MergeContigsAtTheirEnds(TAssemblyProject& project, size_t AFirstContig, TEndSearch search) {
     auto& P = project;
     size_t merges = 0;
     std::set<std::tuple<uint32_t, uint32_t, bool, int64_t>> failed; // tried since the last merge
     // One merge at a time: a merge moves the last contig into the place of the merged one.
     while (P.Contig.size() > AFirstContig + 1) {
         bool merged = false;
-        for (const TCandidate& c : Candidates(P, AFirstContig)) {
+        for (const TCandidate& c : Candidates(P, AFirstContig, search)) {
             if (failed.count({c.First, c.Second, c.Forward, c.Diagonal})) continue;
-            if (TryEndMerge(P, c)) {
+            if (TryEndMerge(P, c, search.Seed)) {
                 ++merges;
                 merged = true;
                 failed.clear(); // the contigs changed: every pair may be tried again

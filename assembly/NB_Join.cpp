@@ -93,11 +93,11 @@ bool ampliko::TEndAlignment::FitsQualities() const {
 }
 
 TEndAlignment ampliko::AlignConsensusEnds(const std::string& S, const std::string& qualityS, TSpan spanS, const std::string& K,
-                                          const std::string& qualityK, TSpan spanK, bool turnK, int matrixSize) {
+                                          const std::string& qualityK, TSpan spanK, bool turnK, int matrixSize, int seed) {
     TEndAlignment r;
     const TUngapped a = WithoutGapColumns(S, spanS, false), b = WithoutGapColumns(K, spanK, turnK);
     // No identity floor here: the qualities decide.
-    const TDiagonalAlignment aligned = AlignByDiagonals(a.Codes, b.Codes, kEndMergeSeed, 0.0f, matrixSize);
+    const TDiagonalAlignment aligned = AlignByDiagonals(a.Codes, b.Codes, seed, 0.0f, matrixSize);
     if (aligned.Diagonals.empty()) return r;
     auto errorOf = [](const std::string& quality, size_t at) {
         const int phred = at < quality.size() ? std::min<int>(static_cast<uint8_t>(quality[at]), kEndMergeHighestPhred) : 0;

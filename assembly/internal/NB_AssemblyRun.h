@@ -87,6 +87,9 @@ private:
     // cut off, so that no join is decided by a read that exists nowhere in the genome.
     void ScreenChimeras();
     bool JoinOverlaps();
+    // Merges contigs whose ends overlap: first where their consensus shares long identical runs,
+    // then where reads' clipped tails reach from one end over the other.
+    void MergeEnds();
     bool JoinOverlap(const TLayoutOverlap& o);
     void Finish(bool cancelled);
     void ReportJoins();

@@ -83,6 +83,27 @@ TEST(TrustedJoins, ReadsThatOnlyLookChimericAreNotCut) {
     }
 }
 
+// A whole read lies where coverage dips (the reads before it end 100 bases in, those after begin
+// 260 bases in), and a chimera's piece of the same sequence begins in between: the chimera's
+// divergence is the only one the read shows, and more partners show the chimera's junction, so
+// the chimera alone is cut and the read holds the sequence together.
+TEST(TrustedJoins, AReadWhereACoverageDipMeetsAChimeraIsNotCut) {
+    std::mt19937 rng(37);
+    const std::string A = RandomLetters(rng, 1400), B = RandomLetters(rng, 1200);
+    TAssemblyProject p;
+    for (size_t start : {0, 100, 150}) AddRead(p, A.substr(start, 450));
+    for (size_t start : {760, 850, 950}) AddRead(p, A.substr(start, 450));
+    for (size_t k = 0; k + 450 <= 1200; k += 150) AddRead(p, B.substr(k, 450));
+    const int whole = AddRead(p, A.substr(500, 500));
+    AddRead(p, B.substr(300, 250) + A.substr(700, 250));
+    for (TSample& s : p.Sample) s.QualityScores = std::string(s.SSSeq.size(), '\x28');
+    Bit4kmerAssemble(p);
+    EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t1")) << p.ProjectComments;
+    EXPECT_EQ(p.Sample[whole].RightTrim - p.Sample[whole].LeftTrim + 1, 500u);
+    EXPECT_EQ(p.Contig.size(), 2u);
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+}
+
 // Two reads whose Q20 clear ranges end 20 bases apart, while the poorer 3' end of the first
 // overlaps the second by 220 bases: they join, the first read keeps only the 20 bridging bases
 // of its poorer end, and the consensus is the sequence they come from.
@@ -101,6 +122,32 @@ TEST(TrustedJoins, ClippedEndsBridgeAGapAndGiveTheirClipBack) {
     EXPECT_EQ(consensus, ref);
     const TSample& first = p.Sample[a];
     EXPECT_EQ(first.RightTrim - first.LeftTrim + 1, 580u) << "560 own bases and the 20 that bridge";
+    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+}
+
+// Contigs whose clear ranges end 60 bases apart, where only the poor 3' tail of a read at the
+// first one's end (Phred 6, a wrong base every 15 from 10 bases past the gap on, so no run of 20
+// is shared) reaches over the gap and on into the second: they merge through that tail, the tail
+// keeps only the bases that bridge, and the consensus is the sequence they come from.
+TEST(TrustedJoins, ContigEndsMergeThroughAReadsPoorTail) {
+    std::mt19937 rng(38);
+    const std::string ref = RandomLetters(rng, 1400);
+    TAssemblyProject p;
+    for (size_t start : {0, 150, 250}) AddRead(p, ref.substr(start, 450));
+    for (size_t start : {760, 900}) AddRead(p, ref.substr(start, 450));
+    AddRead(p, ref.substr(950));
+    std::string tailed = ref.substr(400, 500);
+    for (size_t k = 370; k < tailed.size(); k += 15) tailed[k] = tailed[k] == 'A' ? 'C' : 'A';
+    const int t = AddRead(p, tailed);
+    for (TSample& s : p.Sample) s.QualityScores = std::string(s.SSSeq.size(), '\x28');
+    p.Sample[t].QualityScores = std::string(300, '\x28') + std::string(200, '\x06');
+    p.Sample[t].RightTrim = 300;
+    Bit4kmerAssemble(p);
+    ASSERT_EQ(p.Contig.size(), 1u) << p.ProjectComments;
+    std::string consensus = RemoveDashes(CodesToLetters(p.Contig[0].Consensus));
+    if (consensus != ref) consensus = ReverseComplementLetters(consensus);
+    EXPECT_EQ(consensus, ref);
+    EXPECT_EQ(p.Sample[t].RightTrim - p.Sample[t].LeftTrim + 1, 360u) << "300 own bases and the 60 that bridge";
     EXPECT_TRUE(ProjectInvariantViolations(p).empty());
 }
 
