@@ -3,6 +3,7 @@
 #include "core/NB_Project.h"
 
 #include <algorithm>
+#include <bit>
 #include <set>
 
 using namespace ampliko;
@@ -51,10 +52,87 @@ TCandidate MoveCandidate(const TSample& s, int64_t p, int64_t step, int64_t limi
     }
     return c;
 }
+
+// The base a column holds in every read's clear range that covers it (a code of one bit), 0 when
+// it holds only gaps, -1 when it holds more than one base, an ambiguity, or nothing at all.
+int OnlyBaseOf(const TColumnCounts& c) {
+    int base = 0;
+    for (int b = 0; b < 4; ++b)
+        if (c.n[1 + b] > 0) {
+            if (base != 0) return -1;
+            base = 1 << b;
+        }
+    return base == 0 && c.Gaps() == 0 ? -1 : base;
+}
+
+// Moves the bases of columns [first, last] of a read, all of them `base` or plain gaps, to the
+// start of the stretch and the gaps to its end; a read whose clear range does not hold the whole
+// stretch, or holds anything else in it, is left as it is.
+void LineUpRead(TSample& s, int64_t first, int64_t last, uint8_t base) {
+    const TClearRange r = ClearRange(s);
+    const int64_t from = first - s.Offset, to = last - s.Offset; // 1-based positions
+    if (from < r.First || to > r.Last) return;
+    std::string bytes, quality;
+    const bool gappedQuality = s.QualityScores.size() == s.SSSeq.size();
+    for (int64_t p = from; p <= to; ++p) {
+        const auto b = static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(p - 1)]);
+        if (b == 0) continue;
+        if ((b >> 4) != base) return;
+        bytes += static_cast<char>(b);
+        if (gappedQuality) quality += s.QualityScores[static_cast<size_t>(p - 1)];
+    }
+    const auto at = static_cast<size_t>(from - 1), width = static_cast<size_t>(to - from + 1);
+    if (bytes.size() == width) return;
+    s.SSSeq.replace(at, width, bytes + std::string(width - bytes.size(), '\0'));
+    if (gappedQuality) s.QualityScores.replace(at, width, quality + std::string(width - quality.size(), '\0'));
+}
 } // namespace
+
+void ampliko::LineUpHomopolymerGaps(TAssemblyProject& project, int AcID) {
+    if (AcID < 0 || static_cast<size_t>(AcID) >= project.Contig.size()) return;
+    const auto& ids = project.Contig[AcID].SeqID;
+    int64_t E = 0;
+    for (uint32_t id : ids) E = std::max<int64_t>(E, project.Sample[id].Offset + ClearRange(project.Sample[id]).Last);
+    const std::vector<TColumnCounts> counts = CountColumns(project.Sample, ids, 0, E + 2);
+    struct TStretch {
+        int64_t First, Last;
+        int Base;
+    };
+    std::vector<TStretch> stretches;
+    for (int64_t x = 1; x <= E;) {
+        // The stretch of columns from x that hold one base and gaps, or gaps only.
+        int base = 0;
+        bool gaps = false;
+        int64_t end = x;
+        for (; end <= E; ++end) {
+            const int only = OnlyBaseOf(counts[static_cast<size_t>(end)]);
+            if (only < 0 || (only > 0 && base > 0 && only != base)) break;
+            if (only > 0) base = only;
+            gaps = gaps || counts[static_cast<size_t>(end)].Gaps() > 0;
+        }
+        // The whole homopolymer, or lining it up would only move its gaps to a read error.
+        auto holdsBase = [&](int64_t column) {
+            return column >= 0 && column <= E + 1 &&
+                   counts[static_cast<size_t>(column)].n[1 + std::countr_zero(static_cast<unsigned>(base))] > 0;
+        };
+        if (end - x >= 2 && base > 0 && gaps && !holdsBase(x - 1) && !holdsBase(end)) stretches.push_back({x, end - 1, base});
+        // A stretch of one base may begin where one of another base ends: in an all-gap column.
+        x = end > x ? end : x + 1;
+    }
+    // Each read visits the stretches its clear range holds.
+    for (uint32_t id : ids) {
+        TSample& s = project.Sample[id];
+        const TClearRange r = ClearRange(s);
+        auto it = std::lower_bound(stretches.begin(), stretches.end(), s.Offset + r.First,
+                                   [](const TStretch& t, int64_t column) { return t.First < column; });
+        for (; it != stretches.end() && it->Last <= s.Offset + r.Last; ++it)
+            LineUpRead(s, it->First, it->Last, static_cast<uint8_t>(it->Base));
+    }
+}
 
 void ampliko::PostAssemblyGapOptimizer(TAssemblyProject& project, int AcID) {
     if (AcID < 0 || static_cast<size_t>(AcID) >= project.Contig.size()) return;
+    LineUpHomopolymerGaps(project, AcID);
     const auto& ids = project.Contig[AcID].SeqID;
     int64_t E = 0;
     for (uint32_t id : ids) E = std::max<int64_t>(E, project.Sample[id].Offset + ClearRange(project.Sample[id]).Last);

@@ -275,6 +275,25 @@ TEST(GapOptimizer, MovesAGapToWhereTheOthersHaveTheirs) {
     EXPECT_EQ(SequenceLetters(ends.P.Sample[0].SSSeq), "-ACGT") << "a gap at the clear range's end stays";
 }
 
+// Reads joined at different times put the two gaps of a homopolymer on different sides of it:
+// lined up, every read holds its As first and the majority consensus has the five As they all
+// read. A read with another base inside the run leaves it alone: lining up either side of that
+// base would only move gaps next to the read error.
+TEST(GapOptimizer, LinesUpTheGapsOfAHomopolymer) {
+    TContigBuilder b;
+    for (const char* read : {"GAGAAAAA--TACT", "GAGAAAAA--TACT", "GAG--AAAAATACT", "GAG--AAAAATACT", "GAGA--AAAATACT"})
+        b.Add(read, 0);
+    EXPECT_EQ(RemoveDashes(b.Consensus()), "GAGAAAAAATACT") << "before: an A too many";
+    PostAssemblyGapOptimizer(b.P, 0);
+    for (const TSample& s : b.P.Sample) EXPECT_EQ(SequenceLetters(s.SSSeq), "GAGAAAAA--TACT");
+    EXPECT_EQ(RemoveDashes(b.Consensus()), "GAGAAAAATACT");
+
+    TContigBuilder other;
+    for (const char* read : {"GAGAAAAA--TACT", "GAG--AAAAATACT", "GAG--AACAATACT"}) other.Add(read, 0);
+    LineUpHomopolymerGaps(other.P, 0);
+    EXPECT_EQ(SequenceLetters(other.P.Sample[1].SSSeq), "GAG--AAAAATACT");
+}
+
 TEST(GapOptimizer, ColumnScore) {
     TColumnCounts c;
     for (uint8_t e : {8, 8, 8, 2}) c.Count(e);
