@@ -52,6 +52,19 @@ int64_t ThreePrimeReach(const TSample& s, const std::string& phred, int quality,
     return end;
 }
 
+// A read's Phred values by position as it stands in a contig (joins put gaps into a read before
+// its quality values get the same gaps); a gap takes the value of the base before it.
+std::string PhredAlongGaps(const TSample& s) {
+    const std::string phred = PhredQualities(s);
+    if (phred.size() == s.SSSeq.size()) return phred;
+    std::string out(s.SSSeq.size(), '\0');
+    size_t next = 0;
+    char last = '\0';
+    for (size_t k = 0; k < s.SSSeq.size() && next < phred.size(); ++k)
+        out[k] = last = (static_cast<uint8_t>(s.SSSeq[k]) & 15) != 0 ? phred[next++] : last;
+    return out;
+}
+
 // Moves a read's 3' clear end out to `end`; what that added, in the read's present orientation.
 void MoveThreePrimeEnd(TSample& s, int64_t end, TBridgeExtension& added) {
     if (s.IsReverseComplementary) {
@@ -102,7 +115,7 @@ size_t ampliko::ReachOutAtContigEnds(TAssemblyProject& p, size_t firstContig, st
             const int side = s.IsReverseComplementary ? 0 : 1;
             const int64_t clearEnd = s.Offset + (side == 0 ? s.LeftTrim : s.RightTrim);
             if (clearEnd != end[side] || s.QualityScores.empty() || s.SSSeq.empty()) continue;
-            const int64_t at = ThreePrimeReach(s, PhredQualities(s), kTailReachQuality, kTailReachLength);
+            const int64_t at = ThreePrimeReach(s, PhredAlongGaps(s), kTailReachQuality, kTailReachLength);
             if (side == 0 ? s.Offset + at < reach[0] : s.Offset + at > reach[1]) {
                 reach[side] = s.Offset + at;
                 to[side] = at;
