@@ -116,7 +116,8 @@ void ampliko::LineUpHomopolymerGaps(TAssemblyProject& project, int AcID) {
                    counts[static_cast<size_t>(column)].n[1 + std::countr_zero(static_cast<unsigned>(base))] > 0;
         };
         if (end - x >= 2 && base > 0 && gaps && !holdsBase(x - 1) && !holdsBase(end)) stretches.push_back({x, end - 1, base});
-        // A stretch of one base may begin where one of another base ends: in an all-gap column.
+        // The next stretch may begin at the column of another base that ended this one; a column
+        // that fits no stretch is stepped over.
         x = end > x ? end : x + 1;
     }
     // Each read visits the stretches its clear range holds.
