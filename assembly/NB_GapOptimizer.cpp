@@ -53,6 +53,13 @@ TCandidate MoveCandidate(const TSample& s, int64_t p, int64_t step, int64_t limi
     return c;
 }
 
+// The last column any read's clear range reaches.
+int64_t LastClearColumn(const TAssemblyProject& project, const TNBLongWordArray& ids) {
+    int64_t last = 0;
+    for (uint32_t id : ids) last = std::max<int64_t>(last, project.Sample[id].Offset + ClearRange(project.Sample[id]).Last);
+    return last;
+}
+
 // The base a column holds in every read's clear range that covers it (a code of one bit), 0 when
 // it holds only gaps, -1 when it holds more than one base, an ambiguity, or nothing at all.
 int OnlyBaseOf(const TColumnCounts& c) {
@@ -91,8 +98,7 @@ void LineUpRead(TSample& s, int64_t first, int64_t last, uint8_t base) {
 void ampliko::LineUpHomopolymerGaps(TAssemblyProject& project, int AcID) {
     if (AcID < 0 || static_cast<size_t>(AcID) >= project.Contig.size()) return;
     const auto& ids = project.Contig[AcID].SeqID;
-    int64_t E = 0;
-    for (uint32_t id : ids) E = std::max<int64_t>(E, project.Sample[id].Offset + ClearRange(project.Sample[id]).Last);
+    const int64_t E = LastClearColumn(project, ids);
     const std::vector<TColumnCounts> counts = CountColumns(project.Sample, ids, 0, E + 2);
     struct TStretch {
         int64_t First, Last;
@@ -135,8 +141,7 @@ void ampliko::PostAssemblyGapOptimizer(TAssemblyProject& project, int AcID) {
     if (AcID < 0 || static_cast<size_t>(AcID) >= project.Contig.size()) return;
     LineUpHomopolymerGaps(project, AcID);
     const auto& ids = project.Contig[AcID].SeqID;
-    int64_t E = 0;
-    for (uint32_t id : ids) E = std::max<int64_t>(E, project.Sample[id].Offset + ClearRange(project.Sample[id]).Last);
+    const int64_t E = LastClearColumn(project, ids);
     std::vector<TColumnCounts> counts = CountColumns(project.Sample, ids, 0, E + 1);
 
     // Samples strictly inside whose clear range a column lies, kept in SeqID order while the
