@@ -17,8 +17,10 @@ void CheckDestinations(const ampliko::TUpdateInfo& info) {
         if (const auto to = ampliko::DestinationOf(file, program, data);
             to && to->rfind(program + "/", 0) != 0 && to->rfind(data + "/", 0) != 0)
             std::abort();
-    const ampliko::TInstallPlan plan = ampliko::PlanInstall(info, program, data);
+    const ampliko::TInstallPlan plan = ampliko::PlanInstall(info, program, data, program + "/ampliko");
     if (!plan.Problem.empty() && !plan.Items.empty()) std::abort();
+    for (const auto& item : plan.Items)
+        if (item.Destination == ampliko::ProgramBackupOf(program + "/ampliko")) std::abort();
 }
 
 } // namespace

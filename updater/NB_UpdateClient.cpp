@@ -8,7 +8,11 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ampliko;
 
@@ -29,7 +33,7 @@ QNetworkRequest TUpdateClient::Request(const QString& address) const {
     QNetworkRequest request(QUrl(QString::fromStdString(ForceHttps(address.toStdString()))));
     request.setSslConfiguration(Tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(Settings.StallSeconds * 1000);
     return request;
 }
 
@@ -53,6 +57,10 @@ bool TUpdateClient::Wait(QNetworkReply* reply, const QString& address, QString* 
     }
     reply->deleteLater();
     if (reply->error() == QNetworkReply::NoError) return true;
+    // Qt ends a stalled transfer as if it had been cancelled; nobody here cancelled it.
+    if (stopped.isEmpty() &&
+        (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError))
+        stopped = QString("the server sent nothing for %1 s").arg(Settings.StallSeconds);
     const QString why = stopped.isEmpty() ? reply->errorString() : stopped;
     if (error && error->isEmpty()) *error = why;
     Log(address + ": " + (error ? *error : why));
@@ -81,11 +89,24 @@ QByteArray TUpdateClient::Get(const QString& address, QString* error, qint64 lim
     return body.size() > limit ? QByteArray() : body;
 }
 
+namespace {
+// Writes all of `piece` to a descriptor; the system's reason (a full disk says so) on failure.
+QString WritePiece(int fd, const QByteArray& piece) {
+    for (qsizetype done = 0; done < piece.size();) {
+        const ssize_t n = ::write(fd, piece.constData() + done, static_cast<size_t>(piece.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+        done += n;
+    }
+    return {};
+}
+} // namespace
+
 bool TUpdateClient::Download(const QString& address, const QString& file, qint64 limit, QString* error,
                              const std::function<void(qint64)>& received) {
     QString why;
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) why = file + ": " + out.errorString();
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) why = file + ": " + QString::fromLocal8Bit(std::strerror(errno));
     QNetworkReply* reply = why.isEmpty() ? Manager.get(Request(address)) : nullptr;
     qint64 written = 0;
     auto store = [&] {
@@ -93,8 +114,8 @@ bool TUpdateClient::Download(const QString& address, const QString& file, qint64
         written += piece.size();
         if (written > limit)
             why = QString("more than the %1 bytes the release lists").arg(limit);
-        else if (out.write(piece) != piece.size())
-            why = file + ": " + out.errorString();
+        else if (const QString problem = WritePiece(fd, piece); !problem.isEmpty())
+            why = file + ": " + problem;
         if (!why.isEmpty()) return reply->abort();
         if (received) received(written);
     };
@@ -102,7 +123,7 @@ bool TUpdateClient::Download(const QString& address, const QString& file, qint64
         QObject::connect(reply, &QNetworkReply::readyRead, reply, store);
         if (Wait(reply, address, &why)) store();
     }
-    if (why.isEmpty() && !out.flush()) why = file + ": " + out.errorString();
+    if (fd >= 0 && ::close(fd) != 0 && why.isEmpty()) why = file + ": " + QString::fromLocal8Bit(std::strerror(errno));
     if (error) *error = why;
     return why.isEmpty();
 }

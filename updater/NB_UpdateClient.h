@@ -24,6 +24,7 @@ struct TUpdateSettings {
     bool CheckAtStartup = true;
     bool Verbose = false;  // failures go to stderr
     int CheckSeconds = 60; // the whole check ends after this, however slowly the server answers
+    int StallSeconds = 30; // a request that receives nothing for this long ends
 };
 
 // Blocking HTTPS requests (HEAD, GET) for the check thread and the installation. Every address

@@ -77,7 +77,14 @@ void RollBack(const TUpdateJournal& j) {
     for (auto e = j.Entries.rbegin(); e != j.Entries.rend(); ++e) {
         struct stat st {};
         if (!e->Backup.empty()) {
-            if (::lstat(e->Backup.c_str(), &st) == 0) ::rename(e->Backup.c_str(), e->Destination.c_str());
+            // rename() of one name of a file onto another name of it does nothing and leaves
+            // both: a destination never replaced keeps its file, and its backup name goes.
+            struct stat now {};
+            if (::lstat(e->Backup.c_str(), &st) != 0) continue;
+            if (::lstat(e->Destination.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+                ::unlink(e->Backup.c_str());
+            else
+                ::rename(e->Backup.c_str(), e->Destination.c_str());
         } else if (::lstat(e->Staged.c_str(), &st) != 0) {
             ::unlink(e->Destination.c_str()); // the new file was moved in
         }
@@ -99,9 +106,16 @@ bool RemoveStrayStagingFolders(const std::string& folder) {
 
 } // namespace
 
-TInstallPlan ampliko::PlanInstall(const TUpdateInfo& release, const std::string& programFolder, const std::string& dataFolder) {
+std::string ampliko::ProgramBackupOf(const std::string& programFile) {
+    return programFile + ".bak";
+}
+
+TInstallPlan ampliko::PlanInstall(const TUpdateInfo& release, const std::string& programFolder, const std::string& dataFolder,
+                                  const std::string& programFile) {
     TInstallPlan plan;
     std::set<std::string> taken;
+    std::error_code canonical;
+    const std::string backup = ProgramBackupOf(fs::weakly_canonical(programFile, canonical).string());
     for (size_t k = 0; k < release.Files.size() && plan.Problem.empty(); ++k) {
         const TFileRecord& file = release.Files[k];
         const auto destination = DestinationOf(file, programFolder, dataFolder);
@@ -113,6 +127,8 @@ TInstallPlan ampliko::PlanInstall(const TUpdateInfo& release, const std::string&
         const fs::file_status status = fs::symlink_status(*destination, ec);
         if (HasControlCharacter(*destination) || destination->find(std::string("/") + kStagingName) != std::string::npos)
             plan.Problem = file.filename + ": its destination is not a name a file can take";
+        else if (*destination == backup)
+            plan.Problem = file.filename + ": \"" + *destination + "\" is where the install keeps the program it replaces";
         else if (!taken.insert(*destination).second)
             plan.Problem = file.filename + ": the release lists \"" + *destination + "\" as the destination of two files";
         else if (fs::exists(status) && !fs::is_regular_file(status))
@@ -205,6 +221,10 @@ std::string TUpdateInstall::Begin() {
 }
 
 std::string TUpdateInstall::StagingFileFor(const std::string& destination, std::string& problem) {
+    if (destination == ProgramBackupOf(ProgramFile)) {
+        problem = destination + ": the install keeps the program it replaces under this name";
+        return {};
+    }
     const std::string folder = (fs::path(destination).parent_path() / kStagingName).string();
     if (std::find(Journal.StagingFolders.begin(), Journal.StagingFolders.end(), folder) == Journal.StagingFolders.end()) {
         Journal.StagingFolders.push_back(folder); // journalled before it exists: a kill leaves nothing unnamed
@@ -230,7 +250,7 @@ std::string TUpdateInstall::Prepare(TUpdateJournal::TEntry& e) {
     if (!S_ISREG(st.st_mode)) return "\"" + e.Destination + "\" is not a file";
     if (::chmod(e.Staged.c_str(), st.st_mode & 07777) != 0) return e.Staged + ": " + Reason();
     const bool program = e.Destination == ProgramFile;
-    e.Backup = program ? ProgramFile + ".bak" : e.Staged + ".old";
+    e.Backup = program ? ProgramBackupOf(ProgramFile) : e.Staged + ".old";
     if (program) ::unlink(e.Backup.c_str());
     if (::link(e.Destination.c_str(), e.Backup.c_str()) != 0 && !CopyKeepingMode(e.Destination, e.Backup))
         return e.Backup + ": " + Reason();

@@ -10,8 +10,9 @@ namespace ampliko {
 
 // Where each file of a release goes. Files whose destination lies outside the program and
 // data folders are skipped; a release that names one destination twice, or a destination that
-// is not a plain file (a folder stands there), or that would write into a staging folder, is
-// refused as a whole.
+// is not a plain file (a folder stands there), or that would write into a staging folder or
+// onto the program's backup, is refused as a whole: the transaction's own files are not the
+// release's to name.
 struct TInstallPlan {
     struct TItem {
         size_t File; // index into the release's files
@@ -21,7 +22,10 @@ struct TInstallPlan {
     std::vector<std::string> Skipped; // names of the files that go nowhere
     std::string Problem;
 };
-TInstallPlan PlanInstall(const TUpdateInfo& release, const std::string& programFolder, const std::string& dataFolder);
+TInstallPlan PlanInstall(const TUpdateInfo& release, const std::string& programFolder, const std::string& dataFolder,
+                         const std::string& programFile);
+// The name under which an install keeps the program it replaces: "<program>.bak".
+std::string ProgramBackupOf(const std::string& programFile);
 
 // The record an install keeps in the program folder while it runs, so that an install ended by
 // a kill or a power cut is finished or undone at the next start.

@@ -174,6 +174,7 @@ std::string ampliko::ReleaseProblem(const TUpdateInfo& info, const std::string& 
     if (!info.Problem.empty()) return info.Problem;
     if (!IsNewerVersion(info.Version, ownVersion))
         return "version \"" + info.Version + "\" is not newer than this program's " + ownVersion;
+    if (info.Files.empty()) return "the release lists no files"; // nothing to install, so nothing to offer
     return {};
 }
 

@@ -152,7 +152,8 @@ QString TUpdaterForm::Fetch(const TFileRecord& file, const QString& staged, cons
 }
 
 QString TUpdaterForm::Install(const TMinisignKey& key, bool& programReplaced) {
-    const TInstallPlan plan = PlanInstall(Remote, MyApplicationPath.toStdString(), MyApplicationDataPath.toStdString());
+    const TInstallPlan plan =
+        PlanInstall(Remote, MyApplicationPath.toStdString(), MyApplicationDataPath.toStdString(), ApplicationFile.toStdString());
     if (!plan.Problem.empty()) return QString::fromStdString(plan.Problem);
     for (const std::string& name : plan.Skipped)
         Client.Log(QString::fromStdString(name) + ": its destination lies outside the program and data folders; skipped");

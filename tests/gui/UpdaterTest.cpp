@@ -85,7 +85,9 @@ private slots:
         // A file whose destination is a folder with files in it.
         QVERIFY(MakeRelease("folder", "9.0.0", "release.key", {{"program/plugins", "a file"}}));
         QVERIFY(MakeRelease("slow", "9.0.0", "release.key", {{"program/big.bin", QByteArray(400000, 'b')}}));
-        for (const char* hostile : {"trickle", "endless"}) Write(updates + hostile + ".xml", "served otherwise");
+        // A release that names the program's backup: the install keeps the old program there.
+        QVERIFY(MakeRelease("backup", "9.0.0", "release.key", {{"program/backup.bak", "a release's own backup"}}));
+        for (const char* hostile : {"trickle", "endless", "stall"}) Write(updates + hostile + ".xml", "served otherwise");
     }
 
     void cleanupTestCase() {
@@ -163,7 +165,8 @@ private slots:
         for (const TCase& c : {TCase{"swap", "program/swap: more than the 8 bytes the release lists"},
                                {"tampered", "program/tampered: the file is not the one the release lists"},
                                {"twice", "as the destination of two files"},
-                               {"folder", "is a folder"}}) {
+                               {"folder", "is a folder"},
+                               {"backup", "is where the install keeps the program it replaces"}}) {
             const QString program = Folder(QString("prog-") + c.Name) + "/" + c.Name, data = Folder(QString("data-") + c.Name);
             Write(program, "old program");
             Write(QFileInfo(program).absolutePath() + "/plugins/kept.so", "kept");
@@ -203,6 +206,20 @@ private slots:
         QTRY_VERIFY(!alive); // deleted once the install has ended
         QCOMPARE(Read(program), QByteArray("old program"));
         QVERIFY(NoStagingLeft(program, data));
+    }
+
+    // A server that stops sending is named as such, and a disk that fills up says so: neither is
+    // something the user cancelled.
+    void failuresSayWhatHappened() {
+        TUpdateSettings stalling = Settings;
+        stalling.StallSeconds = 1;
+        TUpdateClient client(stalling);
+        QString error;
+        QVERIFY(client.Get(Base + "/download/update/stall.xml", &error, TUpdateClient::kDocumentLimit).isEmpty());
+        QCOMPARE(error, QString("the server sent nothing for 1 s"));
+        error.clear();
+        QVERIFY(!client.Download(Base + "/ampliko-9.0.0/program/ampliko", "/dev/full", 100, &error));
+        QCOMPARE(error, QString("/dev/full: No space left on device"));
     }
 
     // Quitting ends a check at once, even one the server keeps alive.

@@ -22,7 +22,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if self.path.startswith("/download/update/error"):
             self.send_error(500)
             return True
-        for kind, piece, pause in (("trickle", b"<", 0.5), ("endless", b"<u>" * 20000, 0)):
+        for kind, piece, pause in (("trickle", b"<", 0.5), ("endless", b"<u>" * 20000, 0), ("stall", b"", 0.5)):
             if self.path.startswith("/download/update/" + kind):
                 self.send_response(200)
                 self.send_header("Content-Length", str(10 ** 10))

@@ -80,9 +80,11 @@ TEST(UpdateInstall, PlansRefuseDuplicatesAndFolders) {
         {release({program, {"other/ampliko", "[APPLICATIONPATH]/", 1, {}, {}}}), "as the destination of two files", 0, 0},
         {release({program, {"full", "[applicationpath]", 1, {}, {}}}), "is a folder", 0, 0},
         {release({{"journal", "[applicationpath]/.ampliko-update", 1, {}, {}}}), "not a name a file can take", 0, 0},
+        {release({{"ampliko.bak", "[applicationpath]", 1, {}, {}}, program}), "where the install keeps the program", 0, 0},
+        {release({program, {"AMPLIKO.BAK", "[applicationpath]", 1, {}, {}}}), "", 2, 0}, // another name
     };
     for (const TCase& c : cases) {
-        const TInstallPlan plan = PlanInstall(c.Release, f.Program, f.Data);
+        const TInstallPlan plan = PlanInstall(c.Release, f.Program, f.Data, f.ProgramFile);
         if (*c.Problem == 0)
             EXPECT_EQ(plan.Problem, "");
         else
@@ -146,6 +148,38 @@ TEST(UpdateInstall, AFailedRenameRollsBackWhatWasReplaced) {
     EXPECT_EQ(f.ProgramMode(), fs::perms(0750));
     EXPECT_FALSE(fs::exists(f.Plugin));
     EXPECT_TRUE(f.NoStagingLeft());
+}
+
+// A failure before the program was replaced leaves no "<program>.bak" beside it: nothing of the
+// install was kept, as the updater tells the user.
+TEST(UpdateInstall, AFailureBeforeTheProgramLeavesNoBackup) {
+    TInstallFixture f;
+    TUpdateInstall install(f.Program, f.Data, f.ProgramFile);
+    ASSERT_EQ(install.Begin(), "");
+    for (const std::string& destination : {f.Database, f.ProgramFile}) {
+        std::string problem;
+        f.Dir.Write(install.StagingFileFor(destination, problem), "new");
+        ASSERT_EQ(problem, "");
+    }
+    const std::string problem = install.Commit([&f](size_t step) {
+        if (step != 0) return;
+        fs::remove(f.Database);
+        fs::create_directories(f.Database + "/inner");
+    });
+    EXPECT_NE(problem.find(f.Database), std::string::npos) << problem;
+    EXPECT_EQ(ReadFile(f.ProgramFile), "old program");
+    EXPECT_FALSE(fs::exists(f.ProgramFile + ".bak"));
+    EXPECT_TRUE(f.NoStagingLeft());
+}
+
+// The install's own names are not the release's to use, whoever planned it.
+TEST(UpdateInstall, TheProgramsBackupNameIsNoDestination) {
+    TInstallFixture f;
+    TUpdateInstall install(f.Program, f.Data, f.ProgramFile);
+    ASSERT_EQ(install.Begin(), "");
+    std::string problem;
+    EXPECT_EQ(install.StagingFileFor(f.ProgramFile + ".bak", problem), "");
+    EXPECT_NE(problem.find("keeps the program it replaces"), std::string::npos) << problem;
 }
 
 TEST(UpdateInstall, DownloadsLeftByAKillAreRemovedAtStart) {

@@ -77,6 +77,7 @@ TEST(UpdateRules, ReleasesThatAreRefused) {
         {release("9.0", "<file name=\"a\" size=\"5\"" + hash + "/>"), ""},
         {release("0.0.1", "<file name=\"a\" size=\"5\"" + hash + "/>"), "is not newer than this program's 0.1.0.1"},
         {release("0.1.0.1", ""), "is not newer"},
+        {release("9.0", ""), "the release lists no files"},
         {release("9.0", "<file name=\"a\" size=\"5\"/>"), "a: no SHA-256"},
         {release("9.0", "<file name=\"a\"" + hash + "/>"), "a: no size"},
         {release("9.0", "<file name=\"a\" size=\"9007199254740993\"" + hash + "/>"), "a: no size, or a size above"},
