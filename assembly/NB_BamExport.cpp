@@ -8,6 +8,7 @@
 #include "core/NB_Quality.h"
 #include "core/NB_SeqUtils.h"
 
+#include <htslib/hfile.h>
 #include <htslib/sam.h>
 
 #include <algorithm>
@@ -20,10 +21,20 @@
 using namespace ampliko;
 
 namespace {
-// Characters a SAM name may hold (reference names also exclude a few at their start).
+// Characters a SAM read name may hold.
 std::string SamName(std::string_view raw, std::string_view fallback) {
     std::string name;
     for (char c : raw.substr(0, 250)) name += c > ' ' && c < 127 && c != '@' ? c : '_';
+    if (name.empty() || name[0] == '*' || name[0] == '=') name = std::string(fallback) + name;
+    return name;
+}
+
+// A reference name as SAM allows it: none of the characters it reserves for other uses (white
+// space, \ , " ' ` ( ) < > [ ] { }), and no "*" or "=" first.
+std::string SamReferenceName(std::string_view raw, std::string_view fallback) {
+    std::string name;
+    for (char c : raw.substr(0, 250))
+        name += c > ' ' && c < 127 && std::string_view("\\,\"'`()<>[]{}").find(c) == std::string_view::npos ? c : '_';
     if (name.empty() || name[0] == '*' || name[0] == '=') name = std::string(fallback) + name;
     return name;
 }
@@ -75,10 +86,6 @@ struct THeader {
     ~THeader() { sam_hdr_destroy(Header); }
 };
 
-std::string TemporaryBeside(const std::string& file) {
-    return file + ".ampliko-save-" + std::to_string(::getpid());
-}
-
 // A read group per source file, and per well where the read's name carries one.
 std::string ReadGroupOf(const TSample& s) {
     const std::string file = s.SrcFile.empty() ? std::string("pasted") : ExtractFileName(s.SrcFile);
@@ -116,7 +123,7 @@ std::vector<std::string> ampliko::ReferenceNames(const TAssemblyProject& p) {
     std::set<std::string> taken;
     std::vector<std::string> names;
     for (size_t c = 0; c < p.Contig.size(); ++c)
-        names.push_back(Unique(SamName(p.Contig[c].Name, "contig_" + std::to_string(c + 1)), taken));
+        names.push_back(Unique(SamReferenceName(p.Contig[c].Name, "contig_" + std::to_string(c + 1)), taken));
     return names;
 }
 
@@ -184,7 +191,10 @@ void ampliko::ExportBAM(const TAssemblyProject& p, const std::string& file) {
         const std::string reference = ReferenceOfContig(p.Contig[c]);
         if (reference.empty()) continue;
         tid[c] = static_cast<int>(next++);
-        text += "@SQ\tSN:" + names[c] + "\tLN:" + std::to_string(reference.size()) + "\n";
+        text += "@SQ\tSN:" + names[c] + "\tLN:" + std::to_string(reference.size());
+        // A name that had to change keeps its original as the description.
+        if (names[c] != p.Contig[c].Name) text += "\tDS:" + NameForText(TextAsUTF8(p.Contig[c].Name));
+        text += "\n";
         fasta += ">" + names[c] + "\n" + reference + "\n";
     }
     std::map<uint32_t, std::string> groupOf;
@@ -195,14 +205,18 @@ void ampliko::ExportBAM(const TAssemblyProject& p, const std::string& file) {
     }
     text += std::string("@PG\tID:ampliko\tPN:ampliko\tVN:") + AMPLIKO_VERSION + "\n";
 
-    const std::string temp = TemporaryBeside(file);
-    struct TRemove {
-        std::string Path;
-        ~TRemove() { std::remove(Path.c_str()); }
-    } removeTemp{temp};
+    // Through the safe writer's descriptor: a random temporary name beside the file, renamed
+    // over it when whole; a link is written through, a device or pipe written in place.
+    TAtomicFileWriter bamFile(file);
     {
-        THtsFile out{sam_open(temp.c_str(), "wb")};
-        if (!out.File) throw EFileError(file, "cannot be written");
+        const int fd = bamFile.DuplicateDescriptor();
+        hFILE* handle = hdopen(fd, "w");
+        if (!handle) ::close(fd);
+        THtsFile out{handle ? hts_hopen(handle, file.c_str(), "wb") : nullptr};
+        if (!out.File) {
+            if (handle) hclose_abruptly(handle);
+            throw EFileError(file, "cannot be written");
+        }
         THeader header{sam_hdr_parse(text.size(), text.c_str())};
         if (!header.Header || sam_hdr_write(out.File, header.Header) < 0) throw EFileError(file, "cannot be written");
         TRecord record;
@@ -238,17 +252,23 @@ void ampliko::ExportBAM(const TAssemblyProject& p, const std::string& file) {
         // Unmapped reads come last in a coordinate-sorted file.
         for (uint32_t i = 0; i < p.Sample.size(); ++i)
             if (!written[i]) write(p.Sample[i], i, -1, nullptr);
-        if (sam_close(out.File) < 0) {
-            out.File = nullptr;
-            throw EFileError(file, "cannot be written");
-        }
+        const int closed = sam_close(out.File);
         out.File = nullptr;
+        if (closed < 0) throw EFileError(file, "cannot be written");
     }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) throw EFileError(file, "cannot be written");
-    const std::string index = file + ".bai", tempIndex = TemporaryBeside(index);
-    if (sam_index_build2(file.c_str(), tempIndex.c_str(), 0) < 0 || std::rename(tempIndex.c_str(), index.c_str()) != 0) {
-        std::remove(tempIndex.c_str());
+    if (bamFile.WritesDirectly()) {
+        bamFile.Commit();
+        p.Host().ShowMessage("The BAM file went to a device or pipe, so no index and no consensus FASTA were "
+                             "written beside it.",
+                             file);
+        return;
+    }
+    // The index is made from the finished temporary file into a temporary file of its own.
+    const std::string index = file + ".bai";
+    TAtomicFileWriter indexFile(index);
+    if (sam_index_build2(bamFile.NameToWrite().c_str(), indexFile.NameToWrite().c_str(), 0) < 0)
         throw EFileError(index, "the index cannot be written");
-    }
+    bamFile.Commit();
+    indexFile.Commit();
     WriteFileAtomically(ConsensusFileBesideBAM(file), fasta);
 }

@@ -111,6 +111,13 @@ void TAtomicFileWriter::Write(std::string_view text) {
         Buffer.append(text);
 }
 
+int TAtomicFileWriter::DuplicateDescriptor() {
+    Flush();
+    const int fd = ::fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) throw EFileError(Path, SystemReason());
+    return fd;
+}
+
 void TAtomicFileWriter::Commit() {
     Flush();
     const int fd = Fd;
@@ -281,4 +288,28 @@ std::string ampliko::NameForText(std::string_view name) {
     for (auto& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return out;
+}
+
+std::string ampliko::NameForMessage(std::string_view text, size_t most) {
+    std::string out;
+    size_t k = 0;
+    for (; k < text.size() && out.size() < most; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    // Cut on a character's first byte, never inside a UTF-8 sequence.
+    while (k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) out += text[k++];
+    return k < text.size() ? out + "…" : out;
+}
+
+std::string ampliko::TableCell(std::string_view name) {
+    std::string cell = NameForText(name);
+    if (!cell.empty() && std::string_view("=+-@").find(cell[0]) != std::string_view::npos) cell.insert(0, "'");
+    return cell;
 }

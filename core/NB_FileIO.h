@@ -21,6 +21,14 @@ public:
     void Write(std::string_view text);
     void Commit();
 
+    // For libraries that write files themselves (htslib): a new descriptor of the file being
+    // written, theirs to close, after what Write buffered; or the name they may open, which is
+    // the random temporary name, never the target or a predictable one.
+    int DuplicateDescriptor();
+    const std::string& NameToWrite() const { return Temp.empty() ? Target : Temp; }
+    // True when the destination is a pipe or a device, written in place.
+    bool WritesDirectly() const { return Temp.empty(); }
+
 private:
     void Flush();
     std::string Path;   // as given, for messages
@@ -67,6 +75,12 @@ std::string LowerCaseASCII(std::string_view s);
 // breaks and other control characters become blanks, so a name can never split a line. The
 // stored name keeps them.
 std::string NameForText(std::string_view name);
+// Text from a file as a message quotes it: control characters written as \xNN, so nothing can
+// steer the terminal, and cut after `most` bytes with "…".
+std::string NameForMessage(std::string_view text, size_t most = 60);
+// A name as a cell of a TSV or CSV table: as NameForText, and kept as text with a leading "'"
+// where it starts like a formula (= + - @), which a spreadsheet opening the table would run.
+std::string TableCell(std::string_view name);
 // Bytes as UTF-8 text: kept where they already are valid UTF-8, else read as ISO-8859-1 (the
 // code page of the files that names come from).
 std::string TextAsUTF8(std::string_view bytes);

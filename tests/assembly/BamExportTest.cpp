@@ -11,7 +11,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace ampliko;
 
@@ -45,7 +49,7 @@ bool HaveSamtools() {
 //   r1             GTTACG        a T where the consensus has its gap column
 //   r2                -CGTACGT   read reversed; a gap where the consensus has A
 struct TBamFixture {
-    explicit TBamFixture(const std::string& data) : P(nullptr, data) {
+    explicit TBamFixture(const std::string& data, TProjectHost* host = nullptr) : P(host, data) {
         Add(EncodeSequence("TTACGT") + '\0' + EncodeSequence("ACGTA"), 0, 3);
         Add(EncodeSequence("GTTACG"), 4, 1);
         Add('\0' + EncodeSequence("CGTACGT"), 7, 1);
@@ -165,4 +169,73 @@ TEST(BamExport, WellsInReadNames) {
         {"plate3_A01_F", "A01"}, {"P24-rev", "P24"}, {"x.h7.ab1", "H07"},          {"B12", "B12"}, {"Q01_F", ""},
         {"A25_F", ""},           {"A00_F", ""},      {"Achl_ACHLO006-09_1_F", ""}, {"CA01_F", ""}, {"plate 1 C3 fwd", "C03"}};
     for (const auto& c : cases) EXPECT_EQ(WellOfName(c.name), c.well) << c.name;
+}
+
+// Outputs go through the safe writer: a link planted at the name the export once used for its
+// temporary file leads nowhere, a link given as the output is written through, and a pipe is
+// written in place with nothing made beside it (there is no folder of its own to put it in).
+TEST(BamExport, WritesNeitherThroughPlantedLinksNorOverPipes) {
+    TTempDir dir;
+    testsupport::TRecordingHost host;
+    TBamFixture f(dir.File("data"), &host);
+    const TAssemblyProject& p = f.P;
+    const std::string victim = dir.Write("victim", "keep me");
+    const std::string bam = dir.File("out.bam");
+    for (const std::string& planted :
+         {bam + ".ampliko-save-" + std::to_string(::getpid()), bam + ".bai.ampliko-save-" + std::to_string(::getpid())})
+        std::filesystem::create_symlink(victim, planted);
+    ExportBAM(p, bam);
+    EXPECT_EQ(testsupport::ReadFile(victim), "keep me");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(bam + ".bai")));
+
+    const std::string target = dir.File("real.bam"), link = dir.File("link.bam");
+    std::filesystem::create_symlink(target, link);
+    ExportBAM(p, link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_GT(std::filesystem::file_size(target), 0u);
+
+    const std::string pipe = dir.File("pipe.bam");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string drained;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        drained.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    ExportBAM(p, pipe);
+    reader.join();
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(drained.substr(0, 2), "\x1f\x8b") << "BGZF data came through the pipe";
+    EXPECT_FALSE(std::filesystem::exists(pipe + ".bai"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("pipe.fasta")));
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_NE(host.Messages[0].find("no index and no consensus FASTA"), std::string::npos) << host.Messages[0];
+}
+
+// Reference names follow SAM's rule for them; a changed name keeps its original as DS, and the
+// same name stands in the header, the records and the FASTA beside the file.
+TEST(BamExport, ReferenceNamesFollowTheRuleForThem) {
+    TTempDir dir;
+    TBamFixture f(dir.File("data"));
+    TContig second = f.P.Contig[0];
+    second.SeqID.clear();
+    f.P.Contig[0].Name = "=x (a), {b}";
+    for (const char* name : {"a b", "a(b", "Contig@1|ok"}) {
+        second.Name = name;
+        f.P.Contig.push_back(second);
+    }
+    EXPECT_EQ(ReferenceNames(f.P), (std::vector<std::string>{"contig_1=x__a____b_", "a_b", "a_b_2", "Contig@1|ok"}));
+    const std::string bam = dir.File("names.bam");
+    ExportBAM(f.P, bam);
+    const std::string fasta = testsupport::ReadFile(dir.File("names.fasta"));
+    EXPECT_EQ(fasta.substr(0, fasta.find('\n')), ">contig_1=x__a____b_");
+    std::unique_ptr<samFile, int (*)(samFile*)> in(sam_open(bam.c_str(), "r"), hts_close);
+    ASSERT_TRUE(in);
+    std::unique_ptr<sam_hdr_t, void (*)(sam_hdr_t*)> header(sam_hdr_read(in.get()), sam_hdr_destroy);
+    ASSERT_TRUE(header);
+    const std::string text = sam_hdr_str(header.get());
+    EXPECT_NE(text.find("@SQ\tSN:contig_1=x__a____b_\tLN:12\tDS:=x (a), {b}\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("@SQ\tSN:Contig@1|ok\tLN:12\n"), std::string::npos) << text;
+    if (!HaveSamtools()) GTEST_SKIP() << "samtools is not installed";
+    EXPECT_EQ(std::system(("samtools quickcheck '" + bam + "'").c_str()), 0);
+    EXPECT_EQ(Output("samtools view -F 4 '" + bam + "' | cut -f3 | sort -u"), "contig_1=x__a____b_\n");
 }
