@@ -703,11 +703,16 @@ void TForm1::OfferAutosave() {
                                               "Ampliko was ended on " + when +
                                                   " before its project was saved. A copy was kept.\n\nOpen that copy now?",
                                               QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes) {
+    // Only an answer goes: a question closed by a signal (log-out) or a copy that would not
+    // open keeps the copy for the next start.
+    if (answer == QMessageBox::No) {
+        QFile::remove(file);
+    } else if (answer == QMessageBox::Yes) {
+        const size_t before = AssemblyProject->Sample.size();
         OpenFiles({file});
         ProjectChanged = true; // the copy is not the user's file: saving asks where
+        if (AssemblyProject->Sample.size() > before) QFile::remove(file);
     }
-    QFile::remove(file);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

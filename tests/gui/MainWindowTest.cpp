@@ -332,6 +332,22 @@ private slots:
             copy = w.AutosaveFile();
             QVERIFY(QFileInfo::exists(copy));
         }
+        {
+            // Ended again while the question is open: the question's loop ends unanswered and
+            // the copy stays for the next start.
+            TForm1 interrupted(Home->path().toStdString());
+            QTimer signal;
+            connect(&signal, &QTimer::timeout, [&] {
+                if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) QCoreApplication::exit(0);
+            });
+            signal.start(20);
+            interrupted.FirstShow({});
+            QVERIFY(QFileInfo::exists(copy));
+            QVERIFY(interrupted.Project().Sample.empty());
+        }
+        // Leaving every loop stays in force until the application's own loop runs again.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         TForm1 again(Home->path().toStdString());
         QCOMPARE(again.Project().QualityConsensusMargin, 17);
         QTimer timer;
