@@ -2,110 +2,91 @@
 
 #include "assembly/NB_Specimens.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
 
 using namespace ampliko;
+using TJSON = nlohmann::ordered_json; // keys in the order they are set
 
 namespace {
-// Names are bytes; anything outside printable ASCII is written as \u00XX, reading the byte as
-// ISO-8859-1.
-std::string JSONString(const std::string& bytes) {
-    std::string out = "\"";
+// Names are bytes read as ISO-8859-1; written with ensure_ascii, each non-ASCII byte comes out
+// as \u00XX.
+TJSON NameValue(const std::string& bytes) {
+    std::string utf8;
     for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
         } else {
-            out += static_cast<char>(c);
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return out + "\"";
+    return utf8;
 }
 
-// Appends "key":value pairs to one JSON object.
-class TJSONObject {
-public:
-    TJSONObject& Field(const char* key, const std::string& rawValue) {
-        Text += Text.size() > 1 ? ",\"" : "\"";
-        Text += key;
-        Text += "\":";
-        Text += rawValue;
-        return *this;
-    }
-    TJSONObject& Field(const char* key, uint64_t value) { return Field(key, std::to_string(value)); }
-    TJSONObject& Field(const char* key, bool value) { return Field(key, std::string(value ? "true" : "false")); }
-    std::string Close() { return Text + "}"; }
-
-private:
-    std::string Text = "{";
-};
-
-std::string SampleJSON(size_t index, const TSample& s) {
-    std::string signal = "null";
-    if (s.SignalData) {
-        signal = "\"";
-        signal += s.SignalData->SignalKind();
-        signal += "\"";
-    }
-    return TJSONObject()
-        .Field("index", uint64_t{index})
-        .Field("name", JSONString(s.Name))
-        .Field("length", uint64_t{s.SSSeq.size()})
-        .Field("left_trim", uint64_t{s.LeftTrim})
-        .Field("right_trim", uint64_t{s.RightTrim})
-        .Field("contig_id", s.ContigID == 0 ? std::string("null") : std::to_string(s.ContigID - 1))
-        .Field("offset", uint64_t{s.Offset})
-        .Field("reverse", s.IsReverseComplementary)
-        .Field("selected", s.IsSelected)
-        .Field("src_type", uint64_t(static_cast<int>(s.SrcType)))
-        .Field("quality_length", uint64_t{s.QualityScores.size()})
-        .Field("annotations", uint64_t{s.Annotation.size()})
-        .Field("signal", signal)
-        .Close();
+std::string Dumped(const TJSON& value) {
+    return value.dump(-1, ' ', true, TJSON::error_handler_t::replace);
 }
 
-std::string ContigJSON(size_t index, const TContig& c) {
-    std::string ids = "[";
-    for (uint32_t id : c.SeqID) {
-        if (ids.size() > 1) ids += ',';
-        ids += std::to_string(id);
-    }
-    ids += ']';
-    return TJSONObject()
-        .Field("index", uint64_t{index})
-        .Field("name", JSONString(c.Name))
-        .Field("length", uint64_t{c.Consensus.size()})
-        .Field("offset", std::to_string(c.Offset))
-        .Field("samples", ids)
-        .Close();
+TJSON SampleJSON(size_t index, const TSample& s) {
+    TJSON o;
+    o["index"] = index;
+    o["name"] = NameValue(s.Name);
+    o["length"] = s.SSSeq.size();
+    o["left_trim"] = s.LeftTrim;
+    o["right_trim"] = s.RightTrim;
+    o["contig_id"] = s.ContigID == 0 ? TJSON() : TJSON(s.ContigID - 1);
+    o["offset"] = s.Offset;
+    o["reverse"] = s.IsReverseComplementary;
+    o["selected"] = s.IsSelected;
+    o["src_type"] = static_cast<int>(s.SrcType);
+    o["quality_length"] = s.QualityScores.size();
+    o["annotations"] = s.Annotation.size();
+    o["signal"] = s.SignalData ? TJSON(s.SignalData->SignalKind()) : TJSON();
+    return o;
+}
+
+TJSON ContigJSON(size_t index, const TContig& c) {
+    TJSON o;
+    o["index"] = index;
+    o["name"] = NameValue(c.Name);
+    o["length"] = c.Consensus.size();
+    o["offset"] = c.Offset;
+    o["samples"] = c.SeqID;
+    return o;
+}
+
+// A cell of the specimen table: a number where it holds one, null where it is empty, text
+// otherwise (the name, the status and the well).
+TJSON SpecimenCell(const std::string& column, const std::string& cell) {
+    if (column == "specimen") return cell; // a name, whatever it looks like; UTF-8 already
+    if (cell.empty()) return TJSON();
+    double number = 0;
+    const auto read = std::from_chars(cell.data(), cell.data() + cell.size(), number);
+    if (read.ec == std::errc() && read.ptr == cell.data() + cell.size()) return TJSON::parse(cell);
+    return cell;
+}
+
+// One object a line, as the summary has always been laid out.
+template <typename TItems, typename TMake> std::string ArrayLines(const TItems& items, TMake make) {
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? ",\n  " : "\n  ") + Dumped(make(i, items[i]));
+    return out + "]";
 }
 } // namespace
 
 std::string ampliko::ProjectSummaryJSON(const TAssemblyProject& p) {
-    std::string out = "{\"samples\":[";
-    for (size_t i = 0; i < p.Sample.size(); ++i) out += (i ? ",\n  " : "\n  ") + SampleJSON(i, p.Sample[i]);
-    out += "],\n \"contigs\":[";
-    for (size_t i = 0; i < p.Contig.size(); ++i) out += (i ? ",\n  " : "\n  ") + ContigJSON(i, p.Contig[i]);
-    out += "]";
+    std::string out = "{\"samples\":" + ArrayLines(p.Sample, SampleJSON);
+    out += ",\n \"contigs\":" + ArrayLines(p.Contig, ContigJSON);
     if (!p.SpecimenResults.empty()) {
-        out += ",\n \"specimens\":[";
         const auto& columns = SpecimenTableColumns();
-        for (size_t i = 0; i < p.SpecimenResults.size(); ++i) {
-            const auto row = SpecimenTableRow(p.SpecimenResults[i]);
-            TJSONObject o;
-            for (size_t c = 0; c < columns.size(); ++c) {
-                // Numbers as numbers, missing quality figures as null, names and status as text.
-                const bool text = columns[c] == "specimen" || columns[c] == "status";
-                o.Field(columns[c].c_str(), text ? JSONString(row[c]) : row[c].empty() ? std::string("null") : row[c]);
-            }
-            out += (i ? ",\n  " : "\n  ") + o.Close();
-        }
-        out += "]";
+        out += ",\n \"specimens\":" + ArrayLines(p.SpecimenResults, [&](size_t, const TSpecimenResult& r) {
+                   const std::vector<std::string> row = SpecimenTableRow(r);
+                   TJSON o = TJSON::object();
+                   for (size_t c = 0; c < columns.size(); ++c) o[columns[c]] = SpecimenCell(columns[c], row[c]);
+                   return o;
+               });
     }
-    out += "}\n";
-    return out;
+    return out + "}\n";
 }
