@@ -368,12 +368,8 @@ std::string ampliko::SpecimenTableText(const TSpecimenResultArray& results, char
     auto field = [separator](const std::string& text) {
         // Names are what the reads were called: a tab, line break or the separator must not
         // break the table.
-        std::string clean = NameForText(text); // the rows are UTF-8 already
-        if (separator == '\t') return clean;
-        // A spreadsheet runs a cell that starts like a formula: such a cell is kept as text.
-        const bool formula = !clean.empty() && std::string_view("=+-@").find(clean[0]) != std::string_view::npos;
-        if (formula) clean.insert(0, "'");
-        if (!formula && clean.find_first_of(",\"") == std::string::npos) return clean;
+        std::string clean = TableCell(text); // the rows are UTF-8 already
+        if (separator == '\t' || (clean.find_first_of(",\"") == std::string::npos && !clean.starts_with('\''))) return clean;
         std::string quoted = "\"";
         for (char c : clean) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
         return quoted + "\"";

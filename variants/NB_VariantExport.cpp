@@ -25,10 +25,8 @@ std::string Tabbed(std::initializer_list<std::string> fields) {
 }
 
 // Names in a table stay on one line and in one column.
-std::string Cell(std::string s) {
-    for (char& c : s)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return s;
+std::string Cell(const std::string& s) {
+    return TableCell(s);
 }
 
 std::string StrandText(const TVariant& v) {

@@ -184,26 +184,34 @@ TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
     TSpecimenResult odd;
     odd.Name = "with, comma \"quoted\"";
     EXPECT_NE(SpecimenTableText({odd}, ',').find("\n\"with, comma \"\"quoted\"\"\","), std::string::npos);
-    // Text, not formulas, and UTF-8 whatever the names' bytes were.
+    // Text, not formulas, in CSV and TSV alike (spreadsheets open both), no control characters,
+    // and UTF-8 whatever the names' bytes were.
     struct {
-        const char* name;
-        const char* csv;
-    } cells[] = {{"=HYPERLINK(1)", "\"'=HYPERLINK(1)\""},
-                 {"+1", "\"'+1\""},
-                 {"-x", "\"'-x\""},
-                 {"@sum", "\"'@sum\""},
+        const char *name, *csv, *tsv;
+    } cells[] = {{"=HYPERLINK(1)", "\"'=HYPERLINK(1)\"", "'=HYPERLINK(1)"},
+                 {"+1+2", "\"'+1+2\"", "'+1+2"},
+                 {"-3", "\"'-3\"", "'-3"},
+                 {"@SUM(A1)", "\"'@SUM(A1)\"", "'@SUM(A1)"},
+                 {"a\x1b[31mred", "a [31mred", "a [31mred"},
                  {"Gr\xf6\xdf"
+                  "e",
+                  "Gr\xc3\xb6\xc3\x9f"
                   "e",
                   "Gr\xc3\xb6\xc3\x9f"
                   "e"},
                  {"Gr\xc3\xb6\xc3\x9f"
                   "e",
                   "Gr\xc3\xb6\xc3\x9f"
+                  "e",
+                  "Gr\xc3\xb6\xc3\x9f"
                   "e"}};
     for (const auto& cell : cells) {
         odd.Name = cell.name;
-        const std::string csv = SpecimenTableText({odd}, ',');
-        EXPECT_EQ(csv.substr(csv.find('\n') + 1, std::string(cell.csv).size() + 1), std::string(cell.csv) + ",") << cell.name;
+        for (const auto& [separator, expected] : {std::pair{',', cell.csv}, std::pair{'\t', cell.tsv}}) {
+            const std::string text = SpecimenTableText({odd}, separator);
+            EXPECT_EQ(text.substr(text.find('\n') + 1, std::string(expected).size() + 1), std::string(expected) + separator)
+                << cell.name;
+        }
     }
 }
 

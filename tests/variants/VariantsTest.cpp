@@ -195,6 +195,9 @@ TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
     const auto& b = mirrored.back();
     EXPECT_EQ(std::stoul(a[2]) + std::stoul(b[2]), calls.size() + 1);
     for (size_t k : {3, 4, 5}) EXPECT_EQ(b[k][0], ReverseComplementLetters(a[k])[0]) << a[k];
+    // A name with NUL and ESC, or one a spreadsheet would run, is written as plain text.
+    turned.Sample[0].Name = std::string("=x\0\x1b[2J", 7);
+    EXPECT_EQ(rows(SecondBasesTSV(turned, {0})).front()[0], "'=x  [2J");
     const TTempDir dir;
     SaveXMLFile(p, dir.File("new.ampliko"));
     std::string older = ReadFile(dir.File("new.ampliko"));
