@@ -5,6 +5,7 @@
 #include "core/NB_FileIO.h"
 #include "core/NB_NameRule.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 #include <vector>
@@ -37,17 +38,92 @@ std::string WithoutExtension(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-    const char separator = line.find('\t') != std::string::npos ? '\t' : ',';
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = line.find(separator, start);
-        fields.push_back(Trimmed(line.substr(start, end == std::string::npos ? std::string::npos : end - start)));
-        if (end == std::string::npos) return fields;
-        start = end + 1;
+// One record of a sample sheet: its cells and the line it starts on.
+struct TSheetRecord {
+    std::vector<std::string> Cells;
+    int Line = 0;
+};
+
+// The records of a TSV or CSV text as RFC 4180 reads them: cells in double quotes may hold the
+// separator, line breaks and doubled quotes; lines end in LF, CRLF or CR alike. A UTF-8 byte
+// order mark is dropped; empty lines and lines starting with '#' are skipped. The separator is
+// the tab where the first record has one outside quotes, else the comma. Unquoted cells are
+// trimmed.
+std::vector<TSheetRecord> SheetRecords(std::string_view text, const std::string& path) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<TSheetRecord> records;
+    char separator = 0;
+    int line = 1;
+    size_t k = 0;
+    auto endOfLine = [&](size_t at) { return text[at] == '\n' || text[at] == '\r'; };
+    auto skipLineEnd = [&] {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+        ++k;
+        ++line;
+    };
+    while (k < text.size()) {
+        if (endOfLine(k)) {
+            skipLineEnd();
+            continue;
+        }
+        if (text[k] == '#') {
+            while (k < text.size() && !endOfLine(k)) ++k;
+            continue;
+        }
+        if (separator == 0) {
+            bool quoted = false;
+            separator = ',';
+            for (size_t j = k; j < text.size() && (quoted || !endOfLine(j)); ++j)
+                if (text[j] == '"')
+                    quoted = !quoted;
+                else if (text[j] == '\t' && !quoted) {
+                    separator = '\t';
+                    break;
+                }
+        }
+        TSheetRecord record{{}, line};
+        for (;;) {
+            std::string cell;
+            while (k < text.size() && (text[k] == ' ' || text[k] == '\t') && text[k] != separator) ++k;
+            if (k < text.size() && text[k] == '"') {
+                const int opened = line;
+                for (++k;; ++k) {
+                    if (k >= text.size())
+                        throw std::runtime_error(NameForMessage(path, 200) + ", line " + std::to_string(opened) +
+                                                 ": a quoted cell is not closed");
+                    if (text[k] == '"' && k + 1 < text.size() && text[k + 1] == '"') {
+                        cell += '"';
+                        ++k;
+                    } else if (text[k] == '"') {
+                        ++k;
+                        break;
+                    } else {
+                        if (text[k] == '\n' || (text[k] == '\r' && (k + 1 >= text.size() || text[k + 1] != '\n'))) ++line;
+                        cell += text[k];
+                    }
+                }
+                while (k < text.size() && text[k] != separator && !endOfLine(k)) ++k; // blanks after the quote
+            } else {
+                const size_t start = k;
+                while (k < text.size() && text[k] != separator && !endOfLine(k)) ++k;
+                cell = Trimmed(std::string(text.substr(start, k - start)));
+            }
+            record.Cells.push_back(std::move(cell));
+            if (k < text.size() && text[k] == separator) {
+                ++k;
+                continue;
+            }
+            break;
+        }
+        records.push_back(std::move(record));
     }
+    return records;
 }
+
+// Where each column of the sheet stands: by name after a header line, else the first four.
+struct TSheetColumns {
+    int File = 0, Specimen = 1, Well = 2, Direction = 3;
+};
 
 char DirectionOf(const std::string& text) {
     const std::string d = Lower(text);
@@ -103,35 +179,53 @@ std::string ampliko::WellRuleProblem(const std::string& pattern) {
 }
 
 std::map<std::string, TSpecimenAssignment> ampliko::ReadSpecimenTableIn(const std::string& path) {
-    const std::string text = ReadWholeFile(path);
+    std::vector<TSheetRecord> records = SheetRecords(ReadWholeFile(path), path);
+    TSheetColumns columns;
+    const auto isFile = [](const std::string& cell) { return Lower(cell) == "file"; };
+    if (!records.empty() && std::any_of(records.front().Cells.begin(), records.front().Cells.end(), isFile)) {
+        columns = {-1, -1, -1, -1};
+        for (size_t c = 0; c < records.front().Cells.size(); ++c) {
+            const std::string name = Lower(records.front().Cells[c]);
+            for (auto [heading, column] : {std::pair{"file", &columns.File},
+                                           {"specimen", &columns.Specimen},
+                                           {"well", &columns.Well},
+                                           {"direction", &columns.Direction}})
+                if (name == heading && *column < 0) *column = static_cast<int>(c);
+        }
+        records.erase(records.begin());
+    }
     std::map<std::string, TSpecimenAssignment> table;
-    size_t start = 0;
-    for (int number = 1; start < text.size(); ++number) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = Trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> f = Fields(line);
-        if (number == 1 && Lower(f[0]) == "file") continue;
+    std::map<std::string, std::pair<int, TSpecimenAssignment>> aliases; // name without extension: line, entry
+    for (const TSheetRecord& r : records) {
         auto fail = [&](const std::string& reason) {
-            throw std::runtime_error(NameForText(path) + ", line " + std::to_string(number) + ": " + reason);
+            throw std::runtime_error(NameForMessage(path, 200) + ", line " + std::to_string(r.Line) + ": " + reason);
         };
-        if (f.size() < 2 || f[0].empty() || f[1].empty()) fail("a line needs a file name and a specimen");
+        auto cell = [&](int column) {
+            return column >= 0 && static_cast<size_t>(column) < r.Cells.size() ? r.Cells[static_cast<size_t>(column)]
+                                                                               : std::string();
+        };
+        const std::string file = cell(columns.File), specimen = cell(columns.Specimen);
+        if (file.empty() || specimen.empty()) fail("a line needs a file name and a specimen");
         TSpecimenAssignment a;
-        a.Specimen = f[1];
-        if (f.size() > 2 && !f[2].empty()) {
-            const auto well = ParseWell(f[2]);
-            if (!well) fail("\"" + f[2] + "\" is not a well (A1 to P24)");
+        a.Specimen = specimen;
+        if (const std::string text = cell(columns.Well); !text.empty()) {
+            const auto well = ParseWell(text);
+            if (!well) fail("\"" + NameForMessage(text) + "\" is not a well (A1 to P24)");
             a.Well = WellText(*well);
         }
         try {
-            if (f.size() > 3) a.Direction = DirectionOf(f[3]);
-        } catch (const std::invalid_argument& e) {
-            fail(e.what());
+            a.Direction = DirectionOf(cell(columns.Direction));
+        } catch (const std::invalid_argument&) {
+            fail("the direction \"" + NameForMessage(cell(columns.Direction)) + "\" is not F or R");
         }
-        const std::string key = BaseName(f[0]);
-        if (!table.emplace(key, a).second) fail("the file \"" + key + "\" is named twice");
+        const std::string key = BaseName(file);
+        if (!table.emplace(key, a).second) fail("the file \"" + NameForMessage(key) + "\" is named twice");
+        // A read is also found by its file's name without the extension: two lines that give
+        // different entries under one such name would leave one of them unused.
+        const auto [alias, added] = aliases.try_emplace(WithoutExtension(key), r.Line, a);
+        if (!added && !(alias->second.second == a))
+            fail("\"" + NameForMessage(key) + "\" and line " + std::to_string(alias->second.first) + " name the same read \"" +
+                 NameForMessage(alias->first) + "\" with different entries");
     }
     return table;
 }

@@ -1,5 +1,6 @@
-// The per-user files: the primer/vector database (what it saves must read back exactly) and
-// the configuration file. The first byte picks which.
+// The user's own files: the primer/vector database (what it saves must read back exactly), the
+// configuration file and the sample sheet. The first byte picks which.
+#include "assembly/NB_PlateWells.h"
 #include "core/NB_Errors.h"
 #include "core/NB_Project.h"
 #include "fuzz/fuzz_support.h"
@@ -10,15 +11,26 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string folder = fuzzsupport::Folder() + "data/";
     std::filesystem::create_directories(folder);
-    if (data[0] % 2 == 0) {
+    if (data[0] % 3 == 0) {
         TAssemblyProject p(nullptr, folder);
         ampliko::ReadXMLConfigFile(p, fuzzsupport::WriteInput("config.xml", bytes));
+        return 0;
+    }
+    if (data[0] % 3 == 2) {
+        // A sheet is read or refused with a message that holds no control character.
+        try {
+            ampliko::ReadSpecimenTableIn(fuzzsupport::WriteInput("sheet.csv", bytes));
+        } catch (const std::runtime_error& e) {
+            for (const char* c = e.what(); *c; ++c)
+                if (static_cast<unsigned char>(*c) < 0x20) std::abort();
+        }
         return 0;
     }
     // Whatever was read is saved; what was saved reads back exactly.

@@ -54,7 +54,8 @@ for target in "${targets[@]}"; do
         settings)
             printf '\x00<configuration><color name="color_a" value="5"/></configuration>' >"$corpus"/config
             printf '\x01<clippingrecordset><clippingrecord name="M13" type="primer" sequence="GTAAAACGACGGCCAGT"/></clippingrecordset>' \
-                >"$corpus"/database ;;
+                >"$corpus"/database
+            printf '\x02\xef\xbb\xbf''file,specimen,well,direction\r"a.ab1","S1, left",A1,F\r\nb.ab1\tS2\n' >"$corpus"/sheet ;;
         codecs) printf '>r1\nACGTACGTACGT\n>r2\nGGCCGGCCAA\n' >"$corpus"/paste ;;
         update)
             h=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef

@@ -60,14 +60,41 @@ TEST(PlateWells, SpecimenTableIn) {
     EXPECT_NE(AssignmentOf(table, read), nullptr);
     EXPECT_EQ(ReadSpecimenTableIn(dir.Write("commas.csv", "a.ab1,S9,H12,R\n")).at("a.ab1"),
               (TSpecimenAssignment{"S9", "H12", 'R'}));
+    // Sheets as spreadsheets save them: CR-only or CRLF line ends, a byte order mark, quoted
+    // cells with commas, quotes and line breaks, columns in any order after a header.
+    struct {
+        const char* text;
+        const char* file;
+        TSpecimenAssignment expected;
+    } sheets[] = {
+        {"a.ab1\tS1\tB2\tF\rb.ab1\tS2\r", "b.ab1", {"S2", "", 0}},
+        {"\xEF\xBB\xBF"
+         "file,specimen\r\na.ab1,S1\r\n",
+         "a.ab1",
+         {"S1", "", 0}},
+        {"file,specimen,well\n\"a.ab1\",\"S1, \"\"left\"\"\nlobe\",C3\n", "a.ab1", {"S1, \"left\"\nlobe", "C03", 0}},
+        {"direction\tguide\twell\tspecimen\tfile\nR\tACGT\tD4\tS7\tz.scf\n", "z.scf", {"S7", "D04", 'R'}},
+        {"File,Specimen,Expect\r\"q.ab1\",S8,ref1\r", "q.ab1", {"S8", "", 0}},
+    };
+    for (const auto& sheet : sheets) {
+        const auto read = ReadSpecimenTableIn(dir.Write("sheet.csv", sheet.text));
+        ASSERT_EQ(read.count(sheet.file), 1u) << sheet.text;
+        EXPECT_EQ(read.at(sheet.file), sheet.expected) << sheet.text;
+    }
 
     struct {
         const char* text;
         const char* reason;
     } bad[] = {{"a.ab1\n", "line 1: a line needs a file name and a specimen"},
-               {"file\tspecimen\na.ab1\tS1\tZ9\n", "line 2: \"Z9\" is not a well"},
+               {"file\tspecimen\twell\na.ab1\tS1\tZ9\n", "line 2: \"Z9\" is not a well"},
                {"a.ab1\tS1\tA1\tsideways\n", "line 1: the direction \"sideways\" is not F or R"},
-               {"a.ab1\tS1\nb/a.ab1\tS2\n", "line 2: the file \"a.ab1\" is named twice"}};
+               {"a.ab1\tS1\nb/a.ab1\tS2\n", "line 2: the file \"a.ab1\" is named twice"},
+               {"a.ab1\tS1\na.scf\tS2\n", "line 2: \"a.scf\" and line 1 name the same read \"a\" with different entries"},
+               {"a.ab1,\"S1\nb.ab1,S2\n", "line 1: a quoted cell is not closed"},
+               {"a.ab1\tS1\t\x1b]0;owned\x07\n", "line 1: \"\\x1B]0;owned\\x07\" is not a well"},
+               {"a\tb\n\n\nc\tS\tA1\tXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"
+                "XXXXXXXXXXXXX\n",
+                "line 4: the direction \"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX…\" is not F or R"}};
     for (const auto& b : bad) {
         const std::string path = dir.Write("bad.tsv", b.text);
         try {
