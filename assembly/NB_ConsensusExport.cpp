@@ -42,8 +42,9 @@ std::string ampliko::FASTQConsensusText(const TAssemblyProject& p, const std::ve
 }
 
 void ampliko::ExportConsensusFASTQFile(const TAssemblyProject& project, const std::string& AOutFile) {
-    std::vector<uint32_t> all(project.Contig.size());
-    for (uint32_t c = 0; c < all.size(); ++c) all[c] = c;
+    std::vector<uint32_t> all;
+    for (uint32_t c = 0; c < project.Contig.size(); ++c)
+        if (!project.Contig[c].Consensus.empty()) all.push_back(c); // no empty records
     WriteExportFile(AOutFile, FASTQConsensusText(project, all));
 }
 
@@ -51,7 +52,8 @@ void ampliko::ExportFASTAFile(const TAssemblyProject& project, const std::string
                               bool RemoveTrimEnds, bool Degag, bool SelectedOnly) {
     std::vector<uint32_t> contigs, samples;
     if (ExportConsensusSequences) {
-        for (uint32_t c = 0; c < project.Contig.size(); ++c) contigs.push_back(c);
+        for (uint32_t c = 0; c < project.Contig.size(); ++c)
+            if (!project.Contig[c].Consensus.empty()) contigs.push_back(c); // no empty records
     } else {
         for (uint32_t s = 0; s < project.Sample.size(); ++s)
             if (!SelectedOnly || project.Sample[s].IsSelected) samples.push_back(s);

@@ -1,5 +1,7 @@
 #include "commands/NB_ImportDispatcher.h"
 
+#include "assembly/NB_ContigEditing.h"
+
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -66,6 +68,12 @@ bool Report(const TReaderNotes& notes, const std::string& file, TAssemblyProject
                                        " damaged: the quality line does not match the sequence. The bases were "
                                        "read; missing quality values are 0.",
                                    file);
+    if (!notes.Remarks.empty()) {
+        std::string text;
+        for (size_t k = 0; k < notes.Remarks.size() && k < 20; ++k) text += (k ? "\n" : "") + notes.Remarks[k];
+        if (notes.Remarks.size() > 20) text += "\n… and " + std::to_string(notes.Remarks.size() - 20) + " more";
+        project.Host().ShowMessage(text, file);
+    }
     return true;
 }
 
@@ -86,11 +94,9 @@ bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProj
     case TFileFormat::IlluminaSeq:
         return Report(ReadIlluminaSeqFile(file, samples), file, project);
     case TFileFormat::GenBank:
-        ReadGenBankFile(file, samples);
-        return true;
+        return Report(ReadGenBankFile(file, samples), file, project);
     case TFileFormat::EMBL:
-        ReadEMBLFile(file, samples);
-        return true;
+        return Report(ReadEMBLFile(file, samples), file, project);
     case TFileFormat::FASTA:
         ReadFASTAFile(file, project.Sample);
         return true;
@@ -108,9 +114,15 @@ bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProj
     case TFileFormat::ABIF:
         ReadABIFFile(file, project.Sample);
         return true;
-    case TFileFormat::ProjectXML:
+    case TFileFormat::ProjectXML: {
+        const size_t before = project.Contig.size();
         AddXMLFile(project, file);
+        // The reader leaves no consensus where the file's did not fit its reads (and says so).
+        for (size_t c = before; c < project.Contig.size(); ++c)
+            if (!project.Contig[c].SeqID.empty() && project.Contig[c].Consensus.empty())
+                RebuildConsensus(project, static_cast<int>(c));
         return true;
+    }
     default:
         return false;
     }
@@ -169,6 +181,7 @@ bool FileIsBlank(const std::string& file) {
 
 TImportOutcome ampliko::AddAnyReadableFile(TAssemblyProject& project, const std::string& AInFile) {
     if (AInFile.empty() || !PathExists(AInFile)) return TImportOutcome::Missing;
+    SetCompressedInputLimits({project.MaxInputExpansion, project.MaxInputSize});
     // Folders, devices and pipes are refused before anything tries to read them.
     ::close(OpenRegularFile(AInFile));
     RefuseUnreadableCompression(AInFile);

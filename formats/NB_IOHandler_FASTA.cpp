@@ -195,7 +195,7 @@ TReaderNotes ampliko::ReadFASTQFile(const std::string& AInFile, TSampleArray& sa
         SetFullClearRange(s);
         samples.push_back(std::move(s));
     }
-    return {.Format = "FASTQ", .DamagedRecords = reader.Damaged};
+    return {.Format = "FASTQ", .DamagedRecords = reader.Damaged, .Remarks = {}};
 }
 
 void ampliko::ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& samples) {

@@ -1,5 +1,6 @@
 #include "formats/NB_IOHandler_GenBank.h"
 
+#include "core/NB_FileIO.h"
 #include "core/NB_SeqUtils.h"
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_LineReader.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -124,14 +126,10 @@ std::vector<TFeature> FeaturesOf(std::string_view table, size_t keyIndent) {
     return features;
 }
 
-int NumberOr(const std::string& text, int fallback) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
-}
-
-// The CDS features of a record, for the effects of changes on the proteins.
-std::vector<TCodingRegion> CodingRegionsOf(std::string_view table, size_t keyIndent) {
+// The CDS features of a record, for the effects of changes on the proteins. A codon start or
+// translation table that cannot be read is taken as 1, and said in `remarks`.
+std::vector<TCodingRegion> CodingRegionsOf(std::string_view table, size_t keyIndent, const std::string& record,
+                                           std::vector<std::string>& remarks) {
     std::vector<TCodingRegion> regions;
     for (const TFeature& f : FeaturesOf(table, keyIndent)) {
         if (f.Key != "CDS" || f.Location.empty()) continue;
@@ -139,14 +137,29 @@ std::vector<TCodingRegion> CodingRegionsOf(std::string_view table, size_t keyInd
         r.Location = f.Location;
         for (const char* name : {"gene", "product", "locus_tag"})
             if (r.Label.empty()) r.Label = f.Qualifier(name);
-        r.CodonStart = std::clamp(NumberOr(f.Qualifier("codon_start"), 1), 1, 3);
-        r.Table = NumberOr(f.Qualifier("transl_table"), 1);
+        auto number = [&](const char* qualifier, int low, int high) {
+            const std::string text = f.Qualifier(qualifier);
+            if (text.empty()) return 1;
+            int value = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            const bool read = error == std::errc() && end == text.data() + text.size();
+            if (read && value >= low && value <= high) return value;
+            const int taken = read ? std::clamp(value, low, high) : 1;
+            remarks.push_back("record \"" + NameForMessage(record) + "\", CDS at " + NameForMessage(f.Location) + ": /" +
+                              qualifier + "=" + NameForMessage(text) + (read ? " lies outside " : " is not a number from ") +
+                              std::to_string(low) + " to " + std::to_string(high) + "; " + std::to_string(taken) + " was taken");
+            return taken;
+        };
+        r.CodonStart = number("codon_start", 1, 3);
+        // Any table number is kept (an unknown one is said where a translation needs it).
+        r.Table = number("transl_table", INT_MIN, INT_MAX);
         regions.push_back(std::move(r));
     }
     return regions;
 }
 
-void ReadFlatFile(const std::string& file, TSampleArray& samples, const TFlatFileFormat& f) {
+TReaderNotes ReadFlatFile(const std::string& file, TSampleArray& samples, const TFlatFileFormat& f) {
+    TReaderNotes notes;
     TLineReader in(file);
     std::array<std::string, ftCloseRecord + 1> field;
     TFieldType current = ftNone;
@@ -176,19 +189,20 @@ void ReadFlatFile(const std::string& file, TSampleArray& samples, const TFlatFil
         if (f.Embl && !accession.empty() && accession.back() == ';') accession.pop_back();
         s.Name = accession + " " + field[ftName];
         s.SSSeq = EncodeSequence(ReadSequenceSection(in));
-        s.CodingRegions = CodingRegionsOf(field[ftFEATURES], f.Embl ? 0 : 5);
+        s.CodingRegions = CodingRegionsOf(field[ftFEATURES], f.Embl ? 0 : 5, s.Name, notes.Remarks);
         s.LeftTrim = 1;
         s.RightTrim = static_cast<uint32_t>(s.SSSeq.size());
         samples.push_back(std::move(s));
         current = ftNone;
     }
+    return notes;
 }
 } // namespace
 
-void ampliko::ReadGenBankFile(const std::string& AInFile, TSampleArray& samples) {
-    ReadFlatFile(AInFile, samples, {kGenBankKeywords, std::size(kGenBankKeywords), 12, false});
+TReaderNotes ampliko::ReadGenBankFile(const std::string& AInFile, TSampleArray& samples) {
+    return ReadFlatFile(AInFile, samples, {kGenBankKeywords, std::size(kGenBankKeywords), 12, false});
 }
 
-void ampliko::ReadEMBLFile(const std::string& AInFile, TSampleArray& samples) {
-    ReadFlatFile(AInFile, samples, {kEMBLKeywords, std::size(kEMBLKeywords), 5, true});
+TReaderNotes ampliko::ReadEMBLFile(const std::string& AInFile, TSampleArray& samples) {
+    return ReadFlatFile(AInFile, samples, {kEMBLKeywords, std::size(kEMBLKeywords), 5, true});
 }

@@ -46,7 +46,9 @@ TReaderNotes ForEachLine(const std::string& file, TSampleArray& samples, char se
                          Use& use) {
     TLineReader in(file);
     bool reserved = false;
-    TReaderNotes skipped{0, format, fieldsNeeded};
+    TReaderNotes skipped;
+    skipped.Format = format;
+    skipped.FieldsNeeded = fieldsNeeded;
     std::vector<std::string_view> fields;
     std::string_view line;
     while (in.Next(line)) {
@@ -129,7 +131,7 @@ TReaderNotes ampliko::ReadCSFastaFile(const std::string& AInFile, TSampleArray& 
         s.SrcType = TFASTAQ;
         samples.push_back(std::move(s));
     }
-    return {.Format = "csfasta", .FieldsNeeded = 2};
+    return {.Format = "csfasta", .FieldsNeeded = 2, .DamagedRecords = 0, .Remarks = {}};
 }
 
 TReaderNotes ampliko::ReadIlluminaSeqFile(const std::string& AInFile, TSampleArray& samples) {

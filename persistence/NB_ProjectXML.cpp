@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 
 using namespace ampliko;
 
@@ -207,9 +208,12 @@ private:
     }
 
     void Repair(const std::string& where, const std::string& what) { Repairs.push_back(where + ": " + what); }
-    std::string SampleWhere(size_t i) const {
-        return "sample \"" + NameForText(P.Sample[i].Name) + "\" (element <sample> at byte " +
-               std::to_string(SampleBytes[i - SampleBase]) + ")";
+    static std::string SampleWhere(const std::string& name, ptrdiff_t byte) {
+        return "sample \"" + NameForMessage(name) + "\" (element <sample> at byte " + std::to_string(byte) + ")";
+    }
+    std::string SampleWhere(size_t i) const { return SampleWhere(P.Sample[i].Name, SampleBytes[i - SampleBase]); }
+    static std::string ContigWhere(const std::string& name, ptrdiff_t byte) {
+        return "contig \"" + NameForMessage(name) + "\" (element <contig> at byte " + std::to_string(byte) + ")";
     }
 
     TSample& LastSample(const pugi::xml_node& e) {
@@ -276,7 +280,7 @@ private:
         for (auto& code : c.Consensus) code = static_cast<char>(static_cast<uint8_t>(code) & 15);
         c.ConsensusType = static_cast<int32_t>(NumberWithin(e, "consensustype", INT32_MIN, INT32_MAX));
         if (c.ConsensusType < ctMajorityRule || c.ConsensusType > ctMixedBases) {
-            Repair("contig \"" + c.Name + "\" (element <contig> at byte " + std::to_string(e.offset_debug()) + ")",
+            Repair(ContigWhere(c.Name, e.offset_debug()),
                    "consensustype " + std::to_string(c.ConsensusType) + " is none of 0 to 3; majority rule (0) taken");
             c.ConsensusType = ctMajorityRule;
         }
@@ -300,7 +304,11 @@ private:
                 for (auto& c : *codes) c = static_cast<char>(static_cast<uint8_t>(c) & 15);
             s.SSSeq = CombineNibbles(sourceCodes, editCodes);
         }
-        s.SampleType = static_cast<int32_t>(Number(e, "sampletype"));
+        const int64_t sampleType = Number(e, "sampletype");
+        s.SampleType = sampleType == stReference ? stReference : stRead;
+        if (sampleType != stRead && sampleType != stReference)
+            Repair(SampleWhere(s.Name, e.offset_debug()),
+                   "sampletype " + std::to_string(sampleType) + " is neither 0 (read) nor 1 (reference); 0 taken");
         s.QualityScores = Decoded(e, "qualityscores");
         s.LeftTrim = static_cast<uint32_t>(NumberWithin(e, "lefttrim", 0, UINT32_MAX));
         s.RightTrim = static_cast<uint32_t>(NumberWithin(e, "righttrim", 0, UINT32_MAX));
@@ -314,6 +322,9 @@ private:
         s.IsReverseComplementary = std::string(e.attribute("reverse").value()) == "true";
         const int64_t srcType = Number(e, "srctype");
         s.SrcType = srcType >= TNone && srcType <= TFASTAQ ? static_cast<TSrcType>(srcType) : TNone;
+        if (srcType != s.SrcType)
+            Repair(SampleWhere(s.Name, e.offset_debug()),
+                   "srctype " + std::to_string(srcType) + " is none of 0 to " + std::to_string(TFASTAQ) + "; 0 (none) taken");
         s.SrcFile = URLDecode(e.attribute("srcfile").value());
         s.SecondaryCalls = LettersToCodes(e.attribute("secondary_calls").value());
         // Files written before offsets were kept tell it by their source and characters.
@@ -322,7 +333,15 @@ private:
                               : InferQualityOffset(s);
         if (contig > 0) {
             const size_t id = ContigBase + static_cast<size_t>(contig);
-            if (P.Contig.size() < id) P.Contig.resize(id);
+            if (P.Contig.size() < id) {
+                Repair(SampleWhere(s.Name, e.offset_debug()),
+                       "contigid " + std::to_string(contig) + " names no contig of the file; " +
+                           (P.Contig.size() + 1 == id ? "contig " + std::to_string(contig) + " was"
+                                                      : "contigs " + std::to_string(P.Contig.size() - ContigBase + 1) + " to " +
+                                                            std::to_string(contig) + " were") +
+                           " made for it");
+                P.Contig.resize(id);
+            }
             s.ContigID = static_cast<uint32_t>(id);
             P.Contig[id - 1].SeqID.push_back(static_cast<uint32_t>(P.Sample.size()));
         }
@@ -384,10 +403,20 @@ private:
                 throw EFileError(File, "element <contig> at byte " + std::to_string(byte) + ": offset " +
                                            std::to_string(contig.Offset) + " lies outside the columns of its samples (0 to " +
                                            std::to_string(lastColumn) + ")");
+            // A consensus longer than the columns its reads span, or none under reads, is no
+            // consensus of them: it is made anew from the reads after reading.
+            const int64_t width = lastColumn - contig.Offset;
+            if (!contig.SeqID.empty() && (contig.Consensus.empty() || static_cast<int64_t>(contig.Consensus.size()) > width)) {
+                Repair(ContigWhere(contig.Name, byte), "a consensus of " + std::to_string(contig.Consensus.size()) +
+                                                           " columns where its reads span " + std::to_string(width) +
+                                                           "; made anew from its reads");
+                contig.Consensus.clear();
+                contig.BaseState.clear();
+            }
             if (!contig.BaseState.empty() && contig.BaseState.size() != contig.Consensus.size() + 1) {
-                Repair("contig \"" + contig.Name + "\" (element <contig> at byte " + std::to_string(byte) + ")",
-                       "base states for " + std::to_string(contig.BaseState.size()) + " columns where the consensus has " +
-                           std::to_string(contig.Consensus.size() + 1) + "; set anew");
+                Repair(ContigWhere(contig.Name, byte), "base states for " + std::to_string(contig.BaseState.size()) +
+                                                           " columns where the consensus has " +
+                                                           std::to_string(contig.Consensus.size() + 1) + "; set anew");
                 contig.BaseState.assign(contig.Consensus.size() + 1, 0);
             }
         }
@@ -416,8 +445,24 @@ private:
         return static_cast<size_t>(lane);
     }
 
+    // The signal's Base64 text: decoding ends at the first character outside the code, as it
+    // always has; trailing "=" and white space are nothing, but data after such a character is
+    // lost, and that is said.
+    std::string SignalData(const pugi::xml_node& e) {
+        const std::string_view text = e.text().get();
+        const size_t bad = FirstNonBase64(text);
+        if (bad != std::string_view::npos && text.find_first_not_of("= \t\r\n", bad) != std::string_view::npos)
+            Repair(P.Sample.size() > SampleBase ? SampleWhere(P.Sample.size() - 1) : std::string("the file"),
+                   "element <" + std::string(e.name()) + "> at byte " + std::to_string(e.offset_debug()) + ": character " +
+                       std::to_string(bad + 1) + " (\"" + NameForMessage(text.substr(bad, 1)) +
+                       "\") is not Base64 data; the data was read up to it and the " + std::to_string(text.size() - bad - 1) +
+                       " characters after it were dropped");
+        return Base64Decode(text);
+    }
+
     void ReadSignal(const pugi::xml_node& e, const std::string& name) {
-        const std::string data = Base64Decode(e.text().get());
+        static const std::set<std::string> kSignalElements{"ploc", "prob", "raw", "proc", "values", "index", "scores"};
+        const std::string data = kSignalElements.count(name) ? SignalData(e) : std::string();
         if (name == "signal") {
             const std::string type = e.attribute("type").value();
             if (type == "trace") {

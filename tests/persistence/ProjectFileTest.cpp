@@ -1,4 +1,5 @@
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ConsensusExport.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_Errors.h"
@@ -10,6 +11,7 @@
 #include "persistence/NB_SignalXML.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -208,6 +210,30 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].Annotation[0].Length, 6); }},
         {file("consensustype=\"99\"", ""), "consensustype 99 is none of 0 to 3", false,
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Contig[0].ConsensusType, ctMajorityRule); }},
+        {file("", "sampletype=\"2147483648\""), "sampletype 2147483648 is neither 0 (read) nor 1 (reference); 0 taken", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].SampleType, stRead); }},
+        {file("", "sampletype=\"-5\""), "sampletype -5 is neither", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].SampleType, stRead); }},
+        {file("", "srctype=\"99\""), "srctype 99 is none of 0 to 6; 0 (none) taken", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].SrcType, TNone); }},
+        {file("", "contigid=\"3\""), "contigid 3 names no contig of the file; contigs 2 to 3 were made for it", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Contig.size(), 3u); }},
+        {file("", "", "<signal type=\"trace\"><ploc>AAAA!AAAA</ploc></signal>"),
+         "character 5 (\"!\") is not Base64 data; the data was read up to it and the 4 characters after it were dropped", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].SignalData->SignalKind(), std::string("trace")); }},
+        {file("", "", "<signal type=\"trace\"><ploc>AAAA== \n</ploc></signal>"), "", false,
+         [](const TAssemblyProject& p) {
+             EXPECT_EQ(dynamic_cast<const TTraceDataObject&>(*p.Sample[1].SignalData).PLOC.size(), 1u);
+         }},
+        {"<project><contigs><contig name=\"c\" consensus=\"" + std::string(1000, 'A') +
+             "\"/></contigs><samples><sample name=\"a\" src_sequence=\"ACGTACGTAC\" edit_sequence=\"ACGTACGTAC\" "
+             "contigid=\"1\" lefttrim=\"1\" righttrim=\"10\"/></samples></project>",
+         "a consensus of 1000 columns where its reads span 10; made anew from its reads", false,
+         [](const TAssemblyProject& p) { EXPECT_TRUE(p.Contig[0].Consensus.empty()) << "made anew by the import"; }},
+        {"<project><contigs><contig name=\"c\"/></contigs><samples><sample name=\"a\" src_sequence=\"ACGT\" "
+         "edit_sequence=\"ACGT\" contigid=\"1\" lefttrim=\"1\" righttrim=\"4\"/></samples></project>",
+         "a consensus of 0 columns where its reads span 4; made anew from its reads", false,
+         [](const TAssemblyProject& p) { EXPECT_TRUE(p.Contig[0].Consensus.empty()); }},
         {file("", "qualityoffset=\"\" srctype=\"3\""), "", false,
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].QualityOffset, InferQualityOffset(p.Sample[1])); }},
         {file("", "qualityscores=\"!!!\""), "attribute qualityscores is not Base64 data", true, {}},
@@ -245,6 +271,31 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
         c.check(p);
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
     }
+}
+
+// Opened as a user opens it, a consensus that does not fit its reads is made anew from them, and
+// contigs a contigid made without reads give no empty record in an export.
+TEST(ProjectFile, OpeningMakesAnUnfitConsensusAnewAndExportsNoEmptyRecord) {
+    TTempDir dir;
+    testsupport::TRecordingHost host;
+    TAssemblyProject p(&host, dir.File("data"));
+    const std::string file =
+        dir.Write("hand.ampliko", "<project><contigs><contig name=\"c\" consensus=\"" + std::string(1000, 'A') +
+                                      "\"/></contigs><samples><sample name=\"a\" src_sequence=\"ACGTACGTAC\" "
+                                      "edit_sequence=\"ACGTACGTAC\" contigid=\"1\" lefttrim=\"1\" righttrim=\"10\"/><sample "
+                                      "name=\"b\" src_sequence=\"GGGG\" edit_sequence=\"GGGG\" contigid=\"3\" lefttrim=\"1\" "
+                                      "righttrim=\"4\"/></samples></project>");
+    ASSERT_EQ(AddAnyReadableFile(p, file), TImportOutcome::Read);
+    ASSERT_EQ(p.Contig.size(), 3u);
+    EXPECT_EQ(p.Contig[0].Consensus, LettersToCodes("ACGTACGTAC"));
+    EXPECT_EQ(p.Contig[2].Consensus, LettersToCodes("GGGG"));
+    EXPECT_TRUE(p.Contig[1].Consensus.empty());
+    ExportFASTAFile(p, dir.File("consensus.fasta"), true, true, true, false);
+    const std::string fasta = ReadFile(dir.File("consensus.fasta"));
+    EXPECT_EQ(std::count(fasta.begin(), fasta.end(), '>'), 2) << fasta;
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_NE(host.Messages[0].find("contigid 3 names no contig of the file; contigs 2 to 3 were made for it"), std::string::npos)
+        << host.Messages[0];
 }
 
 TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {

@@ -174,3 +174,32 @@ TEST(CodingEffects, AnnotatedRecordsKeepTheirCodingRegions) {
         }
     }
 }
+
+// A codon start or table that cannot be read is taken as 1, and the user is told which.
+TEST(CodingEffects, UnreadableQualifiersAreSaid) {
+    const TTempDir dir;
+    testsupport::TRecordingHost host;
+    TAssemblyProject p(&host, dir.File("data"));
+    const std::string genbank = "LOCUS       GENE3                     20 bp    DNA\n"
+                                "ACCESSION   GENE3\n"
+                                "FEATURES             Location/Qualifiers\n"
+                                "     CDS             1..18\n"
+                                "                     /codon_start=two\n"
+                                "                     /transl_table=11b\n"
+                                "     CDS             2..19\n"
+                                "                     /codon_start=7\n"
+                                "ORIGIN\n"
+                                "        1 acgtacgtac gtacgtacgt\n"
+                                "//\n";
+    ASSERT_EQ(AddAnyReadableFile(p, dir.Write("gene3.gb", genbank)), TImportOutcome::Read);
+    const auto& regions = p.Sample.at(0).CodingRegions;
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[0].CodonStart, 1);
+    EXPECT_EQ(regions[0].Table, 1);
+    EXPECT_EQ(regions[1].CodonStart, 3);
+    ASSERT_EQ(host.Messages.size(), 1u);
+    for (const char* said :
+         {"CDS at 1..18: /codon_start=two is not a number from 1 to 3; 1 was taken", "/transl_table=11b is not a number from",
+          "CDS at 2..19: /codon_start=7 lies outside 1 to 3; 3 was taken"})
+        EXPECT_NE(host.Messages[0].find(said), std::string::npos) << host.Messages[0];
+}
