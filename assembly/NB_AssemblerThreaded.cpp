@@ -1,5 +1,6 @@
 #include "assembly/NB_Assembler.h"
 #include "assembly/internal/NB_AssemblyRun.h"
+#include "core/NB_Workers.h"
 
 #include <atomic>
 #include <cstdio>
@@ -40,22 +41,23 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
         std::exception_ptr error;
         std::mutex errorMutex;
         {
-            std::vector<std::jthread> threads;
-            for (unsigned w = 0; w < workers; ++w)
-                threads.emplace_back([&] {
-                    try {
-                        TSearcher searcher(*this);
-                        for (size_t r; !stop && (r = next++) < count;) {
-                            found[r] = searcher.SearchSample(r);
-                            finished[r] = 1;
-                            ++done;
-                        }
-                    } catch (...) {
-                        std::lock_guard<std::mutex> guard(errorMutex);
-                        if (!error) error = std::current_exception();
-                        stop = true;
+            const std::vector<std::jthread> threads = StartWorkers(workers, [&] {
+                try {
+                    TSearcher searcher(*this);
+                    for (size_t r; !stop && (r = next++) < count;) {
+                        found[r] = searcher.SearchSample(r);
+                        finished[r] = 1;
+                        ++done;
                     }
-                });
+                } catch (...) {
+                    std::lock_guard<std::mutex> guard(errorMutex);
+                    if (!error) error = std::current_exception();
+                    stop = true;
+                }
+            });
+            // No thread could start (a process or memory limit): this thread searches alone.
+            if (threads.empty()) return SearchOverlaps(1);
+            workers = static_cast<unsigned>(threads.size());
             while (done < count && !stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 const size_t d = done;

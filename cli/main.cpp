@@ -26,6 +26,7 @@
 #include "variants/NB_VariantExport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -127,6 +128,10 @@ Batch options:
                                    Phred quality Q or more
   --same-strand-first on|off       join overlaps found on the same strand before those found on
                                    opposite strands
+  --max-expansion RATIO            a compressed input file may expand to at most RATIO times its
+                                   size (default 100; real reads compress 3 to 20 times)
+  --max-input-size SIZE            and to at most SIZE bytes (a number, or with K, M, G or T;
+                                   default 64G)
   --data-dir DIR                   use DIR as the per-user data folder
   --quiet                          no progress bar
   --verbose                        also print diagnostic reports
@@ -148,7 +153,8 @@ struct TCliOptions {
     bool ReportTiming = false;
     std::optional<bool> SameStrandFirst;
     std::optional<TConsensusEnds> ConsensusEnds;
-    std::optional<double> HetRatio;
+    std::optional<double> HetRatio, MaxExpansion;
+    std::optional<uint64_t> MaxInputSize;
     std::optional<std::string> Reference, Variants, Vcf, SecondBases;
 };
 
@@ -171,6 +177,30 @@ double CheckedRatio(const std::string& text) {
         !(ratio <= kHighestSecondaryPeakRatio))
         throw EUsage("--het-ratio " + text + ": takes a number from 0.05 to 1");
     return ratio;
+}
+
+// A compressed file's largest expansion as typed: a number within its limits.
+double CheckedExpansion(const std::string& text) {
+    double ratio = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), ratio);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !(ratio >= kLowestMaxInputExpansion) ||
+        !(ratio <= kHighestMaxInputExpansion))
+        throw EUsage("--max-expansion " + text + ": takes a number from 20 to 1000000");
+    return ratio;
+}
+
+// A size as typed: a whole number of bytes, or of K, M, G or T (powers of 1024).
+uint64_t CheckedSize(const std::string& text) {
+    uint64_t n = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), n);
+    const std::string unit = read.ec == std::errc() ? std::string(read.ptr, text.data() + text.size()) : "?";
+    const std::string units = "KMGT";
+    const size_t power = unit.empty() ? 0 : unit.size() == 1 ? units.find(static_cast<char>(std::toupper(unit[0]))) + 1 : 0;
+    const bool known = unit.empty() || (unit.size() == 1 && power > 0);
+    const uint64_t bytes = known && power < 5 && n <= (UINT64_MAX >> (10 * power)) ? n << (10 * power) : 0;
+    if (!known || bytes < kLowestMaxInputSize)
+        throw EUsage("--max-input-size " + text + ": takes a size of at least 1M, as a number of bytes or with K, M, G or T");
+    return bytes;
 }
 
 // A Phred quality for the absolute form, a percentage for the percent form, an error
@@ -253,6 +283,10 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.ReportTiming = true;
         else if (a == "--het-ratio")
             o.HetRatio = CheckedRatio(value());
+        else if (a == "--max-expansion")
+            o.MaxExpansion = CheckedExpansion(value());
+        else if (a == "--max-input-size")
+            o.MaxInputSize = CheckedSize(value());
         else if (a == "--reference")
             o.Reference = value();
         else if (a == "--variants")
@@ -305,6 +339,8 @@ void ApplyBatchSettings(const TCliOptions& o, const std::map<std::string, TSpeci
     if (o.SameStrandFirst) p.JoinSameStrandFirst = *o.SameStrandFirst;
     if (o.ConsensusEnds) p.ConsensusEnds = *o.ConsensusEnds;
     if (o.HetRatio) SetSecondaryPeakRatio(p, *o.HetRatio);
+    if (o.MaxExpansion) p.MaxInputExpansion = *o.MaxExpansion;
+    if (o.MaxInputSize) p.MaxInputSize = *o.MaxInputSize;
     if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
     if (o.QualityScoreClipping) {
         p.DoQualityScoreClipping = true;

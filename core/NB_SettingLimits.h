@@ -30,3 +30,9 @@ inline constexpr TSettingRange kPercentThresholdRange{"The quality percentage", 
 // A second peak below a twentieth of the called one is noise in every trace; above the called
 // one it would be the call.
 inline constexpr double kLowestSecondaryPeakRatio = 0.05, kHighestSecondaryPeakRatio = 1.0;
+
+// A compressed file may always expand as much as real reads do (20 times), and at most a
+// million times; the size bound lies between the floor every file has and what a 64-bit count
+// holds.
+inline constexpr double kLowestMaxInputExpansion = 20, kHighestMaxInputExpansion = 1e6;
+inline constexpr uint64_t kLowestMaxInputSize = uint64_t{1} << 20;

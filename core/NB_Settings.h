@@ -23,6 +23,13 @@ inline constexpr int64_t kDefaultVectorMinRun = 16;
 // Score-based clipping's threshold until the user sets one: Phred 20, one error in 100 bases.
 inline constexpr int64_t kDefaultPhredClippingValue = 20;
 
+// How far a compressed input file may expand: real reads compress 3 to 20 times, so a file that
+// expands more than this is damaged or built to exhaust memory. Every file may expand to
+// kFloorInputExpansion whatever its ratio, so small files of one repeated letter still read.
+inline constexpr double kDefaultMaxInputExpansion = 100;
+inline constexpr uint64_t kDefaultMaxInputSize = uint64_t{64} << 30;
+inline constexpr uint64_t kFloorInputExpansion = uint64_t{1} << 20;
+
 // The form of score-based clipping that works on error probabilities (QualityScoreClippingType).
 inline constexpr const char* kErrorProbabilityClipping = "mott";
 
@@ -90,6 +97,10 @@ struct TUserPreferences {
     // made), an extra trusted certificate, the releases' signing key.
     std::string UpdateServer, UpdateCAFile, UpdateKeyFile;
     bool CheckForUpdatesAtStartup = true;
+    // Compressed input: at most this many times its own size, and at most this many bytes,
+    // uncompressed.
+    double MaxInputExpansion = kDefaultMaxInputExpansion;
+    uint64_t MaxInputSize = kDefaultMaxInputSize;
     // Project files last saved or opened, the newest first, at most kRecentProjects.
     std::vector<std::string> RecentProjects;
 };

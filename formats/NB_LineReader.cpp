@@ -2,11 +2,14 @@
 
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
+#include "core/NB_Settings.h"
 
 #include <htslib/bgzf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,16 +19,50 @@ using namespace ampliko;
 
 namespace {
 constexpr size_t kChunk = 1 << 20;
+constexpr uint64_t kShortestGzip = 20;
+
+std::atomic<double> MaxExpansion{kDefaultMaxInputExpansion};
+std::atomic<uint64_t> MaxSize{kDefaultMaxInputSize};
+
+std::string SizeText(uint64_t bytes) {
+    char text[32];
+    if (bytes >= (uint64_t{1} << 30))
+        std::snprintf(text, sizeof text, "%.1f GiB", static_cast<double>(bytes) / (1 << 30));
+    else
+        std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+} // namespace
+
+void ampliko::SetCompressedInputLimits(const TCompressedInputLimits& limits) {
+    MaxExpansion = limits.MaxExpansion;
+    MaxSize = limits.MaxSize;
 }
 
-TTextFile::TTextFile(const std::string& path) : FilePath(path) {
+TCompressedInputLimits ampliko::CompressedInputLimits() {
+    return {MaxExpansion, MaxSize};
+}
+
+TTextFile::TTextFile(const std::string& path) : FilePath(path), Limits(CompressedInputLimits()) {
     const int fd = OpenRegularFile(path);
+    struct stat st {};
+    const uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    // No gzip member is shorter than a header, an empty block and the trailer: a shorter one was
+    // cut short, though it would read as no data at all.
+    unsigned char magic[2] = {};
+    if (size < kShortestGzip && ::pread(fd, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
+        ::close(fd);
+        throw EFileError(path, "the compressed data is damaged or cut short near byte " + std::to_string(size) +
+                                   " (the file may still be being copied)");
+    }
     In = bgzf_dopen(fd, "r");
     if (!In) {
         ::close(fd);
         throw EFileError(path, "cannot be read: " + std::string(std::strerror(errno ? errno : EIO)));
     }
     IsCompressed = bgzf_compression(In) != 0; // 0: uncompressed, 1: gzip, 2: BGZF
+    const double byRatio = std::max(Limits.MaxExpansion * static_cast<double>(size), static_cast<double>(kFloorInputExpansion));
+    MostExpanded = std::min<uint64_t>(Limits.MaxSize, byRatio >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(byRatio));
 }
 
 TTextFile::~TTextFile() {
@@ -39,6 +76,15 @@ size_t TTextFile::Read(char* data, size_t size) {
                                                       std::to_string(static_cast<uint64_t>(bgzf_tell(In)) >> 16) +
                                                       " (the file may still be being copied)"
                                                 : std::string("cannot be read: ") + std::strerror(errno ? errno : EIO));
+    Expanded += static_cast<uint64_t>(n);
+    if (IsCompressed && Expanded > MostExpanded) {
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%g", Limits.MaxExpansion);
+        throw EFileError(FilePath, "expands to more than " + SizeText(MostExpanded) + " uncompressed (the limits are " + ratio +
+                                       " times its size and " + SizeText(Limits.MaxSize) +
+                                       "): it is damaged or not a file of reads. Where it is real, raise the limits "
+                                       "(--max-expansion, --max-input-size)");
+    }
     return static_cast<size_t>(n);
 }
 

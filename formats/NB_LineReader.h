@@ -9,9 +9,20 @@
 struct BGZF;
 
 namespace ampliko {
+// What a compressed file may expand to: at most MaxExpansion times its own size (and never less
+// than kFloorInputExpansion), and at most MaxSize bytes. The import sets them from the project's
+// settings before it reads a file; they hold for every file read after that, on any thread.
+struct TCompressedInputLimits {
+    double MaxExpansion;
+    uint64_t MaxSize;
+};
+void SetCompressedInputLimits(const TCompressedInputLimits& limits);
+TCompressedInputLimits CompressedInputLimits();
+
 // The bytes of a regular file, uncompressed on the way where it is gzip or BGZF compressed
-// (recognised by its first bytes, whatever its name). A damaged or cut-short stream ends the
-// read with an EFileError that names the file and the place.
+// (recognised by its first bytes, whatever its name). A damaged or cut-short stream, or one
+// that expands beyond the limits above, ends the read with an EFileError that names the file
+// and the place or the limit.
 class TTextFile {
 public:
     explicit TTextFile(const std::string& path); // throws EFileError
@@ -26,6 +37,9 @@ private:
     std::string FilePath;
     BGZF* In = nullptr;
     bool IsCompressed = false;
+    uint64_t Expanded = 0; // bytes handed out so far
+    uint64_t MostExpanded = 0;
+    TCompressedInputLimits Limits;
 };
 } // namespace ampliko
 

@@ -97,6 +97,13 @@ void ampliko::ReadXMLConfigFile(TAssemblyProject& project, const std::string& AF
             project.ContigEditorShowsQuality = e.attribute("quality").as_bool(false);
         }
         if (LowerCase(e.name()) == "sequenceviewer") project.SequenceViewerSize = WindowSizeOf(e);
+        if (LowerCase(e.name()) == "input") {
+            project.MaxInputExpansion = std::clamp(e.attribute("maxexpansion").as_double(kDefaultMaxInputExpansion),
+                                                   kLowestMaxInputExpansion, kHighestMaxInputExpansion);
+            if (std::isnan(project.MaxInputExpansion)) project.MaxInputExpansion = kDefaultMaxInputExpansion;
+            project.MaxInputSize =
+                std::max<uint64_t>(e.attribute("maxsize").as_ullong(kDefaultMaxInputSize), kLowestMaxInputSize);
+        }
         if (LowerCase(e.name()) != "color") continue;
         const std::string key = LowerCase(e.attribute("name").value());
         for (const TColorKey& k : kColorKeys)
@@ -124,6 +131,10 @@ void ampliko::SaveXMLConfigFile(const TAssemblyProject& project, const std::stri
            WindowSizeAttributes(project.ContigEditorSize) + " quality=\"" + (project.ContigEditorShowsQuality ? "1" : "0") +
            "\" />\r\n";
     out += "<sequenceviewer" + WindowSizeAttributes(project.SequenceViewerSize) + " />\r\n";
+    char expansion[32];
+    const auto expansionEnd = std::to_chars(expansion, expansion + sizeof expansion, project.MaxInputExpansion);
+    out += "<input maxexpansion=\"" + std::string(expansion, expansionEnd.ptr) + "\" maxsize=\"" +
+           std::to_string(project.MaxInputSize) + "\" />\r\n";
     out += "<update server=\"" + XMLEscapeLatin1(project.UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(project.UpdateCAFile) +
            "\" key=\"" + XMLEscapeLatin1(project.UpdateKeyFile) + "\" atstartup=\"" +
            (project.CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";

@@ -1,3 +1,5 @@
+#include "assembly/NB_Specimens.h"
+#include "cli/NB_Summary.h"
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
@@ -5,6 +7,8 @@
 #include "core/NB_TestDataSet.h"
 #include "formats/NB_LineReader.h"
 #include "support/TestSupport.h"
+
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -127,6 +131,9 @@ TEST(Cli, BadInputTable) {
         {{"-f", blankFasta}, 1, "blank.fasta: the file holds no reads"},
         {{"-f", dir.File("missing.ab1")}, 1, "missing.ab1: no such file"},
         {{"--demo", "-tpn", "NoSuchPrimer"}, 1, "no record named \"NoSuchPrimer\""},
+        {{"--max-expansion", "5"}, 2, "--max-expansion 5: takes a number from 20 to 1000000"},
+        {{"--max-input-size", "12X"}, 2, "--max-input-size 12X: takes a size of at least 1M"},
+        {{"--max-input-size", "99999999999T"}, 2, "--max-input-size 99999999999T"},
     };
     for (const Case& c : cases) {
         const TRun r = RunCli(c.args, dir);
@@ -335,4 +342,29 @@ TEST(Cli, BothProgramsWriteTheSameAssemblyReport) {
     EXPECT_NE(assemblyBlock(batch.Out).find("* Total time required: \t\n"), std::string::npos) << batch.Out;
     EXPECT_EQ(assemblyBlock(desktop.ProjectComments), assemblyBlock(batch.Out));
     EXPECT_NE(batch.Out.find("    - Minimum Overlap Length: \t20 bases"), std::string::npos) << batch.Out;
+}
+
+// The summary is JSON a parser reads whatever the names and wells hold; bytes of names beyond
+// ASCII come out as \u00XX, read as ISO-8859-1.
+TEST(Cli, SummaryIsJSONWithWellsAndOddNames) {
+    TAssemblyProject p;
+    testsupport::AddRead(p, "ACGT");
+    p.Sample[0].Name = "r\xe9\"\\\n";
+    TSpecimenResult r;
+    r.Name = "=S1";
+    r.Well = "A01";
+    r.Status = "ok";
+    r.HasQuality = true;
+    r.MeanQuality = 38.5;
+    p.SpecimenResults.push_back(r);
+    const std::string text = ampliko::ProjectSummaryJSON(p);
+    const nlohmann::json j = nlohmann::json::parse(text);
+    EXPECT_EQ(j["samples"][0]["name"], "r\u00e9\"\\\n");
+    EXPECT_NE(text.find(R"("name":"r\u00e9\"\\\n")"), std::string::npos) << text;
+    EXPECT_TRUE(j["samples"][0]["contig_id"].is_null());
+    EXPECT_EQ(j["specimens"][0]["specimen"], "=S1");
+    EXPECT_EQ(j["specimens"][0]["well"], "A01");
+    EXPECT_EQ(j["specimens"][0]["mean_quality"], 38.5);
+    EXPECT_TRUE(j["specimens"][0]["overlap_identity"].is_null());
+    EXPECT_EQ(text.rfind("{\"samples\":[\n  {\"index\":0,\"name\":", 0), 0u) << "the layout stays";
 }

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <new>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ampliko;
 
@@ -36,4 +39,27 @@ TEST(Workers, FailuresComeBackToTheCaller) {
     outcome = RunJobsOnWorkers(
         1000, [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, [](size_t) { return true; });
     EXPECT_LT(std::count(outcome.Finished.begin(), outcome.Finished.end(), 1), 1000);
+}
+
+// Where the system lets no thread start (a process limit, as under a memory-starved desktop),
+// the jobs still run, on the calling thread, and nothing throws. Tried in a child process that
+// runs as an unprivileged user limited to the one process it is.
+TEST(Workers, NoThreadCanStartAndTheJobsStillRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user whose process count can be limited";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit one{1, 1};
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0) _exit(3);
+        const bool threadsFail = StartWorkers(2, [] {}).empty();
+        size_t polls = 0;
+        const TJobsOutcome outcome = RunJobsOnWorkers(
+            8, [](size_t) {}, [&](size_t) { return ++polls > 100; });
+        const bool allRan = !outcome.Error && std::count(outcome.Finished.begin(), outcome.Finished.end(), 1) == 8;
+        _exit(!threadsFail ? 4 : allRan && polls > 0 ? 0 : 5); // _exit: no leak check, which needs a thread
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop rights, 4: threads still started, 5: jobs did not all run";
 }

@@ -3,12 +3,14 @@
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_Project.h"
+#include "formats/NB_TextOutput.h"
 #include "support/TestSupport.h"
 
 #include <htslib/bgzf.h>
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace ampliko;
@@ -71,8 +73,8 @@ TEST(CompressedInput, ACutShortStreamIsNamedAndAddsNothing) {
         const std::string whole = dir.File("whole.fastq.gz");
         WriteCompressed(whole, text, bgzf);
         const std::string bytes = testsupport::ReadFile(whole);
-        // Cut in its middle, and within its first block.
-        for (size_t keep : {bytes.size() / 2, size_t{40}}) {
+        // Cut in its middle, within its first block, and after the header alone.
+        for (size_t keep : {bytes.size() / 2, size_t{40}, size_t{12}}) {
             const std::string cut = dir.Write("cut.fastq.gz", bytes.substr(0, keep));
             TAssemblyProject p(nullptr, dir.File("data"));
             try {
@@ -104,5 +106,61 @@ TEST(CompressedInput, OtherCompressionsAreNamed) {
         } catch (const EFileError& e) {
             EXPECT_NE(std::string(e.what()).find("is compressed with " + name), std::string::npos) << e.what();
         }
+    }
+}
+
+// A compressed export is written the one safe way: a link planted at the name such exports once
+// used for their temporary file is not followed, a link given as the output is written through
+// to its target, and the file reads back.
+TEST(CompressedOutput, WrittenTheSafeWay) {
+    TTempDir dir;
+    const std::string victim = dir.Write("victim", "keep me");
+    const std::string out = dir.File("reads.fasta.gz");
+    std::filesystem::create_symlink(victim, out + ".ampliko-save-" + std::to_string(::getpid()));
+    WriteExportFile(out, ">r\nACGT\n");
+    EXPECT_EQ(testsupport::ReadFile(victim), "keep me");
+    EXPECT_EQ(ReadsOf(out, dir.File("data")), "r|" + testsupport::Seq("ACGT") + "|\n");
+
+    const std::string target = dir.File("target.fasta.gz"), link = dir.File("link.fasta.gz");
+    std::filesystem::create_symlink(target, link);
+    WriteExportFile(link, ">s\nGG\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadsOf(target, dir.File("data")), "s|" + testsupport::Seq("GG") + "|\n");
+}
+
+// A compressed file may expand only as far as real reads do: a small file that unpacks to far
+// more is refused with the file and the limit named, before it takes the machine's memory; the
+// project's limits (the batch tool's --max-expansion and --max-input-size) let a real one in.
+TEST(CompressedInput, ExpansionIsBounded) {
+    TTempDir dir;
+    const std::string bomb = dir.File("bomb.fasta.gz");
+    WriteCompressed(bomb, ">r\n" + std::string(4 << 20, 'A') + "\n", false);
+    ASSERT_LT(std::filesystem::file_size(bomb), 40000u);
+    struct {
+        double Expansion;
+        uint64_t Size;
+        const char* Refusal; // empty: read
+    } cases[] = {
+        {kDefaultMaxInputExpansion, kDefaultMaxInputSize, "expands to more than 1.0 MiB uncompressed (the limits are 100 times"},
+        {1e6, kDefaultMaxInputSize, ""},
+        {1e6, 2 << 20, "expands to more than 2.0 MiB uncompressed"},
+    };
+    for (const auto& c : cases) {
+        TAssemblyProject p(nullptr, dir.File("data"));
+        p.MaxInputExpansion = c.Expansion;
+        p.MaxInputSize = c.Size;
+        if (*c.Refusal == 0) {
+            EXPECT_EQ(AddAnyReadableFile(p, bomb), TImportOutcome::Read);
+            EXPECT_EQ(p.Sample.size(), 1u);
+            continue;
+        }
+        try {
+            AddAnyReadableFile(p, bomb);
+            ADD_FAILURE() << "read " << c.Refusal;
+        } catch (const EFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(bomb), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Refusal), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(p.Sample.empty());
     }
 }

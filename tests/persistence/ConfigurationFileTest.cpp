@@ -42,6 +42,7 @@ TEST(ConfigurationFile, ColoursSurviveARestart) {
                         "value=\"quality:30\" />\r\n"
                         "<contigeditor listwidth=\"260\" width=\"1200\" height=\"600\" quality=\"1\" />\r\n"
                         "<sequenceviewer />\r\n"
+                        "<input maxexpansion=\"100\" maxsize=\"68719476736\" />\r\n"
                         "<update server=\"https://updates.example\" ca=\"\" key=\"/k &amp; k.pub\" atstartup=\"0\" />\r\n"
                         "<recentproject file=\"/pl\xe4te/&#26679;.ampliko\" />\r\n"),
               std::string::npos);
