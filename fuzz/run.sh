@@ -71,6 +71,14 @@ for target in "${targets[@]}"; do
             rm -rf "$dir" ;;
     esac
     echo "== $target: ${seconds}s"
+    log=build/fuzz/log_$target
+    status=0
     build/fuzz/fuzz/fuzz_$target "$corpus" -max_total_time="$seconds" -max_len=400000 -rss_limit_mb=4096 \
-        -artifact_prefix=build/fuzz/crash_${target}_ 2>&1 | grep -E '^#[0-9]+ +DONE|ERROR|SUMMARY|Done' || true
+        -artifact_prefix=build/fuzz/crash_${target}_ >"$log" 2>&1 || status=$?
+    grep -E '^#[0-9]+ +DONE|ERROR|SUMMARY|Done' "$log" || true
+    if [ "$status" -ne 0 ]; then
+        echo "fuzz_$target found a fault (status $status): $log, build/fuzz/crash_${target}_*" >&2
+        failed=1
+    fi
 done
+exit "${failed:-0}"

@@ -77,7 +77,7 @@ TUpdaterForm::TUpdaterForm(const TUpdateSettings& settings, const QString& progr
 }
 
 bool TUpdaterForm::CanInstall() const {
-    return QFileInfo(MyApplicationPath).isWritable();
+    return FolderWritable(MyApplicationPath);
 }
 
 bool TUpdaterForm::Offer(const TUpdateInfo& info, const QString& ownVersion) {

@@ -5,6 +5,7 @@
 #include "updater/NB_UpdateInstall.h"
 
 #include <QDialog>
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -41,6 +42,10 @@ public:
     std::function<void(const QStringList& files)> DataFilesInstalled;
     // Called between the steps of putting files in place (tests end the process there).
     std::function<void(size_t step)> BetweenSteps;
+    // Whether this process may write into a folder (tests running as root ask as a user would).
+    std::function<bool(const QString& folder)> FolderWritable = [](const QString& folder) {
+        return QFileInfo(folder).isWritable();
+    };
 
     QPlainTextEdit* StepMemo = nullptr;
     QLabel* SizeLabel = nullptr;

@@ -39,10 +39,6 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-bool HaveSamtools() {
-    return std::system("command -v samtools >/dev/null 2>&1") == 0;
-}
-
 // Consensus positions (the contig starts at column 3), with a gap column at 5:
 //   consensus    ACGT-ACGTACGT
 //   r0         TTACGT-ACGTA      two trimmed bases, then the clear range
@@ -119,7 +115,7 @@ TEST(BamExport, TheFileReadsBackAndPassesSamtools) {
                        std::to_string(b->core.flag) + " " + (rg ? bam_aux2Z(rg) : ""));
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"r0 0 0 r0.ab1", "r1 2 0 r1.ab1", "r2 5 16 r2.ab1", "read3 -1 4 pasted"}));
-    if (!HaveSamtools()) GTEST_SKIP() << "samtools is not installed";
+    REQUIRE_TOOL("samtools");
     EXPECT_EQ(std::system(("samtools quickcheck '" + bam + "'").c_str()), 0);
     EXPECT_EQ(Output("samtools view -c '" + bam + "' Contig_1"), "3\n");
 }
@@ -128,7 +124,7 @@ TEST(BamExport, TheFileReadsBackAndPassesSamtools) {
 // three places as the project has them.
 TEST(BamExport, SamtoolsAgreesWithTheProject) {
     REQUIRE_SHARED_DATA();
-    if (!HaveSamtools()) GTEST_SKIP() << "samtools is not installed";
+    REQUIRE_TOOL("samtools");
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
     const std::string reads = testsupport::SharedFile("abif/overlap/Achl_ACHLO006-09");
@@ -235,7 +231,7 @@ TEST(BamExport, ReferenceNamesFollowTheRuleForThem) {
     const std::string text = sam_hdr_str(header.get());
     EXPECT_NE(text.find("@SQ\tSN:contig_1=x__a____b_\tLN:12\tDS:=x (a), {b}\n"), std::string::npos) << text;
     EXPECT_NE(text.find("@SQ\tSN:Contig@1|ok\tLN:12\n"), std::string::npos) << text;
-    if (!HaveSamtools()) GTEST_SKIP() << "samtools is not installed";
+    REQUIRE_TOOL("samtools");
     EXPECT_EQ(std::system(("samtools quickcheck '" + bam + "'").c_str()), 0);
     EXPECT_EQ(Output("samtools view -F 4 '" + bam + "' | cut -f3 | sort -u"), "contig_1=x__a____b_\n");
 }

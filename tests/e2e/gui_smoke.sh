@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual display with two chromatograms and -a, waits for the
-# main window, and takes a screenshot. Skipped (77) where no virtual display server exists.
+# main window, takes a screenshot, ends it as at log-out and checks that the pair was
+# assembled. Skipped (77) where no virtual display server exists, and failed for it under CI.
 # Usage: gui_smoke.sh PROGRAM SHARED_DIR SCREENSHOT
 set -u
 program=$1 shared=$2 screenshot=$3
-command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || { echo "Xvfb or xwininfo missing: skipped"; exit 77; }
-[ -d "$shared/data/abif" ] || { echo "shared sample data missing: skipped"; exit 77; }
+source "$(dirname "$0")/../support/skip.sh"
+command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || skip "Xvfb or xwininfo missing"
+[ -d "$shared/data/abif" ] || skip "shared sample data missing"
 
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -35,7 +37,12 @@ for _ in $(seq 1 60); do
         wait "$app"; status=$?
         [ "$status" -eq 0 ] || { echo "ended with status $status after SIGTERM"; exit 1; }
         [ -f "$home/.config/ampliko/Ampliko Configuration.xml" ] || { echo "no configuration written"; exit 1; }
-        [ -f "$home/.local/share/ampliko/autosave.ampliko" ] || { echo "no autosave copy of the project"; exit 1; }
+        kept="$home/.local/share/ampliko/autosave.ampliko"
+        [ -f "$kept" ] || { echo "no autosave copy of the project"; exit 1; }
+        # What -a did, as the kept project holds it: the pair in one contig.
+        contigs=$(grep -o '<contig ' "$kept" | wc -l)
+        [ "$contigs" -eq 1 ] || { echo "-a gave $contigs contigs where the pair makes one"; exit 1; }
+        grep -q 'contigid="1"' "$kept" || { echo "-a left the reads outside the contig"; exit 1; }
         echo "ended cleanly on SIGTERM"
         exit 0
     fi

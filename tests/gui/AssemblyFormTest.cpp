@@ -1,3 +1,4 @@
+#include "SkipOrFail.h"
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_VariantsForm.h"
@@ -95,7 +96,7 @@ private slots:
     // user would, saved as VCF.
     void variantsWindow() {
         const QString shared = AMPLIKO_SHARED_DIR;
-        if (!QFile::exists(shared + "/data/abif/overlap/Achl_ACHLO006-09_1_F.ab1")) QSKIP("shared sample data not found");
+        if (!QFile::exists(shared + "/data/abif/overlap/Achl_ACHLO006-09_1_F.ab1")) QSKIP_OR_FAIL("shared sample data not found");
         QTemporaryDir home;
         TAssemblyProject p(nullptr, home.path().toStdString());
         RunBatchFlow(

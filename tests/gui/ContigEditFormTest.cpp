@@ -1,3 +1,4 @@
+#include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
 #include "assembly/NB_Consensus.h"
 #include "core/NB_Invariants.h"
@@ -725,7 +726,7 @@ private slots:
 
     void realContigFromTheMainWindow() {
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
-        if (!QFileInfo::exists(reads + "_1_F.ab1")) QSKIP("shared sample data not found");
+        if (!QFileInfo::exists(reads + "_1_F.ab1")) QSKIP_OR_FAIL("shared sample data not found");
         TForm1 w(Home->path().toStdString());
         w.FirstShow({"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
         TContigEditForm* f = w.OpenContigEditForm(0);

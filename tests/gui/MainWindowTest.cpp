@@ -1,3 +1,4 @@
+#include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
 #include "assembly/NB_Consensus.h"
 #include "core/NB_SeqUtils.h"
@@ -382,7 +383,7 @@ private slots:
     }
 
     void startWithFilesAndAssembly() {
-        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
+        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP_OR_FAIL("shared sample data not found");
         TForm1 w(Home->path().toStdString());
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
         w.FirstShow({"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
@@ -398,7 +399,7 @@ private slots:
     // Files named without -f, as a file manager passes them, open as if dropped: untrimmed,
     // while the options around them still run.
     void filesOnTheCommandLineOpenAsIfDropped() {
-        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
+        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP_OR_FAIL("shared sample data not found");
         TForm1 w(Home->path().toStdString());
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
         w.FirstShow({reads + "_1_F.ab1", "-amo", "120", reads + "_2_R.ab1"});
@@ -425,7 +426,7 @@ private slots:
 
     // The status strip tells which file is loading and where an export went, then "Ready".
     void statusStripFollowsTheWork() {
-        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
+        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP_OR_FAIL("shared sample data not found");
         TForm1 w(Home->path().toStdString());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -449,7 +450,7 @@ private slots:
 
     // The caption names the project's file and marks unsaved changes.
     void captionShowsTheFileAndUnsavedChanges() {
-        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP("shared sample data not found");
+        if (!QDir(QString(AMPLIKO_SHARED_DIR) + "/data").exists()) QSKIP_OR_FAIL("shared sample data not found");
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
         const QString plate = Home->filePath("plate1.ampliko");
         {

@@ -1,7 +1,9 @@
+#include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_SequenceEditForm.h"
 #include "formats/NB_IOHandler_ABIF.h"
+#include "widgets/NB_Graphics.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -152,7 +154,7 @@ private slots:
 
     void realChromatogram() {
         const std::string file = std::string(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09_1_F.ab1";
-        if (!QFileInfo::exists(QString::fromStdString(file))) QSKIP("shared sample data not found");
+        if (!QFileInfo::exists(QString::fromStdString(file))) QSKIP_OR_FAIL("shared sample data not found");
         ReadABIFFile(file, Project->Sample);
         Project->Sample[0].LeftTrim = 20;
         Project->AddChangeAnnotation(0, 1, 19, "Left clip (manual trimming)", "Manual left end trimming", 0x00FFAAAA);
@@ -163,7 +165,16 @@ private slots:
         f.PlaceCursor(22);
         f.SetViewPosition();
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
-        QVERIFY(f.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/sequence-viewer.png"));
+        const QImage shot = f.grab().toImage();
+        QVERIFY(shot.save(QString(AMPLIKO_SCREENSHOT_DIR) + "/sequence-viewer.png"));
+        // The four traces are drawn, each in its base's colour.
+        for (int code : {8, 4, 2, 1}) {
+            const QColor colour = BaseColor(DefaultBaseColors(), code);
+            int pixels = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) pixels += shot.pixelColor(x, y) == colour;
+            QVERIFY2(pixels > 50, qPrintable(QString("base code %1: %2 pixels").arg(code).arg(pixels)));
+        }
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "SkipOrFail.h"
 #include "editors/NB_SignalStrip.h"
 #include "formats/NB_IOHandler_ABIF.h"
 #include "widgets/NB_Graphics.h"
@@ -114,7 +115,7 @@ private slots:
     // A real chromatogram mid-read: all four curves, the cursor box over a kept base.
     void realChromatogram() {
         const std::string file = std::string(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09_1_F.ab1";
-        if (!QFileInfo::exists(QString::fromStdString(file))) QSKIP("shared sample data not found");
+        if (!QFileInfo::exists(QString::fromStdString(file))) QSKIP_OR_FAIL("shared sample data not found");
         TSampleArray samples;
         ReadABIFFile(file, samples);
         const TSample& s = samples.at(0);

@@ -1,3 +1,4 @@
+#include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
 #include "updater/NB_UpdaterForm.h"
 
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace ampliko;
 
@@ -46,7 +49,7 @@ class UpdaterTest : public QObject {
 private slots:
     void initTestCase() {
         for (const char* tool : {"openssl", "minisign", "python3"})
-            if (QStandardPaths::findExecutable(tool).isEmpty()) QSKIP(qPrintable(QString(tool) + " is not installed"));
+            if (QStandardPaths::findExecutable(tool).isEmpty()) QSKIP_OR_FAIL(QString(tool) + " is not installed");
         const QString dir = Work.path();
         QVERIFY(Run("openssl",
                     {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "tls.key", "-out", "tls.pem", "-days", "2",
@@ -261,7 +264,10 @@ private slots:
         Write(program, "old program");
         QFile::setPermissions(QFileInfo(program).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
         TUpdaterForm form(Settings, program, Folder("data4"));
-        if (form.CanInstall()) QSKIP("running as a user who can write anywhere");
+        // Root may write anywhere: as root the folder is asked as its owner would find it.
+        if (::geteuid() == 0)
+            form.FolderWritable = [](const QString& folder) { return bool(QFileInfo(folder).permissions() & QFile::WriteOwner); };
+        QVERIFY(!form.CanInstall());
         QVERIFY(form.Offer(Check(QFileInfo(program).absolutePath() + "/ampliko"), "0.1.0.1"));
         QVERIFY(form.InstallButton->isHidden());
         QVERIFY(form.StepMemo->toPlainText().contains("package manager"));

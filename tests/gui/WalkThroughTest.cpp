@@ -1,5 +1,6 @@
 // A scientist's first session, through the window's own commands and dialogs: open two
 // chromatograms, trim, assemble, export the consensus, save, start anew and open the project again.
+#include "SkipOrFail.h"
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_MainWindow.h"
 #include "app/NB_TrimForm.h"
@@ -90,7 +91,7 @@ class WalkThroughTest : public QObject {
 private slots:
     void openTrimAssembleExportSaveAndReopen() {
         const QString folder = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap";
-        if (!QFileInfo::exists(folder + "/Achl_ACHLO006-09_1_F.ab1")) QSKIP("shared sample data not found");
+        if (!QFileInfo::exists(folder + "/Achl_ACHLO006-09_1_F.ab1")) QSKIP_OR_FAIL("shared sample data not found");
         QTemporaryDir home, work;
         TForm1 w(home.path().toStdString());
         w.resize(360, 560);
@@ -244,7 +245,7 @@ private slots:
     void aDamagedFileIsNamedAndTheOthersLoad() {
         const QString folder = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap";
         QFile good(folder + "/Achl_ACHLO006-09_1_F.ab1");
-        if (!good.open(QIODevice::ReadOnly)) QSKIP("shared sample data not found");
+        if (!good.open(QIODevice::ReadOnly)) QSKIP_OR_FAIL("shared sample data not found");
         QTemporaryDir home, work;
         QFile damaged(work.filePath("cut.ab1"));
         QVERIFY(damaged.open(QIODevice::WriteOnly));
@@ -285,7 +286,7 @@ private slots:
     // Files dragged from the file manager are loaded in the order given.
     void droppedFilesAreLoaded() {
         const QString folder = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/";
-        if (!QFileInfo::exists(folder + "Achl_ACHLO006-09_1_F.ab1")) QSKIP("shared sample data not found");
+        if (!QFileInfo::exists(folder + "Achl_ACHLO006-09_1_F.ab1")) QSKIP_OR_FAIL("shared sample data not found");
         QTemporaryDir home;
         TForm1 w(home.path().toStdString());
         QMimeData mime;

@@ -5,11 +5,12 @@ set -euo pipefail
 cli=$1
 shared=$2
 here=$(cd "$(dirname "$0")" && pwd)
-[ -d "$shared/data/abif/overlap" ] || { echo "skipped: no shared data in $shared"; exit 77; }
+source "$here/../support/skip.sh"
+[ -d "$shared/data/abif/overlap" ] || skip "no shared data in $shared"
 for tool in /usr/bin/chromium /usr/bin/chromedriver; do
-    [ -x "$tool" ] || { echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"; exit 77; }
+    [ -x "$tool" ] || skip "$tool is not installed (scripts/install-deps.sh installs it)"
 done
-/usr/bin/python3 -c 'import selenium' 2>/dev/null || { echo "skipped: python3-selenium is not installed"; exit 77; }
+/usr/bin/python3 -c 'import selenium' 2>/dev/null || skip "python3-selenium is not installed"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 args=()

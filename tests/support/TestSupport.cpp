@@ -25,8 +25,26 @@ const bool kPrivateHome = [] {
 
 namespace testsupport {
 
+bool InCI() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string_view(ci) == "true";
+}
+
+bool HaveTool(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::filesystem::path dir(rest.substr(0, colon));
+        if (!dir.empty() && ::access((dir / name).c_str(), X_OK) == 0) return true;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
+}
+
 std::string SharedDir() {
-    std::filesystem::path dir(AMPLIKO_SHARED_DIR);
+    const char* given = std::getenv("AMPLIKO_SHARED_DIR");
+    std::filesystem::path dir(given && *given ? given : AMPLIKO_SHARED_DIR);
     return std::filesystem::is_directory(dir / "data") ? dir.string() : std::string();
 }
 

@@ -13,7 +13,13 @@
 
 namespace testsupport {
 
-// The shared sample data folder, or "" when it is not there.
+// True when the tests run under CI (CI=true, as the CI runner sets it).
+bool InCI();
+// True when a program of that name is on the PATH.
+bool HaveTool(const std::string& name);
+
+// The shared sample data folder (AMPLIKO_SHARED_DIR of the environment where set, else that of
+// the build), or "" when it is not there.
 std::string SharedDir();
 std::string SharedFile(const std::string& relative);
 
@@ -75,7 +81,20 @@ std::string Codes(const std::string& letters);
 
 } // namespace testsupport
 
+// A test that cannot run here (no sample data, a tool not installed) is skipped with the reason;
+// under CI (CI=true) it fails with it instead, so a run that checked nothing cannot pass.
+#define SKIP_OR_FAIL(reason)                                                                                                     \
+    do {                                                                                                                         \
+        if (testsupport::InCI()) FAIL() << "CI cannot skip this: " << (reason);                                                  \
+        GTEST_SKIP() << (reason);                                                                                                \
+    } while (0)
+
 #define REQUIRE_SHARED_DATA()                                                                                                    \
     do {                                                                                                                         \
-        if (testsupport::SharedDir().empty()) GTEST_SKIP() << "shared sample data folder not found (set AMPLIKO_SHARED_DIR)";    \
+        if (testsupport::SharedDir().empty()) SKIP_OR_FAIL("shared sample data folder not found (set AMPLIKO_SHARED_DIR)");      \
+    } while (0)
+
+#define REQUIRE_TOOL(tool)                                                                                                       \
+    do {                                                                                                                         \
+        if (!testsupport::HaveTool(tool)) SKIP_OR_FAIL(std::string(tool) + " is not installed");                                 \
     } while (0)

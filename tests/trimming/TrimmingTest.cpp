@@ -128,8 +128,21 @@ TEST(Trimming, QualityScoresPercentFormReports) {
     const std::string q = std::string(30, '\x05') + std::string(100, '\x28') + std::string(30, '\x05');
     uint32_t left = 1, right = 160;
     const std::string report = ClipByQualityScores(q, 60, true, left, right);
-    EXPECT_GT(left, 1u);
-    EXPECT_LT(right, 160u);
+    // The best 60 % of the values are all 40, so the threshold is the middle's own value: the
+    // smoothed window sums stay below it but for the first full window of the middle.
+    EXPECT_EQ(left, 29u);
+    EXPECT_EQ(right, 51u);
+    {
+        // A middle of 30s and 40s: its best 60 % reach 30, which the middle's windows pass; the
+        // smoothing lets the clear range reach two or three bases into the poor ends.
+        std::string varied = std::string(30, '\x05');
+        for (int k = 0; k < 50; ++k) varied += "\x1e\x28";
+        varied += std::string(30, '\x05');
+        uint32_t l = 1, r = 160;
+        ClipByQualityScores(varied, 60, true, l, r);
+        EXPECT_EQ(l, 28u);
+        EXPECT_EQ(r, 131u);
+    }
     EXPECT_EQ(report.rfind("MaxScoreSum=", 0), 0u);
     EXPECT_NE(report.find("\r\nPos\tQV\tScoreSum\r\n"), std::string::npos);
     EXPECT_NE(report.find("\r\nQVFreq="), std::string::npos);
@@ -288,7 +301,7 @@ TEST(Trimming, StandardVectorRecordClipsVectorEndsOnly) {
     REQUIRE_SHARED_DATA();
     const std::string folder = testsupport::SharedDir() + "/bench/datasets/medium/";
     std::ifstream truth(folder + "reads.truth.tsv");
-    if (!truth) GTEST_SKIP() << "benchmark set not found";
+    if (!truth) SKIP_OR_FAIL("benchmark set not found in " + folder);
     testsupport::TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
     ASSERT_EQ(AddAnyReadableFile(p, folder + "reads.fastq"), TImportOutcome::Read);

@@ -124,7 +124,7 @@ TEST(UpdateRules, DestinationsStayInsideTheirFolders) {
 // Signatures made by the minisign tool, in both of its forms, hold; any change to the file,
 // the trusted comment or the key is refused.
 TEST(UpdateRules, MinisignSignatures) {
-    if (std::system("command -v minisign >/dev/null 2>&1") != 0) GTEST_SKIP() << "minisign is not installed";
+    REQUIRE_TOOL("minisign");
     TTempDir dir;
     const std::string pub = dir.File("key.pub"), sec = dir.File("key.sec"), file = dir.Write("ampliko", "program bytes\n");
     ASSERT_EQ(std::system(("minisign -G -W -p '" + pub + "' -s '" + sec + "' >/dev/null").c_str()), 0);

@@ -19,10 +19,6 @@ using namespace ampliko::hettraces;
 using namespace testsupport;
 
 namespace {
-bool HaveBcftools() {
-    return std::system("bcftools --version >/dev/null 2>&1") == 0;
-}
-
 // The contig's consensus over its clear span, as plain letters.
 std::string ConsensusLetters(const TAssemblyProject& p) {
     const TContig& c = p.Contig.at(0);
@@ -110,7 +106,7 @@ TEST(Variants, EveryDifferenceFromTheReferenceWithItsGenotype) {
     EXPECT_NE(vcf.find("##contig=<ID=ref1,length=" + std::to_string(ref.size() + 5) + ">"), std::string::npos);
     EXPECT_NE(VariantsTSV(*p, call).find("\thet\tboth\t"), std::string::npos);
     EXPECT_NE(vcf.find(";CODING=gene1_c.150"), std::string::npos) << "the coding change, without blanks";
-    if (!HaveBcftools()) GTEST_SKIP() << "bcftools is not installed";
+    REQUIRE_TOOL("bcftools");
     const std::string cd = "cd '" + dir.Path.string() + "' && ";
     ASSERT_EQ(std::system((cd + "bcftools view calls.vcf >/dev/null").c_str()), 0);
     ASSERT_EQ(std::system((cd + "bcftools norm -c e -f ref.fa calls.vcf -o normed.vcf 2>/dev/null").c_str()), 0);

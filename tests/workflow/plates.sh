@@ -6,8 +6,9 @@ set -euo pipefail
 cli=$1
 shared=$2
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-[ -d "$shared/data/abif/overlap" ] || { echo "skipped: no shared data in $shared"; exit 77; }
-command -v snakemake >/dev/null || { echo "skipped: snakemake is not installed (scripts/install-deps.sh installs it)"; exit 77; }
+source "$source_dir/tests/support/skip.sh"
+[ -d "$shared/data/abif/overlap" ] || skip "no shared data in $shared"
+command -v snakemake >/dev/null || skip "snakemake is not installed (scripts/install-deps.sh installs it)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/plates/plate1" "$work/plates/plate2"
