@@ -7,7 +7,10 @@
 #include "formats/NB_IOHandler_FASTA.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
+#include <vector>
 
 using namespace ampliko;
 
@@ -204,11 +207,29 @@ TEST(Assembler, ShotgunReadsRebuildTheReference) {
     }
 }
 
+namespace {
+// The fewest edits (substitutions, insertions, deletions) that put the whole of `pattern` somewhere
+// in `text`: a plain dynamic program, independent of the assembler's own matching.
+size_t EditsToFindWithin(const std::string& text, const std::string& pattern) {
+    std::vector<size_t> row(pattern.size() + 1), next(pattern.size() + 1);
+    for (size_t j = 0; j <= pattern.size(); ++j) row[j] = j;
+    size_t best = row[pattern.size()];
+    for (size_t i = 1; i <= text.size(); ++i) {
+        next[0] = 0; // the pattern may start anywhere in the text
+        for (size_t j = 1; j <= pattern.size(); ++j)
+            next[j] = std::min({row[j - 1] + (text[i - 1] == pattern[j - 1] ? 0 : 1), row[j] + 1, next[j - 1] + 1});
+        best = std::min(best, next[pattern.size()]);
+        std::swap(row, next);
+    }
+    return best;
+}
+} // namespace
+
 // Forward and reverse Sanger reads of one amplicon, trimmed with -tqp 20, assemble into the
 // contig published for them.
 TEST(Assembler, RealReadPairsGiveThePublishedContig) {
     REQUIRE_SHARED_DATA();
-    for (const std::string set : {"Achl_ACHLO006-09", "Achl_RBNII384-13"}) {
+    for (const auto& [set, edits] : {std::pair<std::string, size_t>{"Achl_ACHLO006-09", 0}, {"Achl_RBNII384-13", 1}}) {
         TAssemblyProject p;
         const std::string reads = testsupport::SharedFile("abif/overlap/" + set);
         RunBatchFlow(p, {"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
@@ -216,10 +237,13 @@ TEST(Assembler, RealReadPairsGiveThePublishedContig) {
         EXPECT_EQ(p.Contig[0].SeqID.size(), 2u);
         TSampleArray published;
         ReadFASTAFile(testsupport::SharedFile("fasta/" + set + "_contig.fa"), published);
-        const std::string reference = EditNibbles(published[0].SSSeq);
-        const std::string consensus = RemoveGapBytes(p.Contig[0].Consensus);
-        const float identity = std::max(OverlapIdentity(consensus, reference, 20).Identity,
-                                        OverlapIdentity(ReverseComplementCodes(consensus), reference, 20).Identity);
-        EXPECT_GE(identity, 98.0f) << set;
+        const std::string reference = CodesToLetters(EditNibbles(published[0].SSSeq));
+        const std::string consensus = CodesToLetters(RemoveGapBytes(p.Contig[0].Consensus));
+        // The published contig stands whole in the consensus (which reaches further into the
+        // reads' ends): base for base, and for the second set but for one edit.
+        EXPECT_EQ(
+            std::min(EditsToFindWithin(consensus, reference), EditsToFindWithin(ReverseComplementLetters(consensus), reference)),
+            edits)
+            << set;
     }
 }

@@ -71,6 +71,26 @@ TEST(Join, LowIdentityLeavesEverythingUnassembled) {
     ExpectConsistent(p);
 }
 
+// A read that agrees with the other over the first 120 of the 150 bases they share and differs
+// in each of the last 30 is refused for low identity: the seeds of the alignment all lie in the
+// agreeing part, so only the identity over the whole aligned overlap sees the rest. The same
+// read agreeing throughout joins.
+TEST(Join, AnOverlapThatAgreesOnlyInPartIsRefusedForLowIdentity) {
+    std::mt19937 rng(7);
+    const std::string ref = RandomLetters(rng, 450);
+    TAssemblyProject p;
+    p.MinOverlap = 100;
+    p.MinMatchPercent = 85;
+    const std::string first = LettersToCodes(ref.substr(0, 300));
+    std::string second = ref.substr(150, 300);
+    TJoinRefusal why = TJoinRefusal::NoAlignment;
+    EXPECT_FALSE(AlignForJoin(p, first, {}, LettersToCodes(second), {}, false, &why).empty());
+    EXPECT_EQ(why, TJoinRefusal::None);
+    for (size_t k = 120; k < 150; ++k) second[k] = second[k] == 'A' ? 'C' : 'A';
+    EXPECT_TRUE(AlignForJoin(p, first, {}, LettersToCodes(second), {}, false, &why).empty());
+    EXPECT_EQ(why, TJoinRefusal::LowIdentity);
+}
+
 TEST(Join, InsertionOpensAGapColumnInTheTarget) {
     std::mt19937 rng(3);
     TAssemblyProject p;

@@ -216,13 +216,17 @@ uint64_t EnvNumber(const char* name, uint64_t fallback) {
 }
 
 // Runs one seeded sequence of `steps` steps; "" when every step saved and reopened as it was.
-std::string RunSequence(uint64_t seed, int steps, const std::vector<TStep>& fixed = {}) {
+// The first steps may be given; with `drawn`, the random choice of each given step is drawn all
+// the same, so a recorded sequence replays with the same choices inside its steps.
+std::string RunSequence(uint64_t seed, int steps, const std::vector<TStep>& fixed = {}, bool drawn = false) {
     TTempDir dir;
     TRandomSession session(seed, dir);
     std::string done;
     session.Run(TStep::Load);
     for (int i = 0; i < steps; ++i) {
-        const TStep step = i < static_cast<int>(fixed.size()) ? fixed[static_cast<size_t>(i)] : session.RandomStep();
+        const bool given = i < static_cast<int>(fixed.size());
+        if (given && drawn) session.RandomStep();
+        const TStep step = given ? fixed[static_cast<size_t>(i)] : session.RandomStep();
         done += std::string(done.empty() ? "" : ", ") + session.Run(step);
         const std::vector<std::string> broken = ProjectInvariantViolations(session.Project(), true);
         if (!broken.empty()) return "seed " + std::to_string(seed) + " after " + done + ": " + broken.front();
@@ -252,14 +256,27 @@ TEST(ProjectProperty, EverySequenceOfOperationsSavesAndReopens) {
     }
 }
 
-// Sequences that once failed, kept as they were found (seed and length).
+// Sequences that once failed, kept as they were found: the seed and every step, so a change to
+// how steps are drawn does not turn them into other sequences.
 TEST(ProjectProperty, FixedCases) {
+    using enum TStep;
     // An undone column insertion left base states of the longer consensus.
-    EXPECT_EQ(RunSequence(19, 12), "");
+    EXPECT_EQ(RunSequence(19, 12,
+                          {Load, Undo, AssembleSelected, Trim, Untrim, Assemble, Undo, Trim, InsertColumn, Redo, Load, Undo},
+                          true),
+              "");
     // Reads joined a contig in a later assembly; undoing an older step of the contig stranded them.
-    EXPECT_EQ(RunSequence(121, 12), "");
+    EXPECT_EQ(RunSequence(121, 12,
+                          {Join, Trim, TrimWithMouse, Redo, Assemble, Trim, Trim, RemoveFromContig, DeleteColumn,
+                           AssembleSelected, Assemble, Undo},
+                          true),
+              "");
     // A trim that gave bases back stored a clip annotation of negative length.
-    EXPECT_EQ(RunSequence(145, 12), "");
+    EXPECT_EQ(RunSequence(145, 12,
+                          {Trim, Assemble, Dissolve, Trim, RemoveFromContig, Assemble, InsertColumn, RemoveFromContig, Redo, Trim,
+                           DeleteColumn, Redo},
+                          true),
+              "");
     // A long read leaves its contig; undo after the contig was dissolved.
     EXPECT_EQ(RunSequence(7, 4, {TStep::Assemble, TStep::RemoveFromContig, TStep::Dissolve, TStep::Undo}), "");
 }

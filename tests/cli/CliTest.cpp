@@ -147,11 +147,13 @@ TEST(Cli, WithoutHomeTheDataFolderIsNotTheCurrentFolder) {
     TTempDir dir;
     dir.Write("Documents/Norbrix/ampliko/VectorPrimerDatabase.xml",
               "<clippingrecordset><clippingrecord name=\"Planted\" type=\"primer\" sequence=\"ACGT\"/></clippingrecordset>");
-    const std::string cmd =
-        "cd '" + dir.Path.string() + "' && env -u HOME '" + AMPLIKO_CLI_PATH + "' --demo -tpn Planted 2>/dev/null >/dev/null";
+    const std::string cmd = "cd '" + dir.Path.string() + "' && env -u HOME '" + AMPLIKO_CLI_PATH + "' --demo -tpn Planted 2>'" +
+                            dir.File("err.txt") + "' >/dev/null";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the planted record must not be found";
+    const std::string err = testsupport::ReadFile(dir.File("err.txt"));
+    EXPECT_NE(err.find("no record named \"Planted\""), std::string::npos) << err;
 }
 
 // A forward/reverse pair clipped at Phred 20 (or by error probability) joins into one contig

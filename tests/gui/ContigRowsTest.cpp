@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <climits>
+
 using namespace ampliko;
 
 namespace colours = ampliko::colours;
@@ -255,6 +257,18 @@ private slots:
         const QImage a = Row([&](QPainter& p, QRect r) { DrawQualityRow(p, r, chromatogram, View(5)); });
         const QImage b = Row([&](QPainter& p, QRect r) { DrawQualityRow(p, r, fastq, View(5)); });
         QCOMPARE(a, b);
+        // Something is drawn, and the Q40 base (column 5) is greener than the Q2 one (column 6).
+        const QImage blank = Row([](QPainter&, QRect) {});
+        QVERIFY(a != blank);
+        auto greenness = [&](int column) {
+            int most = INT_MIN;
+            for (int y = 0; y < kH; ++y) {
+                const QColor c = a.pixelColor(X(column), y);
+                if (c != QColor(Qt::magenta)) most = std::max(most, c.green() - c.red());
+            }
+            return most;
+        };
+        QVERIFY2(greenness(5) > greenness(6), qPrintable(QString("%1 %2").arg(greenness(5)).arg(greenness(6))));
     }
 
     void headerRowsDraw() {

@@ -44,51 +44,55 @@ private slots:
         QVERIFY(image.pixelColor(50, 10).red() < 255 && image.pixelColor(50, 10).red() > 0xE3);
     }
 
-    // The picture is the one of lines stroked one pixel apart, pixel for pixel, in either
-    // direction and with several colour segments; at scale 1.5 it covers its rectangle whole.
-    void gradientPixelsAsStrokedLines() {
+    // Colours at fixed places, worked by hand: each segment of the rectangle's length runs from
+    // its colour to the next, a pixel t of a segment of n + 1 pixels taking a + (b - a) * t / n
+    // (truncated); nothing is drawn outside the rectangle. At scale 1.5 it covers its
+    // rectangle whole, without the gaps and overlaps of wide lines.
+    void gradientColoursAtFixedPlaces() {
         const std::vector<QColor> colours{QColor(10, 200, 30), QColor(250, 5, 90), QColor(0, 0, 0), QColor(255, 255, 255)};
-        for (bool horizontal : {true, false})
-            for (int high : {1, 3})
-                for (qreal scale : {1.0, 1.5}) {
-                    const QRect rect(3, 2, 97, 41);
-                    QImage filled(120, 60, QImage::Format_RGB32), stroked = filled.copy();
-                    filled.fill(Qt::red);
-                    stroked.fill(Qt::red);
-                    {
-                        QPainter p(&filled);
-                        p.scale(scale, scale);
-                        DrawGradient(p, rect, horizontal, colours, high);
-                    }
-                    QPainter p(&stroked);
-                    p.scale(scale, scale);
-                    const int L = horizontal ? rect.width() : rect.height();
-                    const int seg = static_cast<int>(std::nearbyint(static_cast<double>(L) / high));
-                    for (int k = 0; k < high; ++k) {
-                        const int len = k == high - 1 ? L - k * seg - 1 : seg;
-                        for (int t = 0; t <= len; ++t) {
-                            auto mix = [&](int a, int b) {
-                                return len > 0 ? static_cast<int>(a + (b - a) * static_cast<double>(t) / len) : a;
-                            };
-                            const QColor& a = colours[static_cast<size_t>(k)];
-                            const QColor& b = colours[static_cast<size_t>(k) + 1];
-                            p.setPen(QPen(QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue())), 1));
-                            const int o = k * seg + t;
-                            if (horizontal)
-                                p.drawLine(rect.left() + o, rect.top(), rect.left() + o, rect.bottom());
-                            else
-                                p.drawLine(rect.left(), rect.top() + o, rect.right(), rect.top() + o);
-                        }
-                    }
-                    p.end();
-                    if (scale == 1.0) {
-                        QCOMPARE(filled, stroked);
-                    } else {
-                        // Scaled, strips meet without the gaps and overlaps of wide lines.
-                        for (int y = 4; y < filled.height(); ++y)
-                            for (int x = 5; x < filled.width(); ++x) QVERIFY(filled.pixelColor(x, y) != QColor(Qt::red));
-                    }
-                }
+        const QRect rect(3, 2, 97, 41);
+        struct TPlace {
+            bool Horizontal;
+            int High, At; // segments; the x (horizontal) or y (vertical) looked at
+            QColor Expected;
+        };
+        const QColor red(Qt::red);
+        const TPlace places[] = {
+            {true, 1, 3, QColor(10, 200, 30)},
+            {true, 1, 51, QColor(130, 102, 60)},
+            {true, 1, 99, QColor(250, 5, 90)},
+            {true, 1, 2, red},
+            {true, 1, 100, red},
+            {false, 3, 2, QColor(10, 200, 30)},
+            {false, 3, 9, QColor(130, 102, 60)},
+            {false, 3, 16, QColor(250, 5, 90)},
+            {false, 3, 30, QColor(0, 0, 0)},
+            {false, 3, 36, QColor(127, 127, 127)},
+            {false, 3, 42, QColor(255, 255, 255)},
+            {false, 3, 43, red},
+        };
+        for (const TPlace& place : places) {
+            QImage image(120, 60, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            {
+                QPainter p(&image);
+                DrawGradient(p, rect, place.Horizontal, colours, place.High);
+            }
+            const QPoint at = place.Horizontal ? QPoint(place.At, 20) : QPoint(50, place.At);
+            QVERIFY2(image.pixelColor(at) == place.Expected,
+                     qPrintable(QString("%1 %2: %3").arg(place.Horizontal).arg(place.At).arg(image.pixelColor(at).name())));
+        }
+        for (bool horizontal : {true, false}) {
+            QImage scaled(200, 100, QImage::Format_RGB32);
+            scaled.fill(Qt::red);
+            {
+                QPainter p(&scaled);
+                p.scale(1.5, 1.5);
+                DrawGradient(p, rect, horizontal, colours, 3);
+            }
+            for (int y = 4; y < 63; ++y)
+                for (int x = 5; x < 149; ++x) QVERIFY(scaled.pixelColor(x, y) != QColor(Qt::red));
+        }
     }
 
     void shapes() {

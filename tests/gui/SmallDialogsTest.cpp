@@ -109,6 +109,17 @@ private slots:
         form.ProjectNameEdit->setText("Plate 7");
         form.InfoMemo->setPlainText("Samples: 96\nContigs: 12");
         SaveScreenshot(form, "projectinfo");
+        // The figures cannot be typed over; the comments can; OK accepts what was typed.
+        QTest::keyClicks(form.InfoMemo, "x");
+        QCOMPARE(form.InfoMemo->toPlainText(), QString("Samples: 96\nContigs: 12"));
+        QTest::keyClicks(form.CommentsMemo, "checked");
+        QCOMPARE(form.CommentsMemo->toPlainText(), QString("checked"));
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (b->text() == "&OK") ok = b;
+        QVERIFY(ok);
+        ok->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
     }
 };
 

@@ -241,6 +241,7 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
         {file("consensustype=\"2147483648\"", ""), "consensustype holds 2147483648", true, {}},
         {file("", "", "<annotation position=\"1\" length=\"99999999999\"/>"), "length holds 99999999999", true, {}},
         {file("offset=\"-250\"", ""), "offset -250 lies outside the columns of its samples", true, {}},
+        {file("offset=\"200\"", ""), "offset 200 lies outside the columns of its samples (0 to 10)", true, {}},
         {file("offset=\"-99999\"", ""), "offset holds -99999", true, {}},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 using namespace ampliko;
 
@@ -160,38 +161,70 @@ TEST(QualityScale, RealChromatogramsHaveCleanEndsInEveryForm) {
     }
 }
 
+// Error-probability clipping worked by hand at the cut-off 0.05: a base of Phred q scores
+// 0.05 - 10^(-q/10), so Q30 +0.049, Q20 +0.04, Q14 +0.0102, Q13 -0.0001, Q12 -0.0131, Q10 -0.05
+// and Q0 -0.95; the clear range is the stretch of largest sum, the first of equals.
+TEST(QualityScale, MottClippingByHand) {
+    const struct {
+        std::vector<uint8_t> Phred;
+        uint32_t Left, Right;         // the clear range before
+        uint32_t WantLeft, WantRight; // and after
+    } cases[] = {
+        {{20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, 1, 10, 1, 10},                // all good: the whole read
+        {{30, 30, 30, 30, 0}, 1, 5, 1, 4},                                       // a poor last base goes
+        {{0, 0, 30, 30, 30, 0, 0}, 1, 7, 3, 5},                                  // poor ends both sides
+        {{30, 30, 30, 0, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30}, 1, 14, 5, 14}, // 0.147 - 0.95 < 0: restart
+        {{30, 30, 30, 30, 30, 30, 12, 30}, 1, 8, 1, 8},                          // a slight dip inside is kept
+        {{10, 10, 13, 10}, 1, 4, 3, 3},                                          // none above: the best single base
+        {{14, 12, 14}, 1, 3, 1, 1},                                              // equal sums: the first
+        {{30, 30, 30, 30, 30, 30, 30, 30, 30, 30}, 3, 6, 3, 6},                  // only within the clear range
+        {{}, 2, 5, 2, 5},                                                        // no values: left alone
+    };
+    for (const auto& c : cases) {
+        uint32_t left = c.Left, right = c.Right;
+        ClipByErrorProbability(std::string(c.Phred.begin(), c.Phred.end()), 0.05, left, right);
+        EXPECT_EQ(left, c.WantLeft) << ::testing::PrintToString(c.Phred);
+        EXPECT_EQ(right, c.WantRight) << ::testing::PrintToString(c.Phred);
+    }
+}
+
 // Error-probability clipping at 0.05 against the clear ranges an independent trimmer reports
-// (0-based start and length). That trimmer starts at the first good base even where a poor
-// stretch follows; the largest-sum stretch starts after such a stretch, so starts may lie later.
+// (0-based start and length), exact at both ends. Its end is the index of the largest running
+// sum taken as the end of a slice, so the base that reaches the largest sum is left out: ours,
+// which keeps that base, ends one base later on every read. Its start is the first base with a
+// positive running sum, even where a poor stretch follows that brings the sum back to 0; the
+// largest-sum stretch starts after such a stretch, so our start (pinned here) is the same or
+// later.
 TEST(QualityScale, MottClearRangesAgainstAnIndependentTrimmer) {
     REQUIRE_SHARED_DATA();
     const struct {
         const char* file;
         uint32_t start0;
         uint32_t length;
+        uint32_t ourLeft;
     } facts[] = {
-        {"abif/3100.ab1", 18, 678},
-        {"abif/3730.ab1", 14, 1075},
-        {"abif/no_smpl1.ab1", 33, 129},
-        {"abif/nonascii_encoding.ab1", 13, 1021},
-        {"abif/sangerseqR_heterozygous.ab1", 25, 183},
-        {"abif/sangerseqR_noprintabif.ab1", 11, 159},
-        {"abif/overlap/Achl_ACHLO006-09_1_F.ab1", 5, 682},
-        {"abif/overlap/Achl_ACHLO006-09_2_R.ab1", 13, 691},
-        {"abif/overlap/Achl_ACHLO040-09_1_F.ab1", 13, 690},
-        {"abif/overlap/Achl_ACHLO040-09_2_R.ab1", 22, 687},
-        {"abif/overlap/Achl_ACHLO041-09_1_F.ab1", 8, 682},
-        {"abif/overlap/Achl_ACHLO041-09_2_R.ab1", 12, 679},
-        {"abif/overlap/Achl_RBNII384-13_1_F.ab1", 18, 644},
-        {"abif/overlap/Achl_RBNII384-13_2_R.ab1", 12, 650},
-        {"abif/overlap/Achl_RBNII396-13_1_F.ab1", 7, 642},
-        {"abif/overlap/Achl_RBNII396-13_2_R.ab1", 11, 650},
-        {"abif/overlap/Dmel_BBDCN941-10_1_F.ab1", 22, 647},
-        {"abif/overlap/Dmel_BBDCN941-10_2_R.ab1", 30, 652},
-        {"abif/overlap/Dmel_BBDEE689-10_1_F.ab1", 16, 689},
-        {"abif/overlap/Dmel_BBDEE689-10_2_R.ab1", 14, 690},
-        {"abif/overlap/Dmel_TDWGB669-10_1_F.ab1", 15, 647},
-        {"abif/overlap/Dmel_TDWGB669-10_2_R.ab1", 26, 654},
+        {"abif/3100.ab1", 18, 678, 19},
+        {"abif/3730.ab1", 14, 1075, 15},
+        {"abif/no_smpl1.ab1", 33, 129, 46},
+        {"abif/nonascii_encoding.ab1", 13, 1021, 31},
+        {"abif/sangerseqR_heterozygous.ab1", 25, 183, 26},
+        {"abif/sangerseqR_noprintabif.ab1", 11, 159, 12},
+        {"abif/overlap/Achl_ACHLO006-09_1_F.ab1", 5, 682, 8},
+        {"abif/overlap/Achl_ACHLO006-09_2_R.ab1", 13, 691, 17},
+        {"abif/overlap/Achl_ACHLO040-09_1_F.ab1", 13, 690, 28},
+        {"abif/overlap/Achl_ACHLO040-09_2_R.ab1", 22, 687, 46},
+        {"abif/overlap/Achl_ACHLO041-09_1_F.ab1", 8, 682, 9},
+        {"abif/overlap/Achl_ACHLO041-09_2_R.ab1", 12, 679, 17},
+        {"abif/overlap/Achl_RBNII384-13_1_F.ab1", 18, 644, 19},
+        {"abif/overlap/Achl_RBNII384-13_2_R.ab1", 12, 650, 16},
+        {"abif/overlap/Achl_RBNII396-13_1_F.ab1", 7, 642, 8},
+        {"abif/overlap/Achl_RBNII396-13_2_R.ab1", 11, 650, 15},
+        {"abif/overlap/Dmel_BBDCN941-10_1_F.ab1", 22, 647, 37},
+        {"abif/overlap/Dmel_BBDCN941-10_2_R.ab1", 30, 652, 49},
+        {"abif/overlap/Dmel_BBDEE689-10_1_F.ab1", 16, 689, 20},
+        {"abif/overlap/Dmel_BBDEE689-10_2_R.ab1", 14, 690, 23},
+        {"abif/overlap/Dmel_TDWGB669-10_1_F.ab1", 15, 647, 18},
+        {"abif/overlap/Dmel_TDWGB669-10_2_R.ab1", 26, 654, 27},
     };
     TTempDir dir;
     for (const auto& f : facts) {
@@ -202,8 +235,8 @@ TEST(QualityScale, MottClearRangesAgainstAnIndependentTrimmer) {
         uint32_t left = 1, right = static_cast<uint32_t>(s.SSSeq.size());
         ClipByErrorProbability(PhredQualities(s), 0.05, left, right);
         const uint32_t theirLeft = f.start0 + 1, theirRight = f.start0 + f.length;
-        EXPECT_LE(std::max(right, theirRight) - std::min(right, theirRight), 3u) << f.file;
-        EXPECT_GE(left + 3, theirLeft) << f.file;
-        EXPECT_LE(left, theirLeft + 25) << f.file;
+        EXPECT_EQ(right, theirRight + 1) << f.file;
+        EXPECT_EQ(left, f.ourLeft) << f.file;
+        EXPECT_GE(left, theirLeft) << f.file;
     }
 }
