@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Puts each fault of tests/mutants/ (a one-line patch each) into a scratch copy of the code,
+# builds the engine tests and runs them; a fault they do not catch is a gap in the tests. Not
+# part of CI: a build and a test run per fault. Usage: scripts/mutants.sh [PATCH ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+shared=$(cd "${AMPLIKO_SHARED_DIR:-../shared}" && pwd)
+work=$(pwd)/build/mutants
+patches=("$@")
+[ ${#patches[@]} -eq 0 ] && patches=(tests/mutants/*.patch)
+
+# The committed code, built without sanitizers; each fault then rebuilds what it touches. Only
+# files that changed since the last run are copied over, so a second run builds little.
+mkdir -p "$work/src" "$work/logs" "$work/new"
+rm -rf "$work/new"/*
+git archive HEAD | tar -x -C "$work/new"
+(cd "$work/new" && find . -type f) | while IFS= read -r f; do
+    cmp -s "$work/new/$f" "$work/src/$f" || { mkdir -p "$(dirname "$work/src/$f")" && cp "$work/new/$f" "$work/src/$f"; }
+done
+cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMPLIKO_BUILD_TESTS=ON \
+    -DAMPLIKO_BUILD_GUI=OFF -DAMPLIKO_BUILD_BENCH=OFF -DAMPLIKO_SHARED_DIR="$shared" >/dev/null
+tests=$work/build/tests/ampliko_tests
+cmake --build "$work/build" --target ampliko_tests >"$work/logs/build.log"
+"$tests" --gtest_brief=1 >"$work/logs/clean.log" 2>&1 || {
+    echo "the engine tests fail without any fault: see $work/logs/clean.log" >&2
+    exit 1
+}
+
+missed=0
+printf '%-30s %s\n' fault result
+for patch in "${patches[@]}"; do
+    name=$(basename "$patch" .patch)
+    patch -s -p1 -d "$work/src" <"$patch"
+    if ! cmake --build "$work/build" --target ampliko_tests >"$work/logs/build-$name.log" 2>&1; then
+        result="caught: it does not build"
+    elif "$tests" --gtest_brief=1 --gtest_fail_fast=1 >"$work/logs/test-$name.log" 2>&1; then
+        result="MISSED"
+        missed=$((missed + 1))
+    else
+        result="caught by $(grep -m1 -o '^\[  FAILED  \] [A-Za-z0-9_./]*' "$work/logs/test-$name.log" | cut -c14-)"
+    fi
+    patch -s -R -p1 -d "$work/src" <"$patch"
+    printf '%-30s %s\n' "$name" "$result"
+done
+cmake --build "$work/build" --target ampliko_tests >/dev/null # back to the code as committed
+echo "$((${#patches[@]} - missed)) of ${#patches[@]} faults caught"
+[ "$missed" -eq 0 ]
