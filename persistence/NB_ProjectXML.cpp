@@ -279,10 +279,12 @@ private:
         c.Consensus = LettersToCodes(e.attribute("consensus").value());
         for (auto& code : c.Consensus) code = static_cast<char>(static_cast<uint8_t>(code) & 15);
         c.ConsensusType = static_cast<int32_t>(NumberWithin(e, "consensustype", INT32_MIN, INT32_MAX));
+        // Every value but majority (0) reads as strict in the file's own rule; an unknown one
+        // is strict, said so.
         if (c.ConsensusType < ctMajorityRule || c.ConsensusType > ctMixedBases) {
             Repair(ContigWhere(c.Name, e.offset_debug()),
-                   "consensustype " + std::to_string(c.ConsensusType) + " is none of 0 to 3; majority rule (0) taken");
-            c.ConsensusType = ctMajorityRule;
+                   "consensustype " + std::to_string(c.ConsensusType) + " is none of 0 to 3; strict (1) taken");
+            c.ConsensusType = ctStrict;
         }
         const std::string states = Decoded(e, "basestate");
         c.BaseState.assign(states.begin(), states.end());

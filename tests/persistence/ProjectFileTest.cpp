@@ -208,8 +208,10 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].Offset, 0u); }},
         {file("", "", "<annotation position=\"5\" length=\"100\" caption=\"x\"/>"), "annotation \"x\" at 5 of length 100", false,
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].Annotation[0].Length, 6); }},
-        {file("consensustype=\"99\"", ""), "consensustype 99 is none of 0 to 3", false,
-         [](const TAssemblyProject& p) { EXPECT_EQ(p.Contig[0].ConsensusType, ctMajorityRule); }},
+        {file("consensustype=\"99\"", ""), "consensustype 99 is none of 0 to 3; strict (1) taken", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Contig[0].ConsensusType, ctStrict); }},
+        {file("consensustype=\"-1\"", ""), "consensustype -1 is none of 0 to 3; strict (1) taken", false,
+         [](const TAssemblyProject& p) { EXPECT_EQ(p.Contig[0].ConsensusType, ctStrict); }},
         {file("", "sampletype=\"2147483648\""), "sampletype 2147483648 is neither 0 (read) nor 1 (reference); 0 taken", false,
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].SampleType, stRead); }},
         {file("", "sampletype=\"-5\""), "sampletype -5 is neither", false,
@@ -242,6 +244,7 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
         {file("", "", "<annotation position=\"1\" length=\"99999999999\"/>"), "length holds 99999999999", true, {}},
         {file("offset=\"-250\"", ""), "offset -250 lies outside the columns of its samples", true, {}},
         {file("offset=\"200\"", ""), "offset 200 lies outside the columns of its samples (0 to 10)", true, {}},
+        {file("", "contigid=\"1\" offset=\"21\""), "offset 21 lies beyond the end of its contig (at most 30 columns)", true, {}},
         {file("offset=\"-99999\"", ""), "offset holds -99999", true, {}},
     };
     for (const Case& c : cases) {
