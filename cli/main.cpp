@@ -169,24 +169,13 @@ std::string CheckedPattern(const std::string& pattern) {
     return pattern;
 }
 
-// A second-peak ratio as typed: a number with a point, within its limits.
-double CheckedRatio(const std::string& text) {
-    double ratio = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), ratio);
-    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !(ratio >= kLowestSecondaryPeakRatio) ||
-        !(ratio <= kHighestSecondaryPeakRatio))
-        throw EUsage("--het-ratio " + text + ": takes a number from 0.05 to 1");
-    return ratio;
-}
-
-// A compressed file's largest expansion as typed: a number within its limits.
-double CheckedExpansion(const std::string& text) {
-    double ratio = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), ratio);
-    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !(ratio >= kLowestMaxInputExpansion) ||
-        !(ratio <= kHighestMaxInputExpansion))
-        throw EUsage("--max-expansion " + text + ": takes a number from 20 to 1000000");
-    return ratio;
+// A number with a point as typed for an option, within its limits.
+double CheckedDecimal(const std::string& option, const std::string& text, double low, double high, const char* limits) {
+    double value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !(value >= low) || !(value <= high))
+        throw EUsage(option + " " + text + ": takes a number from " + limits);
+    return value;
 }
 
 // A size as typed: a whole number of bytes, or of K, M, G or T (powers of 1024).
@@ -282,9 +271,9 @@ TCliOptions ParseOptions(int argc, char** argv) {
         else if (a == "--report-timing")
             o.ReportTiming = true;
         else if (a == "--het-ratio")
-            o.HetRatio = CheckedRatio(value());
+            o.HetRatio = CheckedDecimal(a, value(), kLowestSecondaryPeakRatio, kHighestSecondaryPeakRatio, "0.05 to 1");
         else if (a == "--max-expansion")
-            o.MaxExpansion = CheckedExpansion(value());
+            o.MaxExpansion = CheckedDecimal(a, value(), kLowestMaxInputExpansion, kHighestMaxInputExpansion, "20 to 1000000");
         else if (a == "--max-input-size")
             o.MaxInputSize = CheckedSize(value());
         else if (a == "--reference")

@@ -143,6 +143,15 @@ TEST(Trimming, QualityScoresPercentFormReports) {
         EXPECT_EQ(l, 28u);
         EXPECT_EQ(r, 131u);
     }
+    {
+        // The best 80 % of these 100 values are exactly the 80 of 40: the threshold is 40, not
+        // the 5 of the poor start, and as in the first case only the first full window of the
+        // middle reaches it.
+        uint32_t l = 1, r = 100;
+        ClipByQualityScores(std::string(20, '\x05') + std::string(80, '\x28'), 80, true, l, r);
+        EXPECT_EQ(l, 19u);
+        EXPECT_EQ(r, 41u);
+    }
     EXPECT_EQ(report.rfind("MaxScoreSum=", 0), 0u);
     EXPECT_NE(report.find("\r\nPos\tQV\tScoreSum\r\n"), std::string::npos);
     EXPECT_NE(report.find("\r\nQVFreq="), std::string::npos);
