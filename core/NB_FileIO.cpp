@@ -246,6 +246,13 @@ std::string ampliko::ExtractFileBaseName(const std::string& path) {
     return name.substr(0, name.size() - ExtractFileExt(path).size());
 }
 
+std::string ampliko::WithoutCompressionEnding(const std::string& path) {
+    const std::string name = ExtractFileName(path), ext = LowerCaseASCII(ExtractFileExt(name));
+    if (name.size() > ext.size() && (ext == ".gz" || ext == ".bgz" || ext == ".bgzf"))
+        return path.substr(0, path.size() - ext.size());
+    return path;
+}
+
 std::string ampliko::LowerCaseASCII(std::string_view s) {
     std::string out(s);
     for (auto& c : out)

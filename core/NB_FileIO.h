@@ -68,6 +68,9 @@ std::string ExtractFileName(const std::string& path);
 std::string ExtractFileExt(const std::string& path);
 // File name without folder and extension.
 std::string ExtractFileBaseName(const std::string& path);
+// The path without a trailing ".gz", ".bgz" or ".bgzf" (any case): a read named after its file
+// is named alike whether the file is compressed or not.
+std::string WithoutCompressionEnding(const std::string& path);
 
 std::string LowerCaseASCII(std::string_view s);
 

@@ -180,7 +180,7 @@ TReaderNotes ampliko::ReadFASTQFile(const std::string& AInFile, TSampleArray& sa
         TSample s = NewReadSample(AInFile, TFASTAQ);
         ++record;
         if (header == "+")
-            s.Name = ExtractFileName(AInFile) + "_" + std::to_string(record);
+            s.Name = ExtractFileName(WithoutCompressionEnding(AInFile)) + "_" + std::to_string(record);
         else if (!header.empty())
             s.Name.assign(header.substr(1));
         TFASTQRecord r;
@@ -207,8 +207,9 @@ void ampliko::ReadPlainSequenceFile(const std::string& AInFile, TSampleArray& sa
             if (IsIUPACLetter(c)) letters += c;
 
     TSample s = NewReadSample(AInFile, TFASTA);
-    std::string name = ExtractFileName(AInFile);
-    const std::string ext = LowerCaseASCII(ExtractFileExt(AInFile));
+    const std::string named = WithoutCompressionEnding(AInFile);
+    std::string name = ExtractFileName(named);
+    const std::string ext = LowerCaseASCII(ExtractFileExt(named));
     if (!ext.empty()) {
         std::string folded = LowerCaseASCII(name);
         for (size_t p = folded.find(ext); p != std::string::npos; p = folded.find(ext, p)) {

@@ -65,6 +65,23 @@ TEST(CompressedInput, EveryTextFormatReadsTheSameCompressed) {
     }
 }
 
+// A read named after its file is named alike whether the file is compressed or not.
+TEST(CompressedInput, NamesFromFilesLeaveTheCompressionOut) {
+    TTempDir dir;
+    const std::string text = "ACGTACGT\n";
+    for (const std::string file : {"reads.txt", "reads.txt.GZ", "reads.txt.bgz"}) {
+        const std::string path = dir.File(file);
+        if (file == "reads.txt")
+            dir.Write(file, text);
+        else
+            WriteCompressed(path, text, file.ends_with("bgz"));
+        TAssemblyProject p(nullptr, dir.File("data"));
+        ASSERT_EQ(AddAnyReadableFile(p, path), TImportOutcome::Read) << file;
+        ASSERT_EQ(p.Sample.size(), 1u) << file;
+        EXPECT_EQ(p.Sample[0].Name, "reads") << file;
+    }
+}
+
 TEST(CompressedInput, ACutShortStreamIsNamedAndAddsNothing) {
     TTempDir dir;
     std::string text;
