@@ -444,6 +444,8 @@ int Run(int argc, char** argv) {
         return kExitFileError;
     }
     const bool allRead = ReportUnloadedFiles(result);
+    if (!o.Standard.empty() && o.Standard.back() == "-f")
+        std::fprintf(stderr, "ampliko-cli: -f is the last argument and names no file; nothing was loaded for it\n");
     try {
         // After the assembly, so the reference joins no contig.
         if (o.Reference) LoadReference(project, *o.Reference);

@@ -65,7 +65,8 @@ TCommandLineResult ampliko::ApplyCommandLineOptions(TAssemblyProject& p, const s
         p.Host().ShowMessage("The primer/vector database has no record named \"" + name + "\".");
     };
     while (i < args.size()) {
-        if (arg() == "-f") {
+        // "-f" as the last argument takes an empty value: it loads nothing.
+        if (arg() == "-f" && i + 1 < args.size()) {
             std::string file = value();
             result.Files.push_back({file, AddAnyReadableFile(p, file)});
         }

@@ -118,7 +118,7 @@ TEST(Cli, BadInputTable) {
         int status;
         std::string message;
     } cases[] = {
-        {{"-f"}, 2, "-f needs a value"},
+        {{"-f"}, 0, "-f is the last argument and names no file; nothing was loaded for it"},
         {{"-tqp", "-1"}, 2, "-tqp -1: The quality scan width takes a whole number from 1 to 10000"},
         {{"-tqp", "2147483647"}, 2, "-tqp 2147483647"},
         {{"-ams", "65535"}, 2, "-ams 65535"},

@@ -80,7 +80,6 @@ TEST(CommandLine, NonIntegerValueStopsTheFlowBeforeTrimming) {
     EXPECT_EQ(p.MatrixSize, 8) << "processing stopped at the bad value";
     EXPECT_EQ(p.Sample[0].LeftTrim, 0u) << "trimming did not run";
     for (auto bad : std::vector<std::vector<std::string>>{{"-amo"},
-                                                          {"-f"},
                                                           {"-tpn"},
                                                           {"-tqp", "-1"},
                                                           {"-tqp", "2147483647"},
@@ -92,6 +91,11 @@ TEST(CommandLine, NonIntegerValueStopsTheFlowBeforeTrimming) {
                                                           {"-tvp", "0"}})
         EXPECT_THROW(ApplyCommandLineOptions(p, bad), EUsageError) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "");
     for (auto bad : {"", "+-3", "1.5", " 7", "99999999999"}) EXPECT_THROW(StrToInt(bad), EConvertError);
+    // "-f" as the last argument takes an empty value and loads nothing.
+    const size_t samples = p.Sample.size();
+    EXPECT_TRUE(ApplyCommandLineOptions(p, {"-amo", "30", "-f"}).Files.empty());
+    EXPECT_EQ(p.Sample.size(), samples);
+    EXPECT_EQ(p.MinOverlap, 30u);
     EXPECT_EQ(StrToInt("-12"), -12);
     EXPECT_EQ(StrToInt("+12"), 12);
 }
