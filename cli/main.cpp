@@ -345,7 +345,8 @@ void ApplyBatchSettings(const TCliOptions& o, const std::map<std::string, TSpeci
 bool ReportUnloadedFiles(const TCommandLineResult& result) {
     bool allRead = result.UnknownClippingRecords.empty();
     for (const auto& f : result.Files) {
-        if (f.Outcome == TImportOutcome::Read) continue;
+        if (!f.Error.empty()) std::fprintf(stderr, "ampliko-cli: %s\n", NameForText(f.Error).c_str());
+        if (f.Outcome == TImportOutcome::Read && f.Error.empty()) continue;
         allRead = false;
         if (const std::string problem = ImportProblem(f.Outcome); !problem.empty())
             std::fprintf(stderr, "ampliko-cli: %s: %s\n", NameForText(f.File).c_str(), problem.c_str());
@@ -434,8 +435,10 @@ int Run(int argc, char** argv) {
     if (o.Demo) CreateTestDataSet(project);
     TCommandLineResult result;
     try {
+        // A file that cannot be read to its end does not stop the run: the other files are
+        // read, the run goes on with what was read, and the tool ends with status 1.
         result = RunBatchFlow(
-            project, o.Standard, [&](TAssemblyProject& p) { ApplyBatchSettings(o, table, p); }, o.Threaded);
+            project, o.Standard, [&](TAssemblyProject& p) { ApplyBatchSettings(o, table, p); }, o.Threaded, true);
     } catch (const EUsageError& e) {
         std::fprintf(stderr, "ampliko-cli: %s\nTry 'ampliko-cli --help'.\n", e.what());
         return kExitUsage;

@@ -47,7 +47,8 @@ int64_t InRange(const std::string& option, const std::string& text, const TSetti
 }
 } // namespace
 
-TCommandLineResult ampliko::ApplyCommandLineOptions(TAssemblyProject& p, const std::vector<std::string>& args) {
+TCommandLineResult ampliko::ApplyCommandLineOptions(TAssemblyProject& p, const std::vector<std::string>& args,
+                                                    bool readPastFileErrors) {
     TCommandLineResult result;
     size_t i = 0;
     // A value option moves i to its value; the options after it in the same round are then
@@ -68,7 +69,12 @@ TCommandLineResult ampliko::ApplyCommandLineOptions(TAssemblyProject& p, const s
         // "-f" as the last argument takes an empty value: it loads nothing.
         if (arg() == "-f" && i + 1 < args.size()) {
             std::string file = value();
-            result.Files.push_back({file, AddAnyReadableFile(p, file)});
+            try {
+                result.Files.push_back({file, AddAnyReadableFile(p, file), {}});
+            } catch (const EFileError& e) {
+                if (!readPastFileErrors) throw;
+                result.Files.push_back({file, TImportOutcome::Read, e.what()});
+            }
         }
         if (arg() == "-tpn") clippingRecord();
         if (arg() == "-tpp")
@@ -100,10 +106,11 @@ bool ampliko::OptionTakesValue(const std::string& option) {
 }
 
 TCommandLineResult ampliko::RunBatchFlow(TAssemblyProject& p, const std::vector<std::string>& args,
-                                         const std::function<void(TAssemblyProject&)>& afterReset, bool threaded) {
+                                         const std::function<void(TAssemblyProject&)>& afterReset, bool threaded,
+                                         bool readPastFileErrors) {
     ResetTrimmingAndAssemblySettings(p);
     if (afterReset) afterReset(p);
-    TCommandLineResult result = ApplyCommandLineOptions(p, args);
+    TCommandLineResult result = ApplyCommandLineOptions(p, args, readPastFileErrors);
     TrimSequences(p);
     if (result.Assemble) AssembleWithReport(p, threaded);
     return result;

@@ -10,6 +10,7 @@
 struct TLoadedFile {
     std::string File;
     TImportOutcome Outcome;
+    std::string Error; // why a file could not be read to its end (reads before the damage stay)
 };
 
 struct TCommandLineResult {
@@ -27,7 +28,10 @@ void ResetTrimmingAndAssemblySettings(TAssemblyProject& project);
 // EUsageError for an option without its value or with a value that is not an integer or lies
 // outside what the setting takes, and lets reader errors through; either ends the processing
 // where it stands. A clipping record name the database lacks is told to the user.
-TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project, const std::vector<std::string>& args);
+// With `readPastFileErrors` (the batch tool) a file that cannot be read to its end is listed
+// with its error and the next option is processed.
+TCommandLineResult ApplyCommandLineOptions(TAssemblyProject& project, const std::vector<std::string>& args,
+                                           bool readPastFileErrors = false);
 // Whether a standard option is followed by a value (-f FILE, -amo N, ...).
 bool OptionTakesValue(const std::string& option);
 
@@ -36,5 +40,6 @@ bool OptionTakesValue(const std::string& option);
 // selected samples and assemble them with -a. Errors end the flow before trimming.
 // `threaded` picks the threaded assembly run.
 TCommandLineResult RunBatchFlow(TAssemblyProject& project, const std::vector<std::string>& args,
-                                const std::function<void(TAssemblyProject&)>& afterReset = {}, bool threaded = false);
+                                const std::function<void(TAssemblyProject&)>& afterReset = {}, bool threaded = false,
+                                bool readPastFileErrors = false);
 } // namespace ampliko

@@ -198,11 +198,12 @@ TImportOutcome ampliko::AddAnyReadableFile(TAssemblyProject& project, const std:
     } catch (const std::bad_alloc&) {
         project.Sample.resize(before);
         throw EFileError(AInFile, "there is not enough memory to read it");
-    } catch (const EFileError&) {
-        // A file that cannot be read to its end (cut short, damaged) adds nothing: reads before
-        // the damage would stand as if the file had been whole.
-        project.Sample.resize(before);
-        throw;
+    } catch (const EFileError& e) {
+        // The reads before the damage stay (with valid trims), and the message says how many.
+        const size_t kept = project.Sample.size() - before;
+        if (kept == 0) throw;
+        throw EFileError(e.File, e.Reason + (kept == 1 ? std::string("; the read before it was kept")
+                                                       : "; the " + std::to_string(kept) + " reads before it were kept"));
     }
     // Second peaks come with every new chromatogram; projects keep theirs, and those written
     // before they were kept (or holding calls for another read) get them now.

@@ -370,3 +370,20 @@ TEST(Cli, SummaryIsJSONWithWellsAndOddNames) {
     EXPECT_TRUE(j["specimens"][0]["overlap_identity"].is_null());
     EXPECT_EQ(text.rfind("{\"samples\":[\n  {\"index\":0,\"name\":", 0), 0u) << "the layout stays";
 }
+
+// A file that cannot be read to its end stops nothing in the batch tool: the other files are
+// read, the run goes on to its outputs with what was read, and the tool ends with status 1.
+TEST(Cli, ADamagedFileAmongOthersEndsTheRunWithStatusOne) {
+    REQUIRE_SHARED_DATA();
+    TTempDir dir;
+    const std::string sff = testsupport::ReadFile(SharedFile("sff/E3MFGYR02_random_10_reads.sff"));
+    const std::string cut = dir.Write("cut.sff", sff.substr(0, sff.size() / 2));
+    const TRun r = RunCli({"-f", SharedFile("fasta/E3MFGYR02_random_10_reads.fasta"), "-f", cut, "-f",
+                           SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), "--export-reads", dir.File("reads.fa")},
+                          dir);
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find("cut.sff: "), std::string::npos) << r.Err;
+    const std::string fasta = testsupport::ReadFile(dir.File("reads.fa"));
+    EXPECT_NE(fasta.find(">Achl_ACHLO006-09_1_F"), std::string::npos) << "the file after the damaged one was read";
+    EXPECT_GT(Count(fasta, ">"), 11u) << "the reads of the first file, those before the damage and the chromatogram";
+}

@@ -1,5 +1,6 @@
 // Text files read the same whether plain, gzip or BGZF compressed, recognised by their first
-// bytes whatever the name says; a cut-short stream names the file and adds nothing.
+// bytes whatever the name says; a cut-short stream names the file, and the reads before the
+// damage stay.
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_Project.h"
@@ -82,7 +83,7 @@ TEST(CompressedInput, NamesFromFilesLeaveTheCompressionOut) {
     }
 }
 
-TEST(CompressedInput, ACutShortStreamIsNamedAndAddsNothing) {
+TEST(CompressedInput, ACutShortStreamIsNamedAndKeepsTheReadsBefore) {
     TTempDir dir;
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "@read" + std::to_string(i) + "\nACGTACGTACGTAC\n+\nIIIIIIIIIIIIII\n";
@@ -102,7 +103,10 @@ TEST(CompressedInput, ACutShortStreamIsNamedAndAddsNothing) {
                 EXPECT_NE(message.find("cut.fastq.gz"), std::string::npos) << message;
                 EXPECT_NE(message.find("damaged or cut short near byte"), std::string::npos) << message;
             }
-            EXPECT_TRUE(p.Sample.empty());
+            // What the reader had appended before the damage stays, in the file's order (this
+            // reader looks ahead, so here that is nothing).
+            EXPECT_LT(p.Sample.size(), 20000u);
+            for (size_t k = 0; k < p.Sample.size(); ++k) ASSERT_EQ(p.Sample[k].Name, "read" + std::to_string(k));
         }
     }
 }
@@ -178,6 +182,6 @@ TEST(CompressedInput, ExpansionIsBounded) {
             EXPECT_NE(std::string(e.what()).find(bomb), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.Refusal), std::string::npos) << e.what();
         }
-        EXPECT_TRUE(p.Sample.empty());
+        EXPECT_LE(p.Sample.size(), 1u) << "at most the record cut short";
     }
 }
