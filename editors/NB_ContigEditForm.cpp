@@ -683,8 +683,9 @@ void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, TImage image) {
         return;
     }
     if (e->button() == Qt::RightButton && image == TImage::Consensus) {
+        // The same rules as the Consensus Type menu, so the two never differ.
         QMenu menu;
-        for (QAction* a : {Ui.MnuMajorityRule, Ui.MnuStrict, Ui.MnuQuality}) menu.addAction(a);
+        menu.addActions(Ui.ConsensusTypeMenu->actions());
         CheckConsensusType();
         menu.exec(e->globalPosition().toPoint());
         return;

@@ -398,10 +398,13 @@ private slots:
         f.PlaceCursor(10);
         f.SetViewPostionInContig();
         int popups = 0;
-        auto closePopup = [&popups] {
-            QTimer::singleShot(30, [&popups] {
+        QStringList items;
+        auto closePopup = [&popups, &items] {
+            QTimer::singleShot(30, [&popups, &items] {
                 if (QWidget* menu = QApplication::activePopupWidget()) {
                     ++popups;
+                    items.clear();
+                    for (QAction* a : menu->actions()) items << a->text();
                     menu->close();
                 }
             });
@@ -413,6 +416,7 @@ private slots:
         closePopup();
         QTest::mouseClick(f.Widgets().ConsensusImage, Qt::RightButton, {}, QPoint(50, 5));
         QTRY_COMPARE(popups, 1);
+        QCOMPARE(items, QStringList({"Majority Rule Consensus", "Strict Consensus", "Quality Consensus", "Mixed Bases Consensus"}));
 
         const auto row = f.Widgets().SequenceNBTreeView->CalculateNodeDimensions(0);
         QTest::mouseMove(f.Widgets().SequenceImage, QPoint(f.Widgets().SequenceImage->width() / 2, row.y2));
