@@ -541,6 +541,8 @@ void TForm1::FirstShow(const QStringList& arguments) {
         ShowError(QString::fromStdString(e.what()));
     }
     AssemblyProject->SetProjectHasBeenChanged();
+    // A start that loaded nothing leaves an empty project: nothing to save, no change mark.
+    if (AssemblyProject->Sample.empty() && AssemblyProject->Contig.empty()) SetProjectChanged(false);
     StartingUp = false;
     // After the flow, which trims what it loads: files opened this way are left as they are.
     if (!files.isEmpty()) OpenFiles(files);

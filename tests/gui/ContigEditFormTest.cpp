@@ -416,7 +416,8 @@ private slots:
         closePopup();
         QTest::mouseClick(f.Widgets().ConsensusImage, Qt::RightButton, {}, QPoint(50, 5));
         QTRY_COMPARE(popups, 1);
-        QCOMPARE(items, QStringList({"Majority Rule Consensus", "Strict Consensus", "Quality Consensus", "Mixed Bases Consensus"}));
+        QCOMPARE(items,
+                 QStringList({"Majority Rule Consensus", "Strict Consensus", "Quality Consensus", "Mixed Bases Consensus"}));
 
         const auto row = f.Widgets().SequenceNBTreeView->CalculateNodeDimensions(0);
         QTest::mouseMove(f.Widgets().SequenceImage, QPoint(f.Widgets().SequenceImage->width() / 2, row.y2));

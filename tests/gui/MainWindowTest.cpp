@@ -456,6 +456,9 @@ private slots:
         {
             TForm1 w(Home->path().toStdString());
             QCOMPARE(w.windowTitle(), QString("Ampliko - Sequence Assembler"));
+            w.FirstShow({"-amo", "50"}); // a start that loads nothing has nothing to save
+            QCOMPARE(w.windowTitle(), QString("Ampliko - Sequence Assembler"));
+            QVERIFY(!w.HasUnsavedChanges());
             w.OpenFiles({reads + "_1_F.ab1"});
             QCOMPARE(w.windowTitle(), QString::fromStdString(w.Project().ProjectName) + "* \u2013 Ampliko - Sequence Assembler");
             SaveXMLFile(w.Project(), plate.toStdString());
