@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,6 +92,18 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenRow(row); });
+    Table->installEventFilter(this);
+}
+
+bool TSpecimenResultsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Table->currentRow() >= 0) {
+            OpenRow(Table->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString ampliko::WithTableExtension(const QString& file, const QString& chosenFilter) {

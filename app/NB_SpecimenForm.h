@@ -45,6 +45,10 @@ public:
     // Opens a saved page with the desktop's default handler; replaceable in tests.
     std::function<void(const QString&)> OpenInBrowser;
 
+protected:
+    // Enter on a row opens its contig, as a double click does, instead of closing the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OpenRow(int row);
     TSpecimenResultArray Results;

@@ -184,6 +184,13 @@ private slots:
         QCOMPARE(opened[0], (std::pair<int, int64_t>{1, 333}));
         form.Table->cellDoubleClicked(2, 0); // no contig: nothing opens
         QCOMPARE(opened.size(), size_t{1});
+        // Enter on a row opens it as a double click does, and the window stays.
+        form.show();
+        form.Table->setCurrentCell(1, 0);
+        QTest::keyClick(form.Table, Qt::Key_Return);
+        QCOMPARE(opened.size(), size_t{2});
+        QCOMPARE(opened[1], (std::pair<int, int64_t>{1, 333}));
+        QVERIFY(form.isVisible());
         QTemporaryDir dir;
         form.Export(dir.filePath("plate.csv"));
         QFile csv(dir.filePath("plate.csv"));
