@@ -191,14 +191,9 @@ TEST(BamExport, WritesNeitherThroughPlantedLinksNorOverPipes) {
     EXPECT_GT(std::filesystem::file_size(target), 0u);
 
     const std::string pipe = dir.File("pipe.bam");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::string drained;
-    std::thread reader([&] {
-        std::ifstream in(pipe, std::ios::binary);
-        drained.assign(std::istreambuf_iterator<char>(in), {});
-    });
+    testsupport::TPipeReader reader(pipe);
     ExportBAM(p, pipe);
-    reader.join();
+    const std::string drained = reader.Wait();
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     EXPECT_EQ(drained.substr(0, 2), "\x1f\x8b") << "BGZF data came through the pipe";
     EXPECT_FALSE(std::filesystem::exists(pipe + ".bai"));

@@ -53,15 +53,9 @@ TEST(AtomicFileWriter, ReplacingKeepsTheFilesOwner) {
 TEST(AtomicFileWriter, APipeIsWrittenDirectly) {
     TTempDir dir;
     const std::string fifo = dir.File("out.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] {
-        std::ifstream in(fifo, std::ios::binary);
-        received.assign(std::istreambuf_iterator<char>(in), {});
-    });
+    testsupport::TPipeReader reader(fifo);
     WriteFileAtomically(fifo, "to the reader");
-    reader.join();
-    EXPECT_EQ(received, "to the reader");
+    EXPECT_EQ(reader.Wait(), "to the reader");
     EXPECT_TRUE(fs::is_fifo(fifo)) << "not renamed over";
     EXPECT_THROW(WriteFileAtomically(dir.Path.string(), "x"), EFileError) << "a folder";
 }

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <random>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ampliko;
@@ -84,6 +86,19 @@ std::string TTempDir::Write(const std::string& name, const std::string& content)
 
 std::string ReadFile(const std::string& path) {
     return ReadWholeFile(path);
+}
+
+TPipeReader::TPipeReader(const std::string& path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error(path + ": the pipe cannot be made");
+    Reader = std::thread([this, path] {
+        std::ifstream in(path, std::ios::binary);
+        Received.assign(std::istreambuf_iterator<char>(in), {});
+    });
+}
+
+std::string TPipeReader::Wait() {
+    Reader.join();
+    return Received;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -35,6 +36,18 @@ public:
 };
 
 std::string ReadFile(const std::string& path);
+
+// A pipe made at `path` and read to its end on a thread of its own, so a writer can open it;
+// Wait() joins the thread and returns what came through.
+class TPipeReader {
+public:
+    explicit TPipeReader(const std::string& path);
+    std::string Wait();
+
+private:
+    std::string Received;
+    std::thread Reader;
+};
 
 // Sets an environment variable for the length of a scope, then restores it.
 class TScopedEnv {
