@@ -284,11 +284,13 @@ void TContigEditForm::ShowRestoredState(const std::vector<uint32_t>& expanded) {
 // Keyboard
 
 void TContigEditForm::MoveEditRow(int step) {
-    if (EditSeqID < 0) return;
+    // With no read being edited yet, Down starts at the first row and Up at the last, so the
+    // keyboard alone reaches the editing panel.
     const auto& ids = Contig().SeqID;
     const auto at = std::find(ids.begin(), ids.end(), static_cast<uint32_t>(EditSeqID));
-    if (at == ids.end()) return;
-    for (long long row = (at - ids.begin()) + step; row >= 0 && row < static_cast<long long>(ids.size()); row += step) {
+    if (EditSeqID >= 0 && at == ids.end()) return;
+    const long long from = EditSeqID >= 0 ? at - ids.begin() : step > 0 ? -1 : static_cast<long long>(ids.size());
+    for (long long row = from + step; row >= 0 && row < static_cast<long long>(ids.size()); row += step) {
         if (!CoversKept(static_cast<int>(ids[static_cast<size_t>(row)]), ActualBasePos)) continue;
         EditSeqID = static_cast<int>(ids[static_cast<size_t>(row)]);
         ActualSample = static_cast<int>(row);
@@ -362,6 +364,14 @@ bool TContigEditForm::HandleMappedKey(QKeyEvent* event) {
         if (Ui.SearchEdit->hasFocus()) return false;
         AcceptAsInConsensus();
         return true;
+    case Qt::Key_W:
+        if (!ctrl) return false;
+        close();
+        return true;
+    case Qt::Key_Escape:
+        // The first Esc leaves the base being edited, the next closes the window.
+        Ui.EditorPanel->isVisible() ? HideEditorPanel() : static_cast<void>(close());
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         MoveEditRow(event->key() == Qt::Key_Up ? -1 : 1);
@@ -373,6 +383,8 @@ bool TContigEditForm::HandleMappedKey(QKeyEvent* event) {
             FindButton(step < 0 ? 2 : 1, event->modifiers());
         else if (e && CoversKept(EditSeqID, ActualBasePos + step))
             KeyToEditedEnd(ActualBasePos + step);
+        else if (!e) // nothing edited yet: the cursor column moves, so the arrows work from the start
+            Ui.PositionScrollBar->setValue(ActualBasePos + step);
         return true;
     }
     default:

@@ -253,15 +253,8 @@ void TContigEditForm::ConnectRowAreas() {
     TPaintArea* rows = Ui.SequenceImage;
     rows->OnPaint = [this](QPainter& p) { DrawSequenceRows(p); };
     // The columns in view follow the width of the sequence area (window, splitter, font).
-    rows->OnResize = [this, rows] {
+    rows->OnResize = [this] {
         ComputeGeometry();
-        // A contig opens with its first column at the left edge (a short one in the middle)
-        // rather than half the view before its start, unless the opener chose a column.
-        if (!PlacedAtStart && rows->width() > Xtick) {
-            PlacedAtStart = true;
-            if (ActualBasePos == Contig().Offset + 1)
-                ActualBasePos += std::min(static_cast<int>(BasesInView / 2), static_cast<int>(Contig().Consensus.size() / 2));
-        }
         SetViewPostionInContig();
     };
     rows->OnMouseMove = [this](QMouseEvent* e) { SequenceMouseMove(e); };
@@ -708,20 +701,21 @@ void TContigEditForm::AnyImageMouseDown(QMouseEvent* e, TImage image) {
 }
 
 void TContigEditForm::wheelEvent(QWheelEvent* event) {
-    const int delta = event->angleDelta().y();
+    // Alt zooms the traces up and down; Qt turns Alt + wheel into a horizontal wheel, so either
+    // axis counts then. Shift moves along the contig; alone, the rows scroll; Ctrl makes the
+    // step ten. A horizontal wheel (tilt, touchpad) without Alt moves along the contig too.
+    const QPoint angle = event->angleDelta();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    const int delta = angle.y() != 0 ? angle.y() : angle.x();
     if (delta == 0) return;
-    const int sign = delta > 0 ? 1 : -1;
     event->accept();
-    // Ctrl zooms the traces up and down; Shift moves along the contig (with Ctrl ten columns at
-    // a time); alone, the rows scroll.
-    const bool ctrl = event->modifiers() & Qt::ControlModifier, shift = event->modifiers() & Qt::ShiftModifier;
-    if (ctrl && !shift) return SetTraceRowHeight(static_cast<int>(std::lround(TraceRowHeight * (sign > 0 ? 1.25 : 0.8))));
-    const int step = ctrl ? 10 : 1;
-    if (shift)
+    const int sign = delta > 0 ? 1 : -1;
+    if (alt) return SetTraceRowHeight(static_cast<int>(std::lround(TraceRowHeight * (sign > 0 ? 1.25 : 0.8))));
+    const int step = event->modifiers() & Qt::ControlModifier ? 10 : 1;
+    if (event->modifiers() & Qt::ShiftModifier || angle.y() == 0)
         Ui.PositionScrollBar->setValue(Ui.PositionScrollBar->value() - sign * step);
     else
         Ui.VScrollBar->setValue(Ui.VScrollBar->value() - sign * step);
-    event->accept();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,7 +38,7 @@ public:
     void MoveCursorTo(int column);
     void SetFontSize(int size);
     void ShowQualityScores(bool on);
-    // Height of the trace and quality rows, zoomed with Ctrl + wheel or the slider.
+    // Height of the trace and quality rows, zoomed with Alt + wheel or the slider.
     void SetTraceRowHeight(int height);
     void CheckConsensusType();
     // Chooses the genetic code of the translation rows (index into GeneticCode).
@@ -186,6 +186,5 @@ private:
     TContigEditorUi Ui;
     std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;
     QFont EditorFont;
-    bool PlacedAtStart = false; // the view was moved to the contig's start when first sized
     TTrimMark HoverMark = TTrimMark::None;
 };

@@ -351,7 +351,7 @@ QWidget* TContigEditorUi::BuildLeftPanel(const QFont& font, int traceRowHeight) 
     TraceHeightSlider->setRange(kLowestTraceRow, kTallestTraceRow);
     TraceHeightSlider->setValue(traceRowHeight);
     TraceHeightSlider->setAccessibleName("Trace height");
-    TraceHeightSlider->setToolTip("<b>Trace height</b><br>How tall the trace and quality rows are (also Ctrl + mouse wheel).");
+    TraceHeightSlider->setToolTip("<b>Trace height</b><br>How tall the trace and quality rows are (also Alt + mouse wheel).");
     toolRow->addWidget(TraceHeightSlider, 1);
     column->addWidget(tools);
     return left;

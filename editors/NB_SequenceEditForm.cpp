@@ -147,15 +147,6 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     Ui.SequenceImage->OnResize = [this] {
         BasesInView = static_cast<unsigned>(
             std::max<long long>(1, Rnd((Ui.SequenceImage->width() - Xtick) / static_cast<double>(Xtick) + 1)));
-        // A read opens with its first base at the left edge (a short one in the middle) rather
-        // than half the view before its start.
-        if (!PlacedAtStart && Ui.SequenceImage->width() > Xtick) {
-            PlacedAtStart = true;
-            if (ActualBasePos <= 1)
-                ActualBasePos = 1 + std::min(static_cast<int>(BasesInView / 2), static_cast<int>(Sample().SSSeq.size() / 2));
-            const QSignalBlocker block(Ui.PositionScrollBar);
-            Ui.PositionScrollBar->setValue(ActualBasePos);
-        }
         RedrawSequenceTrace();
     };
     root->addWidget(Ui.SequenceImage, 1);

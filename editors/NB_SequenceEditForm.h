@@ -85,7 +85,6 @@ private:
     QFont WindowFont;
     bool DoTrimMove = false, Clicked = false;
     bool TrimSnapshotKept = false; // the undo step of a trim drag was kept
-    bool PlacedAtStart = false;    // the view was moved to the read's start when first sized
     TTrimMark DraggedMark = TTrimMark::None;
     uint32_t TrimChangeStartPos = 0;
     std::unique_ptr<TUndoMenuItem> UndoMenu, RedoMenu;

@@ -18,8 +18,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -88,24 +90,32 @@ private slots:
         Project.reset(new TAssemblyProject(nullptr, Home->path().toStdString()));
     }
 
-    // A short contig opens in the middle of the view, a long one with its first column at the
-    // left edge: never half a view of nothing before it.
-    void opensWithTheContigInView() {
+    // The editor opens with the cursor on the contig's first column, and the keys move it from
+    // there before anything was clicked; Esc and Ctrl+W close the window.
+    void opensOnTheFirstColumn() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"GTACGTACGTTT", 2}, {"ACGTAC", 4}});
         TContigEditForm f(*Project, 0);
         f.resize(700, 300);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QCOMPARE(f.CursorColumn(), Project->Contig[0].Offset + 1 + 7);
-        {
-            TAssemblyProject longer(nullptr, Home->path().toStdString());
-            MakeContig(longer, {{std::string(300, 'A')}, {std::string(280, 'A'), 20}});
-            TContigEditForm g(longer, 0);
-            g.resize(700, 300);
-            g.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&g));
-            QVERIFY(g.ColumnsInView() < 300);
-            QCOMPARE(g.CursorColumn() - static_cast<int>(g.ColumnsInView() / 2), longer.Contig[0].Offset + 1);
+        const int first = Project->Contig[0].Offset + 1;
+        QCOMPARE(f.CursorColumn(), first);
+        QTest::keyClick(&f, Qt::Key_Right);
+        QTest::keyClick(&f, Qt::Key_Right);
+        QTest::keyClick(&f, Qt::Key_Left);
+        QCOMPARE(f.CursorColumn(), first + 1);
+        QTest::keyClick(&f, Qt::Key_Down); // the first read that holds the column is edited
+        QVERIFY(f.Widgets().EditorPanel->isVisible());
+        QCOMPARE(f.EditedSample(), static_cast<int>(Project->Contig[0].SeqID[0]));
+        QTest::keyClick(&f, Qt::Key_Escape); // leaves the base, keeps the window
+        QVERIFY(!f.Widgets().EditorPanel->isVisible());
+        QVERIFY(f.isVisible());
+        for (const QKeyCombination close : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+            QPointer<TContigEditForm> g = new TContigEditForm(*Project, 0);
+            g->show();
+            QVERIFY(QTest::qWaitForWindowExposed(g));
+            QTest::keyClick(g, close.key(), close.keyboardModifiers());
+            QTRY_VERIFY(g.isNull());
         }
         QCOMPARE(f.windowTitle(), QString("Contig 'Contig 1' [3 samples, length: 14]"));
         QCOMPARE(NodesOfType(*f.Widgets().SequenceNBTreeView, TNBNodeType::TSampleNode), 3);
@@ -132,27 +142,37 @@ private slots:
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         const int start = f.CursorColumn();
-        auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
-            QWheelEvent e(QPointF(300, 150), f.mapToGlobal(QPointF(300, 150)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
+        auto turn = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent e(QPointF(300, 150), f.mapToGlobal(QPointF(300, 150)), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
             QApplication::sendEvent(&f, &e);
         };
+        auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) { turn(QPoint(0, delta), modifiers); };
         wheel(-120, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(f.CursorColumn(), start + 10);
         wheel(-120, Qt::ShiftModifier);
         QCOMPARE(f.CursorColumn(), start + 11);
+        turn(QPoint(-120, 0), {}); // a tilted wheel moves along the contig
+        QCOMPARE(f.CursorColumn(), start + 12);
         wheel(-120, {});
         QCOMPARE(f.CursorRow(), 1);
-        // Ctrl zooms the trace and quality rows; the slider follows, and sets the height too.
+        wheel(-120, Qt::ControlModifier);
+        QCOMPARE(f.CursorRow(), std::min(11, f.Widgets().VScrollBar->maximum()));
+        QVERIFY(f.CursorRow() > 2);
+        wheel(120, Qt::ControlModifier);
+        QCOMPARE(f.CursorRow(), 0);
+        QCOMPARE(f.CursorColumn(), start + 12);
+        // Alt zooms the trace and quality rows (Qt may deliver it as a horizontal wheel); the
+        // slider follows, and sets the height too.
         f.Widgets().MnuShowQualityScores->setChecked(true);
         f.Widgets().SequenceNBTreeView->FullExpand();
-        wheel(120, Qt::ControlModifier);
+        turn(QPoint(120, 0), Qt::AltModifier);
         QCOMPARE(f.TraceHeight(), 75);
         QCOMPARE(f.Widgets().TraceHeightSlider->value(), 75);
         QCOMPARE(f.Widgets().SequenceNBTreeView->Item(1).Height, 75);
         f.Widgets().TraceHeightSlider->setValue(200);
         QCOMPARE(f.Widgets().SequenceNBTreeView->Item(1).Height, 200);
-        for (int i = 0; i < 20; ++i) wheel(-120, Qt::ControlModifier);
+        for (int i = 0; i < 20; ++i) wheel(-120, Qt::AltModifier);
         QCOMPARE(f.TraceHeight(), 30);
         f.Widgets().MnuShowQualityScores->setChecked(false);
         // Overview: the first band picks row 0, below the last band the last row.

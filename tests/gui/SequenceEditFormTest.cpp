@@ -63,6 +63,9 @@ private slots:
         s.Offset = 2;
         Project->Sample.push_back(s);
         TSingleSequenceEditForm f(*Project, 0);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(f.CursorColumn(), 1); // the viewer opens on the read's first base
         QTest::keyClick(&f, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(f.CursorColumn(), 6);
         QTest::keyClick(&f, Qt::Key_Home, Qt::ControlModifier);

@@ -201,10 +201,10 @@ private slots:
         const int read = static_cast<int>(p.Contig[0].SeqID[0]);
         editor->resize(1000, 600);
         editor->Widgets().SequenceNBTreeView->FullExpand();
-        // Ctrl + wheel makes the traces taller.
+        // Alt + wheel makes the traces taller.
         const int traceRow = editor->TraceHeight();
         QWheelEvent zoom(QPointF(500, 300), editor->mapToGlobal(QPointF(500, 300)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+                         Qt::AltModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(editor, &zoom);
         QVERIFY(editor->TraceHeight() > traceRow);
         editor->PlaceCursor(static_cast<int>(p.Contig[0].Consensus.size() / 2)); // both reads hold it
