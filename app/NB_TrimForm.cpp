@@ -39,17 +39,21 @@ struct TScoreForm {
     const char* Type;
     const char* Unit;
     const char* Hint;
+    const char* Default; // the value a scientist starts from in this form
 };
 constexpr TScoreForm kScoreForms[] = {
     {kAverage, "absolute", "Phred quality",
      "<b>Minimum average quality value</b><br>Those sequence regions are clipped where the average Phred quality drops below "
-     "this value (20 means one error in 100 bases), whatever file the reads came from."},
+     "this value (20 means one error in 100 bases), whatever file the reads came from.",
+     "20"},
     {kContributing, "percent", "%",
      "<b>Share of the quality values</b><br>The Phred qualities that make up this percentage of a read's best values decide "
-     "where it is clipped."},
+     "where it is clipped.",
+     "50"},
     {kErrorProbability, kErrorProbabilityClipping, "cut-off error probability",
      "<b>Cut-off error probability</b><br>Keeps the stretch of each read where the bases' error probabilities (from their "
-     "Phred qualities) stay furthest below this value; 0.05 is usual."},
+     "Phred qualities) stay furthest below this value; 0.05 is usual.",
+     "0.05"},
 };
 
 const TScoreForm& ScoreFormOfType(const std::string& type) {
@@ -220,11 +224,15 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     };
     VectorClippingCheckBox = new QCheckBox("Vector/primer clipping:");
     layout->addWidget(VectorClippingCheckBox);
-    PrimerClippingMinMatchPercentEdit = edit("85", "<b>Minimum % identity</b><br>Specifies the minimum %-identiy between a "
-                                                   "primer and a sample sequence required for clipping.");
+    PrimerClippingMinMatchPercentEdit =
+        edit("85", "<b>Minimum % identity</b><br>Specifies the minimum %-identiy between a "
+                   "primer and a sample sequence required for clipping.<br>85 finds real primer sites; "
+                   "near 50 a primer matches inside good sequence by chance and cuts it.");
     row({new QLabel("Primer clipping minimum identity:"), PrimerClippingMinMatchPercentEdit, new QLabel("%")});
-    VectorClippingMinLCSLengthEdit = edit("10", "<b>Minimum LCS length</b><br>Specifies the minimum number of consequitive "
-                                                "matches between a vector and a sample sequence required for clipping.");
+    VectorClippingMinLCSLengthEdit =
+        edit("10", "<b>Minimum LCS length</b><br>Specifies the minimum number of consequitive "
+                   "matches between a vector and a sample sequence required for clipping.<br>16 finds vector "
+                   "ends; at 8 a whole vector shares a run with most reads by chance.");
     row({new QLabel("Vector clipping minimum LCS length:"), VectorClippingMinLCSLengthEdit, new QLabel("nucleotides")});
     auto* find = new QPushButton("&Find new vector motifs");
     find->setToolTip("<b>Find putative vector/primer motifs</b><br>Identifies putative vector motifs in a random subset of the "
@@ -265,9 +273,15 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
         ScoreUnitLabel->setText(form.Unit);
         ProbabilityClippingValueEdit->setToolTip(form.Hint);
         const bool mott = form.Type == std::string(kErrorProbabilityClipping);
+        QString value = ProbabilityClippingValueEdit->text();
         if (mott != ShowsErrorProbability)
-            ProbabilityClippingValueEdit->setText(mott ? DecimalFieldText(MyAssemblyProject.ErrorProbabilityClippingValue)
-                                                       : QString::number(MyAssemblyProject.ProbabilityClippingValue));
+            value = mott ? DecimalFieldText(MyAssemblyProject.ErrorProbabilityClippingValue)
+                         : QString::number(MyAssemblyProject.ProbabilityClippingValue);
+        // A value that is another form's starting value was never chosen for this form: a
+        // Phred 20 read as 20 % of the qualities would clip far too little.
+        for (const TScoreForm& other : kScoreForms)
+            if (&other != &form && value == other.Default) value = form.Default;
+        ProbabilityClippingValueEdit->setText(value);
         ShowsErrorProbability = mott;
     });
     SeqQualityClippingCheckBox = new QCheckBox("Sequence quality clipping (estimate from local diversity):");

@@ -53,8 +53,8 @@ Standard options (processed in order, as the program's own command line):
   -f FILE        load a read or project file (may be given many times)
   -tpn NAME      primer/vector clipping with the database record NAME
   -tvn NAME      the same as -tpn
-  -tpp N         primer clipping: minimum match percent
-  -tvp N         vector clipping: minimum common run length
+  -tpp N         primer clipping: minimum match percent (default 85)
+  -tvp N         vector clipping: minimum common run length (default 16)
   -tqp N         sequence quality clipping with scan width N
   -tlp N         maximum length clipping to N bases
   -amo N         assembly: minimum overlap (bases)

@@ -41,7 +41,10 @@ struct TTrimmingSettings {
     std::string QualityScoreClippingType = "absolute";
     // The primer and vector records of the database; those with cs_selected take part.
     TClippingRecordArray ClippingRecord;
-    float PrimerClippingMinMatchPercent = 50.0f;
+    // At 50 % a 25-base primer "matches" inside nearly every read by chance (on COI barcode
+    // reads it cut up to 596 good bases from reads made with other primers); at 85 % only the
+    // real sites are found.
+    float PrimerClippingMinMatchPercent = 85.0f;
     int64_t VectorClippingMinLCSLength = kDefaultVectorMinRun;
     uint32_t QualityClippingScanWidth = 20;
     uint32_t MaximumLengthClippingValue = 500;

@@ -32,6 +32,9 @@ TEST(CommandLine, LoadsFilesAndSetsAssemblyParameters) {
     EXPECT_EQ(p.MinMatchPercent, 80.0f);
     EXPECT_EQ(p.MatrixSize, 8);
     EXPECT_FALSE(p.DoVectorClipping || p.DoLengthClipping || p.DoSequenceQualityClipping || p.DoQualityScoreClipping);
+    // Thresholds that clip only real primer and vector sites.
+    EXPECT_EQ(p.PrimerClippingMinMatchPercent, 85.0f);
+    EXPECT_EQ(p.VectorClippingMinLCSLength, 16);
 }
 
 TEST(CommandLine, EachOptionSetsItsSetting) {

@@ -57,6 +57,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EConvertError, form.StoreSettings());
     }
 
+    // Each form starts from its own value: Phred 20, 50 % of the qualities, probability 0.05;
+    // a value the user typed stays when the form changes.
+    void eachFormStartsFromItsOwnValue() {
+        TAssemblyProject p(nullptr, Home->path().toStdString());
+        TTrimForm form(p);
+        form.Fill();
+        QCOMPARE(form.PrimerClippingMinMatchPercentEdit->text(), QString("85"));
+        QCOMPARE(form.VectorClippingMinLCSLengthEdit->text(), QString("16"));
+        const QString expected[] = {"20", "50", "0.05", "50", "20"};
+        const int forms[] = {0, 1, 2, 1, 0};
+        for (size_t i = 0; i < std::size(forms); ++i) {
+            form.ComboBox1->setCurrentIndex(forms[i]);
+            QCOMPARE(form.ProbabilityClippingValueEdit->text(), expected[i]);
+        }
+        form.ProbabilityClippingValueEdit->setText("30");
+        form.ComboBox1->setCurrentIndex(1);
+        QCOMPARE(form.ProbabilityClippingValueEdit->text(), QString("30"));
+    }
+
     // The third form takes an error probability; values no setting can take keep the dialog
     // open with a message.
     void errorProbabilityFormAndRefusedValues() {
