@@ -9,6 +9,7 @@
 #include "core/NB_ContigLayout.h"
 #include "core/NB_Matching.h"
 #include "core/NB_SeqUtils.h"
+#include "trimming/NB_Trimming.h"
 
 #include <algorithm>
 #include <bit>
@@ -426,14 +427,29 @@ void TAssemblyRun::ScreenChimeras() {
     for (const TFiledOverlap& o : Overlaps) geometry.push_back(o.Geometry);
     std::vector<bool> holds;
     for (const TChimeraCut& cut : FindChimericReads(P, Codes, RevComp, geometry, holds)) {
-        P.Sample[cut.Sample].LeftTrim = cut.LeftTrim;
-        P.Sample[cut.Sample].RightTrim = cut.RightTrim;
+        CutAtJunction(cut);
         ++Joins.ChimerasCut;
     }
     size_t kept = 0;
     for (size_t k = 0; k < Overlaps.size(); ++k)
         if (holds[k]) Overlaps[kept++] = Overlaps[k];
     Overlaps.resize(kept);
+}
+
+void TAssemblyRun::CutAtJunction(const TChimeraCut& cut) {
+    // The read is unplaced and ungapped here, its clear range its own clip widened by the bridge
+    // extension. A cut end no longer has an extension to give back (only the part of it beyond
+    // a cut made inside the extension), and the annotation records what the cut took from the
+    // read's own clip.
+    TSample& s = P.Sample[cut.Sample];
+    TBridgeExtension& bridge = Bridges[cut.Sample];
+    const uint32_t ownLeft = s.LeftTrim + bridge.Left, ownRight = s.RightTrim - bridge.Right;
+    if (cut.LeftTrim != s.LeftTrim) bridge.Left = cut.LeftTrim < ownLeft ? ownLeft - cut.LeftTrim : 0;
+    if (cut.RightTrim != s.RightTrim) bridge.Right = cut.RightTrim > ownRight ? cut.RightTrim - ownRight : 0;
+    s.LeftTrim = cut.LeftTrim;
+    s.RightTrim = cut.RightTrim;
+    AnnotateTrimMove(P, static_cast<int>(cut.Sample), "chimera cut", kChimeraCutColor, ownLeft, ownRight,
+                     std::max(ownLeft, cut.LeftTrim), std::min(ownRight, cut.RightTrim));
 }
 
 bool TAssemblyRun::JoinOverlaps() {

@@ -197,6 +197,10 @@ void ampliko::RestoreOwnClips(TAssemblyProject& p, size_t firstContig, const std
                 if (bridges(s.Offset + q)) left = q;
             s.LeftTrim = static_cast<uint32_t>(std::max<int64_t>(left, 1));
             s.RightTrim = static_cast<uint32_t>(std::max<int64_t>(right, left));
+            // What the read keeps past its own clip is recorded like any other move of it.
+            AnnotateTrimChange(p, static_cast<int>(id), "bridged", kBridgedColor,
+                               static_cast<uint32_t>(std::max<int64_t>(own[id].Left, 1)),
+                               static_cast<uint32_t>(std::max<int64_t>(own[id].Right, 0)));
         }
         RebuildConsensus(p, static_cast<int>(c));
     }

@@ -344,17 +344,6 @@ struct TTrimStage {
     int Color;
 };
 
-void AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string& word, int color, uint32_t oldLeft, uint32_t oldRight) {
-    const TSample& s = p.Sample[sID];
-    const uint32_t left = s.LeftTrim, right = s.RightTrim;
-    if (left != oldLeft)
-        p.AddChangeAnnotation(sID, static_cast<int>(oldLeft), static_cast<int>(left - oldLeft), "Left clip (" + word + ")", word,
-                              color);
-    if (right != oldRight)
-        p.AddChangeAnnotation(sID, static_cast<int>(right + 1), static_cast<int>(oldRight - right), "Right clip (" + word + ")",
-                              word, color);
-}
-
 void NormaliseTrims(TSampleArray& samples) {
     for (auto& s : samples) {
         if (!s.IsSelected) continue;
@@ -387,6 +376,23 @@ template <class Clip> void ClipAndAnnotate(TAssemblyProject& p, int sID, const s
     AnnotateTrimChange(p, sID, word, color, oldLeft, oldRight);
 }
 } // namespace
+
+void ampliko::AnnotateTrimMove(TAssemblyProject& p, int sID, const std::string& word, int color, uint32_t oldLeft,
+                               uint32_t oldRight, uint32_t newLeft, uint32_t newRight) {
+    const auto span = [](uint32_t a, uint32_t b) { return static_cast<int>(a > b ? a - b : b - a); };
+    if (newLeft != oldLeft)
+        p.AddChangeAnnotation(sID, static_cast<int>(std::min(oldLeft, newLeft)), span(oldLeft, newLeft),
+                              "Left clip (" + word + ")", word, color);
+    if (newRight != oldRight)
+        p.AddChangeAnnotation(sID, static_cast<int>(std::min(oldRight, newRight)) + 1, span(oldRight, newRight),
+                              "Right clip (" + word + ")", word, color);
+}
+
+void ampliko::AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string& word, int color, uint32_t oldLeft,
+                                 uint32_t oldRight) {
+    const TSample& s = p.Sample[static_cast<size_t>(sID)];
+    AnnotateTrimMove(p, sID, word, color, oldLeft, oldRight, s.LeftTrim, s.RightTrim);
+}
 
 void ampliko::TrimSequences(TAssemblyProject& project) {
     if (project.Sample.empty()) return;

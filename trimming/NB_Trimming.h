@@ -51,6 +51,20 @@ inline constexpr int kQualityColor = 0xEE0000;
 inline constexpr int kLengthColor = 0xEE00EE;
 // The end cleaning after a quality stage (orange).
 inline constexpr int kEndCleaningColor = 0x0077EE;
+// The assembly's own moves: a read cut at a chimeric junction (dark red), and bases kept past a
+// read's own clip because only they bridge two reads (teal).
+inline constexpr int kChimeraCutColor = 0x000099;
+inline constexpr int kBridgedColor = 0x999900;
+
+namespace ampliko {
+// Records a move of a read's clear range from oldLeft…oldRight to newLeft…newRight (positions of
+// its stored sequence) as "Left clip (word)" and "Right clip (word)" annotations over the bases
+// that changed sides, whether the clip moved inwards or outwards. AnnotateTrimChange takes the
+// read's present trims as the new ones.
+void AnnotateTrimMove(TAssemblyProject& p, int sID, const std::string& word, int color, uint32_t oldLeft, uint32_t oldRight,
+                      uint32_t newLeft, uint32_t newRight);
+void AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string& word, int color, uint32_t oldLeft, uint32_t oldRight);
+} // namespace ampliko
 
 namespace ampliko {
 // Clips the selected reads by the project's trimming settings, each stage in turn, marking

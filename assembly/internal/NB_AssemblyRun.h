@@ -86,6 +86,7 @@ private:
     // Cuts chimeric reads to their better supported piece and drops the overlaps of the pieces
     // cut off, so that no join is decided by a read that exists nowhere in the genome.
     void ScreenChimeras();
+    void CutAtJunction(const ampliko::TChimeraCut& cut);
     bool JoinOverlaps();
     // Merges contigs whose ends overlap: first where their consensus shares long identical runs,
     // then where reads' clipped tails reach from one end over the other.

@@ -2,10 +2,14 @@
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_EndMerge.h"
 #include "assembly/NB_Join.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
+#include "trimming/NB_Trimming.h"
+
+#include <filesystem>
 
 #include <random>
 
@@ -20,6 +24,47 @@ int AddRead(TAssemblyProject& p, const std::string& letters) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A read's clear range in its source positions (as annotations count: no inserted gaps, the
+// orientation it was read in).
+struct TSourceRange {
+    int Left = 0, Right = 0;
+    bool operator==(const TSourceRange&) const = default;
+};
+
+TSourceRange ClearRangeInSource(const TSample& s) {
+    int before = 0, inside = 0, total = 0;
+    for (size_t k = 0; k < s.SSSeq.size(); ++k) {
+        if ((static_cast<uint8_t>(s.SSSeq[k]) & 15) == 0) continue;
+        ++total;
+        if (k + 1 < s.LeftTrim)
+            ++before;
+        else if (k + 1 <= s.RightTrim)
+            ++inside;
+    }
+    if (!s.IsReverseComplementary) return {before + 1, before + inside};
+    return {total - before - inside + 1, total - before};
+}
+
+// Replays a read's clip annotations in their order from `start`: each must take bases from an
+// end of the range or give bases back at one. {0, 0} when one touches neither end.
+TSourceRange ReplayClipAnnotations(const TSample& s, TSourceRange range) {
+    for (const TAnnotation& a : s.Annotation) {
+        if (a.Caption.rfind("Left clip (", 0) != 0 && a.Caption.rfind("Right clip (", 0) != 0) continue;
+        const int from = a.Pos, to = a.Pos + a.Length - 1;
+        if (from == range.Left)
+            range.Left = to + 1;
+        else if (to == range.Left - 1)
+            range.Left = from;
+        else if (to == range.Right)
+            range.Right = from - 1;
+        else if (from == range.Right + 1)
+            range.Right = to;
+        else
+            return {};
+    }
+    return range;
 }
 } // namespace
 
@@ -305,5 +350,59 @@ TEST(TrustedJoins, QualityConsensusTable) {
         p.Contig.push_back(contig);
         const std::string consensus = CodesToLetters(CreateGlobalConsensusSequence(p, 0));
         EXPECT_EQ(consensus[1], c.expected) << c.column.size() << " reads, first " << c.column[0].first;
+    }
+}
+
+// Every move of a read's clear range is annotated: on fresh reads after one trim and one
+// assembly, replaying the clip annotations from the range the reads were loaded with gives each
+// read's final clear range, whether the trimming, a chimera cut or the bases kept to bridge two
+// reads moved it. Synthetic: a chimeric read, and two reads whose poor ends bridge a gap; real:
+// the barcode reads of the shared data.
+TEST(TrustedJoins, AnnotationsExplainEveryClearRange) {
+    TAssemblyProject synthetic;
+    {
+        std::mt19937 rng(31);
+        const std::string A = RandomLetters(rng, 1200), B = RandomLetters(rng, 1200);
+        for (size_t k = 0; k + 450 <= 1200; k += 150) AddRead(synthetic, A.substr(k, 450));
+        for (size_t k = 0; k + 450 <= 1200; k += 150) AddRead(synthetic, B.substr(k, 450));
+        const int chimera = AddRead(synthetic, A.substr(450, 300) + B.substr(450, 250));
+        for (TSample& s : synthetic.Sample) s.QualityScores = std::string(s.SSSeq.size(), '\x28');
+        // Its poor tail lies in the piece the cut takes away: nothing of it is given back.
+        synthetic.Sample[chimera].QualityScores = std::string(470, '\x28') + std::string(80, '\x0e');
+        const std::string ref = RandomLetters(rng, 1200);
+        const int a = AddRead(synthetic, ref.substr(0, 800)), b = AddRead(synthetic, ref.substr(580));
+        synthetic.Sample[a].QualityScores = std::string(560, '\x28') + std::string(240, '\x0e'); // Q40, then Q14
+        synthetic.Sample[b].QualityScores = std::string(620, '\x28');
+    }
+    TAssemblyProject real;
+    for (const auto& file : std::filesystem::directory_iterator(testsupport::SharedFile("abif/overlap")))
+        ASSERT_EQ(AddAnyReadableFile(real, file.path().string()), TImportOutcome::Read) << file.path();
+    for (TAssemblyProject* p : {&synthetic, &real}) {
+        SCOPED_TRACE(p == &real ? "real reads" : "synthetic reads");
+        std::vector<TSourceRange> loaded;
+        for (TSample& s : p->Sample) {
+            s.IsSelected = true;
+            loaded.push_back(ClearRangeInSource(s));
+        }
+        p->DoQualityScoreClipping = true;
+        p->QualityScoreClippingType = "absolute";
+        p->ProbabilityClippingValue = 20;
+        TrimSequences(*p);
+        for (TSample& s : p->Sample) s.IsSelected = true;
+        Bit4kmerAssemble(*p);
+        size_t moved = 0;
+        for (size_t r = 0; r < p->Sample.size(); ++r) {
+            const TSample& s = p->Sample[r];
+            SCOPED_TRACE(s.Name);
+            EXPECT_EQ(ReplayClipAnnotations(s, loaded[r]), ClearRangeInSource(s));
+            moved += s.ContigID != 0 && std::any_of(s.Annotation.begin(), s.Annotation.end(), [](const TAnnotation& a) {
+                         return Contains(a.Caption, "(bridged)") || Contains(a.Caption, "(chimera cut)");
+                     });
+        }
+        if (p == &synthetic) {
+            EXPECT_EQ(moved, 2u) << "the chimera's cut and the bridging bases of the poor end";
+            EXPECT_EQ(ClearRangeInSource(p->Sample[12]), (TSourceRange{1, 300})) << "the chimera keeps its whole first piece";
+            EXPECT_TRUE(Contains(p->ProjectComments, "chimeric junction: \t1")) << p->ProjectComments;
+        }
     }
 }
