@@ -12,6 +12,7 @@
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_TrimForm.h"
 #include "app/NB_VariantsForm.h"
+#include "assembly/NB_Assembler.h"
 #include "assembly/NB_BamExport.h"
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ConsensusExport.h"
@@ -126,6 +127,23 @@ private:
     TForm1& Window;
 };
 } // namespace
+
+QString ampliko::AssemblyStatusText(const TAssemblyProject& p, size_t reads, size_t contigsBefore, size_t commentsBefore,
+                                    double seconds) {
+    const size_t contigs = p.Contig.size() - std::min(contigsBefore, p.Contig.size());
+    const bool cancelled =
+        p.ProjectComments.find("aborted by user!", std::min(commentsBefore, p.ProjectComments.size())) != std::string::npos;
+    if (!cancelled)
+        return QString("Assembled %1 into %2 in %3 s")
+            .arg(Counted(reads, "read"), Counted(contigs, "contig"))
+            .arg(seconds, 0, 'f', 1);
+    size_t joined = 0;
+    for (const TSample& s : p.Sample) joined += s.ContigID > contigsBefore;
+    return QString("Assembly cancelled after %1 s: %2 of %3 joined into %4 were kept, the rest stay unassembled")
+        .arg(seconds, 0, 'f', 1)
+        .arg(joined)
+        .arg(Counted(reads, "read"), Counted(contigs, "contig"));
+}
 
 QString ampliko::ProjectStatistics(const TAssemblyProject& p) {
     const double n = static_cast<double>(p.Sample.size());
@@ -985,23 +1003,23 @@ void TForm1::AssembleCommand() {
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }
-    const size_t contigsBefore = AssemblyProject->Contig.size();
+    const size_t contigsBefore = AssemblyProject->Contig.size(), commentsBefore = AssemblyProject->ProjectComments.size();
     size_t reads = 0;
     for (const TSample& s : AssemblyProject->Sample) reads += s.IsSelected && s.ContigID == 0;
     QElapsedTimer clock;
     clock.start();
     try {
         TWorkStatus status(*this, QString("Assembling %1 reads …").arg(reads));
-        AssemblyProject->SetProjectHasBeenChanged(ampliko::AssembleWithReport(*AssemblyProject, true));
+        // The assemble command's steps and texts, its overlap search on every core.
+        AssemblyProject->SetProjectHasBeenChanged(
+            ampliko::AssembleWithReport(*AssemblyProject, false, ampliko::IndexingWorkerCount()));
     } catch (const std::bad_alloc&) {
         return ShowError("Assembling: there is not enough memory for this work on this machine.");
     } catch (const std::exception& e) {
         return ShowError(QString::fromStdString(e.what()));
     }
-    const size_t contigs = AssemblyProject->Contig.size() - std::min(contigsBefore, AssemblyProject->Contig.size());
-    ShowStatusBriefly(QString("Assembled %1 into %2 in %3 s")
-                          .arg(Counted(reads, "read"), Counted(contigs, "contig"))
-                          .arg(static_cast<double>(clock.elapsed()) / 1000.0, 0, 'f', 1));
+    ShowStatusBriefly(AssemblyStatusText(*AssemblyProject, reads, contigsBefore, commentsBefore,
+                                         static_cast<double>(clock.elapsed()) / 1000.0));
     if (AssemblyProject->AssembleEachSpecimen)
         return SpecimenForm->Show(AssemblyProject->SpecimenResults, static_cast<double>(clock.elapsed()) / 1000.0);
     activateWindow();

@@ -41,6 +41,10 @@ QString ManualPath();
 QString WriteOutBuiltInManual(const QString& folder);
 // The statistics of the project-information dialog.
 QString ProjectStatistics(const TAssemblyProject& p);
+// The status line after an assembly of `reads` reads that began with `contigsBefore` contigs and
+// `commentsBefore` characters of project comments: what it made, or that it was cancelled and
+// what it kept.
+QString AssemblyStatusText(const TAssemblyProject& p, size_t reads, size_t contigsBefore, size_t commentsBefore, double seconds);
 } // namespace ampliko
 
 // The main window: the project navigator and every command that works on the whole project.

@@ -304,6 +304,10 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     trim->setToolTip("<b>Trim!</b><br>Starts clipping of the sequences with the above parameters.");
     for (QPushButton* b : {cancel, untrim, trim}) buttons->addWidget(b);
     layout->addLayout(buttons);
+    // Enter runs Trim, whichever button was pressed last (a button takes Enter only when it is
+    // the default).
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    trim->setDefault(true);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(untrim, &QPushButton::clicked, this, [this] { done(kUntrim); });

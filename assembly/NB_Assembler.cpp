@@ -277,7 +277,8 @@ std::vector<TAssemblyRun::TFiledOverlap> TAssemblyRun::TSearcher::SearchSample(s
 
 // --- the run -------------------------------------------------------------------------------
 
-TAssemblyRun::TAssemblyRun(TAssemblyProject& project, bool threaded) : P(project), Threaded(threaded) {}
+TAssemblyRun::TAssemblyRun(TAssemblyProject& project, bool threaded, unsigned searchWorkers)
+    : P(project), Threaded(threaded), SearchWorkers(std::max(1u, searchWorkers)) {}
 
 std::string TAssemblyRun::Elapsed() const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
@@ -295,7 +296,7 @@ void TAssemblyRun::Run() {
     if (!Prepare()) return;
     FirstNewContig = P.Contig.size();
     BuildIndex();
-    SearchOverlaps(Threaded ? IndexingWorkerCount() : 1);
+    SearchOverlaps(SearchWorkers);
     Index.clear();
     ByFollower.clear();
     ScreenChimeras();
@@ -575,6 +576,6 @@ void TAssemblyRun::ReportJoins() {
     P.AddProjectCommentLine("    - Contigs merged at their ends: \t" + std::to_string(Joins.EndMerges));
 }
 
-void ampliko::Bit4kmerAssemble(TAssemblyProject& project) {
-    TAssemblyRun(project, false).Run();
+void ampliko::Bit4kmerAssemble(TAssemblyProject& project, unsigned searchWorkers) {
+    TAssemblyRun(project, false, searchWorkers).Run();
 }

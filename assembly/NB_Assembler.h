@@ -41,8 +41,10 @@ private:
 
 namespace ampliko {
 // Assembles the selected unassembled reads into new contigs: index, overlap search, joins
-// best first, end merges; the threaded form searches overlaps on IndexingWorkerCount() workers
-// with the same result.
-void Bit4kmerAssemble(TAssemblyProject& project);
+// best first, end merges. The plain form shows its four steps and, when cancelled while it
+// lays out, an "Indexing aborted" line; it searches on `searchWorkers` threads. The threaded
+// form shows the threaded steps and searches on IndexingWorkerCount() workers. The contigs are
+// the same whatever the number of workers.
+void Bit4kmerAssemble(TAssemblyProject& project, unsigned searchWorkers = 1);
 void Bit4kmerAssembleThreaded(TAssemblyProject& project);
 } // namespace ampliko

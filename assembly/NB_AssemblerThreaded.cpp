@@ -18,24 +18,33 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
     const size_t count = Reads.size();
     std::vector<std::vector<TFiledOverlap>> found(count);
     size_t searched = 0; // samples searched in order, from the first
+    // The plain run lays out in step 2 with the overlap count as comment, and a cancel there
+    // keeps what was found and says so; the threaded run indexes in step 3 with its workers'
+    // progress, and its cancel says nothing.
+    const std::string layingOut = "Step 2/4: Laying out " + std::to_string(count) + " samples";
+    auto cancelled = [&](size_t done, size_t overlaps, unsigned running) {
+        const double percent = 100.0 * static_cast<double>(done) / static_cast<double>(count);
+        if (Threaded)
+            return Progress->Update("Step 3/4: Indexing", percent,
+                                    std::to_string(done) + " of " + std::to_string(count) + " samples, " +
+                                        std::to_string(running) + " workers. Elapsed Time: " + Elapsed());
+        if (!Progress->Update(layingOut, percent, "Number of overlaps: " + std::to_string(overlaps))) return false;
+        Progress->ResumeAfterCancel();
+        P.AddProjectCommentLine(">>>>> Indexing aborted by user! <<<<<");
+        return true;
+    };
     if (workers <= 1) {
         TSearcher searcher(*this);
-        const std::string step = "Step 2/4: Laying out " + std::to_string(count) + " samples";
         size_t overlaps = 0;
         for (; searched < count; ++searched) {
-            if (Progress->Update(step, 100.0 * static_cast<double>(searched) / static_cast<double>(count),
-                                 "Number of overlaps: " + std::to_string(overlaps))) {
-                Progress->ResumeAfterCancel();
-                P.AddProjectCommentLine(">>>>> Indexing aborted by user! <<<<<");
-                break;
-            }
+            if (cancelled(searched, overlaps, 1)) break;
             found[searched] = searcher.SearchSample(searched);
             overlaps += found[searched].size();
         }
     } else {
         // Each worker takes the next sample; a sample's overlaps depend only on the index, so
         // the result is that of one worker.
-        std::atomic<size_t> next{0}, done{0};
+        std::atomic<size_t> next{0}, done{0}, overlaps{0};
         std::atomic<bool> stop{false};
         std::vector<char> finished(count, 0);
         std::exception_ptr error;
@@ -46,6 +55,7 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
                     TSearcher searcher(*this);
                     for (size_t r; !stop && (r = next++) < count;) {
                         found[r] = searcher.SearchSample(r);
+                        overlaps += found[r].size();
                         finished[r] = 1;
                         ++done;
                     }
@@ -58,13 +68,14 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
             // No thread could start (a process or memory limit): this thread searches alone.
             if (threads.empty()) return SearchOverlaps(1);
             workers = static_cast<unsigned>(threads.size());
-            while (done < count && !stop) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                const size_t d = done;
-                if (Progress->Update("Step 3/4: Indexing", 100.0 * static_cast<double>(d) / static_cast<double>(count),
-                                     std::to_string(d) + " of " + std::to_string(count) + " samples, " + std::to_string(workers) +
-                                         " workers. Elapsed Time: " + Elapsed()))
+            // Asked first, so even a search quicker than one pause shows its step once.
+            while (!stop) {
+                if (cancelled(done, overlaps, workers))
                     stop = true;
+                else if (done == count)
+                    break;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         } // the threads join here
         if (error) std::rethrow_exception(error);
@@ -76,5 +87,5 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
 }
 
 void ampliko::Bit4kmerAssembleThreaded(TAssemblyProject& project) {
-    TAssemblyRun(project, true).Run();
+    TAssemblyRun(project, true, IndexingWorkerCount()).Run();
 }

@@ -56,7 +56,7 @@ TIndexMap DissolveContigs(TAssemblyProject& p, std::vector<int> contigs) {
     return moved;
 }
 
-TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded) {
+TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded, unsigned searchWorkers) {
     std::vector<int> anchor;
     for (const TContig& c : p.Contig) anchor.push_back(c.SeqID.empty() ? -1 : static_cast<int>(c.SeqID.front()));
     if (p.AssembleEachSpecimen)
@@ -64,7 +64,7 @@ TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded) {
     else if (threaded)
         ampliko::Bit4kmerAssembleThreaded(p);
     else
-        ampliko::Bit4kmerAssemble(p);
+        ampliko::Bit4kmerAssemble(p, searchWorkers);
     TProjectChange change{chSamples | chTrims | chBases | chContigs};
     change.ContigMap.resize(anchor.size());
     for (size_t c = 0; c < anchor.size(); ++c)
@@ -72,7 +72,7 @@ TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded) {
     return change;
 }
 
-TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded) {
+TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded, unsigned searchWorkers) {
     const auto started = std::chrono::steady_clock::now();
     const auto startTime = std::chrono::system_clock::now();
     p.AddProjectCommentLine("\r\n*** Contig Assembly **********************************************");
@@ -81,7 +81,7 @@ TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded) {
     p.AddProjectCommentLine("    - Minimum Matching Percent: \t" + FormatDecimal(p.MinMatchPercent) + "%");
     p.AddProjectCommentLine("    - Matrix Size: \t" + std::to_string(p.MatrixSize) + " nucs");
     p.AddProjectCommentLine(p.Do_Fast_Search ? "    - Search mode: \tfast" : "    - Search mode: \tcomplete");
-    const TProjectChange change = AssembleSelected(p, threaded);
+    const TProjectChange change = AssembleSelected(p, threaded, searchWorkers);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     p.AddProjectCommentLine("* Start time: \t" + ClockText(startTime));
     p.AddProjectCommentLine("* End time: \t" + ClockText(std::chrono::system_clock::now()));

@@ -12,11 +12,12 @@ namespace ampliko {
 // Dissolves the given contigs (in any order, duplicates ignored); where each contig went.
 TIndexMap DissolveContigs(TAssemblyProject& p, std::vector<int> contigs);
 // Assembles the selected unassembled samples, each specimen on its own where the project says
-// so, with the indexing on several threads when `threaded` (the same contigs either way). The
-// contigs that existed keep their samples and are followed through the re-sorting.
-TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded);
+// so: the threaded run when `threaded`, else the plain run with its overlap search on
+// `searchWorkers` threads (the same contigs either way). The contigs that existed keep their
+// samples and are followed through the re-sorting.
+TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded, unsigned searchWorkers = 1);
 // The assemble command of both programs: the report's parameter lines, the run, its time lines.
-TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded);
+TProjectChange AssembleWithReport(TAssemblyProject& p, bool threaded, unsigned searchWorkers = 1);
 
 // Loads every record of a file as a reference sequence (it gives variants their coordinates
 // and joins no assembly); how many it held. Throws EFileError as any load does.

@@ -20,7 +20,7 @@
 // order, do not depend on the workers.
 class TAssemblyRun {
 public:
-    TAssemblyRun(TAssemblyProject& project, bool threaded);
+    TAssemblyRun(TAssemblyProject& project, bool threaded, unsigned searchWorkers);
     void Run();
 
     // An accepted overlap with the bucket its score files it in.
@@ -104,8 +104,9 @@ private:
     using TMergeState = std::tuple<TContigState, TContigState, bool>;
 
     TAssemblyProject& P;
-    bool Threaded;
-    TLongWordArray Reads; // the samples this run assembles, longest clear range first
+    bool Threaded;          // the threaded run's steps and texts
+    unsigned SearchWorkers; // threads that search the overlaps
+    TLongWordArray Reads;   // the samples this run assembles, longest clear range first
     std::unique_ptr<TProgressReporter> Progress;
     std::chrono::steady_clock::time_point Start;
     std::vector<std::string> Codes;   // edit-nibble codes of every prepared sample

@@ -170,18 +170,28 @@ TEST(Assembler, MessagesWhenThereIsNothingToAssemble) {
     EXPECT_TRUE(p.ProjectComments.empty());
 }
 
+// The plain run says the same whether one thread or several search the overlaps (the desktop
+// runs it on every core).
 TEST(Assembler, CancelInIndexingStillJoinsWhatWasFound) {
-    std::mt19937 rng(5);
-    TRecordingHost host;
-    TAssemblyProject p(&host);
-    const std::string ref = RandomLetters(rng, 2000);
-    for (size_t start = 0; start + 400 <= ref.size(); start += 200) AddRead(p, ref.substr(start, 400));
-    host.CancelAfterUpdates = static_cast<int>(p.Sample.size()) + 3; // step 1, sort, 2 samples indexed
-    Bit4kmerAssemble(p);
-    EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Indexing aborted by user! <<<<<"));
-    EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Assembly aborted by user! <<<<<"))
-        << "the recording host keeps answering cancel, so joining stops too";
-    EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+    for (const unsigned workers : {1u, 2u}) {
+        SCOPED_TRACE(workers);
+        std::mt19937 rng(5);
+        TRecordingHost host;
+        TAssemblyProject p(&host);
+        const std::string ref = RandomLetters(rng, 2000);
+        for (size_t start = 0; start + 400 <= ref.size(); start += 200) AddRead(p, ref.substr(start, 400));
+        // Step 1 and the sort, then one sample laid out (several workers: the first look).
+        host.CancelAfterUpdates = static_cast<int>(p.Sample.size()) + (workers == 1 ? 3 : 2);
+        Bit4kmerAssemble(p, workers);
+        EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Indexing aborted by user! <<<<<"));
+        if (workers == 1) {
+            EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Assembly aborted by user! <<<<<"))
+                << "the recording host keeps answering cancel, so joining stops too";
+        }
+        EXPECT_TRUE(std::count(host.ProgressSteps.begin(), host.ProgressSteps.end(), "Step 2/4: Laying out 9 samples") > 0);
+        EXPECT_TRUE(std::count(host.ProgressSteps.begin(), host.ProgressSteps.end(), "Step 3/4: Indexing") == 0);
+        EXPECT_TRUE(ProjectInvariantViolations(p).empty());
+    }
 }
 
 // Generated shotgun reads: single-threaded and threaded runs rebuild the reference.

@@ -1,5 +1,6 @@
 #include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
+#include "assembly/NB_Assembler.h"
 #include "assembly/NB_Consensus.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ContigEditForm.h"
@@ -37,6 +38,24 @@ void AddSample(TAssemblyProject& p, const std::string& name, size_t length, uint
     if (contigId) p.Contig[contigId - 1].SeqID.push_back(static_cast<uint32_t>(p.Sample.size() - 1));
 }
 
+// A host whose user presses Cancel at the given progress update, and again at every later one.
+class TCancellingHost : public TProjectHost {
+public:
+    explicit TCancellingHost(int cancelAt) : CancelAt(cancelAt) {}
+    std::unique_ptr<TProgressReporter> CreateProgress(const std::string&) override {
+        struct TProgress : TProgressReporter {
+            TCancellingHost& Host;
+            explicit TProgress(TCancellingHost& host) : Host(host) {}
+            bool Update(const std::string&, double, const std::string&) override { return ++Host.Updates >= Host.CancelAt; }
+        };
+        return std::make_unique<TProgress>(*this);
+    }
+    void ShowMessage(const std::string&, const std::string&) override {}
+    void SetClipboardText(const std::string&) override {}
+    void EnableOwner() override {}
+    int CancelAt, Updates = 0;
+};
+
 int NodeOf(const TNBTreeView& t, TNBNodeType type, int arrayId) {
     for (size_t i = 0; i < t.Nodes().size(); ++i)
         if (t.Item(i).Data.NodeType == type && t.Item(i).Data.ArrayID == arrayId) return static_cast<int>(i);
@@ -72,6 +91,39 @@ private slots:
     }
 
     void init() { Home.reset(new QTemporaryDir); }
+
+    // After an assembly the status line says what it made, or that it was cancelled and what it
+    // kept: a cancel while joining keeps the contigs joined so far.
+    void assemblyStatusSaysWhatWasKept() {
+        const std::string ref = [] {
+            std::string letters;
+            uint32_t x = 7;
+            for (int k = 0; k < 2000; ++k) letters += "ACGT"[(x = x * 1103515245 + 12345) >> 30];
+            return letters;
+        }();
+        for (const int cancelAt : {-1, 22}) { // 22: nine reads prepared, sorted, laid out, two joins
+            TCancellingHost host(cancelAt < 0 ? INT_MAX : cancelAt);
+            TAssemblyProject p(&host, Home->path().toStdString());
+            for (size_t start = 0; start + 400 <= ref.size(); start += 200) {
+                AddSample(p, "r", 400);
+                p.Sample.back().SSSeq = EncodeSequence(ref.substr(start, 400));
+                p.Sample.back().IsSelected = true;
+            }
+            ampliko::Bit4kmerAssemble(p);
+            const QString text = AssemblyStatusText(p, 9, 0, 0, 1.5);
+            if (cancelAt < 0) {
+                QCOMPARE(text, QString("Assembled 9 reads into 1 contig in 1.5 s"));
+            } else {
+                size_t joined = 0;
+                for (const TSample& s : p.Sample) joined += s.ContigID != 0;
+                QVERIFY2(joined > 0 && joined < 9, qPrintable(QString::number(joined)));
+                QCOMPARE(text, QString("Assembly cancelled after 1.5 s: %1 of 9 reads joined into %2 were kept, the rest stay "
+                                       "unassembled")
+                                   .arg(joined)
+                                   .arg(p.Contig.size() == 1 ? "1 contig" : QString("%1 contigs").arg(p.Contig.size())));
+            }
+        }
+    }
 
     void navigatorOfTwoContigsAndFourLooseSamples() {
         TForm1 w(Home->path().toStdString());

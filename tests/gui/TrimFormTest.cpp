@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +37,24 @@ private slots:
         form.Fill();
         QVERIFY(form.ClippingTreeView->isHidden());
         QVERIFY(!form.NoMotifsLabel->isHidden());
+    }
+
+    // Enter runs Trim, whichever button had the focus last.
+    void enterRunsTrim() {
+        TAssemblyProject p(nullptr, Home->path().toStdString());
+        TTrimForm form(p);
+        form.Fill();
+        for (const QString focused : {"&Untrim", "&Find new vector motifs", "&Cancel"}) {
+            form.open();
+            QPushButton* button = nullptr;
+            for (QPushButton* b : form.findChildren<QPushButton*>())
+                if (b->text() == focused) button = b;
+            QVERIFY(button);
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+            QVERIFY2(!form.isVisible(), qPrintable(focused));
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        }
     }
 
     void settingsRoundTrip() {
