@@ -618,8 +618,16 @@ void TForm1::NavigatorRename() {
     if (Navigator->ApplyRename()) AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, {}, {}, NavigatorNBTreeView});
 }
 
+QString TForm1::WorkFolder() const {
+    if (!LastProjectFolder.isEmpty()) return LastProjectFolder;
+    const auto& recent = AssemblyProject->RecentProjects;
+    return recent.empty() ? QString() : QFileInfo(QString::fromStdString(recent.front())).absolutePath();
+}
+
 QString TForm1::AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name) {
-    QFileDialog dialog(this, title, name, filter);
+    const QString folder = WorkFolder();
+    QFileDialog dialog(this, title, QFileInfo(name).isRelative() && !folder.isEmpty() ? QDir(folder).filePath(name) : name,
+                       filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -663,6 +671,7 @@ bool TForm1::SaveProjectAs(const QString& name) {
         return false;
     }
     ProjectFile = file;
+    LastProjectFolder = QFileInfo(file).absolutePath();
     ampliko::RememberRecentProject(AssemblyProject->RecentProjects, file.toStdString());
     SetProjectChanged(false);
     ShowStatusBriefly("Saved to " + file);
@@ -763,11 +772,14 @@ QStringList TForm1::LoadFiles(const QStringList& files) {
 void TForm1::OpenFiles(const QStringList& files) {
     // A saved project opened into an empty window is not a change that needs saving again.
     const bool wasEmpty = AssemblyProject->Sample.empty();
-    const bool onlyProjects = std::all_of(files.begin(), files.end(), [](const QString& f) {
+    const auto isProject = [](const QString& f) {
         return f.endsWith(".ampliko", Qt::CaseInsensitive) || f.endsWith(".xml", Qt::CaseInsensitive);
-    });
+    };
+    const bool onlyProjects = std::all_of(files.begin(), files.end(), isProject);
     const size_t before = AssemblyProject->Sample.size();
     const QStringList failures = LoadFiles(files);
+    for (const QString& f : files)
+        if (isProject(f) && QFileInfo::exists(f)) LastProjectFolder = QFileInfo(f).absolutePath();
     if (AssemblyProject->Sample.size() > kMaximumSamples) AssemblyProject->Sample.resize(kMaximumSamples);
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples | ampliko::chContigs});
     if (wasEmpty && onlyProjects && failures.isEmpty()) {
@@ -810,7 +822,7 @@ void TForm1::OpenRecentProject(const QString& file) {
 }
 
 void TForm1::OpenCommand() {
-    const QStringList files = QFileDialog::getOpenFileNames(this, "Open", QString(), kOpenFilters);
+    const QStringList files = QFileDialog::getOpenFileNames(this, "Open", WorkFolder(), kOpenFilters);
     if (!files.isEmpty()) OpenFiles(files);
 }
 

@@ -109,6 +109,10 @@ public:
     // Asks whether the selected reads may go (there is no undo in this window); tests answer.
     std::function<bool(int reads)> ConfirmDelete;
     QString ProjectFile; // the file the project was last saved to or opened from
+    // The folder of the project file last opened or saved (this run, else the newest of the
+    // recent projects): save and open dialogs start there.
+    QString WorkFolder() const;
+    QString LastProjectFolder;
     // The status strip: what the program is doing now; a result shown for a few seconds; both
     // give way to "Ready".
     void ShowStatus(const QString& text);

@@ -235,8 +235,25 @@ private slots:
         PressButton("Cancel");
         QVERIFY(!w.close());
         QVERIFY(w.isVisible() && p.Contig.size() == 1);
-        ChooseFiles(work.path(), {"session-2"});
+        // The save dialog opens in the folder the project came from, with the project's name,
+        // even after an export went to another folder.
+        QTemporaryDir elsewhere;
+        ClickNode(tree, 2);
+        w.UpdateExportMenu();
+        ChooseFiles(elsewhere.path(), {"consensus"});
+        w.ExportConsensusAction->trigger();
+        QVERIFY(QFileInfo::exists(QDir(elsewhere.path()).filePath("consensus.fas")));
+        QString offeredFolder, offeredName;
+        OnNextModal<QFileDialog>([&](QFileDialog* dialog) {
+            offeredFolder = dialog->directory().absolutePath();
+            auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+            offeredName = edit->text();
+            edit->setText("session-2");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
         w.SaveAction->trigger();
+        QCOMPARE(offeredFolder, QDir(work.path()).absolutePath());
+        QCOMPARE(offeredName, QString::fromStdString(p.ProjectName));
         QVERIFY(QFileInfo::exists(work.filePath("session-2.ampliko")));
         QVERIFY(w.close());
     }
