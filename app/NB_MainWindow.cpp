@@ -207,16 +207,17 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(paren
     };
     AssemblyForm = new TAssemblyForm(this);
     SpecimenForm = new TSpecimenResultsForm(this);
-    SpecimenForm->OpenContigAt = [this](int contig, int64_t column) {
+    VariantsForm = new TVariantsForm(this);
+    VariantsForm->OpenContigAt = [this](int contig, int64_t column) {
         if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0)
             editor->MoveCursorTo(static_cast<int>(column));
     };
-    VariantsForm = new TVariantsForm(this);
-    VariantsForm->OpenContigAt = SpecimenForm->OpenContigAt;
-    SpecimenForm->RefreshResults = [this] {
-        RefreshSpecimenResults(*AssemblyProject, AssemblyProject->SpecimenResults);
-        SpecimenForm->Show(AssemblyProject->SpecimenResults);
+    // The specimen table counts positions in the consensus, as the editor's ruler does.
+    SpecimenForm->OpenContigAt = [this](int contig, int64_t position) {
+        if (TContigEditForm* editor = OpenContigEditForm(contig); editor && position > 0)
+            editor->MoveCursorTo(static_cast<int>(AssemblyProject->Contig[static_cast<size_t>(contig)].Offset + position));
     };
+    SpecimenForm->RefreshResults = [this] { SpecimensCommand(); };
     // The report describes the contigs as they are, edits included.
     SpecimenForm->MakeReport = [this](const std::string& title, std::optional<double> seconds) {
         RefreshSpecimenResults(*AssemblyProject, AssemblyProject->SpecimenResults);
@@ -334,6 +335,7 @@ void TForm1::BuildMenus() {
     SelectionMenu->addAction("&Undefine reference sequence (guide)", this, [this] { SetReference(false); });
     SelectionMenu->addAction("&Load reference sequence ...", this, &TForm1::LoadReferenceCommand);
     SelectionMenu->addAction("&Variants against the reference ...", this, &TForm1::VariantsCommand);
+    SelectionMenu->addAction("S&pecimens table and report ...", this, &TForm1::SpecimensCommand);
     SelectionMenu->addAction(TrimAction);
     TrimAction->setText("&Trim");
     SelectionMenu->addAction(AssembleAction);
@@ -690,9 +692,22 @@ bool TForm1::SettleUnsavedChanges() {
     return answer == QMessageBox::No || SaveProjectAs(QString::fromStdString(AssemblyProject->ProjectName));
 }
 
+void TForm1::SpecimensCommand() {
+    TSpecimenResultArray& results = AssemblyProject->SpecimenResults;
+    if (results.empty()) return SpecimenForm->Show(RunSpecimens(*AssemblyProject));
+    RefreshSpecimenResults(*AssemblyProject, results);
+    SpecimenForm->Show(results);
+}
+
+void TForm1::CloseResultWindows() {
+    SpecimenForm->hide();
+    VariantsForm->hide();
+}
+
 void TForm1::NewProject() {
     if (!SettleUnsavedChanges()) return;
     CloseEditors();
+    CloseResultWindows();
     AssemblyProject->Clear();
     AssemblyProject->SetProjectHasBeenChanged();
     ProjectFile.clear();

@@ -88,6 +88,11 @@ public:
     // Loads a file's records as reference sequences; lists every contig's variants against them.
     void LoadReferenceCommand();
     void VariantsCommand();
+    // Shows the specimen table of the project as it stands (one specimen per contig and per
+    // unjoined read when it was not assembled by specimen), from which the report is saved.
+    void SpecimensCommand();
+    // New and Open start another project: the result windows of the last one close.
+    void CloseResultWindows();
     // The configuration was changed: every open window redraws with it.
     void ConfigurationChanged();
     // Brings the open editor of the contig to the front, or opens one.

@@ -33,8 +33,9 @@ public:
     bool IsStale() const;
 
     QTableWidget* Table;
-    // Opens a contig (0-based) at a column (0: its start); set by the main window.
-    std::function<void(int contig, int64_t column)> OpenContigAt;
+    // Opens a contig (0-based) at a position of its consensus (0: its start); set by the main
+    // window.
+    std::function<void(int contig, int64_t position)> OpenContigAt;
     // Where to save; replaceable in tests.
     std::function<QString()> AskExportFile, AskReportFile;
     std::function<void(const QString&)> ShowMessage;

@@ -161,7 +161,7 @@ void DescribeContig(const TAssemblyProject& p, int contig, TSpecimenResult& r) {
         // Reads that call different bases where their qualities do not settle it: what a
         // reviewer looks at first.
         if (callsDiffer[k] && q < kDoubtfulPhred && !heterozygous[k]) {
-            r.ConflictColumns.push_back(c.Offset + static_cast<int64_t>(k) + 1);
+            r.ConflictColumns.push_back(static_cast<int64_t>(k) + 1);
             if (r.Conflicting++ == 0) r.FirstConflict = r.ConflictColumns.back();
         }
     }

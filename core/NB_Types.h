@@ -196,7 +196,7 @@ struct TSpecimenResult {
     uint32_t Ambiguous = 0; // consensus bases that are ambiguity codes
     // Columns where reads call different bases and the consensus quality stays below 20.
     uint32_t Conflicting = 0;
-    int64_t FirstConflict = 0;  // column of the first of them (0: none)
+    int64_t FirstConflict = 0;  // position of the first of them (0: none)
     uint32_t OverlapLength = 0; // columns two or more reads cover
     double OverlapIdentity = 0; // percent of them where all those reads agree
     // The part of the consensus the consensus-ends choice keeps: its bases, and how many of
@@ -207,8 +207,10 @@ struct TSpecimenResult {
     uint32_t Heterozygous = 0;
     std::string Well{};       // plate well ("A01" ... "P24") from the specimen table or the reads' names; "" when none
     TLongWordArray Samples{}; // 0-based indices of the specimen's reads
-    std::vector<int64_t> ConflictColumns{}; // every conflicting column, 1-based contig positions
-    std::string Status;                     // "ok", "heterozygous", "single read", "not joined", "conflicts", "low quality"
+    // Every conflicting column as a 1-based position in the consensus: the number the contig
+    // editor's ruler shows there (its column is the contig's Offset plus this).
+    std::vector<int64_t> ConflictColumns{};
+    std::string Status; // "ok", "heterozygous", "single read", "not joined", "conflicts", "low quality"
 };
 using TSpecimenResultArray = std::vector<TSpecimenResult>;
 

@@ -48,9 +48,11 @@ namespace colours = ampliko::colours;
 namespace {
 
 // The hover hint of a read's base: what it is, where it is, how sure the call was.
-QString BaseHint(const TSample& s, int pos) {
+// The column is numbered as the ruler numbers it: from the consensus's first base.
+QString BaseHint(const TSample& s, int pos, int contigOffset) {
     const TBaseFacts f = BaseFactsAt(s, pos);
-    QString hint = QString("<b>%1</b> at contig column %2").arg(QChar(f.Letter)).arg(pos + static_cast<int64_t>(s.Offset));
+    QString hint =
+        QString("<b>%1</b> at contig column %2").arg(QChar(f.Letter)).arg(pos + static_cast<int64_t>(s.Offset) - contigOffset);
     if (f.ReadPosition == 0) return hint + "<br>A gap in the read";
     hint += QString("<br>Base %1 of %2 of the read").arg(f.ReadPosition).arg(f.ReadLength);
     if (f.Letter != f.Original) hint += QString(" (%1 before editing)").arg(QChar(f.Original));
@@ -650,7 +652,7 @@ void TContigEditForm::SequenceMouseMove(QMouseEvent* e) {
         hint = TrimMarkHint(HoverMark);
         DoLeftTrimChange = HoverMark == TTrimMark::Left;
     }
-    if (hint.isEmpty()) hint = BaseHint(s, SamplePositionAtX(sample, x));
+    if (hint.isEmpty()) hint = BaseHint(s, SamplePositionAtX(sample, x), Contig().Offset);
     Ui.SequenceImage->setToolTip(hint);
 }
 

@@ -74,14 +74,16 @@ TReportSpecimen SpecimenFigures(const TAssemblyProject& p, const TSpecimenResult
     for (uint32_t id : r.Samples) s.Reads.push_back(ReadFigures(p.Sample[id]));
     if (r.Contig >= 0)
         for (size_t k = 0; k < std::min(kPicturedConflicts, r.ConflictColumns.size()); ++k)
-            if (std::string svg = TracePictureSVG(p, p.Contig[static_cast<size_t>(r.Contig)], r.ConflictColumns[k]); !svg.empty())
+            if (std::string svg = TracePictureSVG(p, p.Contig[static_cast<size_t>(r.Contig)],
+                                                  p.Contig[static_cast<size_t>(r.Contig)].Offset + r.ConflictColumns[k]);
+                !svg.empty())
                 s.Pictures.push_back({r.ConflictColumns[k], std::move(svg)});
     return s;
 }
 
-// The specimens of the run: those of an assembly by specimen, else one per contig and one per
-// read that no contig took.
-TSpecimenResultArray RunSpecimens(const TAssemblyProject& p) {
+} // namespace
+
+TSpecimenResultArray ampliko::RunSpecimens(const TAssemblyProject& p) {
     if (!p.SpecimenResults.empty()) return p.SpecimenResults;
     TSpecimenResultArray results;
     for (size_t c = 0; c < p.Contig.size(); ++c) results.push_back(ContigAsSpecimen(p, static_cast<int>(c)));
@@ -98,6 +100,7 @@ TSpecimenResultArray RunSpecimens(const TAssemblyProject& p) {
     return results;
 }
 
+namespace {
 THistogram HistogramOf(const std::vector<double>& values, double binWidth, size_t maxBins) {
     THistogram h;
     if (values.empty()) return h;

@@ -71,6 +71,10 @@ struct TRunReport {
     THistogram ReadLengths, ReadMeanQualities;
 };
 
+// The specimens of the run: those of an assembly by specimen, else one per contig and one per
+// read that no contig took.
+TSpecimenResultArray RunSpecimens(const TAssemblyProject& p);
+
 // The statuses a specimen can have, in the order the legend shows them.
 const std::vector<std::string>& ReportStatuses();
 

@@ -1,4 +1,5 @@
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ContigEditing.h"
 #include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_Specimens.h"
 #include "commands/NB_CommandLine.h"
@@ -242,4 +243,29 @@ TEST(Specimens, ResultsFollowEditsAndRefresh) {
     FollowSpecimenResults(results, TProjectChange(chSamples, {-1, 0, 1, 2}));
     EXPECT_EQ(results[0].Samples, (TLongWordArray{0}));
     EXPECT_EQ(results[1].Samples, (TLongWordArray{1, 2}));
+}
+
+// A conflict is named by its place in the consensus, the number the contig editor's ruler shows
+// there, whatever the contig's Offset.
+TEST(Specimens, ConflictsAreNumberedAsTheRulerNumbersThem) {
+    std::mt19937 rng(12);
+    const std::string a = testsupport::RandomLetters(rng, 100);
+    std::string b = a;
+    b[29] = a[29] == 'A' ? 'C' : 'A';
+    for (const int32_t offset : {0, 15}) {
+        TAssemblyProject p;
+        for (const std::string& letters : {a, b}) {
+            TSample& s = p.Sample[static_cast<size_t>(testsupport::AddRead(p, letters))];
+            s.ContigID = 1;
+            s.Offset = offset;
+            s.QualityScores = std::string(letters.size(), '\x0a'); // Q10: nothing settles the column
+        }
+        TContig& c = p.Contig.emplace_back();
+        c.SeqID = {0, 1};
+        c.Offset = offset;
+        RebuildConsensus(p, 0);
+        const TSpecimenResult r = ContigAsSpecimen(p, 0);
+        EXPECT_EQ(r.ConflictColumns, (std::vector<int64_t>{30})) << offset;
+        EXPECT_EQ(r.FirstConflict, 30);
+    }
 }

@@ -1,5 +1,7 @@
 #include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
+#include "app/NB_SpecimenForm.h"
+#include "app/NB_VariantsForm.h"
 #include "assembly/NB_Assembler.h"
 #include "assembly/NB_Consensus.h"
 #include "core/NB_SeqUtils.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +126,29 @@ private slots:
                                    .arg(p.Contig.size() == 1 ? "1 contig" : QString("%1 contigs").arg(p.Contig.size())));
             }
         }
+    }
+
+    // The specimen table comes back from the menu at any time, for any project; New closes it
+    // and the variants window, which belong to the project that was.
+    void resultWindowsFollowTheProject() {
+        TForm1 w(Home->path().toStdString());
+        TAssemblyProject& p = w.Project();
+        p.Contig.resize(1);
+        p.Contig[0].Consensus = std::string(400, '\x08');
+        AddSample(p, "c1", 400, 1);
+        AddSample(p, "loose", 300);
+        p.Sample.back().IsSelected = true;
+        QAction* item = nullptr;
+        for (QAction* a : w.SelectionMenu->actions())
+            if (a->text().remove('&') == "Specimens table and report ...") item = a;
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY(w.SpecimenForm->isVisible());
+        QCOMPARE(w.SpecimenForm->Table->rowCount(), 2); // the contig and the read no contig took
+        w.VariantsForm->show();
+        w.NewAction->trigger();
+        QVERIFY(!w.SpecimenForm->isVisible());
+        QVERIFY(!w.VariantsForm->isVisible());
     }
 
     void navigatorOfTwoContigsAndFourLooseSamples() {
