@@ -107,8 +107,12 @@ QString Counted(size_t n, const QString& what) {
     return QLocale(QLocale::English).toString(static_cast<qulonglong>(n)) + " " + what + (n == 1 ? "" : "s");
 }
 
-QString LoadedText(size_t reads, qsizetype files) {
-    return "Loaded " + Counted(reads, "read") + " from " + Counted(static_cast<size_t>(std::max<qsizetype>(files, 0)), "file");
+QString LoadedText(size_t reads, qsizetype files, qsizetype again) {
+    const QString text =
+        "Loaded " + Counted(reads, "read") + " from " + Counted(static_cast<size_t>(std::max<qsizetype>(files, 0)), "file");
+    if (again == 0) return text;
+    return text +
+           QString(" (%1 already in the project, loaded again)").arg(again == 1 ? "one was" : QString::number(again) + " were");
 }
 constexpr int kBriefStatusMs = 5000;
 
@@ -767,21 +771,25 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-QStringList TForm1::LoadFiles(const QStringList& files) {
+TForm1::TLoadResult TForm1::LoadFiles(const QStringList& files) {
     TBusyCursor busy;
     TWorkStatus status(*this);
-    QStringList failures;
+    TLoadResult result;
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString& f = files[i];
         status.Show(QString("Loading file %1 of %2: %3").arg(i + 1).arg(files.size()).arg(QFileInfo(f).fileName()));
         try {
+            const bool again = FileIsInProject(*AssemblyProject, f.toStdString());
             const std::string problem = ImportProblem(AddAnyReadableFile(*AssemblyProject, f.toStdString()));
-            if (!problem.empty()) failures << f + ": " + QString::fromStdString(problem);
+            if (!problem.empty())
+                result.Failures << f + ": " + QString::fromStdString(problem);
+            else
+                result.Again += again;
         } catch (const std::exception& e) {
-            failures << QString::fromStdString(e.what());
+            result.Failures << QString::fromStdString(e.what());
         }
     }
-    return failures;
+    return result;
 }
 
 void TForm1::OpenFiles(const QStringList& files) {
@@ -792,7 +800,8 @@ void TForm1::OpenFiles(const QStringList& files) {
     };
     const bool onlyProjects = std::all_of(files.begin(), files.end(), isProject);
     const size_t before = AssemblyProject->Sample.size();
-    const QStringList failures = LoadFiles(files);
+    const TLoadResult loaded = LoadFiles(files);
+    const QStringList& failures = loaded.Failures;
     for (const QString& f : files)
         if (isProject(f) && QFileInfo::exists(f)) LastProjectFolder = QFileInfo(f).absolutePath();
     if (AssemblyProject->Sample.size() > kMaximumSamples) AssemblyProject->Sample.resize(kMaximumSamples);
@@ -805,7 +814,7 @@ void TForm1::OpenFiles(const QStringList& files) {
         SetProjectChanged(false);
     }
     ShowStatusBriefly(LoadedText(AssemblyProject->Sample.size() - std::min(before, AssemblyProject->Sample.size()),
-                                 files.size() - failures.size()));
+                                 files.size() - failures.size(), loaded.Again));
     if (!failures.isEmpty()) ShowError(failures.join("\n\n"));
 }
 
@@ -1014,11 +1023,11 @@ void TForm1::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) files << url.toLocalFile();
     const size_t before = AssemblyProject->Sample.size();
-    const QStringList failures = LoadFiles(files);
+    const TLoadResult loaded = LoadFiles(files);
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples | ampliko::chContigs});
     ShowStatusBriefly(LoadedText(AssemblyProject->Sample.size() - std::min(before, AssemblyProject->Sample.size()),
-                                 files.size() - failures.size()));
-    if (!failures.isEmpty()) ShowError(failures.join("\n\n"));
+                                 files.size() - loaded.Failures.size(), loaded.Again));
+    if (!loaded.Failures.isEmpty()) ShowError(loaded.Failures.join("\n\n"));
 }
 
 void TForm1::AssembleCommand() {
@@ -1058,7 +1067,7 @@ void TForm1::TrimCommand() {
     const int result = form.exec();
     // The dialog edits the primer/vector records, whatever it ends with.
     SaveUserFilesNow();
-    size_t reads = 0;
+    size_t reads = 0, mostlyClipped = 0;
     for (const TSample& s : AssemblyProject->Sample) reads += s.IsSelected && s.ContigID == 0;
     {
         TWorkStatus status(*this, QString("Trimming %1 …").arg(Counted(reads, "read")));
@@ -1070,13 +1079,17 @@ void TForm1::TrimCommand() {
             } catch (const std::exception& e) {
                 return ShowError(QString::fromStdString(e.what()));
             }
-            TrimSequences(*AssemblyProject);
+            mostlyClipped = TrimSequences(*AssemblyProject).size();
         } else {
             return;
         }
         AssemblyProject->SetProjectHasBeenChanged({ampliko::chTrims});
     }
-    ShowStatusBriefly((result == TTrimForm::kUntrim ? "Untrimmed " : "Trimmed ") + Counted(reads, "read"));
+    QString text = (result == TTrimForm::kUntrim ? "Untrimmed " : "Trimmed ") + Counted(reads, "read");
+    if (mostlyClipped > 0)
+        text += QString("; quality clipping kept less than 20 % of the bases of %1 (named in Project-Info)")
+                    .arg(Counted(mostlyClipped, "read"));
+    ShowStatusBriefly(text);
     activateWindow();
 }
 

@@ -175,7 +175,13 @@ private:
     void OpenCommand();
     // Reads each file in turn; a file that fails does not keep the others from loading.
     // Returns the failures, each naming its file and the reason.
-    QStringList LoadFiles(const QStringList& files);
+    // Loads the files; the messages of those that failed, and how many were in the project
+    // already (loaded again).
+    struct TLoadResult {
+        QStringList Failures;
+        qsizetype Again = 0;
+    };
+    TLoadResult LoadFiles(const QStringList& files);
     void PasteCommand();
     void ConfigurationCommand();
     void AssembleCommand();

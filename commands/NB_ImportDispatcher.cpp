@@ -15,7 +15,9 @@
 #include "formats/NB_LineReader.h"
 #include "persistence/NB_ProjectXML.h"
 
+#include <filesystem>
 #include <new>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -190,6 +192,7 @@ TImportOutcome ampliko::AddAnyReadableFile(TAssemblyProject& project, const std:
     TValidateTrimsOnExit validate{project};
     const TFileFormat format = FileFormatOf(AInFile);
     const size_t before = project.Sample.size();
+    const bool again = FileIsInProject(project, AInFile);
     try {
         if (!ReadFileOfFormat(format, AInFile, project)) {
             project.Host().ShowMessage(kUnrecognizedFormatMessage, AInFile);
@@ -213,5 +216,23 @@ TImportOutcome ampliko::AddAnyReadableFile(TAssemblyProject& project, const std:
             UpdateSecondaryCalls(project.Sample[i], project.SecondaryPeakRatio);
     // A project file may hold no samples; a read file that gives none is worth a word.
     if (project.Sample.size() == before && format != TFileFormat::ProjectXML) return TImportOutcome::NoReads;
+    if (again)
+        project.AddProjectCommentLine("  The file " + AInFile + " was in the project already; its " +
+                                      std::to_string(project.Sample.size() - before) + " read(s) were added again.");
     return TImportOutcome::Read;
+}
+
+bool ampliko::FileIsInProject(const TAssemblyProject& project, const std::string& file) {
+    namespace fs = std::filesystem;
+    const auto canonical = [](const std::string& path) {
+        std::error_code error;
+        const fs::path p = fs::weakly_canonical(fs::path(path), error);
+        return error ? fs::path(path) : p;
+    };
+    const fs::path wanted = canonical(file);
+    // Reads of one file share its name: each name is looked at once.
+    std::set<std::string> seen;
+    for (const TSample& s : project.Sample)
+        if (!s.SrcFile.empty() && seen.insert(s.SrcFile).second && canonical(s.SrcFile) == wanted) return true;
+    return false;
 }

@@ -50,4 +50,7 @@ namespace ampliko {
 // Reads a file of any format the program knows into `project`: reads are added, a project
 // file's samples and contigs too.
 TImportOutcome AddAnyReadableFile(TAssemblyProject& project, const std::string& AInFile);
+// Whether reads of this file are in the project already, however its path is written. Loading
+// it again adds its reads again; the project comments say so.
+bool FileIsInProject(const TAssemblyProject& project, const std::string& file);
 } // namespace ampliko

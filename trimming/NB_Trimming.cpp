@@ -394,8 +394,22 @@ void ampliko::AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string
     AnnotateTrimMove(p, sID, word, color, oldLeft, oldRight, s.LeftTrim, s.RightTrim);
 }
 
-void ampliko::TrimSequences(TAssemblyProject& project) {
-    if (project.Sample.empty()) return;
+namespace {
+// Names the reads quality clipping left with little, in the project comments.
+void ReportMostlyClipped(TAssemblyProject& p, const std::vector<uint32_t>& reads) {
+    if (reads.empty()) return;
+    constexpr size_t kNamed = 10;
+    std::string names;
+    for (size_t k = 0; k < std::min(reads.size(), kNamed); ++k) names += (k ? ", " : "") + p.Sample[reads[k]].Name;
+    if (reads.size() > kNamed) names += " and " + std::to_string(reads.size() - kNamed) + " more";
+    p.AddProjectCommentLine("  Quality clipping kept less than 20 % of the bases of " + std::to_string(reads.size()) +
+                            (reads.size() == 1 ? " read: " : " reads: ") + names);
+}
+} // namespace
+
+std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project) {
+    std::vector<uint32_t> mostlyClipped;
+    if (project.Sample.empty()) return mostlyClipped;
     auto progress = project.Host().CreateProgress("Trimming");
     NormaliseTrims(project.Sample);
 
@@ -412,7 +426,7 @@ void ampliko::TrimSequences(TAssemblyProject& project) {
                 });
             }
         };
-        if (!RunStage(project, *progress, "Primer/vector clipping", stage)) return;
+        if (!RunStage(project, *progress, "Primer/vector clipping", stage)) return mostlyClipped;
     }
     const bool mott = project.QualityScoreClippingType == kErrorProbabilityClipping;
     if (project.DoQualityScoreClipping &&
@@ -439,8 +453,14 @@ void ampliko::TrimSequences(TAssemblyProject& project) {
                 const int threshold = mott || percent ? -1 : static_cast<int>(project.ProbabilityClippingValue);
                 CleanClearRangeEnds(EditNibbles(s.SSSeq), PhredQualities(s), threshold, s.LeftTrim, s.RightTrim);
             });
+            const TSample& s = project.Sample[static_cast<size_t>(sID)];
+            if (!s.QualityScores.empty() &&
+                static_cast<double>(s.RightTrim - s.LeftTrim + 1) < kMostlyClippedShare * static_cast<double>(s.SSSeq.size()))
+                mostlyClipped.push_back(static_cast<uint32_t>(sID));
         };
-        if (!RunStage(project, *progress, "Propability clipping", stage)) return;
+        const bool completed = RunStage(project, *progress, "Propability clipping", stage);
+        ReportMostlyClipped(project, mostlyClipped);
+        if (!completed) return mostlyClipped;
     }
     if (project.DoSequenceQualityClipping && project.QualityClippingScanWidth >= 10) {
         auto stage = [&](int sID) {
@@ -451,7 +471,7 @@ void ampliko::TrimSequences(TAssemblyProject& project) {
             ClipAndAnnotate(project, sID, "quality end cleaning", kEndCleaningColor,
                             [&](TSample& s) { CleanClearRangeEnds(EditNibbles(s.SSSeq), {}, -1, s.LeftTrim, s.RightTrim); });
         };
-        if (!RunStage(project, *progress, "Quality clipping", stage)) return;
+        if (!RunStage(project, *progress, "Quality clipping", stage)) return mostlyClipped;
     }
     if (project.DoLengthClipping && project.MaximumLengthClippingValue > 0) {
         auto stage = [&](int sID) {
@@ -459,10 +479,11 @@ void ampliko::TrimSequences(TAssemblyProject& project) {
                 ClipToMaximumLength(s.IsReverseComplementary, project.MaximumLengthClippingValue, s.LeftTrim, s.RightTrim);
             });
         };
-        if (!RunStage(project, *progress, "Length clipping", stage)) return;
+        if (!RunStage(project, *progress, "Length clipping", stage)) return mostlyClipped;
     }
     progress.reset();
     project.Host().EnableOwner();
+    return mostlyClipped;
 }
 
 void ampliko::UnTrimSequences(TAssemblyProject& project) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One clipping step on one read. `R` is the read as code strings (edit nibbles), the trims are
 // 1-based and inclusive and are moved in place.
@@ -66,9 +67,15 @@ void AnnotateTrimMove(TAssemblyProject& p, int sID, const std::string& word, int
 void AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string& word, int color, uint32_t oldLeft, uint32_t oldRight);
 } // namespace ampliko
 
+// Quality clipping that keeps less than this share of a read's bases has most likely met a failed
+// read or a setting that does not suit the reads: the run names them.
+inline constexpr double kMostlyClippedShare = 0.2;
+
 namespace ampliko {
 // Clips the selected reads by the project's trimming settings, each stage in turn, marking
 // what each stage cut; UnTrimSequences gives the selected reads their whole length back.
-void TrimSequences(TAssemblyProject& project);
+// Returns the reads (0-based) that quality clipping left with less than kMostlyClippedShare of
+// their bases; the project comments name them.
+std::vector<uint32_t> TrimSequences(TAssemblyProject& project);
 void UnTrimSequences(TAssemblyProject& project);
 } // namespace ampliko

@@ -317,6 +317,17 @@ private slots:
         QCOMPARE(w.Project().Sample.size(), size_t{2});
         QCOMPARE(w.Project().Sample[0].Name, std::string("Achl_ACHLO006-09_2_R"));
         QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, std::string("Unassembled [2]"));
+        // One of them again, by another spelling of its path: loaded again, and said so.
+        QMimeData again;
+        again.setUrls({QUrl::fromLocalFile(folder + "../overlap/Achl_ACHLO006-09_1_F.ab1")});
+        QDragEnterEvent enterAgain(QPoint(10, 200), Qt::CopyAction, &again, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &enterAgain);
+        QDropEvent second(QPointF(10, 200), Qt::CopyAction, &again, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &second);
+        QCOMPARE(w.Project().Sample.size(), size_t{3});
+        QCOMPARE(w.StatusText->text(), QString("Loaded 1 read from 1 file (one was already in the project, loaded again)"));
+        QVERIFY(w.Project().ProjectComments.find("was in the project already; its 1 read(s) were added again") !=
+                std::string::npos);
     }
 };
 

@@ -340,3 +340,28 @@ TEST(Trimming, StandardVectorRecordClipsVectorEndsOnly) {
     EXPECT_GE(clipped * 10, withVector * 9) << clipped << " of " << withVector;
     EXPECT_LE(cut * 100, without) << cut << " of " << without << " reads without vector were cut";
 }
+
+// Quality clipping that leaves a read less than a fifth of its bases names it: a failed read,
+// or a threshold that does not suit the reads.
+TEST(Trimming, ReadsMostlyClippedByQualityAreNamed) {
+    std::mt19937 rng(8);
+    TAssemblyProject p;
+    p.DoQualityScoreClipping = true;
+    p.QualityScoreClippingType = "absolute";
+    p.ProbabilityClippingValue = 20;
+    const struct {
+        const char* Name;
+        size_t Good; // bases of Phred 40 in the middle of 200, the rest Phred 5
+    } reads[] = {{"failed", 30}, {"fine", 150}, {"edge", 40}};
+    for (const auto& r : reads) {
+        TSample s = ReadSample(RandomLetters(rng, 200));
+        s.Name = r.Name;
+        const size_t poor = (200 - r.Good) / 2;
+        s.QualityScores = std::string(poor, '\x05') + std::string(r.Good, '\x28') + std::string(200 - poor - r.Good, '\x05');
+        p.Sample.push_back(s);
+    }
+    const std::vector<uint32_t> named = TrimSequences(p);
+    EXPECT_EQ(named, (std::vector<uint32_t>{0}));
+    EXPECT_NE(p.ProjectComments.find("Quality clipping kept less than 20 % of the bases of 1 read: failed"), std::string::npos)
+        << p.ProjectComments;
+}
