@@ -22,14 +22,17 @@
 using namespace ampliko;
 
 namespace {
-const QString kOrange = "color: " + colours::Css(colours::Amber) + ";";
+// The size is part of the style: a style sheet does not take its font from the dialog.
+const QString kOrange = "color: " + colours::Css(colours::Amber) + "; font-size: 11px;";
 
 QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w, bool bold = false, bool wrap = false) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(kOrange + (bold ? " font-weight: bold;" : ""));
     label->setWordWrap(wrap);
     label->move(x, y);
-    label->resize(w, wrap ? 56 : 20);
+    // A wrapped text takes the lines its font needs, whatever font the system gives.
+    label->ensurePolished();
+    label->resize(w, wrap ? std::max(56, label->heightForWidth(w)) : 20);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -84,8 +87,9 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
                              "Sequencing techniques a value above 95% is recommended. For other sequences a value of 85% could "
                              "be a good idea.",
                              92, top + 60, 380, false, true);
-    percentText->resize(392, 68);
-    top += 119;
+    percentText->resize(392, std::max(68, percentText->heightForWidth(392) + 2));
+    // A font that needs more lines pushes the settings below down.
+    top += 119 + std::max(0, percentText->height() - 68);
     Text(this, "Maximum number of consecutive gaps to insert", 11, top + 11, 460, true);
     MatrixSizeEdit = Edit(this, 34, top + 33);
     Text(this, "gaps [8 or higher].", 92, top + 33, 360);
@@ -146,17 +150,25 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
                                       "the specimen table: from the first to the last column that meets the choice. "
                                       "Barcodes usually keep the part read on both strands.");
 
+    // The buttons keep their flat look, with a frame where the focus or the pointer is, and
+    // stay in view below the settings, which scroll on a small screen.
+    auto* footer = new QWidget(this);
+    footer->resize(487, kButtonStrip);
     auto button = [&](const QString& text, int x) {
-        auto* b = new QPushButton(text, this);
-        b->setGeometry(x, kHeight - 48, 149, 44);
+        auto* b = new QPushButton(text, footer);
+        b->setGeometry(x, kButtonStrip - 48, 149, 44);
         b->setFlat(true);
-        b->setStyleSheet("QPushButton { color: " + colours::Css(colours::Amber) + "; font-weight: bold; }");
+        b->setStyleSheet("QPushButton { color: " + colours::Css(colours::Amber) +
+                         "; font-weight: bold; border: 1px solid transparent; }"
+                         " QPushButton:hover, QPushButton:focus { border: 1px solid " +
+                         colours::Css(colours::Amber) + "; }");
         return b;
     };
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
     connect(button("&Assemble!", 487 - 2 * 153), &QPushButton::clicked, this, &QDialog::accept);
     connect(button("&Cancel", 487 - 153), &QPushButton::clicked, this, &QDialog::reject);
-    ScrollWhenTooLarge(*this, QSize(487, kHeight));
+    const int settingsEnd = ConsensusEndsComboBox->geometry().bottom() + 12;
+    ScrollWhenTooLarge(*this, QSize(487, std::max(kHeight - kButtonStrip, settingsEnd)), footer);
 }
 
 QString TAssemblyForm::FieldProblem() const {

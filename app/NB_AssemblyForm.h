@@ -37,7 +37,8 @@ public:
     QCheckBox* BySpecimenCheckBox;
     QLineEdit* SpecimenPatternEdit;
     QComboBox* ConsensusEndsComboBox;
-    static constexpr int kHeight = 750;
+    static constexpr int kHeight = 750;     // settings and buttons, as designed
+    static constexpr int kButtonStrip = 56; // the strip of buttons at the bottom
 
 protected:
     void done(int result) override;

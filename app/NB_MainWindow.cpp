@@ -176,13 +176,18 @@ QString ampliko::ProjectStatistics(const TAssemblyProject& p) {
     return text;
 }
 
-TForm1::TForm1(const std::string& dataPath, QWidget* parent) : QMainWindow(parent), Host(this) {
+TForm1::TForm1(const std::string& dataPath, QWidget* parent)
+    : QMainWindow(parent), DataFolderGiven(!dataPath.empty()), Host(this) {
     setWindowTitle(kCaption);
     QFont font("MS San Serif");
     font.setPixelSize(11);
     setFont(font);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        // Narrow as it is, it never gets too small for its tool bar and a few rows of the
+        // navigator (a screen lower than that, frame included, sets the limit).
+        constexpr int kFrame = 40;
+        setMinimumSize(std::min(320, area.width() - kFrame), std::min(400, area.height() - kFrame));
         setGeometry(area.left(), area.top(), 360, area.height());
         FitOnScreen(*this); // the frame counts too
     }
@@ -736,6 +741,12 @@ void TForm1::EndBySignal() {
 void TForm1::KeepWorkBeforeEnding() {
     if ((ProjectChanged || StartingUp) && !AssemblyProject->Sample.empty()) try {
             SaveXMLFile(*AssemblyProject, AutosaveFile().toStdString());
+            // The file the work belongs to, so the recovered copy is offered for saving there.
+            const std::string origin = AutosaveFile().toStdString() + ".origin";
+            if (ProjectFile.isEmpty())
+                std::remove(origin.c_str());
+            else
+                WriteFileAtomically(origin, ProjectFile.toStdString());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "ampliko: the unsaved project could not be kept: %s\n", e.what());
         }
@@ -753,13 +764,26 @@ void TForm1::OfferAutosave() {
                                               QMessageBox::Yes | QMessageBox::No);
     // Only an answer goes: a question closed by a signal (log-out) or a copy that would not
     // open keeps the copy for the next start.
+    const QString origin = file + ".origin";
     if (answer == QMessageBox::No) {
         QFile::remove(file);
+        QFile::remove(origin);
     } else if (answer == QMessageBox::Yes) {
         const size_t before = AssemblyProject->Sample.size();
         OpenFiles({file});
-        ProjectChanged = true; // the copy is not the user's file: saving asks where
-        if (AssemblyProject->Sample.size() > before) QFile::remove(file);
+        if (AssemblyProject->Sample.size() == before) return;
+        // The copy is not the user's file: it takes the name of the file the work belonged to,
+        // and saving asks where, starting in that file's folder.
+        QString original;
+        try {
+            original = QString::fromStdString(ReadWholeFile(origin.toStdString()));
+        } catch (const std::exception&) { // never saved: no name of its own
+        }
+        ProjectFile = original;
+        LastProjectFolder = original.isEmpty() ? QString() : QFileInfo(original).absolutePath();
+        SetProjectChanged(true);
+        QFile::remove(file);
+        QFile::remove(origin);
     }
 }
 
@@ -1093,12 +1117,15 @@ void TForm1::TrimCommand() {
     activateWindow();
 }
 
-QString ampliko::ManualPath() {
+QString ampliko::ManualPath(const QString& dataFolder) {
     // The installed copy where the program is installed; otherwise the one built into the program,
-    // written out once per version to the user's cache, pictures and all.
+    // written out once per version, pictures and all, to the data folder given for the run or
+    // else to the user's cache.
     const QString installed = QApplication::applicationDirPath() + "/../share/ampliko/manual.html";
     if (QFileInfo::exists(installed)) return QFileInfo(installed).canonicalFilePath();
-    return WriteOutBuiltInManual(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/manual-" AMPLIKO_VERSION);
+    const QString folder =
+        dataFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : QDir::cleanPath(dataFolder);
+    return WriteOutBuiltInManual(folder + "/manual-" AMPLIKO_VERSION);
 }
 
 QString ampliko::WriteOutBuiltInManual(const QString& folder) {
@@ -1122,7 +1149,7 @@ QString ampliko::WriteOutBuiltInManual(const QString& folder) {
 }
 
 void TForm1::HelpCommand() {
-    const QString manual = ManualPath();
+    const QString manual = ManualPath(DataFolderGiven ? QString::fromStdString(AssemblyProject->ApplicationDataPath) : QString());
     if (manual.isEmpty()) return ShowError("The user manual could not be written to the cache folder.");
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual))) ShowManualWindow(manual);
 }

@@ -33,9 +33,10 @@ class QTimer;
 class QToolButton;
 
 namespace ampliko {
-// Where the user manual lies: the installed copy, else the program's own written out to the
-// user's cache ("" when that cannot be written).
-QString ManualPath();
+// Where the user manual lies: the installed copy, else the program's own written out to
+// `dataFolder` when the run was given one, or to the user's cache ("" when that cannot be
+// written).
+QString ManualPath(const QString& dataFolder = {});
 // Writes the manual built into the program, with its pictures, into `folder` unless it is there
 // already; its path, or "" when it could not be written.
 QString WriteOutBuiltInManual(const QString& folder);
@@ -113,7 +114,8 @@ public:
     QMenu* RecentMenu = nullptr;
     // Asks whether the selected reads may go (there is no undo in this window); tests answer.
     std::function<bool(int reads)> ConfirmDelete;
-    QString ProjectFile; // the file the project was last saved to or opened from
+    QString ProjectFile;  // the file the project was last saved to or opened from
+    bool DataFolderGiven; // the run keeps its per-user files in a folder of its own (--data-dir)
     // The folder of the project file last opened or saved (this run, else the newest of the
     // recent projects): save and open dialogs start there.
     QString WorkFolder() const;

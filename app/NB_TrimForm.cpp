@@ -446,6 +446,17 @@ void TTrimForm::AddRecord() {
     r.cs_selected = true;
     MyAssemblyProject.ClippingRecord.push_back(r);
     RebuildClippingTree();
+    WarnOfDuplicateName(MyAssemblyProject.ClippingRecord.size() - 1);
+}
+
+void TTrimForm::WarnOfDuplicateName(size_t index) {
+    const auto& records = MyAssemblyProject.ClippingRecord;
+    const std::string& name = records[index].cs_name;
+    for (size_t k = 0; k < records.size(); ++k)
+        if (k != index && records[k].cs_name == name)
+            return ShowMessage(QString("The database holds another record named \"%1\". Choosing that name (as the batch "
+                                       "tool's -tpn does) uses both; give this one a name of its own to tell them apart.")
+                                   .arg(QString::fromStdString(name)));
 }
 
 void TTrimForm::EditRecord(int index) {
@@ -461,6 +472,7 @@ void TTrimForm::EditRecord(int index) {
     else
         return;
     RebuildClippingTree();
+    if (result == QDialog::Accepted) WarnOfDuplicateName(static_cast<size_t>(index));
 }
 
 void TTrimForm::FindNewVectorMotifs() {

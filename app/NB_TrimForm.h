@@ -74,6 +74,8 @@ protected:
     void done(int result) override;
 
 private:
+    // A record may share its name with another (the database allows it), but the user is told.
+    void WarnOfDuplicateName(size_t index);
     void CopyTreeSelection();
     bool ShowsErrorProbability = false; // the value box holds the mott form's probability
     TAssemblyProject& MyAssemblyProject;

@@ -31,24 +31,34 @@ void ampliko::FitOnScreen(QWidget& window) {
     window.resize(window.size().boundedTo(FreeRoom(window)));
 }
 
-void ampliko::ScrollWhenTooLarge(QDialog& dialog, QSize content) {
+void ampliko::ScrollWhenTooLarge(QDialog& dialog, QSize content, QWidget* footer) {
     auto* inner = new QWidget;
     inner->setFixedSize(content);
     inner->setAutoFillBackground(true);
     inner->setPalette(dialog.palette());
+    inner->setFont(dialog.font()); // the content keeps the dialog's font, as it was laid out in
     for (QWidget* child : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!child->isWindow()) child->setParent(inner);
+        if (!child->isWindow() && child != footer) child->setParent(inner);
     auto* area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(inner);
     area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(area);
+    layout->setSpacing(0);
+    layout->addWidget(area, 1);
+    if (footer) {
+        footer->setFixedHeight(footer->height());
+        layout->addWidget(footer);
+    }
     const QSize room = FreeRoom(dialog);
     // Where the content is cut, a scroll bar takes room beside or below it.
     const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     QSize size = content;
+    if (footer) {
+        size.rheight() += footer->height();
+        dialog.setMinimumHeight(std::min(room.height(), footer->height() + 3 * bar));
+    }
     if (size.height() > room.height()) size.rwidth() += bar;
     if (size.width() > room.width()) size.rheight() += bar;
     dialog.setMaximumSize(size);

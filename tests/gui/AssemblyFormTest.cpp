@@ -57,6 +57,11 @@ private slots:
             form.ConsensusTypeComboBox->setCurrentIndex(index);
             QVERIFY2(explained(start), start);
         }
+        // The manual's picture shows the dialog as a user meets it.
+        form.Fill(p);
+        // Every wrapped text has the room its lines need.
+        for (QLabel* l : form.findChildren<QLabel*>())
+            if (l->wordWrap()) QVERIFY2(l->heightForWidth(l->width()) <= l->height(), qPrintable(l->text()));
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/assembly.png"));
     }

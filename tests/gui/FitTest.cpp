@@ -1,5 +1,6 @@
-// Every dialog and window on a 1280 × 800 laptop screen at scale 1.5 (run with that screen and
-// QT_SCALE_FACTOR=1.5): each fits the screen's free area, so its buttons can be reached.
+// Every dialog and window on the screen the run sets up (AMPLIKO_FIT_SCREEN, such as 1280x800,
+// with that screen's configuration and QT_SCALE_FACTOR): each fits the screen's free area, so its
+// buttons can be reached.
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_MainWindow.h"
 #include "app/NB_SearchForm.h"
@@ -16,9 +17,14 @@
 #include "widgets/NB_ProgressForm.h"
 #include "widgets/NB_TreeView.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 // Shows the window and reports where it does not fit its screen's free area.
@@ -39,8 +45,13 @@ QString Misfit(QWidget& window) {
 class FitTest : public QObject {
     Q_OBJECT
 private slots:
-    void theScreenIsALaptopAtScale1_5() {
-        QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(853, 533)); // 1280 x 800 device pixels
+    void theScreenIsTheOneAsked() {
+        const QStringList asked = qEnvironmentVariable("AMPLIKO_FIT_SCREEN").split('x');
+        QCOMPARE(asked.size(), qsizetype(2));
+        const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+        const QSize logical = QGuiApplication::primaryScreen()->size();
+        QVERIFY(std::abs(logical.width() * scale - asked[0].toDouble()) < scale + 0.01);
+        QVERIFY(std::abs(logical.height() * scale - asked[1].toDouble()) < scale + 0.01);
     }
 
     void everyDialogAndWindowFits() {
@@ -52,16 +63,24 @@ private slots:
         QVERIFY(!project.Contig.empty());
         TBaseColorTable palette = project.BaseColors;
         QStringList misfits;
+        // Below 800 x 500 (a laptop at 200 %) only the windows built to scroll are held to it.
+        const QSize room = QGuiApplication::primaryScreen()->availableSize();
+        const bool small = room.width() < 800 || room.height() < 500;
         auto check = [&misfits](QWidget& w) {
             if (const QString m = Misfit(w); !m.isEmpty()) misfits << m;
+            w.hide();
+        };
+        auto checkUnlessSmall = [&](QWidget& w) {
+            if (!small) return check(w);
+            w.show();
             w.hide();
         };
         TAssemblyForm assembly;
         check(assembly);
         TTrimForm trim(project);
-        check(trim);
+        checkUnlessSmall(trim);
         TEditPrimerVectorForm primer;
-        check(primer);
+        checkUnlessSmall(primer);
         TSearchForm search;
         check(search);
         TConfigurationForm configuration(palette);
@@ -88,14 +107,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         main.NavigatorNBTreeView->RePaint();
         const QImage& drawn = main.NavigatorNBTreeView->TreeViewImage()->Picture;
-        QCOMPARE(drawn.devicePixelRatio(), 1.5);
-        QCOMPARE(drawn.width(), qRound(main.NavigatorNBTreeView->TreeViewImage()->width() * 1.5));
+        const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+        QCOMPARE(drawn.devicePixelRatio(), scale);
+        QCOMPARE(drawn.width(), qRound(main.NavigatorNBTreeView->TreeViewImage()->width() * scale));
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
-        // The assembly dialog's content scrolls to its buttons on this screen.
-        QVERIFY(assembly.height() < TAssemblyForm::kHeight);
+        // The assembly dialog's settings scroll where the screen is low; its buttons stay in view.
         assembly.show();
         QVERIFY(QTest::qWaitForWindowExposed(&assembly));
-        QVERIFY(assembly.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/assembly-at-1.5.png"));
+        for (QPushButton* b : assembly.findChildren<QPushButton*>()) {
+            const QRect shown(b->mapTo(&assembly, QPoint(0, 0)), b->size());
+            QVERIFY2(assembly.rect().contains(shown), qPrintable(b->text()));
+            for (QWidget* w = b; w; w = w->parentWidget()) QVERIFY(!qobject_cast<QScrollArea*>(w));
+        }
+        for (QLabel* l : assembly.findChildren<QLabel*>())
+            if (l->wordWrap()) QVERIFY2(l->heightForWidth(l->width()) <= l->height(), qPrintable(l->text()));
+        QVERIFY(assembly.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/assembly-at-" +
+                                     qEnvironmentVariable("AMPLIKO_FIT_SCREEN") + "-" +
+                                     qEnvironmentVariable("QT_SCALE_FACTOR", "1") + ".png"));
     }
 };
 

@@ -91,6 +91,8 @@ private slots:
         QFile blocker(cache.filePath("file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         QCOMPARE(ampliko::WriteOutBuiltInManual(cache.filePath("file/manual")), QString());
+        // A run given its own data folder keeps the manual there, not in the user's cache.
+        QCOMPARE(ampliko::ManualPath(cache.path() + "/"), cache.filePath("manual-" AMPLIKO_VERSION "/manual.html"));
     }
 
     void init() { Home.reset(new QTemporaryDir); }
@@ -132,6 +134,8 @@ private slots:
     // and the variants window, which belong to the project that was.
     void resultWindowsFollowTheProject() {
         TForm1 w(Home->path().toStdString());
+        w.resize(100, 100);
+        QVERIFY(w.width() >= 320 && w.height() >= 400);
         TAssemblyProject& p = w.Project();
         p.Contig.resize(1);
         p.Contig[0].Consensus = std::string(400, '\x08');
@@ -407,6 +411,7 @@ private slots:
             AddSample(w.Project(), "unsaved", 50);
             w.Project().SetProjectHasBeenChanged({ampliko::chSamples});
             w.Project().QualityConsensusMargin = 17;
+            w.ProjectFile = QDir(Home->path()).filePath("work/session.ampliko"); // the work's own file
             w.KeepWorkBeforeEnding(); // what the signal's handler does before it leaves the event loop
             copy = w.AutosaveFile();
             QVERIFY(QFileInfo::exists(copy));
@@ -438,6 +443,9 @@ private slots:
         QCOMPARE(again.Project().Sample.size(), size_t{1});
         QCOMPARE(again.Project().Sample[0].Name, std::string("unsaved"));
         QVERIFY(!QFileInfo::exists(copy));
+        // The copy carries the name of the file it belongs to, unsaved, and saving starts there.
+        QCOMPARE(again.windowTitle(), QString("session.ampliko* \u2013 Ampliko - Sequence Assembler"));
+        QCOMPARE(again.WorkFolder(), QDir(Home->path()).filePath("work"));
     }
 
     void dissolveRenumbersTheContigsAfter() {

@@ -190,6 +190,26 @@ private slots:
         QCOMPARE(messages.back(), QString("Please enter a sequence"));
     }
 
+    // A record added (or renamed) to a name another record has is kept, with a warning.
+    void duplicateNamesAreWarnedOf() {
+        TAssemblyProject p(nullptr, Home->path().toStdString());
+        p.ClippingRecord = {Record("M13", "primer", "ACGTACGT")};
+        TTrimForm form(p);
+        QStringList messages;
+        form.ShowMessage = [&](const QString& m) { messages << m; };
+        for (const char* name : {"T7", "M13"}) {
+            form.RunEditor = [name](TEditPrimerVectorForm& editor) {
+                editor.NameEdit->setText(name);
+                editor.SequenceMemo->setPlainText("ttgtaaaacgacggccagt");
+                return int(QDialog::Accepted);
+            };
+            form.AddRecord();
+        }
+        QCOMPARE(p.ClippingRecord.size(), size_t{3});
+        QCOMPARE(messages.size(), qsizetype(1));
+        QVERIFY(messages[0].startsWith("The database holds another record named \"M13\""));
+    }
+
     void foundMotifs() {
         TAssemblyProject p(nullptr, Home->path().toStdString());
         p.ClippingRecord = {Record("known", "vector", "ACGTACGTACGT")};
