@@ -40,6 +40,9 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setStretchLastSection(true);
+    // The verdict comes right after the name, in view on any screen; the saved table keeps its
+    // column order.
+    Table->horizontalHeader()->moveSection(static_cast<int>(kHeaders.indexOf("Status")), 1);
     Table->setToolTip("<b>Specimens</b><br>Mean Q and Lowest Q are the consensus quality (Phred); Conflicts are columns "
                       "where the reads call different bases and their qualities do not settle it.");
     layout->addWidget(Table, 1);

@@ -682,6 +682,23 @@ void TNBTreeView::HandleKey(QKeyEvent* event) {
         FocusOnNode(target);
         return;
     }
+    case Qt::Key_Right:
+    case Qt::Key_Left: {
+        // Right opens the current row, Left closes it or goes to its parent.
+        if (FocusNodeLookupID < 0 || FocusNodeLookupID >= rows) return;
+        const int id = VisibleNodes()[static_cast<size_t>(FocusNodeLookupID)];
+        const TNBTreeNode& n = Node()[static_cast<size_t>(id)];
+        const bool hasChildren = n.LastDescNodeID > id;
+        if (event->key() == Qt::Key_Right && hasChildren && !n.IsExpanded) {
+            SetExpanded(id, true);
+        } else if (event->key() == Qt::Key_Left && hasChildren && n.IsExpanded) {
+            SetExpanded(id, false);
+        } else if (event->key() == Qt::Key_Left && n.ParentID >= 0) {
+            return FocusOnNode(n.ParentID);
+        }
+        FocusOnNode(id);
+        return;
+    }
     default:
         QWidget::keyPressEvent(event);
     }
@@ -733,6 +750,16 @@ void TNBTreeView::HideCaptionEdit() {
 
 void TNBTreeView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // Reached by Tab: a current row at once (the selected one, else the first), so the arrows
+    // and Enter work; the selection stays as it is.
+    const int rows = static_cast<int>(VisibleNodes().size());
+    const bool byKey = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (byKey && (FocusNodeLookupID < 0 || FocusNodeLookupID >= rows) && rows > 0) {
+        const bool known = SelectedNodeID >= 0 && SelectedNodeID < static_cast<int>(Node().size());
+        const int selected = known ? GetLookupFromRealIndex(SelectedNodeID) : -1;
+        FocusNodeLookupID = selected >= 0 ? selected : 0;
+        FocusNodeAbsID = VisibleNodes()[static_cast<size_t>(FocusNodeLookupID)];
+    }
     RePaint();
 }
 

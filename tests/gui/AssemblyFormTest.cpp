@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +177,9 @@ private slots:
         form.OpenContigAt = [&opened](int contig, int64_t column) { opened.push_back({contig, column}); };
         form.Show(results);
         QCOMPARE(form.Table->rowCount(), 3);
+        // The status shows next to the name (the saved table keeps its order).
+        const int shownSecond = form.Table->horizontalHeader()->logicalIndex(1);
+        QCOMPARE(form.Table->horizontalHeaderItem(shownSecond)->text(), QString("Status"));
         for (int row = 1; row < 3; ++row) // opened by specimen, A to Z
             QVERIFY(form.Table->item(row - 1, 0)->text() < form.Table->item(row, 0)->text());
         QCOMPARE(WithTableExtension("/d/plate", "Comma-separated (*.csv)"), QString("/d/plate.csv"));

@@ -66,8 +66,11 @@ private slots:
         // Below 800 x 500 (a laptop at 200 %) only the windows built to scroll are held to it.
         const QSize room = QGuiApplication::primaryScreen()->availableSize();
         const bool small = room.width() < 800 || room.height() < 500;
-        auto check = [&misfits](QWidget& w) {
+        const QString suffix =
+            "-at-" + qEnvironmentVariable("AMPLIKO_FIT_SCREEN") + "-" + qEnvironmentVariable("QT_SCALE_FACTOR", "1") + ".png";
+        auto check = [&misfits, &suffix](QWidget& w) {
             if (const QString m = Misfit(w); !m.isEmpty()) misfits << m;
+            w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/" + w.metaObject()->className() + suffix);
             w.hide();
         };
         auto checkUnlessSmall = [&](QWidget& w) {

@@ -38,6 +38,34 @@ private slots:
         QVERIFY(t.fontMetrics().horizontalAdvance(a) < 170);
     }
 
+    // Reached by Tab the list has a current row at once; Right opens it, Left closes it and
+    // goes from a child to its parent.
+    void keyboardFromTheFirstFocus() {
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        auto* t = new TNBTreeView(&window);
+        t->move(0, 30);
+        t->resize(200, 150);
+        const int a = t->AddNode("a", -1);
+        const int child = t->AddNode("a1", a);
+        t->AddNode("b", -1);
+        t->SetExpanded(a, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(t->hasFocus());
+        QCOMPARE(t->FocusRow(), 0);
+        QTest::keyClick(t, Qt::Key_Right);
+        QVERIFY(t->Item(a).IsExpanded);
+        QTest::keyClick(t, Qt::Key_Down);
+        QCOMPARE(t->VisibleNodeIDs()[static_cast<size_t>(t->FocusRow())], child);
+        QTest::keyClick(t, Qt::Key_Left); // a leaf: to its parent
+        QCOMPARE(t->FocusRow(), 0);
+        QTest::keyClick(t, Qt::Key_Left);
+        QVERIFY(!t->Item(a).IsExpanded);
+    }
+
     void insertionOrderInsideAnUpdate() {
         TNBTreeView t;
         t.BeginUpdate();
