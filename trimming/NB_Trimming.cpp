@@ -395,20 +395,40 @@ void ampliko::AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string
 }
 
 namespace {
-// Names the reads quality clipping left with little, in the project comments.
-void ReportMostlyClipped(TAssemblyProject& p, const std::vector<uint32_t>& reads) {
-    if (reads.empty()) return;
+// "1 read: a" or "12 reads: a, b, … and 2 more".
+std::string CountedNames(const TAssemblyProject& p, const std::vector<uint32_t>& reads) {
     constexpr size_t kNamed = 10;
     std::string names;
     for (size_t k = 0; k < std::min(reads.size(), kNamed); ++k) names += (k ? ", " : "") + p.Sample[reads[k]].Name;
     if (reads.size() > kNamed) names += " and " + std::to_string(reads.size() - kNamed) + " more";
-    p.AddProjectCommentLine("  Quality clipping kept less than 20 % of the bases of " + std::to_string(reads.size()) +
-                            (reads.size() == 1 ? " read: " : " reads: ") + names);
+    return std::to_string(reads.size()) + (reads.size() == 1 ? " read: " : " reads: ") + names;
+}
+
+// Names the reads quality clipping left with little, in the project comments.
+void ReportMostlyClipped(TAssemblyProject& p, const std::vector<uint32_t>& reads) {
+    if (reads.empty()) return;
+    p.AddProjectCommentLine("  Quality clipping kept less than 20 % of the bases of " + CountedNames(p, reads));
+}
+
+// A read whose every quality value is 0 carries none (a chromatogram written without them):
+// clipped by them it would keep one base.
+bool HoldsNoQualityValues(const TSample& s) {
+    const std::string phred = PhredQualities(s);
+    return !phred.empty() && std::all_of(phred.begin(), phred.end(), [](char q) { return q == 0; });
+}
+
+// Names the reads quality clipping left alone, to the user and in the project comments.
+void ReportUnscored(TAssemblyProject& p, const std::vector<uint32_t>& reads) {
+    if (reads.empty()) return;
+    const std::string text = "Quality clipping left alone " + CountedNames(p, reads) +
+                             " (the file holds no quality values for them: every value is 0).";
+    p.AddProjectCommentLine("  " + text);
+    p.Host().ShowMessage(text);
 }
 } // namespace
 
 std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project) {
-    std::vector<uint32_t> mostlyClipped;
+    std::vector<uint32_t> mostlyClipped, unscored;
     if (project.Sample.empty()) return mostlyClipped;
     auto progress = project.Host().CreateProgress("Trimming");
     NormaliseTrims(project.Sample);
@@ -433,6 +453,13 @@ std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project) {
         (mott ? project.ErrorProbabilityClippingValue > 0 : project.ProbabilityClippingValue > 0)) {
         const bool percent = project.QualityScoreClippingType == "percent";
         auto stage = [&](int sID) {
+            if (HoldsNoQualityValues(project.Sample[static_cast<size_t>(sID)])) {
+                // Its ends are still cleaned of N and other ambiguity codes.
+                unscored.push_back(static_cast<uint32_t>(sID));
+                return ClipAndAnnotate(project, sID, "quality score end cleaning", kEndCleaningColor, [&](TSample& s) {
+                    CleanClearRangeEnds(EditNibbles(s.SSSeq), {}, -1, s.LeftTrim, s.RightTrim);
+                });
+            }
             ClipAndAnnotate(project, sID, "quality score trimming", kQualityScoreColor, [&](TSample& s) {
                 if (s.QualityScores.empty()) return;
                 // Thresholds are Phred values, whatever encoding the file used.
@@ -460,6 +487,7 @@ std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project) {
         };
         const bool completed = RunStage(project, *progress, "Propability clipping", stage);
         ReportMostlyClipped(project, mostlyClipped);
+        ReportUnscored(project, unscored);
         if (!completed) return mostlyClipped;
     }
     if (project.DoSequenceQualityClipping && project.QualityClippingScanWidth >= 10) {

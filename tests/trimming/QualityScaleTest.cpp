@@ -153,7 +153,10 @@ TEST(QualityScale, RealChromatogramsHaveCleanEndsInEveryForm) {
             const size_t ends = std::min<size_t>(10, clear.size());
             EXPECT_LE(std::count(clear.begin(), clear.begin() + static_cast<long>(ends), 'N'), 1) << s.Name;
             EXPECT_LE(std::count(clear.end() - static_cast<long>(ends), clear.end(), 'N'), 1) << s.Name;
-            if (form.value == 20 && !form.diversity) {
+            // Reads whose file holds no quality values (all 0) are left to the end cleaning.
+            const std::string phred = PhredQualities(s);
+            const bool scored = std::any_of(phred.begin(), phred.end(), [](char q) { return q != 0; });
+            if (form.value == 20 && !form.diversity && scored) {
                 EXPECT_GE(PhredAt(s, s.LeftTrim - 1), 20) << s.Name;
                 EXPECT_GE(PhredAt(s, s.RightTrim - 1), 20) << s.Name;
             }

@@ -365,3 +365,28 @@ TEST(Trimming, ReadsMostlyClippedByQualityAreNamed) {
     EXPECT_NE(p.ProjectComments.find("Quality clipping kept less than 20 % of the bases of 1 read: failed"), std::string::npos)
         << p.ProjectComments;
 }
+
+// A read whose quality values are all 0 (a chromatogram written without them) is left alone by
+// quality clipping, and the user is told which; before, it kept one base.
+TEST(Trimming, ReadsWithoutQualityValuesAreLeftAloneAndNamed) {
+    std::mt19937 rng(9);
+    TRecordingHost host;
+    TAssemblyProject p(&host);
+    p.DoQualityScoreClipping = true;
+    p.QualityScoreClippingType = "absolute";
+    p.ProbabilityClippingValue = 20;
+    TSample unscored = ReadSample(RandomLetters(rng, 300));
+    unscored.Name = "no-values.scf";
+    unscored.QualityScores = std::string(300, '\0');
+    p.Sample.push_back(unscored);
+    TSample scored = ReadSample(RandomLetters(rng, 300));
+    scored.QualityScores = std::string(100, '\x05') + std::string(200, '\x28');
+    p.Sample.push_back(scored);
+    TrimSequences(p);
+    EXPECT_EQ(p.Sample[0].LeftTrim, 1u);
+    EXPECT_EQ(p.Sample[0].RightTrim, 300u);
+    EXPECT_GT(p.Sample[1].LeftTrim, 90u) << "the other read is clipped as before";
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0], "Quality clipping left alone 1 read: no-values.scf (the file holds no quality values for them: "
+                                "every value is 0).");
+}
