@@ -1,6 +1,7 @@
 #include "assembly/NB_Heterozygous.h"
 
 #include "assembly/NB_Consensus.h"
+#include "core/NB_DataObjects.h"
 #include "core/NB_MixedTail.h"
 #include "core/NB_Quality.h"
 #include "core/NB_SecondaryPeaks.h"
@@ -31,7 +32,7 @@ struct TColumnVotes {
     double TotalWeight = 0;
 };
 
-THetCall CallOf(const TColumnVotes& v, int64_t column) {
+THetCall CallOf(const TColumnVotes& v, int64_t column, int leastSupport) {
     THetCall none;
     int best = -1;
     for (int k = 0; k < 6; ++k) {
@@ -45,8 +46,7 @@ THetCall CallOf(const TColumnVotes& v, int64_t column) {
     const auto k = static_cast<size_t>(best);
     for (size_t strand = 0; strand < 2; ++strand)
         if (v.Depth[strand] > 0 && 2 * v.Support[k][strand] < v.Depth[strand]) return none;
-    // One read alone is not evidence enough: its noise would stand for a genotype.
-    if (v.Support[k][0] + v.Support[k][1] < 2) return none;
+    if (v.Support[k][0] + v.Support[k][1] < leastSupport) return none;
     const double against = v.TotalWeight - v.Weight[k];
     const int quality = static_cast<int>(std::min<double>(kHighestGenotypeQuality, v.Weight[k] - against));
     if (quality < kMinimumGenotypeQuality) return none;
@@ -67,6 +67,26 @@ THetCall CallOf(const TColumnVotes& v, int64_t column) {
 }
 bool IsOwnBase(char byte) {
     return (static_cast<uint8_t>(byte) & 0x0F) != 0;
+}
+
+// Index in A C G T of a single-base Bit4 code; 4 for any other.
+size_t AcgtSlot(uint8_t code) {
+    return code == 8 ? 0 : code == 4 ? 1 : code == 2 ? 2 : code == 1 ? 3 : 4;
+}
+
+double LongerShareOf(const TTraceDataObject& trace, const TMixedTail& tail) {
+    const auto heights = PeakHeightsAtCalls(trace);
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < tail.Shorter.size() && tail.Breakpoint + i < heights.size(); ++i) {
+        const size_t a = AcgtSlot(static_cast<uint8_t>(tail.Longer[i])), b = AcgtSlot(static_cast<uint8_t>(tail.Shorter[i]));
+        if (a == b || a > 3 || b > 3) continue;
+        const auto& h = heights[tail.Breakpoint + i];
+        if (h[a] + h[b] == 0) continue;
+        sum += static_cast<double>(h[a]) / (static_cast<double>(h[a]) + h[b]);
+        ++n;
+    }
+    return n == 0 ? 0.5 : sum / static_cast<double>(n);
 }
 
 std::string LettersInLayoutDirection(std::string codes, bool reverse) {
@@ -92,7 +112,8 @@ std::optional<TReadIndel> ampliko::ReadIndel(const TSample& s) {
     const size_t first = std::min(traceIndex(firstOwn), traceIndex(pastOwn - 1));
     // Callers give double peaks low qualities, so quality clipping often ends a read where its
     // alleles part: the search goes on to the trace's end (noise there fits no shift).
-    const auto tail = FindMixedTail(CallsInTraceOrder(s), s.SecondaryCalls, first, n - 1);
+    // An N the instrument wrote across the mixed stretch is read as the signal shows it.
+    const auto tail = FindMixedTail(SignalCallsInTraceOrder(s), s.SecondaryCalls, first, n - 1);
     if (!tail) return std::nullopt;
     TReadIndel t;
     t.Reverse = s.IsReverseComplementary;
@@ -102,28 +123,48 @@ std::optional<TReadIndel> ampliko::ReadIndel(const TSample& s) {
     t.Position = positions[traceIndex(tail->Breakpoint)];
     t.Longer = LettersInLayoutDirection(tail->Longer, t.Reverse);
     t.Shorter = LettersInLayoutDirection(tail->Shorter, t.Reverse);
+    if (const auto* trace = dynamic_cast<const TTraceDataObject*>(s.SignalData.get()))
+        t.LongerShare = LongerShareOf(*trace, *tail);
     return t;
 }
 
-int ampliko::LocalTraceQuality(const TSample& s, int64_t p) {
-    if (s.QualityScores.size() != s.SSSeq.size()) return kAssumedPhred;
-    const auto n = static_cast<int64_t>(s.SSSeq.size());
+std::vector<int> ampliko::CallingQualities(const TSample& s) {
+    const size_t n = s.SSSeq.size();
+    std::vector<int> out(n, kAssumedPhred);
+    if (s.QualityScores.size() == n && !HoldsNoQualityValues(s)) {
+        for (size_t i = 0; i < n; ++i) out[i] = PhredAt(s, i);
+        return out;
+    }
+    const auto* t = dynamic_cast<const TTraceDataObject*>(s.SignalData.get());
+    if (!t) return out;
+    const std::string inTraceOrder = EstimatedTraceQualities(*t, CallsInTraceOrder(s));
+    if (inTraceOrder.empty()) return out;
+    const std::string estimated = TraceValuesAsShown(s, inTraceOrder);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(estimated[i]);
+    return out;
+}
+
+int ampliko::LocalTraceQuality(const std::vector<int>& qualities, int64_t p) {
+    const auto n = static_cast<int64_t>(qualities.size());
     int sum = 0, count = 0;
     for (int64_t q = std::max<int64_t>(1, p - kQualityWindow); q <= std::min(n, p + kQualityWindow); ++q) {
         if (q == p) continue;
-        sum += PhredAt(s, static_cast<size_t>(q - 1));
+        sum += qualities[static_cast<size_t>(q - 1)];
         ++count;
     }
     return count == 0 ? kAssumedPhred : sum / count;
 }
 
 std::vector<THetCall> ampliko::HeterozygousColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids,
-                                                   int64_t firstColumn, int64_t count) {
+                                                   int64_t firstColumn, int64_t count, int leastSupport) {
     std::vector<TColumnVotes> votes(static_cast<size_t>(std::max<int64_t>(count, 0)));
     for (uint32_t id : ids) {
         if (id >= samples.size() || samples[id].SecondaryCalls.empty()) continue;
         const TSample& s = samples[id];
+        if (s.SampleType == stReference) continue;
         const std::string second = SecondaryCodesAsShown(s);
+        const std::string signal = TraceCodesAsShown(s, SignalCallsInTraceOrder(s));
+        const std::vector<int> qualities = CallingQualities(s);
         // Past the place where a read's alleles part (an indel in one of them) its double peaks
         // tell of no single base.
         const auto tail = ReadIndel(s);
@@ -133,10 +174,14 @@ std::vector<THetCall> ampliko::HeterozygousColumns(const TSampleArray& samples, 
         const int64_t from = std::max(r.First, firstColumn - s.Offset);
         const int64_t to = std::min(r.Last, firstColumn + count - 1 - s.Offset);
         for (int64_t p = from; p <= to; ++p) {
-            const auto call = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(p - 1)]) >> 4);
+            const auto byte = static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(p - 1)]);
+            auto call = static_cast<uint8_t>(byte >> 4);
             if (call == 0 || inTail(p)) continue; // a gap shows no base
+            // The instrument's N (the read's own, not typed in) is the base its signal shows.
+            if (std::popcount(call) > 2 && call == (byte & 0x0F) && signal[static_cast<size_t>(p - 1)] != 0)
+                call = static_cast<uint8_t>(signal[static_cast<size_t>(p - 1)]);
             TColumnVotes& v = votes[static_cast<size_t>(p + s.Offset - firstColumn)];
-            const double weight = LocalTraceQuality(s, p);
+            const double weight = LocalTraceQuality(qualities, p);
             ++v.Depth[strand];
             v.TotalWeight += weight;
             // A call with a second peak (each of them, where noise stands beside it), or a
@@ -159,6 +204,6 @@ std::vector<THetCall> ampliko::HeterozygousColumns(const TSampleArray& samples, 
     }
     std::vector<THetCall> calls;
     for (size_t i = 0; i < votes.size(); ++i)
-        if (THetCall c = CallOf(votes[i], firstColumn + static_cast<int64_t>(i)); c.Major != 0) calls.push_back(c);
+        if (THetCall c = CallOf(votes[i], firstColumn + static_cast<int64_t>(i), leastSupport); c.Major != 0) calls.push_back(c);
     return calls;
 }

@@ -23,9 +23,11 @@ struct THetCall {
 // A column is heterozygous when at least two reads with a trace, and on each strand that covers
 // it at least half of them, show the same two bases (a call with a second peak, or a two-base
 // code a user typed), and the local trace quality of those reads outweighs the others' by Phred
-// 20. Reads without a trace take no part. `firstColumn` and `count` as in CountColumns.
+// 20. Reads without a trace and reference sequences take no part. `firstColumn` and `count` as
+// in CountColumns. In a contig one read alone is not evidence enough (its noise would stand for a
+// genotype): `leastSupport` 1 is for a read genotyped on its own, where its trace is all there is.
 std::vector<THetCall> HeterozygousColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids, int64_t firstColumn,
-                                          int64_t count);
+                                          int64_t count, int leastSupport = 2);
 
 // One read's double-peak tail: where in its layout the alleles part (1-based position) and both
 // alleles as the read is shown; a reverse read's alleles end at that position.
@@ -36,12 +38,20 @@ struct TReadIndel {
     std::string Longer, Shorter;
     double Fit = 0;
     size_t Compared = 0;
+    // The longer allele's share of the signal where the two alleles differ: its peak's height over
+    // both alleles' peaks, averaged.
+    double LongerShare = 0.5;
 };
 // Nothing for a read without second bases or without such a tail.
 std::optional<TReadIndel> ReadIndel(const TSample& s);
 
-// A read's trace quality around position p (1-based): the mean Phred of up to five positions on
-// each side, the position itself left out (a mixed peak lowers its own value, not its
-// neighbours').
-int LocalTraceQuality(const TSample& s, int64_t p);
+// The Phred quality of each position of a read as laid out, for calling: its quality values, or
+// where its file holds none (all 0) those estimated from its trace (EstimatedTraceQualities);
+// kAssumedPhred for a read with neither.
+std::vector<int> CallingQualities(const TSample& s);
+
+// A read's trace quality around position p (1-based) of its CallingQualities: the mean of up to
+// five positions on each side, the position itself left out (a mixed peak lowers its own value,
+// not its neighbours').
+int LocalTraceQuality(const std::vector<int>& qualities, int64_t p);
 } // namespace ampliko

@@ -81,3 +81,8 @@ int ampliko::PositionWeight(const TSample& s, int64_t p) {
         }
     return found ? weight : kAssumedPhred;
 }
+
+bool ampliko::HoldsNoQualityValues(const TSample& s) {
+    const std::string phred = PhredQualities(s);
+    return !phred.empty() && std::all_of(phred.begin(), phred.end(), [](char q) { return q == 0; });
+}

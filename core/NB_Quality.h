@@ -41,6 +41,10 @@ uint8_t InferQualityOffset(const TSample& s);
 // offset judged from all their characters together.
 void SetQualityOffsetFromRange(TSampleArray& samples, size_t first, uint8_t whenUnsure);
 
+// A read whose every quality value is 0 carries none (a chromatogram written without them):
+// clipped or weighed by them it would count for nothing.
+bool HoldsNoQualityValues(const TSample& s);
+
 // Phred qualities count this much for reads that have none.
 inline constexpr int kAssumedPhred = 20;
 

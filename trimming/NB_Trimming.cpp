@@ -410,13 +410,6 @@ void ReportMostlyClipped(TAssemblyProject& p, const std::vector<uint32_t>& reads
     p.AddProjectCommentLine("  Quality clipping kept less than 20 % of the bases of " + CountedNames(p, reads));
 }
 
-// A read whose every quality value is 0 carries none (a chromatogram written without them):
-// clipped by them it would keep one base.
-bool HoldsNoQualityValues(const TSample& s) {
-    const std::string phred = PhredQualities(s);
-    return !phred.empty() && std::all_of(phred.begin(), phred.end(), [](char q) { return q == 0; });
-}
-
 // Names the reads quality clipping left alone, to the user and in the project comments.
 void ReportUnscored(TAssemblyProject& p, const std::vector<uint32_t>& reads) {
     if (reads.empty()) return;

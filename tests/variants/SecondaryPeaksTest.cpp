@@ -64,3 +64,36 @@ TEST(SecondaryPeaks, AReverseReadShowsItsSecondBasesComplementedInItsLayout) {
     EXPECT_EQ(CallsInTraceOrder(s), Codes("AACG"));
     EXPECT_EQ(CodesToLetters(SecondaryCodesAsShown(s)), "---C-");
 }
+
+// A second channel that only rises under a call towards the next base's peak, 8 scans on, is
+// that peak's flank, not a second peak, however high it stands; one that peaks there is.
+TEST(SecondaryPeaks, ANeighboursFlankIsNoSecondPeak) {
+    TTraceDataObject t;
+    for (auto& lane : t.ProcTrace) lane.assign(40, 0);
+    const auto a =
+        static_cast<size_t>(std::find(std::begin(kTraceLaneCodes), std::end(kTraceLaneCodes), 8) - std::begin(kTraceLaneCodes));
+    const auto c =
+        static_cast<size_t>(std::find(std::begin(kTraceLaneCodes), std::end(kTraceLaneCodes), 4) - std::begin(kTraceLaneCodes));
+    t.PLOC = {10, 18};
+    for (int d = -6; d <= 6; ++d) {
+        t.ProcTrace[a][static_cast<size_t>(10 + d)] = static_cast<uint16_t>(std::max(0, 1000 - 150 * std::abs(d)));
+        t.ProcTrace[c][static_cast<size_t>(18 + d)] = static_cast<uint16_t>(std::max(0, 1000 - 100 * std::abs(d)));
+    }
+    // At scan 11 the C flank stands at 300 of A's 1000.
+    EXPECT_EQ(CodesToLetters(SecondaryCallsOf(t, Codes("AC"), 0.25)), "--");
+    EXPECT_EQ(PeakHeightsAtCalls(t)[0], (std::array<uint16_t, 4>{1000, 0, 0, 0}));
+    // A C peak of its own at the call is one.
+    t.ProcTrace[c][10] = 420;
+    t.ProcTrace[c][9] = 380;
+    EXPECT_EQ(CodesToLetters(SecondaryCallsOf(t, Codes("AC"), 0.25)), "C-");
+}
+
+// The instrument's N across a mixed peak is the base its signal shows first; the second base is
+// then the other channel.
+TEST(SecondaryPeaks, AnNCallIsReadFromTheSignal) {
+    const TTraceDataObject t = EvenTrace("ACGT", {{'-', 0}, {'T', 0.8}, {'-', 0}, {'-', 0}});
+    EXPECT_EQ(CodesToLetters(SignalCalls(t, Codes("ANGN"))), "ACGT");
+    EXPECT_EQ(CodesToLetters(SecondaryCallsOf(t, Codes("ANGN"), 0.33)), "-T--");
+    // Calls that do not pair up with the peaks stay as they are.
+    EXPECT_EQ(CodesToLetters(SignalCalls(t, Codes("AN"))), "AN");
+}
