@@ -221,6 +221,10 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
         if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0)
             editor->MoveCursorTo(static_cast<int>(column));
     };
+    VariantsForm->OpenReadAt = [this](int read, int64_t position) {
+        if (TSingleSequenceEditForm* viewer = OpenSequenceEditForm(read); viewer && position > 0)
+            viewer->ShowPosition(static_cast<int>(position));
+    };
     // The specimen table counts positions in the consensus, as the editor's ruler does.
     SpecimenForm->OpenContigAt = [this](int contig, int64_t position) {
         if (TContigEditForm* editor = OpenContigEditForm(contig); editor && position > 0)

@@ -18,8 +18,8 @@
 using namespace ampliko;
 
 namespace {
-const QStringList kHeaders{"Contig",  "Reference", "Position", "Ref",   "Alt",   "Genotype", "Zygosity",     "Strands",
-                           "Quality", "Depth F",   "Depth R",  "Alt F", "Alt R", "HGVS",     "Coding change"};
+const QStringList kHeaders{"Contig or read", "Reference", "Position", "Ref",   "Alt",   "Genotype", "Zygosity",     "Strands",
+                           "Quality",        "Depth F",   "Depth R",  "Alt F", "Alt R", "HGVS",     "Coding change"};
 } // namespace
 
 TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
@@ -65,7 +65,11 @@ TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
         const QTableWidgetItem* cell = Table->item(row, 0);
         if (!cell || !OpenContigAt) return;
         const TVariant& v = Variants[static_cast<size_t>(cell->data(Qt::UserRole).toInt())];
-        OpenContigAt(v.Contig, v.ContigColumn);
+        if (v.Read >= 0) {
+            if (OpenReadAt) OpenReadAt(v.Read, v.ContigColumn);
+        } else {
+            OpenContigAt(v.Contig, v.ContigColumn);
+        }
     });
 }
 
@@ -76,19 +80,26 @@ void TVariantsForm::Show(const TAssemblyProject& p, const TVariantCall& call) {
     size_t placed = 0, het = 0;
     for (const TReferencePlacement& place : call.Placements) placed += place.Reference >= 0;
     for (const TVariant& v : Variants) het += v.Heterozygous;
-    QString text = QString("%1 against the reference in %2 of %3 contigs, %4 of them heterozygous. Double-click a row to "
-                           "review it in its contig.")
+    QString text = QString("%1 against the reference in %2 of %3 contigs and reads, %4 of them heterozygous. Double-click "
+                           "a row to review it in its contig or read.")
                        .arg(Variants.size() == 1 ? QString("1 variant") : QString("%1 variants").arg(Variants.size()))
                        .arg(placed)
                        .arg(call.Placements.size())
                        .arg(het);
+    if (const std::string why = WhyNothingWasAligned(p, call); !why.empty())
+        text += "\nNo variants could be called: " + QString::fromStdString(why) + ".";
+    if (const auto alone = ReadsGenotypedAlone(p, call); !alone.empty()) {
+        QStringList names;
+        for (const std::string& name : alone) names << QString::fromStdString(name);
+        text += "\nGenotyped on its own (in no contig): " + names.join(", ") + ".";
+    }
     for (const std::string& note : call.Notes) text += "\n" + QString::fromStdString(note);
     Summary->setText(text);
     Table->setSortingEnabled(false);
     Table->setRowCount(static_cast<int>(Variants.size()));
     for (int row = 0; row < static_cast<int>(Variants.size()); ++row) {
         const TVariant& v = Variants[static_cast<size_t>(row)];
-        const QStringList fields{QString::fromStdString(p.Contig[static_cast<size_t>(v.Contig)].Name),
+        const QStringList fields{QString::fromStdString(PlacementName(p, v.Contig, v.Read)),
                                  QString::fromStdString(p.Sample[static_cast<size_t>(v.Reference)].Name),
                                  QString::number(v.Position),
                                  QString::fromStdString(v.Ref),

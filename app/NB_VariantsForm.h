@@ -12,7 +12,8 @@ class QTableWidget;
 class TAssemblyProject;
 
 // Where each contig differs from its reference, one row per variant: sortable by any column; a
-// double click opens the contig at the variant's column; the list can be saved as TSV or VCF.
+// double click opens the contig at the variant's column (a read genotyped on its own at its
+// position); the list can be saved as TSV or VCF.
 class TVariantsForm : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
     QLabel* Summary;
     // Opens a contig (0-based) at a column; set by the main window.
     std::function<void(int contig, int64_t column)> OpenContigAt;
+    // Opens a read (0-based sample) genotyped on its own at a position; set by the main window.
+    std::function<void(int read, int64_t position)> OpenReadAt;
     // Where to save; replaceable in tests.
     std::function<QString()> AskFile;
     std::function<void(const QString&)> ShowMessage;

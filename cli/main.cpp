@@ -98,8 +98,13 @@ Batch options:
                                    sequences: they give variants their coordinates
   --variants FILE                  write every contig's differences from the reference it aligns
                                    to as TSV (position, alleles, hom/het, quality, strand depths,
-                                   HGVS g. notation)
+                                   HGVS g. notation); a read in no contig (a single trace) is
+                                   genotyped on its own; status 1 when nothing aligns
   --vcf FILE                       write the same as VCF 4.2, one sample column per contig
+                                   or read
+  --alleles FILE                   write both alleles of every read whose trace shows a
+                                   heterozygous indel as FASTA (">READ allele=1 share=0.51
+                                   change=-7"); needs --reference
   --second-bases FILE              write every read's second bases (double peaks) as TSV: read,
                                    contig, place in the read, base, second base, IUPAC code
   --by-specimen                    assemble each specimen's reads on their own (forward and
@@ -155,7 +160,7 @@ struct TCliOptions {
     std::optional<TConsensusEnds> ConsensusEnds;
     std::optional<double> HetRatio, MaxExpansion;
     std::optional<uint64_t> MaxInputSize;
-    std::optional<std::string> Reference, Variants, Vcf, SecondBases;
+    std::optional<std::string> Reference, Variants, Vcf, SecondBases, Alleles;
 };
 
 class EUsage : public std::runtime_error {
@@ -282,6 +287,8 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.Variants = value();
         else if (a == "--vcf")
             o.Vcf = value();
+        else if (a == "--alleles")
+            o.Alleles = value();
         else if (a == "--second-bases")
             o.SecondBases = value();
         else if (a == "--consensus") {
@@ -377,7 +384,9 @@ void WriteReports(const TCliOptions& o, const TAssemblyProject& p, double second
     if (o.ReportMultiQC) WriteFileAtomically(*o.ReportMultiQC, RunReportMultiQC(report));
 }
 
-void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
+// False when variants were asked for and nothing could be aligned to the reference.
+bool WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
+    bool made = true;
     if (o.FindVectors) PrintPutativeVectors(p);
     if (o.Save) SaveXMLFile(p, *o.Save);
     if (o.Fasta) SaveFASTAFile(p, *o.Fasta);
@@ -385,11 +394,23 @@ void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     if (o.ExportConsensusFastq) ExportConsensusFASTQFile(p, *o.ExportConsensusFastq);
     if (o.ExportReads) ExportFASTAFile(p, *o.ExportReads, false, true, true, false);
     if (o.Bam) ExportBAM(p, *o.Bam);
-    if (o.Variants || o.Vcf) {
+    if (o.Variants || o.Vcf || o.Alleles) {
         const TVariantCall call = CallVariants(p);
-        for (const std::string& note : call.Notes) std::fprintf(stderr, "ampliko-cli: %s\n", note.c_str());
+        for (const std::string& note : call.Notes) std::fprintf(stderr, "ampliko-cli: %s\n", NameForText(note).c_str());
+        const std::vector<std::string> alone = ReadsGenotypedAlone(p, call);
+        if (!alone.empty()) {
+            std::string names;
+            for (const std::string& name : alone) names += (names.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "ampliko-cli: genotyped on its own (in no contig): %s\n", NameForText(names).c_str());
+        }
         if (o.Variants) WriteVariantsTSV(p, call, *o.Variants);
         if (o.Vcf) WriteVariantsVCF(p, call, *o.Vcf);
+        if (o.Alleles) WriteAllelesFASTA(p, call, *o.Alleles);
+        // The files are still written (empty), and the run ends with status 1.
+        if (const std::string why = WhyNothingWasAligned(p, call); !why.empty()) {
+            std::fprintf(stderr, "ampliko-cli: no variants could be called: %s\n", why.c_str());
+            made = false;
+        }
     }
     if (o.SecondBases) {
         std::vector<uint32_t> every(p.Sample.size());
@@ -399,6 +420,7 @@ void WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     if (o.SpecimenTable) WriteFileAtomically(*o.SpecimenTable, SpecimenTableText(p.SpecimenResults, '\t'));
     if (o.Summary) std::cout << ProjectSummaryJSON(p);
     if (o.Report) std::cout << p.ProjectComments << "\n";
+    return made;
 }
 
 int Run(int argc, char** argv) {
@@ -446,19 +468,19 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
         return kExitFileError;
     }
-    const bool allRead = ReportUnloadedFiles(result);
+    bool allRead = ReportUnloadedFiles(result);
     if (!o.Standard.empty() && o.Standard.back() == "-f")
         std::fprintf(stderr, "ampliko-cli: -f is the last argument and names no file; nothing was loaded for it\n");
     try {
         // After the assembly, so the reference joins no contig.
         if (o.Reference) LoadReference(project, *o.Reference);
-        if ((o.Variants || o.Vcf) && std::none_of(project.Sample.begin(), project.Sample.end(),
-                                                  [](const TSample& s) { return s.SampleType == stReference; })) {
-            std::fprintf(stderr, "ampliko-cli: --variants and --vcf need a reference sequence: give one with "
+        if ((o.Variants || o.Vcf || o.Alleles) && std::none_of(project.Sample.begin(), project.Sample.end(),
+                                                               [](const TSample& s) { return s.SampleType == stReference; })) {
+            std::fprintf(stderr, "ampliko-cli: --variants, --vcf and --alleles need a reference sequence: give one with "
                                  "--reference FILE\nTry 'ampliko-cli --help'.\n");
             return kExitUsage;
         }
-        WriteOutputs(o, project);
+        if (!WriteOutputs(o, project)) allRead = false;
         WriteReports(o, project, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ampliko-cli: %s\n", e.what());

@@ -2,10 +2,12 @@
 
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
+#include "core/NB_ClearRange.h"
 #include "core/NB_ContigLayout.h"
 #include "core/NB_Project.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
+#include "trimming/NB_Trimming.h"
 #include "variants/NB_CodingEffects.h"
 #include "variants/NB_HetIndels.h"
 
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 using namespace ampliko;
@@ -28,6 +31,14 @@ char PlainLetter(uint8_t code) {
     return std::popcount(code) == 1 ? CodeToLetter(code) : 'N';
 }
 
+// The reads of a contig that are evidence: a reference inside it gives coordinates only.
+std::vector<uint32_t> ReadsOf(const TAssemblyProject& p, const TContig& c) {
+    std::vector<uint32_t> reads;
+    for (uint32_t id : c.SeqID)
+        if (id < p.Sample.size() && p.Sample[id].SampleType != stReference) reads.push_back(id);
+    return reads;
+}
+
 // A contig's consensus as plain letters (gap columns left out) with the column and the
 // heterozygous call behind each.
 struct TConsensusLetters {
@@ -37,14 +48,31 @@ struct TConsensusLetters {
     std::vector<int> Quality;
 };
 
-TConsensusLetters LettersOf(const TAssemblyProject& p, int index) {
+// `alone`: the contig is one read genotyped on its own; its trace is all the evidence there is and
+// its calling qualities are the consensus quality.
+TConsensusLetters LettersOf(const TAssemblyProject& p, int index, bool alone) {
     const TContig& c = p.Contig[static_cast<size_t>(index)];
     const auto n = static_cast<int64_t>(c.Consensus.size());
     const int64_t first = int64_t{c.Offset} + 1;
-    const std::string& consensus = c.Consensus; // as the editor shows it, the user's edits included
+    const std::vector<uint32_t> reads = ReadsOf(p, c);
+    // As the editor shows it, the user's edits included; without the reference's votes.
+    const std::string consensus = reads.size() == c.SeqID.size()
+                                      ? c.Consensus
+                                      : ConsensusOfColumns(p.Sample, reads, first, n, c.ConsensusType, p.QualityConsensusMargin);
     std::vector<std::optional<THetCall>> het(static_cast<size_t>(n));
-    for (const THetCall& h : HeterozygousColumns(p.Sample, c.SeqID, first, n)) het[static_cast<size_t>(h.Column - first)] = h;
-    const std::string quality = CreateConsensusQuality(p, index);
+    for (const THetCall& h : HeterozygousColumns(p.Sample, reads, first, n, alone ? 1 : 2))
+        het[static_cast<size_t>(h.Column - first)] = h;
+    std::string quality;
+    if (alone) {
+        const std::vector<int> own = CallingQualities(p.Sample[c.SeqID.front()]);
+        for (int64_t k = 1; k <= n; ++k) {
+            const int64_t position = k + c.Offset - p.Sample[c.SeqID.front()].Offset;
+            quality += static_cast<char>(
+                position >= 1 && position <= static_cast<int64_t>(own.size()) ? own[static_cast<size_t>(position - 1)] : 0);
+        }
+    } else {
+        quality = CreateConsensusQuality(p, index);
+    }
     const TSpan span = ConsensusClearSpan(p, index, p.ConsensusEnds);
     TConsensusLetters out;
     for (int64_t k = std::max<int64_t>(span.First, 1); k <= std::min(span.Last, n); ++k) {
@@ -59,6 +87,153 @@ TConsensusLetters LettersOf(const TAssemblyProject& p, int index) {
     return out;
 }
 
+// What each read shows at a column past its het indel's breakpoint, or that it is mixed beyond
+// what such an indel explains.
+struct TTailColumn {
+    char Longer = 'N', Shorter = 'N'; // the decomposed alleles' bases (N: past the compared stretch)
+    double Fit = -1;                  // of the read they come from
+};
+
+// A read's double peaks this share of a window of its bases or more, with no indel to explain
+// them: a mixed tail a quality clip would have cut, or two templates.
+constexpr double kMostMixedShare = 0.4;
+constexpr size_t kMixedWindow = 40;
+
+// The stretches of a contig no single base of the reads stands for: columns where every read with
+// a base there is inside its het-indel tail (with the decomposed alleles' bases) or mixed beyond
+// explanation (left out).
+struct TMixedColumns {
+    std::map<int64_t, TTailColumn> Tail;
+    std::map<int64_t, uint32_t> Unexplained; // column -> the read that is mixed there
+    std::set<int64_t> Poor;                  // a lone read's ends too poor to call from
+};
+
+// A read genotyped on its own has no partner to outvote its poor ends: only its stretch of best
+// summed (cutoff - error probability) is called from, as error-probability clipping would keep
+// it; a het indel's tail counts as good there (its low values come from the double peaks the
+// decomposition explains).
+constexpr double kLoneReadErrorCutoff = 0.05;
+constexpr int kTailPhred = 30;
+
+void MarkPoorEnds(const TSample& s, TMixedColumns& m) {
+    std::vector<int> q = CallingQualities(s);
+    std::string phred(q.size(), '\0');
+    for (size_t i = 0; i < q.size(); ++i)
+        phred[i] = static_cast<char>(m.Tail.count(static_cast<int64_t>(i) + 1 + s.Offset) ? kTailPhred : q[i]);
+    const TClearRange r = ClearRange(s);
+    auto left = static_cast<uint32_t>(r.First), right = static_cast<uint32_t>(r.Last);
+    ClipByErrorProbability(phred, kLoneReadErrorCutoff, left, right);
+    const TClearRange kept{left, right};
+    for (int64_t p = r.First; p <= r.Last; ++p)
+        if (p < kept.First || p > kept.Last) m.Poor.insert(p + s.Offset);
+}
+
+enum class TReadState : uint8_t { Clean, Tail, Mixed };
+
+// Each layout position's state for one read (index p - 1); a tail's alleles go into `tail`.
+std::vector<TReadState> StatesOf(const TSample& s, std::map<int64_t, TTailColumn>& tail) {
+    std::vector<TReadState> state(s.SSSeq.size(), TReadState::Clean);
+    if (s.SecondaryCalls.empty()) return state;
+    std::vector<int64_t> own;
+    for (size_t k = 0; k < s.SSSeq.size(); ++k)
+        if (static_cast<uint8_t>(s.SSSeq[k]) & 0x0F) own.push_back(static_cast<int64_t>(k) + 1);
+    if (own.size() != s.SecondaryCalls.size()) return state;
+    const std::string seconds = SecondaryCodesAsShown(s);
+    if (const auto t = ReadIndel(s)) {
+        // A forward read's alleles start at the breakpoint, a reverse read's end there.
+        const auto at = static_cast<size_t>(std::lower_bound(own.begin(), own.end(), t->Position) - own.begin());
+        // Past the stretch the alleles were decomposed over the read still shows both: its
+        // columns take N (no call).
+        for (size_t j = 0; j < own.size(); ++j) {
+            const size_t index = t->Reverse ? at - std::min(at, j) : at + j;
+            if ((t->Reverse && j > at) || index >= own.size()) break;
+            if (j >= t->Longer.size()) {
+                state[static_cast<size_t>(own[index] - 1)] = TReadState::Tail;
+                tail.emplace(own[index] + s.Offset, TTailColumn{});
+                continue;
+            }
+            const int64_t position = own[index];
+            state[static_cast<size_t>(position - 1)] = TReadState::Tail;
+            const size_t fromEnd = j; // a reverse read's alleles are read from their end
+            TTailColumn column;
+            column.Fit = t->Fit;
+            column.Longer = t->Reverse ? t->Longer[t->Longer.size() - 1 - fromEnd] : t->Longer[j];
+            if (j < t->Shorter.size()) column.Shorter = t->Reverse ? t->Shorter[t->Shorter.size() - 1 - fromEnd] : t->Shorter[j];
+            auto& kept = tail[position + s.Offset];
+            if (column.Fit > kept.Fit) kept = column;
+        }
+    }
+    // Mixed beyond explanation: a window of own bases (centred) most of whose calls show two bases.
+    std::vector<size_t> sum(own.size() + 1, 0);
+    for (size_t j = 0; j < own.size(); ++j) {
+        const auto byte = static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(own[j] - 1)]);
+        // A tail's double peaks are explained: they count for none of the windows beside it.
+        const bool mixed =
+            state[static_cast<size_t>(own[j] - 1)] != TReadState::Tail &&
+            (seconds[static_cast<size_t>(own[j] - 1)] != 0 || std::popcount(static_cast<uint8_t>(byte & 0x0F)) > 1);
+        sum[j + 1] = sum[j] + mixed;
+    }
+    if (own.size() < kMixedWindow) return state;
+    for (size_t j = 0; j < own.size(); ++j) {
+        const size_t from = std::min(j - std::min(j, kMixedWindow / 2), own.size() - kMixedWindow);
+        const double share = static_cast<double>(sum[from + kMixedWindow] - sum[from]) / kMixedWindow;
+        auto& st = state[static_cast<size_t>(own[j] - 1)];
+        if (st == TReadState::Clean && share >= kMostMixedShare) st = TReadState::Mixed;
+    }
+    return state;
+}
+
+TMixedColumns MixedColumnsOf(const TAssemblyProject& p, const TContig& c) {
+    TMixedColumns out;
+    std::map<int64_t, TTailColumn> tail;
+    std::set<int64_t> clean;
+    std::map<int64_t, uint32_t> mixed;
+    for (uint32_t id : ReadsOf(p, c)) {
+        const TSample& s = p.Sample[id];
+        const std::vector<TReadState> state = StatesOf(s, tail);
+        const TClearRange r = ClearRange(s);
+        for (int64_t q = std::max<int64_t>(r.First, 1); q <= std::min<int64_t>(r.Last, static_cast<int64_t>(s.SSSeq.size()));
+             ++q) {
+            if ((static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(q - 1)]) >> 4) == 0) continue;
+            const int64_t column = q + s.Offset;
+            const TReadState st = state[static_cast<size_t>(q - 1)];
+            if (st == TReadState::Clean) clean.insert(column);
+            if (st == TReadState::Mixed) mixed.emplace(column, id);
+        }
+    }
+    for (const auto& [column, t] : tail)
+        if (!clean.count(column)) out.Tail.emplace(column, t);
+    for (const auto& [column, id] : mixed)
+        if (!clean.count(column) && !out.Tail.count(column)) out.Unexplained.emplace(column, id);
+    return out;
+}
+
+// The consensus letters with the mixed stretches replaced: a tail's column by the allele that
+// keeps step with the reference (`longerInStep`), an unexplained column by N (no call).
+TConsensusLetters WithMixedColumns(TConsensusLetters c, const TMixedColumns& m, bool longerInStep) {
+    if (!m.Poor.empty()) { // ends only: taken off
+        TConsensusLetters kept;
+        for (size_t i = 0; i < c.Columns.size(); ++i) {
+            if (m.Poor.count(c.Columns[i])) continue;
+            kept.Letters += c.Letters[i];
+            kept.Columns.push_back(c.Columns[i]);
+            kept.Het.push_back(c.Het[i]);
+            kept.Quality.push_back(c.Quality[i]);
+        }
+        c = std::move(kept);
+    }
+    for (size_t i = 0; i < c.Columns.size(); ++i) {
+        if (const auto t = m.Tail.find(c.Columns[i]); t != m.Tail.end()) {
+            c.Letters[i] = longerInStep ? t->second.Longer : t->second.Shorter;
+            c.Het[i].reset();
+        } else if (m.Unexplained.count(c.Columns[i])) {
+            c.Letters[i] = 'N';
+            c.Het[i].reset();
+        }
+    }
+    return c;
+}
+
 void TurnAround(TConsensusLetters& c) {
     c.Letters = ReverseComplementLetters(c.Letters);
     std::reverse(c.Columns.begin(), c.Columns.end());
@@ -71,11 +246,12 @@ void TurnAround(TConsensusLetters& c) {
         }
 }
 
+// The reference's letters on its own strand, however a contig lays it out.
 std::string ReferenceLetters(const TSample& s) {
     std::string out;
     for (char byte : s.SSSeq)
         if (const auto code = static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4); code != 0) out += PlainLetter(code);
-    return out;
+    return s.IsReverseComplementary ? ReverseComplementLetters(out) : out;
 }
 
 struct TMatrix {
@@ -134,9 +310,13 @@ std::optional<TAlignment> Align(const std::string& query, const std::string& ref
             t += op.Length;
             continue;
         }
-        if (op.Op != 'I')
-            for (int j = 0; j < op.Length; ++j) a.Matches += query[static_cast<size_t>(q + j)] == ref[static_cast<size_t>(t + j)];
-        a.Aligned += op.Length;
+        // A base no read tells (N) is neither a match nor a mismatch.
+        for (int j = 0; j < op.Length; ++j) {
+            const char mine = query[static_cast<size_t>(q + j)];
+            if (mine == 'N') continue;
+            ++a.Aligned;
+            if (op.Op != 'I') a.Matches += mine == ref[static_cast<size_t>(t + j)];
+        }
         q += op.Length;
         if (op.Op != 'I') t += op.Length;
     }
@@ -147,13 +327,15 @@ std::optional<TAlignment> Align(const std::string& query, const std::string& ref
 struct TColumnReads {
     int Depth[2] = {0, 0};
     int Alt[2] = {0, 0};
+    int Ref[2] = {0, 0};
 };
 
-template <class ShowsAlt>
-TColumnReads ReadsAt(const TAssemblyProject& p, const TContig& c, int64_t column, bool reverse, ShowsAlt showsAlt) {
+// Every read counts once for each allele it shows (a read with both peaks for both).
+template <class ShowsAlt, class ShowsRef>
+TColumnReads ReadsAt(const TAssemblyProject& p, const TContig& c, int64_t column, bool reverse, ShowsAlt showsAlt,
+                     ShowsRef showsRef) {
     TColumnReads out;
-    for (uint32_t id : c.SeqID) {
-        if (id >= p.Sample.size()) continue;
+    for (uint32_t id : ReadsOf(p, c)) {
         const TSample& s = p.Sample[id];
         const int64_t pos = column - s.Offset;
         const TClearRange r = ClearRange(s);
@@ -161,6 +343,7 @@ TColumnReads ReadsAt(const TAssemblyProject& p, const TContig& c, int64_t column
         const size_t strand = s.IsReverseComplementary != reverse ? 1 : 0;
         ++out.Depth[strand];
         if (showsAlt(s, pos)) ++out.Alt[strand];
+        if (showsRef(s, pos)) ++out.Ref[strand];
     }
     return out;
 }
@@ -175,6 +358,9 @@ public:
                  const std::string& ref, std::vector<THetIndel> indels)
         : P(project), Contig(project.Contig[static_cast<size_t>(contig)]), ContigIndex(contig), ReferenceIndex(reference),
           Reverse(reverse), C(c), Ref(ref), Indels(std::move(indels)) {}
+
+    // The alleles of the reads behind each heterozygous indel, after Walk.
+    std::vector<TReadAlleles> Alleles;
 
     std::vector<TVariant> Walk(const TAlignment& a) {
         MapColumns(a);
@@ -205,6 +391,19 @@ private:
         auto it = Seconds.find(&s);
         if (it == Seconds.end()) it = Seconds.emplace(&s, SecondaryCodesAsShown(s)).first;
         return static_cast<uint8_t>(it->second[static_cast<size_t>(pos - 1)]);
+    }
+
+    // The bases a read shows at a position: its call and second bases; an instrument's N is
+    // the base its signal shows first.
+    uint8_t ShownAt(const TSample& s, int64_t pos) {
+        const auto byte = static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(pos - 1)]);
+        auto own = static_cast<uint8_t>(byte >> 4);
+        if (std::popcount(own) > 2 && own == (byte & 0x0F) && !s.SecondaryCalls.empty()) {
+            auto it = Signal.find(&s);
+            if (it == Signal.end()) it = Signal.emplace(&s, TraceCodesAsShown(s, SignalCallsInTraceOrder(s))).first;
+            if (const auto signal = static_cast<uint8_t>(it->second[static_cast<size_t>(pos - 1)]); signal != 0) own = signal;
+        }
+        return std::popcount(own) == 1 ? static_cast<uint8_t>(own | SecondCodeAt(s, pos)) : own;
     }
 
     // Reference index (0-based) of every contig column aligned to a reference base.
@@ -273,12 +472,54 @@ private:
             v.Hgvs = InsertionHgvs(at - 1, added);
             LeftAlignInsertion(v);
         }
-        const TColumnReads r = ReadsAt(P, Contig, h.First, Reverse, [&](const TSample&, int64_t) { return false; });
-        v.DepthForward = r.Depth[0];
-        v.DepthReverse = r.Depth[1];
+        // Every read through the place shows the reference's allele; those whose alleles part there
+        // show the other too.
+        const TColumnReads r = ReadsAt(
+            P, Contig, h.First, Reverse, [&](const TSample&, int64_t) { return false; },
+            [&](const TSample&, int64_t) { return true; });
+        v.DepthForward = v.RefForward = r.Depth[0];
+        v.DepthReverse = v.RefReverse = r.Depth[1];
         v.AltForward = static_cast<int>((Reverse ? h.Reverse : h.Forward).size());
         v.AltReverse = static_cast<int>((Reverse ? h.Forward : h.Reverse).size());
         Out.push_back(v);
+        for (const auto* side : {&h.Forward, &h.Reverse})
+            for (const TMixedTailEvidence& e : *side)
+                if (auto alleles = AllelesOfRead(e.Sample, referenceIsLonger)) Alleles.push_back(*alleles);
+    }
+
+    // Both alleles of a read over its clear range, as it is shown: its own bases (read from the
+    // signal where it called N) up to where they part, then each decomposed allele.
+    std::optional<TReadAlleles> AllelesOfRead(uint32_t id, bool referenceIsLonger) const {
+        const TSample& s = P.Sample[id];
+        const auto t = ReadIndel(s);
+        if (!t) return std::nullopt;
+        const std::string shown = TraceCodesAsShown(s, SignalCallsInTraceOrder(s));
+        const TClearRange r = ClearRange(s);
+        std::string before, after; // the read's own letters before and after the tail, as shown
+        for (int64_t q = std::max<int64_t>(r.First, 1); q <= std::min<int64_t>(r.Last, static_cast<int64_t>(shown.size())); ++q) {
+            const auto code = static_cast<uint8_t>(shown[static_cast<size_t>(q - 1)]);
+            if (code == 0) continue;
+            if (!t->Reverse && q < t->Position) before += PlainLetter(code);
+            if (t->Reverse && q > t->Position) after += PlainLetter(code);
+        }
+        // The tail's letters within the clear range: a forward read's from the breakpoint on, a
+        // reverse read's up to it.
+        auto inClear = [&](const std::string& allele) {
+            size_t room = 0;
+            for (int64_t q = t->Reverse ? std::max<int64_t>(r.First, 1) : t->Position;
+                 q <= (t->Reverse ? t->Position : std::min<int64_t>(r.Last, static_cast<int64_t>(shown.size()))); ++q)
+                room += shown[static_cast<size_t>(q - 1)] != 0;
+            const size_t n = std::min(room, allele.size());
+            return t->Reverse ? allele.substr(allele.size() - n) : allele.substr(0, n);
+        };
+        TReadAlleles out;
+        out.Read = LoneRead >= 0 ? LoneRead : static_cast<int>(id);
+        TReadAlleles::TAllele longer{before + inClear(t->Longer) + after, t->LongerShare, 0};
+        TReadAlleles::TAllele shorter{before + inClear(t->Shorter) + after, 1 - t->LongerShare, 0};
+        (referenceIsLonger ? shorter.Change : longer.Change) = referenceIsLonger ? -t->Length : t->Length;
+        out.First = longer.Share >= shorter.Share ? longer : shorter;
+        out.Second = longer.Share >= shorter.Share ? shorter : longer;
+        return out;
     }
 
     // VCF places an indel as far towards the start as it can go.
@@ -345,16 +586,22 @@ private:
             v.Hgvs = "g.[" + pos + r + ">" + alts[0] + "];[" + pos + r + ">" + alts[1] + "]";
         std::vector<uint8_t> altCodes;
         for (char l : alts) altCodes.push_back(ContigCode(l));
-        Count(v, [&](const TSample& s, int64_t p) {
-            const uint8_t own = CurrentCode(s, p), second = SecondCodeAt(s, p);
-            return std::any_of(altCodes.begin(), altCodes.end(), [&](uint8_t a) { return own == a || second == a; });
-        });
+        const uint8_t refCode = ContigCode(r);
+        Count(
+            v,
+            [&](const TSample& s, int64_t p) {
+                const uint8_t shown = ShownAt(s, p);
+                return std::any_of(altCodes.begin(), altCodes.end(), [&](uint8_t a) { return (shown & a) != 0; });
+            },
+            [&](const TSample& s, int64_t p) { return (ShownAt(s, p) & refCode) != 0; });
         Out.push_back(v);
     }
 
     // Bases of the consensus the reference lacks, after reference base t - 1.
     void Insertion(int64_t q, int64_t t, int length) {
         const std::string inserted = C.Letters.substr(static_cast<size_t>(q), static_cast<size_t>(length));
+        // Bases no read tells (N) are no allele.
+        if (inserted.find('N') != std::string::npos) return;
         TVariant v = Base(q);
         v.Position = t; // the base before, 1-based; the walk starts on an aligned pair, so t >= 1
         v.Ref = std::string(1, Ref[static_cast<size_t>(t - 1)]);
@@ -363,7 +610,8 @@ private:
         v.Hgvs = InsertionHgvs(t - 1, C.Letters.substr(static_cast<size_t>(q), static_cast<size_t>(length)));
         v.Quality = NeighbourQuality(q, length);
         const int64_t column = v.ContigColumn;
-        Count(v, [&](const TSample& s, int64_t p) { return p + s.Offset == column && CurrentCode(s, p) != 0; });
+        auto inserts = [&](const TSample& s, int64_t p) { return p + s.Offset == column && CurrentCode(s, p) != 0; };
+        Count(v, inserts, [&](const TSample& s, int64_t p) { return !inserts(s, p); });
         Out.push_back(v);
     }
 
@@ -378,12 +626,13 @@ private:
         v.Quality = NeighbourQuality(q, 0);
         // Reads that run through the place without the reference's bases: a gap, or no column.
         const int64_t before = C.Columns[static_cast<size_t>(q - 1)], after = v.ContigColumn;
-        Count(v, [&](const TSample& s, int64_t p) {
+        auto lacks = [&](const TSample& s, int64_t p) {
             if (p + s.Offset != after) return false;
             for (int64_t k = before + 1 - s.Offset; k < p; ++k)
                 if (k >= 1 && CurrentCode(s, k) != 0) return false;
             return true;
-        });
+        };
+        Count(v, lacks, [&](const TSample& s, int64_t p) { return !lacks(s, p); });
         Out.push_back(v);
     }
 
@@ -418,14 +667,20 @@ private:
         return quality;
     }
 
-    template <class ShowsAlt> void Count(TVariant& v, ShowsAlt showsAlt) const {
-        const TColumnReads r = ReadsAt(P, Contig, v.ContigColumn, Reverse, showsAlt);
+    template <class ShowsAlt, class ShowsRef> void Count(TVariant& v, ShowsAlt showsAlt, ShowsRef showsRef) const {
+        const TColumnReads r = ReadsAt(P, Contig, v.ContigColumn, Reverse, showsAlt, showsRef);
         v.DepthForward = r.Depth[0];
         v.DepthReverse = r.Depth[1];
         v.AltForward = r.Alt[0];
         v.AltReverse = r.Alt[1];
+        v.RefForward = r.Ref[0];
+        v.RefReverse = r.Ref[1];
     }
 
+public:
+    int LoneRead = -1; // the read's index in the project when the contig is one read on its own
+
+private:
     const TAssemblyProject& P;
     const TContig& Contig;
     int ContigIndex, ReferenceIndex;
@@ -434,7 +689,7 @@ private:
     const std::string& Ref;
     std::vector<THetIndel> Indels;
     std::map<int64_t, int64_t> RefOfColumn;
-    std::unordered_map<const TSample*, std::string> Seconds;
+    std::unordered_map<const TSample*, std::string> Seconds, Signal;
     std::vector<TVariant> Out;
 };
 } // namespace
@@ -444,65 +699,180 @@ std::string TVariant::Genotype() const {
     return Heterozygous ? "0/1" : "1/1";
 }
 
+std::string ampliko::PlacementName(const TAssemblyProject& p, int contig, int read) {
+    if (read >= 0 && static_cast<size_t>(read) < p.Sample.size()) return p.Sample[static_cast<size_t>(read)].Name;
+    if (contig >= 0 && static_cast<size_t>(contig) < p.Contig.size()) return p.Contig[static_cast<size_t>(contig)].Name;
+    return {};
+}
+
+namespace {
+struct TReference {
+    int Index = 0; // in the project
+    std::string Letters;
+    const TSample* Record = nullptr;
+};
+
+struct TBestAlignment {
+    std::optional<TAlignment> Alignment;
+    int Reference = -1;
+    bool Reverse = false, LongerInStep = true;
+};
+
+// Which reads' stretches were left out, and where (own bases of the read, 1-based as shown).
+void NoteUnexplained(const TAssemblyProject& subject, const TMixedColumns& mixed, std::vector<std::string>& notes) {
+    std::map<uint32_t, std::pair<int64_t, int64_t>> spans; // read -> first and last column
+    for (const auto& [column, id] : mixed.Unexplained) {
+        auto [at, fresh] = spans.emplace(id, std::make_pair(column, column));
+        if (!fresh) at->second.second = column;
+    }
+    for (const auto& [id, columns] : spans) {
+        const TSample& s = subject.Sample[id];
+        auto ownAt = [&](int64_t column) {
+            int64_t own = 0;
+            for (int64_t q = 1; q <= column - s.Offset && q <= static_cast<int64_t>(s.SSSeq.size()); ++q)
+                own += (static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(q - 1)]) & 0x0F) != 0;
+            return own;
+        };
+        const int64_t from = ownAt(columns.first), to = ownAt(columns.second);
+        notes.push_back(s.Name +
+                        (from == to ? ": base " + std::to_string(from) + " shows"
+                                    : ": bases " + std::to_string(from) + " to " + std::to_string(to) + " show") +
+                        " two bases at once beyond what a heterozygous indel explains; they were left out of "
+                        "variant calling");
+    }
+}
+
+// Contig `c` of `subject` (the project, or a working copy holding one lone read) against every
+// reference; `name` says which in notes.
+void CallSubject(const TAssemblyProject& subject, int c, bool alone, const std::vector<TReference>& references,
+                 const TMatrix& matrix, const std::string& name, TReferencePlacement place, TVariantCall& out) {
+    const TContig& contig = subject.Contig[static_cast<size_t>(c)];
+    const std::vector<uint32_t> reads = ReadsOf(subject, contig);
+    if (contig.Consensus.empty() || reads.empty() || references.empty()) {
+        out.Placements.push_back(place);
+        return;
+    }
+    const TConsensusLetters letters = LettersOf(subject, c, alone);
+    TMixedColumns mixed = MixedColumnsOf(subject, contig);
+    if (alone) MarkPoorEnds(subject.Sample[reads.front()], mixed);
+    // With a het indel's tail the reference decides which decomposed allele keeps step with it.
+    std::vector<bool> inStep = {true};
+    if (!mixed.Tail.empty()) inStep.push_back(false);
+    struct TVersion {
+        TConsensusLetters Letters;
+        bool LongerInStep;
+    };
+    std::vector<TVersion> versions;
+    for (bool longer : inStep) {
+        TConsensusLetters forward = WithMixedColumns(letters, mixed, longer), backward = forward;
+        TurnAround(backward);
+        versions.push_back({forward, longer});
+        versions.push_back({backward, longer});
+    }
+    TBestAlignment best;
+    size_t bestVersion = 0;
+    for (const TReference& r : references) {
+        if (static_cast<double>(r.Letters.size()) * static_cast<double>(letters.Letters.size()) > kMostAlignmentCells) {
+            out.Notes.push_back(name + ": the reference " + r.Record->Name +
+                                " is too long to align to; cut it to the region the reads cover");
+            continue;
+        }
+        for (size_t k = 0; k < versions.size(); ++k) {
+            auto a = Align(versions[k].Letters.Letters, r.Letters, matrix);
+            if (a && (!best.Alignment || a->Score > best.Alignment->Score)) {
+                best = {a, r.Index, k % 2 == 1, versions[k].LongerInStep};
+                bestVersion = k;
+            }
+        }
+    }
+    const auto told = versions[bestVersion].Letters.Letters;
+    const double length = static_cast<double>(told.size() - static_cast<size_t>(std::count(told.begin(), told.end(), 'N')));
+    if (!best.Alignment || static_cast<double>(best.Alignment->Aligned) < kLeastCoverage * length ||
+        static_cast<double>(best.Alignment->Matches) < kLeastIdentity * static_cast<double>(best.Alignment->Aligned)) {
+        if (best.Alignment) out.Notes.push_back(name + ": no reference matches at least 80 % over half the consensus");
+        out.Placements.push_back(place);
+        return;
+    }
+    const TReference& ref =
+        *std::find_if(references.begin(), references.end(), [&](const TReference& r) { return r.Index == best.Reference; });
+    place.Reference = best.Reference;
+    place.Reverse = best.Reverse;
+    int64_t span = 0;
+    for (const TCigarOp& op : best.Alignment->Ops)
+        if (op.Op != 'I') span += op.Length;
+    place.First = best.Alignment->RefStart + 1;
+    place.Last = best.Alignment->RefStart + span;
+    TVariantWalk walk(subject, c, place.Reference, place.Reverse, versions[bestVersion].Letters, ref.Letters,
+                      HeterozygousIndels(subject, c));
+    walk.LoneRead = place.Read;
+    for (TVariant& v : walk.Walk(*best.Alignment)) {
+        v.Coding = CodingEffects(ref.Letters, ref.Record->CodingRegions, v.Position, v.Ref, v.Alt);
+        v.Contig = place.Contig;
+        v.Read = place.Read;
+        out.Variants.push_back(std::move(v));
+    }
+    out.Alleles.insert(out.Alleles.end(), walk.Alleles.begin(), walk.Alleles.end());
+    NoteUnexplained(subject, mixed, out.Notes);
+    out.Placements.push_back(place);
+}
+
+// A working project of one read as a contig of its own, laid out from its first base.
+std::unique_ptr<TAssemblyProject> LoneReadProject(const TAssemblyProject& p, uint32_t id) {
+    auto w = TAssemblyProject::WorkingCopyOfSettings(p);
+    w->ConsensusEnds = {}; // both strands or two reads never cover a lone read
+    TSample s = p.Sample[id];
+    s.Offset = 0;
+    s.ContigID = 1;
+    w->Sample.push_back(std::move(s));
+    TContig c;
+    c.Name = p.Sample[id].Name;
+    c.SeqID = {0};
+    c.ConsensusType = ctMajorityRule;
+    w->Contig.push_back(c);
+    w->Contig[0].Consensus = CreateGlobalConsensusSequence(*w, 0);
+    return w;
+}
+} // namespace
+
 TVariantCall ampliko::CallVariants(const TAssemblyProject& p) {
     TVariantCall out;
-    std::vector<std::pair<int, std::string>> references;
+    std::vector<TReference> references;
     for (size_t i = 0; i < p.Sample.size(); ++i)
-        if (p.Sample[i].SampleType == stReference) references.emplace_back(static_cast<int>(i), ReferenceLetters(p.Sample[i]));
+        if (p.Sample[i].SampleType == stReference)
+            references.push_back({static_cast<int>(i), ReferenceLetters(p.Sample[i]), &p.Sample[i]});
     const TMatrix matrix;
     for (size_t c = 0; c < p.Contig.size(); ++c) {
         TReferencePlacement place;
         place.Contig = static_cast<int>(c);
-        const TContig& contig = p.Contig[c];
-        const bool onlyReferences = std::all_of(contig.SeqID.begin(), contig.SeqID.end(), [&](uint32_t id) {
-            return id >= p.Sample.size() || p.Sample[id].SampleType == stReference;
-        });
-        if (contig.Consensus.empty() || onlyReferences || references.empty()) {
-            out.Placements.push_back(place);
-            continue;
-        }
-        TConsensusLetters forward = LettersOf(p, static_cast<int>(c)), backward = forward;
-        TurnAround(backward);
-        std::optional<TAlignment> best;
-        for (const auto& [index, letters] : references) {
-            if (static_cast<double>(letters.size()) * static_cast<double>(forward.Letters.size()) > kMostAlignmentCells) {
-                out.Notes.push_back(contig.Name + ": the reference " + p.Sample[static_cast<size_t>(index)].Name +
-                                    " is too long to align to; cut it to the region the reads cover");
-                continue;
-            }
-            for (bool reverse : {false, true}) {
-                auto a = Align(reverse ? backward.Letters : forward.Letters, letters, matrix);
-                if (a && (!best || a->Score > best->Score)) {
-                    best = a;
-                    place.Reference = index;
-                    place.Reverse = reverse;
-                }
-            }
-        }
-        const double length = static_cast<double>(forward.Letters.size());
-        if (!best || static_cast<double>(best->Aligned) < kLeastCoverage * length ||
-            static_cast<double>(best->Matches) < kLeastIdentity * static_cast<double>(best->Aligned)) {
-            if (best) out.Notes.push_back(contig.Name + ": no reference matches at least 80 % over half the consensus");
-            place.Reference = -1;
-            out.Placements.push_back(place);
-            continue;
-        }
-        const std::string& ref =
-            std::find_if(references.begin(), references.end(), [&](const auto& r) { return r.first == place.Reference; })->second;
-        int64_t span = 0;
-        for (const TCigarOp& op : best->Ops)
-            if (op.Op != 'I') span += op.Length;
-        place.First = best->RefStart + 1;
-        place.Last = best->RefStart + span;
-        TVariantWalk walk(p, static_cast<int>(c), place.Reference, place.Reverse, place.Reverse ? backward : forward, ref,
-                          HeterozygousIndels(p, static_cast<int>(c)));
-        // Coding regions count on the record as it was read; a reference turned round is not it.
-        const TSample& record = p.Sample[static_cast<size_t>(place.Reference)];
-        for (TVariant& v : walk.Walk(*best)) {
-            if (!record.IsReverseComplementary) v.Coding = CodingEffects(ref, record.CodingRegions, v.Position, v.Ref, v.Alt);
-            out.Variants.push_back(std::move(v));
-        }
-        out.Placements.push_back(place);
+        CallSubject(p, static_cast<int>(c), false, references, matrix, p.Contig[c].Name, place, out);
+    }
+    for (size_t i = 0; i < p.Sample.size(); ++i) {
+        const TSample& s = p.Sample[i];
+        if (s.SampleType == stReference || s.ContigID != 0 || !s.IsSelected || references.empty()) continue;
+        const TClearRange r = ClearRange(s);
+        if (r.Last < r.First) continue;
+        TReferencePlacement place;
+        place.Contig = -1;
+        place.Read = static_cast<int>(i);
+        const auto alone = LoneReadProject(p, static_cast<uint32_t>(i));
+        CallSubject(*alone, 0, true, references, matrix, s.Name, place, out);
     }
     return out;
+}
+
+std::string ampliko::WhyNothingWasAligned(const TAssemblyProject& p, const TVariantCall& call) {
+    if (std::any_of(call.Placements.begin(), call.Placements.end(),
+                    [](const TReferencePlacement& r) { return r.Reference >= 0; }))
+        return {};
+    if (std::none_of(p.Sample.begin(), p.Sample.end(), [](const TSample& s) { return s.SampleType == stReference; }))
+        return "there is no reference sequence to align to";
+    if (call.Placements.empty()) return "there is no contig and no selected read outside a contig to genotype";
+    return "no contig or read matches a reference at least 80 % over half its length";
+}
+
+std::vector<std::string> ampliko::ReadsGenotypedAlone(const TAssemblyProject& p, const TVariantCall& call) {
+    std::vector<std::string> names;
+    for (const TReferencePlacement& place : call.Placements)
+        if (place.Read >= 0 && place.Reference >= 0) names.push_back(PlacementName(p, place.Contig, place.Read));
+    return names;
 }

@@ -99,31 +99,51 @@ std::string ampliko::VCFName(const std::string& name) {
     return word.empty() ? "unnamed" : word;
 }
 
+std::string ampliko::VCFSampleName(const std::string& name) {
+    std::string spaced = name;
+    std::replace_if(
+        spaced.begin(), spaced.end(), [](char c) { return c == ' ' || c == '\t'; }, '_');
+    return VCFName(spaced);
+}
+
 std::string ampliko::VariantsTSV(const TAssemblyProject& p, const TVariantCall& call) {
     std::string out = Tabbed({"contig", "reference", "position", "ref", "alt", "genotype", "zygosity", "strands", "quality",
                               "depth_forward", "depth_reverse", "alt_forward", "alt_reverse", "hgvs", "contig_column", "coding"});
     for (const TVariant& v : call.Variants)
-        out += Tabbed({Cell(p.Contig[static_cast<size_t>(v.Contig)].Name), Cell(p.Sample[static_cast<size_t>(v.Reference)].Name),
-                       std::to_string(v.Position), v.Ref, v.Alt, v.Genotype(), v.Heterozygous ? "het" : "hom", StrandText(v),
-                       std::to_string(v.Quality), std::to_string(v.DepthForward), std::to_string(v.DepthReverse),
-                       std::to_string(v.AltForward), std::to_string(v.AltReverse), v.Hgvs,
-                       std::to_string(v.ContigColumn - p.Contig[static_cast<size_t>(v.Contig)].Offset), Cell(v.Coding)});
+        out += Tabbed(
+            {Cell(PlacementName(p, v.Contig, v.Read)), Cell(p.Sample[static_cast<size_t>(v.Reference)].Name),
+             std::to_string(v.Position), v.Ref, v.Alt, v.Genotype(), v.Heterozygous ? "het" : "hom", StrandText(v),
+             std::to_string(v.Quality), std::to_string(v.DepthForward), std::to_string(v.DepthReverse),
+             std::to_string(v.AltForward), std::to_string(v.AltReverse), v.Hgvs,
+             std::to_string(v.Read >= 0 ? v.ContigColumn : v.ContigColumn - p.Contig[static_cast<size_t>(v.Contig)].Offset),
+             Cell(v.Coding)});
     return out;
 }
 
+namespace {
+// Genotype quality below this is flagged LowQual.
+constexpr int kLowestPassingQuality = 20;
+
+bool SamePlace(const TVariant& v, const TReferencePlacement& place) {
+    return v.Contig == place.Contig && v.Read == place.Read;
+}
+} // namespace
+
 std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& call) {
-    // The references the contigs lie on, and one sample per placed contig, in contig order.
-    std::vector<int> references, contigs;
+    // The references the contigs and reads lie on, and one sample per placement on one, in order.
+    std::vector<int> references;
+    std::vector<const TReferencePlacement*> placed;
     for (const TReferencePlacement& place : call.Placements) {
         if (place.Reference < 0) continue;
-        contigs.push_back(place.Contig);
+        placed.push_back(&place);
         if (std::find(references.begin(), references.end(), place.Reference) == references.end())
             references.push_back(place.Reference);
     }
     std::sort(references.begin(), references.end());
     std::vector<std::string> referenceNames, sampleNames;
     for (int r : references) referenceNames.push_back(VCFName(p.Sample[static_cast<size_t>(r)].Name));
-    for (int c : contigs) sampleNames.push_back(VCFName(p.Contig[static_cast<size_t>(c)].Name));
+    for (const TReferencePlacement* place : placed)
+        sampleNames.push_back(VCFSampleName(PlacementName(p, place->Contig, place->Read)));
     referenceNames = UniqueNames(referenceNames);
     sampleNames = UniqueNames(sampleNames);
 
@@ -134,7 +154,9 @@ std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& 
         for (char byte : p.Sample[static_cast<size_t>(references[i])].SSSeq) length += (static_cast<uint8_t>(byte) >> 4) != 0;
         bcf_hdr_append(hdr.get(), ("##contig=<ID=" + referenceNames[i] + ",length=" + std::to_string(length) + ">").c_str());
     }
-    for (const char* line : {"##INFO=<ID=HGVS,Number=A,Type=String,Description=\"The change in HGVS g. notation\">",
+    for (const char* line : {"##FILTER=<ID=LowQual,Description=\"Genotype quality below 20 in every sample\">",
+                             "##FILTER=<ID=OneStrand,Description=\"A heterozygous call only one strand's traces show\">",
+                             "##INFO=<ID=HGVS,Number=A,Type=String,Description=\"The change in HGVS g. notation\">",
                              "##INFO=<ID=CODING,Number=.,Type=String,Description=\"The change in each coding region of the "
                              "reference record: region, c. and p. notation, effect\">",
                              "##INFO=<ID=ONESTRAND,Number=0,Type=Flag,Description=\"A heterozygous call only one strand's "
@@ -142,10 +164,14 @@ std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& 
                              "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">",
                              "##FORMAT=<ID=GQ,Number=1,Type=Integer,Description=\"Genotype quality (Phred)\">",
                              "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Reads covering the position\">",
+                             "##FORMAT=<ID=AD,Number=R,Type=Integer,Description=\"Reads showing each allele (a read with "
+                             "both peaks counts for both)\">",
                              "##FORMAT=<ID=ADF,Number=R,Type=Integer,Description=\"Reads showing each allele on the "
                              "forward strand\">",
                              "##FORMAT=<ID=ADR,Number=R,Type=Integer,Description=\"Reads showing each allele on the "
-                             "reverse strand\">"})
+                             "reverse strand\">",
+                             "##FORMAT=<ID=AF,Number=A,Type=Float,Description=\"Share of the allele among the reads' "
+                             "allele counts (AD)\">"})
         bcf_hdr_append(hdr.get(), line);
     for (const std::string& name : sampleNames) bcf_hdr_add_sample(hdr.get(), name.c_str());
     if (bcf_hdr_sync(hdr.get()) != 0) throw std::runtime_error("the VCF header could not be built");
@@ -160,7 +186,9 @@ std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& 
         const size_t r = static_cast<size_t>(std::find(references.begin(), references.end(), v.Reference) - references.begin());
         records[{r, v.Position, v.Ref, v.Alt}].push_back(&v);
     }
-    const auto samples = static_cast<int>(contigs.size());
+    const auto samples = static_cast<int>(placed.size());
+    const int pass = bcf_hdr_id2int(hdr.get(), BCF_DT_ID, "PASS"), lowQual = bcf_hdr_id2int(hdr.get(), BCF_DT_ID, "LowQual"),
+              oneStrand = bcf_hdr_id2int(hdr.get(), BCF_DT_ID, "OneStrand");
     std::unique_ptr<bcf1_t, TRecordDeleter> rec(bcf_init());
     for (const auto& [key, variants] : records) {
         const auto& [r, position, ref, alt] = key;
@@ -172,21 +200,28 @@ std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& 
         int best = 0;
         for (const TVariant* v : variants) best = std::max(best, v->Quality);
         rec->qual = static_cast<float>(best);
+        const bool allOneStrand = std::all_of(variants.begin(), variants.end(), [](const TVariant* v) { return v->OneStrand; });
+        std::vector<int> filters;
+        if (best < kLowestPassingQuality) filters.push_back(lowQual);
+        if (allOneStrand) filters.push_back(oneStrand);
+        if (filters.empty()) filters.push_back(pass);
+        bcf_update_filter(hdr.get(), rec.get(), filters.data(), static_cast<int>(filters.size()));
         const int alleles = rec->n_allele;
         bcf_update_info_string(hdr.get(), rec.get(), "HGVS", HgvsPerAllele(first, position).c_str());
         if (!first.Coding.empty()) bcf_update_info_string(hdr.get(), rec.get(), "CODING", VCFInfoText(first.Coding).c_str());
-        if (std::all_of(variants.begin(), variants.end(), [](const TVariant* v) { return v->OneStrand; }))
-            bcf_update_info_flag(hdr.get(), rec.get(), "ONESTRAND", nullptr, 1);
+        if (allOneStrand) bcf_update_info_flag(hdr.get(), rec.get(), "ONESTRAND", nullptr, 1);
+        const auto cells = static_cast<size_t>(samples * alleles);
         std::vector<int32_t> gt(static_cast<size_t>(2 * samples), bcf_gt_missing),
-            gq(static_cast<size_t>(samples), bcf_int32_missing), dp(gq),
-            adf(static_cast<size_t>(samples * alleles), bcf_int32_missing), adr(adf);
+            gq(static_cast<size_t>(samples), bcf_int32_missing), dp(gq), ad(cells, bcf_int32_missing), adf(ad), adr(ad);
+        std::vector<float> af(static_cast<size_t>(samples * (alleles - 1)));
+        for (float& f : af) bcf_float_set_missing(f);
         for (int s = 0; s < samples; ++s) {
             const auto slot = static_cast<size_t>(s);
+            const TReferencePlacement& place = *placed[slot];
             const auto found =
-                std::find_if(variants.begin(), variants.end(), [&](const TVariant* v) { return v->Contig == contigs[slot]; });
-            const TReferencePlacement& place = call.Placements[static_cast<size_t>(contigs[slot])];
+                std::find_if(variants.begin(), variants.end(), [&](const TVariant* v) { return SamePlace(*v, place); });
             if (found == variants.end()) {
-                // Covered without the change: the reference allele on both copies.
+                // Covered without the change: the reference allele on both copies; not covered: ./.
                 if (place.Reference == first.Reference && position >= place.First && position <= place.Last)
                     gt[2 * slot] = gt[2 * slot + 1] = bcf_gt_unphased(0);
                 continue;
@@ -197,24 +232,53 @@ std::string ampliko::VariantsVCF(const TAssemblyProject& p, const TVariantCall& 
             gt[2 * slot + 1] = bcf_gt_unphased(g[2] - '0');
             gq[slot] = v.Quality;
             dp[slot] = v.DepthForward + v.DepthReverse;
-            // Reads not showing an alternative are counted for the reference; with two
-            // alternatives their split is not known.
-            adf[slot * static_cast<size_t>(alleles)] = v.DepthForward - v.AltForward;
-            adr[slot * static_cast<size_t>(alleles)] = v.DepthReverse - v.AltReverse;
+            const auto row = slot * static_cast<size_t>(alleles);
+            adf[row] = v.RefForward;
+            adr[row] = v.RefReverse;
+            ad[row] = v.RefForward + v.RefReverse;
+            // With two alternatives the split between them is not known.
             if (alleles == 2) {
-                adf[slot * 2 + 1] = v.AltForward;
-                adr[slot * 2 + 1] = v.AltReverse;
+                adf[row + 1] = v.AltForward;
+                adr[row + 1] = v.AltReverse;
+                ad[row + 1] = v.AltForward + v.AltReverse;
+                if (ad[row] + ad[row + 1] > 0)
+                    af[slot] = static_cast<float>(ad[row + 1]) / static_cast<float>(ad[row] + ad[row + 1]);
             }
         }
         bcf_update_genotypes(hdr.get(), rec.get(), gt.data(), static_cast<int>(gt.size()));
         bcf_update_format_int32(hdr.get(), rec.get(), "GQ", gq.data(), samples);
         bcf_update_format_int32(hdr.get(), rec.get(), "DP", dp.data(), samples);
+        bcf_update_format_int32(hdr.get(), rec.get(), "AD", ad.data(), static_cast<int>(ad.size()));
         bcf_update_format_int32(hdr.get(), rec.get(), "ADF", adf.data(), static_cast<int>(adf.size()));
         bcf_update_format_int32(hdr.get(), rec.get(), "ADR", adr.data(), static_cast<int>(adr.size()));
+        bcf_update_format_float(hdr.get(), rec.get(), "AF", af.data(), static_cast<int>(af.size()));
         vcf_format(hdr.get(), rec.get(), &text);
         out += Text(text);
     }
     return out;
+}
+
+std::string ampliko::AllelesFASTA(const TAssemblyProject& p, const TVariantCall& call) {
+    std::string out;
+    auto change = [](int c) { return c > 0 ? "+" + std::to_string(c) : std::to_string(c); };
+    auto share = [](double s) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", s);
+        return std::string(text);
+    };
+    for (const TReadAlleles& a : call.Alleles) {
+        int k = 0;
+        for (const TReadAlleles::TAllele* allele : {&a.First, &a.Second}) {
+            out += ">" + VCFSampleName(p.Sample[static_cast<size_t>(a.Read)].Name) + " allele=" + std::to_string(++k) +
+                   " share=" + share(allele->Share) + " change=" + change(allele->Change) + "\n";
+            for (size_t i = 0; i < allele->Letters.size(); i += 60) out += allele->Letters.substr(i, 60) + "\n";
+        }
+    }
+    return out;
+}
+
+void ampliko::WriteAllelesFASTA(const TAssemblyProject& p, const TVariantCall& call, const std::string& file) {
+    WriteFileAtomically(file, AllelesFASTA(p, call));
 }
 
 std::string ampliko::SecondBasesTSV(const TAssemblyProject& p, const std::vector<uint32_t>& samples) {

@@ -1,3 +1,4 @@
+#include "assembly/NB_Assembler.h"
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_Heterozygous.h"
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sys/wait.h>
 
 using namespace ampliko;
@@ -231,4 +233,181 @@ TEST(Variants, TheBatchToolWritesVariantsOnlyAgainstAReference) {
     EXPECT_EQ(Body(vcf), "");
     EXPECT_EQ(ReadFile(dir.File("b.tsv")).find('\n'), ReadFile(dir.File("b.tsv")).size() - 1) << "only the heading";
     EXPECT_EQ(WEXITSTATUS(std::system((cli + "--het-ratio 2 2>/dev/null").c_str())), 2);
+}
+
+namespace {
+// The forward read of a made pair on its own, out of every contig, the other read unselected.
+void KeepForwardAlone(TAssemblyProject& p, const TPairMaker& maker) {
+    while (!p.Contig.empty()) DissolveContig(p, 0);
+    for (TSample& s : p.Sample) s.IsSelected = s.Name == maker.ForwardName();
+}
+
+uint32_t IndexOf(const TAssemblyProject& p, const std::string& name) {
+    for (size_t i = 0; i < p.Sample.size(); ++i)
+        if (p.Sample[i].Name == name) return static_cast<uint32_t>(i);
+    return 0;
+}
+
+// A read's bases over its clear range as plain letters: the reference a clean read matches.
+std::string ClearLetters(const TSample& s) {
+    std::string out;
+    const TClearRange r = ClearRange(s);
+    for (int64_t k = r.First; k <= r.Last; ++k)
+        if (const auto code = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(k - 1)]) >> 4); code != 0)
+            out += std::popcount(code) == 1 ? CodeToLetter(code) : 'N';
+    return out;
+}
+
+// The instrument's N across every call of the read showing a second peak from trace index
+// `from` on, second bases found again as the reader finds them.
+void CallMixedAsN(TSample& s, size_t from) {
+    size_t own = 0;
+    for (char& byte : s.SSSeq) {
+        if ((static_cast<uint8_t>(byte) & 0x0F) == 0) continue;
+        if (own >= from && s.SecondaryCalls[own] != 0) byte = static_cast<char>(0xFF);
+        ++own;
+    }
+    UpdateSecondaryCalls(s, 0.33);
+}
+} // namespace
+
+// One trace and a reference: the read is genotyped on its own, whether its file holds quality
+// values or not and whether the instrument called the mixed peak N; its homozygous original
+// shows nothing.
+TEST(Variants, OneTraceAndAReferenceGiveItsGenotype) {
+    REQUIRE_SHARED_DATA();
+    const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
+                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+    ASSERT_TRUE(maker.Ok());
+    const size_t slot = maker.Pair().Columns.size() / 2;
+    const uint8_t called = maker.Pair().Bases[slot], second = called == 8 ? 1 : 8;
+    const std::string reference = ClearLetters(maker.Forward(*maker.Make({}, nullptr)));
+    enum class TForm { Homozygous, AsCalled, NoQualityValues, CalledN };
+    for (const TForm form : {TForm::Homozygous, TForm::AsCalled, TForm::NoQualityValues, TForm::CalledN}) {
+        auto p = form == TForm::Homozygous ? maker.Make({}, nullptr) : maker.Make({{slot, second, 0.5}}, nullptr);
+        KeepForwardAlone(*p, maker);
+        const uint32_t read = IndexOf(*p, maker.ForwardName());
+        TSample& s = p->Sample[read];
+        if (form == TForm::NoQualityValues) std::fill(s.QualityScores.begin(), s.QualityScores.end(), '\0');
+        if (form == TForm::CalledN) CallMixedAsN(s, maker.Pair().ForwardIndex[slot]);
+        AddReference(*p, "ref", reference);
+        const TVariantCall call = CallVariants(*p);
+        const std::string name = std::to_string(static_cast<int>(form));
+        ASSERT_EQ(ReadsGenotypedAlone(*p, call), std::vector<std::string>{maker.ForwardName()}) << name;
+        if (form == TForm::Homozygous) {
+            EXPECT_TRUE(call.Variants.empty()) << name << ": " << VariantsTSV(*p, call);
+            continue;
+        }
+        ASSERT_EQ(call.Variants.size(), 1u) << name << ": " << VariantsTSV(*p, call);
+        const TVariant& v = call.Variants[0];
+        EXPECT_EQ(v.Read, static_cast<int>(read));
+        EXPECT_EQ(v.Genotype(), "0/1") << name;
+        EXPECT_EQ(v.Ref + v.Alt, std::string({CodeToLetter(called), CodeToLetter(second)})) << name;
+        EXPECT_GE(v.Quality, 20) << name;
+        // The read shows both peaks: it counts for both alleles; the sample is the read.
+        const std::string body = Body(VariantsVCF(*p, call));
+        EXPECT_NE(body.find("\t0/1:" + std::to_string(v.Quality) + ":1:1,1:"), std::string::npos) << name << body;
+        EXPECT_NE(VariantsVCF(*p, call).find("\t" + VCFSampleName(maker.ForwardName()) + "\n"), std::string::npos);
+    }
+}
+
+// A heterozygous indel in one trace: one indel record of its length, both alleles with their
+// shares, and no homozygous call from the mixed stretch past it, N-called or not.
+TEST(Variants, OneTraceWithAHeterozygousIndelGivesBothAllelesAndNoFalseCalls) {
+    REQUIRE_SHARED_DATA();
+    const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
+                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+    ASSERT_TRUE(maker.Ok());
+    const std::string reference = ClearLetters(maker.Forward(*maker.Make({}, nullptr)));
+    for (const int shift : {7, -3})
+        for (const bool calledN : {false, true}) {
+            const TIndelTruth indel{maker.Pair().Columns.size() / 3, shift, 0.5};
+            auto p = maker.Make({}, &indel);
+            KeepForwardAlone(*p, maker);
+            const uint32_t read = IndexOf(*p, maker.ForwardName());
+            if (calledN) CallMixedAsN(p->Sample[read], maker.Pair().ForwardIndex[indel.Slot]);
+            AddReference(*p, "ref", reference);
+            const TVariantCall call = CallVariants(*p);
+            const std::string name = std::to_string(shift) + (calledN ? " N" : "");
+            ASSERT_EQ(call.Variants.size(), 1u) << name << ": " << VariantsTSV(*p, call);
+            const TVariant& v = call.Variants[0];
+            EXPECT_TRUE(v.Heterozygous) << name;
+            EXPECT_EQ(static_cast<int>(v.Ref.size()) - static_cast<int>(v.Alt.size()), shift) << name;
+            EXPECT_EQ((v.Ref + v.Alt).find('N'), std::string::npos) << name;
+            ASSERT_EQ(call.Alleles.size(), 1u) << name;
+            const TReadAlleles& a = call.Alleles[0];
+            EXPECT_EQ(a.Read, static_cast<int>(read));
+            EXPECT_EQ(std::set<int>({a.First.Change, a.Second.Change}), std::set<int>({0, -shift})) << name;
+            EXPECT_NEAR(a.First.Share, 0.5, 0.15) << name;
+            EXPECT_NEAR(a.First.Share + a.Second.Share, 1.0, 1e-9);
+            EXPECT_EQ(static_cast<int>(a.First.Letters.size()) - static_cast<int>(a.Second.Letters.size()),
+                      a.First.Change - a.Second.Change)
+                << name;
+            const std::string fasta = AllelesFASTA(*p, call);
+            EXPECT_EQ(fasta.rfind(">" + VCFSampleName(maker.ForwardName()) + " allele=1 share=", 0), 0u) << fasta;
+        }
+}
+
+// A reference inside a contig gives coordinates only: the same variants on its own strand, and
+// reads alone make the depth.
+TEST(Variants, AReferenceInsideAContigIsNoEvidence) {
+    REQUIRE_SHARED_DATA();
+    const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
+                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+    ASSERT_TRUE(maker.Ok());
+    auto p = maker.Make({}, nullptr);
+    p->ConsensusEnds = {};
+    std::string consensus = ConsensusLetters(*p);
+    std::replace(consensus.begin(), consensus.end(), 'N', 'A');
+    consensus[300] = consensus[300] == 'C' ? 'G' : 'C';
+    // Given on the other strand, it joins the contig turned round.
+    const int ref = AddReference(*p, "ref", ReverseComplementLetters(consensus));
+    auto positions = [&] {
+        std::vector<std::string> out;
+        for (const TVariant& v : CallVariants(*p).Variants) {
+            out.push_back(std::to_string(v.Position) + v.Ref + ">" + v.Alt);
+            EXPECT_EQ(v.DepthForward + v.DepthReverse, 2) << out.back();
+            EXPECT_EQ(v.Read, -1);
+        }
+        return out;
+    };
+    const std::vector<std::string> outside = positions();
+    ASSERT_EQ(outside.size(), 1u);
+    while (!p->Contig.empty()) DissolveContig(*p, 0);
+    for (TSample& s : p->Sample) s.IsSelected = true;
+    Bit4kmerAssemble(*p);
+    ASSERT_EQ(p->Contig.size(), 1u);
+    ASSERT_NE(p->Sample[static_cast<size_t>(ref)].ContigID, 0u) << "the reference joined the contig";
+    EXPECT_EQ(positions(), outside);
+}
+
+TEST(Variants, SampleNamesKeepTheirNumbers) {
+    EXPECT_EQ(VCFSampleName("Contig 1"), "Contig_1");
+    EXPECT_EQ(VCFSampleName("A01 F,R"), "A01_F_R");
+}
+
+// One chromatogram and a reference on the batch tool: its heterozygous indel comes out with both
+// alleles, the read named as genotyped on its own; a reference it does not match ends with 1.
+TEST(Variants, TheBatchToolGenotypesASingleTrace) {
+    REQUIRE_SHARED_DATA();
+    const TTempDir dir;
+    const std::string cli = std::string("'") + AMPLIKO_CLI_PATH + "' --quiet --data-dir '" + dir.Path.string() + "' ";
+    const std::string trace = SharedFile("abif/sangerseqR_heterozygous.ab1");
+    // The read's own calls as the reference: past the indel they are a mixture of both alleles,
+    // and the trace still tells the two apart.
+    ASSERT_EQ(std::system((cli + "-f '" + trace + "' --export-reads '" + dir.File("read.fa") + "'").c_str()), 0);
+    dir.Write("unrelated.fa", ">unrelated\n" + std::string(300, 'A') + std::string(300, 'C') + "\n");
+    const std::string run = cli + "-f '" + trace + "' --quality-score-clipping 20 -a --variants '" + dir.File("v.tsv") +
+                            "' --alleles '" + dir.File("alleles.fa") + "' 2>'" + dir.File("err") + "' --reference ";
+    EXPECT_EQ(WEXITSTATUS(std::system((run + "'" + dir.File("read.fa") + "'").c_str())), 0) << ReadFile(dir.File("err"));
+    EXPECT_NE(ReadFile(dir.File("err")).find("genotyped on its own (in no contig): sangerseqR_heterozygous"), std::string::npos);
+    const std::string tsv = ReadFile(dir.File("v.tsv"));
+    EXPECT_NE(tsv.find("sangerseqR_heterozygous\tsangerseqR_heterozygous\t"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("\t0/1\thet\t"), std::string::npos) << tsv;
+    const std::string alleles = ReadFile(dir.File("alleles.fa"));
+    EXPECT_NE(alleles.find(" allele=2 share="), std::string::npos) << alleles;
+    EXPECT_EQ(WEXITSTATUS(std::system((run + "'" + dir.File("unrelated.fa") + "'").c_str())), 1);
+    EXPECT_NE(ReadFile(dir.File("err")).find("no variants could be called: no contig or read matches a reference"),
+              std::string::npos)
+        << ReadFile(dir.File("err"));
 }
