@@ -1,5 +1,6 @@
 #include "bench/NB_HetTraceMaker.h"
 
+#include "assembly/NB_ContigOperations.h"
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
@@ -7,6 +8,7 @@
 #include "core/NB_SeqUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -235,6 +237,40 @@ int64_t ColumnOfForwardBase(const TAssemblyProject& p, const std::string& name, 
             if (j++ == index) return static_cast<int64_t>(q) + 1 + s.Offset;
         }
     }
+    return 0;
+}
+uint32_t KeepForwardAlone(TAssemblyProject& p, const TPairMaker& maker) {
+    while (!p.Contig.empty()) DissolveContig(p, 0);
+    uint32_t read = 0;
+    for (size_t i = 0; i < p.Sample.size(); ++i) {
+        p.Sample[i].IsSelected = p.Sample[i].Name == maker.ForwardName();
+        if (p.Sample[i].IsSelected) read = static_cast<uint32_t>(i);
+    }
+    return read;
+}
+
+std::string OwnLetters(const TSample& s) {
+    std::string out;
+    for (char byte : s.SSSeq)
+        if (const auto code = static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4); IsOwnBase(byte) && code != 0)
+            out += std::popcount(code) == 1 ? CodeToLetter(code) : 'N';
+    return out;
+}
+
+void CallMixedAsN(TSample& s, size_t from, double ratio) {
+    size_t own = 0;
+    for (char& byte : s.SSSeq) {
+        if (!IsOwnBase(byte)) continue;
+        if (own >= from && own < s.SecondaryCalls.size() && s.SecondaryCalls[own] != 0) byte = static_cast<char>(0xFF);
+        ++own;
+    }
+    UpdateSecondaryCalls(s, ratio);
+}
+
+int64_t PositionOfBase(const TSample& s, size_t index) {
+    size_t own = 0;
+    for (size_t k = 0; k < s.SSSeq.size(); ++k)
+        if (IsOwnBase(s.SSSeq[k]) && own++ == index) return static_cast<int64_t>(k) + 1;
     return 0;
 }
 } // namespace ampliko::hettraces

@@ -80,6 +80,17 @@ struct TTraceAlleles {
 };
 TTraceAlleles AllelesInTraceOrder(const TSample& s, const TReadIndel& indel);
 
+// Single traces: the forward read of a made pair on its own, out of every contig, the other read
+// unselected; its index.
+uint32_t KeepForwardAlone(TAssemblyProject& p, const TPairMaker& maker);
+// A read's own bases as plain letters (N for a code): the reference its homozygous original matches.
+std::string OwnLetters(const TSample& s);
+// The instrument's N across every call showing a second peak from trace index `from` on (a
+// forward read), second bases found again as the reader finds them.
+void CallMixedAsN(TSample& s, size_t from, double ratio);
+// The layout position (1-based) of the read's own base with trace index `index` (a forward read).
+int64_t PositionOfBase(const TSample& s, size_t index);
+
 // The trimming and assembly a user would choose for such pairs.
 std::unique_ptr<TAssemblyProject> AssemblePair(std::vector<TSample> reads);
 } // namespace ampliko::hettraces

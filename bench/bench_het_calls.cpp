@@ -9,6 +9,8 @@
 #include "core/NB_MixedTail.h"
 #include "core/NB_SeqUtils.h"
 #include "variants/NB_HetIndels.h"
+#include "variants/NB_ReferenceVariants.h"
+#include "variants/NB_VariantExport.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +32,31 @@ struct TTally {
     size_t IndelStrayCalls = 0, Unassembled = 0, ContigIndels = 0;
     size_t HomozygousCalls = 0, HomozygousIndels = 0;
     size_t TraceTruth = 0, TraceFound = 0, TraceStray = 0; // one trace at a time, for the comparison
+    // Single traces genotyped on their own against the homozygous original's bases.
+    size_t LoneSnvTruth = 0, LoneSnvFound = 0, LoneSnvCalls = 0, LoneHomozygousHet = 0;
+    size_t LoneIndels[2] = {0, 0}, LoneIndelExact[2] = {0, 0}, LoneMixedHomCalls[2] = {0, 0}; // as called, N-called
+    double LoneSeconds = 0;
+    size_t LoneRuns = 0;
 };
+
+// A lone trace's variants with every export made, timed.
+TVariantCall GenotypeAlone(const TAssemblyProject& p, TTally& t) {
+    const auto started = std::chrono::steady_clock::now();
+    TVariantCall call = CallVariants(p);
+    const size_t written = VariantsTSV(p, call).size() + VariantsVCF(p, call).size() + AllelesFASTA(p, call).size();
+    t.LoneSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    t.LoneRuns += written > 0;
+    return call;
+}
+
+void AddReferenceOf(TAssemblyProject& p, const std::string& letters) {
+    TSample ref;
+    ref.Name = "reference";
+    for (char l : letters) ref.SSSeq += static_cast<char>(LetterToCode(l) * 17);
+    ref.SampleType = stReference;
+    ref.IsSelected = false;
+    p.Sample.push_back(std::move(ref));
+}
 
 // --- the same traces for another base caller ----------------------------------------------------
 
@@ -144,6 +170,22 @@ void SnvSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
         return;
     }
     WriteForAnotherCaller(maker, *p, snvs, t);
+    {
+        // The forward trace alone, against its homozygous original's bases.
+        const auto alone = maker.Make(snvs, nullptr);
+        const uint32_t read = KeepForwardAlone(*alone, maker);
+        AddReferenceOf(*alone, OwnLetters(maker.Forward(*maker.Make({}, nullptr))));
+        const TVariantCall call = GenotypeAlone(*alone, t);
+        for (const TVariant& v : call.Variants) t.LoneSnvCalls += v.Heterozygous;
+        for (const TSnvTruth& s : snvs) {
+            const int64_t at = PositionOfBase(alone->Sample[read], pair.ForwardIndex[s.Slot]);
+            const std::string alleles{CodeToLetter(pair.Bases[s.Slot]), CodeToLetter(s.Second)};
+            ++t.LoneSnvTruth;
+            t.LoneSnvFound += std::any_of(call.Variants.begin(), call.Variants.end(), [&](const TVariant& v) {
+                return v.Heterozygous && v.ContigColumn == at && (v.Ref + v.Alt == alleles || v.Alt + v.Ref == alleles);
+            });
+        }
+    }
     const auto calls = HetCalls(*p);
     t.SnvCalls += calls.size();
     const std::string name = maker.ForwardName();
@@ -205,6 +247,20 @@ void IndelSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
             }
         }
     }
+    for (const bool calledN : {false, true}) {
+        // The forward trace alone, as called and with the mixed stretch called N by the instrument.
+        const auto alone = maker.Make({}, &indel);
+        const uint32_t id = KeepForwardAlone(*alone, maker);
+        if (calledN) CallMixedAsN(alone->Sample[id], first, alone->SecondaryPeakRatio);
+        AddReferenceOf(*alone, OwnLetters(maker.Forward(*maker.Make({}, nullptr))));
+        const TVariantCall call = GenotypeAlone(*alone, t);
+        const int64_t breakpoint = PositionOfBase(alone->Sample[id], first);
+        ++t.LoneIndels[calledN];
+        t.LoneIndelExact[calledN] += std::any_of(call.Variants.begin(), call.Variants.end(), [&](const TVariant& v) {
+            return v.Heterozygous && static_cast<int>(v.Ref.size()) - static_cast<int>(v.Alt.size()) == shift;
+        });
+        for (const TVariant& v : call.Variants) t.LoneMixedHomCalls[calledN] += !v.Heterozygous && v.ContigColumn > breakpoint;
+    }
     if (p->Contig.size() != 1) {
         ++t.Unassembled;
         return;
@@ -244,6 +300,15 @@ int main(int argc, char** argv) {
         const auto original = AssemblePair(loaded.Sample);
         t.HomozygousCalls += HetCalls(*original).size();
         t.HomozygousIndels += HeterozygousIndels(*original, 0).size();
+        {
+            TAssemblyProject single;
+            single.Sample.push_back(original->Sample[0]);
+            single.Sample[0].ContigID = 0;
+            single.Sample[0].Offset = 0;
+            single.Sample[0].IsSelected = true;
+            AddReferenceOf(single, OwnLetters(single.Sample[0]));
+            for (const TVariant& v : CallVariants(single).Variants) t.LoneHomozygousHet += v.Heterozygous;
+        }
         for (int i = 0; i < snvSpecimens; ++i) SnvSpecimen(maker, rng, t);
         for (int i = 0; i < indelSpecimens; ++i) IndelSpecimen(maker, rng, t);
     }
@@ -262,5 +327,17 @@ int main(int argc, char** argv) {
         std::printf("one trace at a time (secondary peaks alone): %zu of %zu made SNVs called (%.2f %%), %zu other "
                     "positions with a second base\n",
                     t.TraceFound, t.TraceTruth, Percent(t.TraceFound, t.TraceTruth), t.TraceStray);
+    std::printf("single traces: SNVs recall %.2f %%, precision %.2f %% (%zu made, %zu het calls); homozygous originals: %zu "
+                "het calls\n",
+                Percent(t.LoneSnvFound, t.LoneSnvTruth), Percent(t.LoneSnvFound, t.LoneSnvCalls), t.LoneSnvTruth, t.LoneSnvCalls,
+                t.LoneHomozygousHet);
+    for (const bool calledN : {false, true})
+        std::printf("single traces%s: het indels found with exact length %.2f %% of %zu; homozygous calls past the "
+                    "breakpoint: %zu\n",
+                    calledN ? ", mixed stretch called N" : "", Percent(t.LoneIndelExact[calledN], t.LoneIndels[calledN]),
+                    t.LoneIndels[calledN], t.LoneMixedHomCalls[calledN]);
+    if (t.LoneRuns)
+        std::printf("single trace with TSV, VCF and alleles: %.1f ms each\n",
+                    1000 * t.LoneSeconds / static_cast<double>(t.LoneRuns));
     std::printf("time: %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }

@@ -235,42 +235,6 @@ TEST(Variants, TheBatchToolWritesVariantsOnlyAgainstAReference) {
     EXPECT_EQ(WEXITSTATUS(std::system((cli + "--het-ratio 2 2>/dev/null").c_str())), 2);
 }
 
-namespace {
-// The forward read of a made pair on its own, out of every contig, the other read unselected.
-void KeepForwardAlone(TAssemblyProject& p, const TPairMaker& maker) {
-    while (!p.Contig.empty()) DissolveContig(p, 0);
-    for (TSample& s : p.Sample) s.IsSelected = s.Name == maker.ForwardName();
-}
-
-uint32_t IndexOf(const TAssemblyProject& p, const std::string& name) {
-    for (size_t i = 0; i < p.Sample.size(); ++i)
-        if (p.Sample[i].Name == name) return static_cast<uint32_t>(i);
-    return 0;
-}
-
-// A read's bases over its clear range as plain letters: the reference a clean read matches.
-std::string ClearLetters(const TSample& s) {
-    std::string out;
-    const TClearRange r = ClearRange(s);
-    for (int64_t k = r.First; k <= r.Last; ++k)
-        if (const auto code = static_cast<uint8_t>(static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(k - 1)]) >> 4); code != 0)
-            out += std::popcount(code) == 1 ? CodeToLetter(code) : 'N';
-    return out;
-}
-
-// The instrument's N across every call of the read showing a second peak from trace index
-// `from` on, second bases found again as the reader finds them.
-void CallMixedAsN(TSample& s, size_t from) {
-    size_t own = 0;
-    for (char& byte : s.SSSeq) {
-        if ((static_cast<uint8_t>(byte) & 0x0F) == 0) continue;
-        if (own >= from && s.SecondaryCalls[own] != 0) byte = static_cast<char>(0xFF);
-        ++own;
-    }
-    UpdateSecondaryCalls(s, 0.33);
-}
-} // namespace
-
 // One trace and a reference: the read is genotyped on its own, whether its file holds quality
 // values or not and whether the instrument called the mixed peak N; its homozygous original
 // shows nothing.
@@ -281,15 +245,14 @@ TEST(Variants, OneTraceAndAReferenceGiveItsGenotype) {
     ASSERT_TRUE(maker.Ok());
     const size_t slot = maker.Pair().Columns.size() / 2;
     const uint8_t called = maker.Pair().Bases[slot], second = called == 8 ? 1 : 8;
-    const std::string reference = ClearLetters(maker.Forward(*maker.Make({}, nullptr)));
+    const std::string reference = OwnLetters(maker.Forward(*maker.Make({}, nullptr)));
     enum class TForm { Homozygous, AsCalled, NoQualityValues, CalledN };
     for (const TForm form : {TForm::Homozygous, TForm::AsCalled, TForm::NoQualityValues, TForm::CalledN}) {
         auto p = form == TForm::Homozygous ? maker.Make({}, nullptr) : maker.Make({{slot, second, 0.5}}, nullptr);
-        KeepForwardAlone(*p, maker);
-        const uint32_t read = IndexOf(*p, maker.ForwardName());
+        const uint32_t read = KeepForwardAlone(*p, maker);
         TSample& s = p->Sample[read];
         if (form == TForm::NoQualityValues) std::fill(s.QualityScores.begin(), s.QualityScores.end(), '\0');
-        if (form == TForm::CalledN) CallMixedAsN(s, maker.Pair().ForwardIndex[slot]);
+        if (form == TForm::CalledN) CallMixedAsN(s, maker.Pair().ForwardIndex[slot], 0.33);
         AddReference(*p, "ref", reference);
         const TVariantCall call = CallVariants(*p);
         const std::string name = std::to_string(static_cast<int>(form));
@@ -318,14 +281,13 @@ TEST(Variants, OneTraceWithAHeterozygousIndelGivesBothAllelesAndNoFalseCalls) {
     const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
                            SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
     ASSERT_TRUE(maker.Ok());
-    const std::string reference = ClearLetters(maker.Forward(*maker.Make({}, nullptr)));
+    const std::string reference = OwnLetters(maker.Forward(*maker.Make({}, nullptr)));
     for (const int shift : {7, -3})
         for (const bool calledN : {false, true}) {
             const TIndelTruth indel{maker.Pair().Columns.size() / 3, shift, 0.5};
             auto p = maker.Make({}, &indel);
-            KeepForwardAlone(*p, maker);
-            const uint32_t read = IndexOf(*p, maker.ForwardName());
-            if (calledN) CallMixedAsN(p->Sample[read], maker.Pair().ForwardIndex[indel.Slot]);
+            const uint32_t read = KeepForwardAlone(*p, maker);
+            if (calledN) CallMixedAsN(p->Sample[read], maker.Pair().ForwardIndex[indel.Slot], 0.33);
             AddReference(*p, "ref", reference);
             const TVariantCall call = CallVariants(*p);
             const std::string name = std::to_string(shift) + (calledN ? " N" : "");
