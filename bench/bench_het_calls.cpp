@@ -259,7 +259,17 @@ void IndelSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
         t.LoneIndelExact[calledN] += std::any_of(call.Variants.begin(), call.Variants.end(), [&](const TVariant& v) {
             return v.Heterozygous && static_cast<int>(v.Ref.size()) - static_cast<int>(v.Alt.size()) == shift;
         });
-        for (const TVariant& v : call.Variants) t.LoneMixedHomCalls[calledN] += !v.Heterozygous && v.ContigColumn > breakpoint;
+        for (const TVariant& v : call.Variants) {
+            const bool stray = !v.Heterozygous && v.ContigColumn > breakpoint;
+            t.LoneMixedHomCalls[calledN] += stray;
+            if (stray && std::getenv("HET_BENCH_MISSES")) {
+                const auto found = ReadIndel(alone->Sample[id]);
+                std::fprintf(stderr, "lone hom call: %s shift %d, made at %ld, found at %ld (length %d), call at %ld %s>%s q%d\n",
+                             maker.ForwardName().c_str(), shift, static_cast<long>(breakpoint),
+                             found ? static_cast<long>(found->Position) : -1L, found ? found->Length : 0,
+                             static_cast<long>(v.ContigColumn), v.Ref.c_str(), v.Alt.c_str(), v.Quality);
+            }
+        }
     }
     if (p->Contig.size() != 1) {
         ++t.Unassembled;

@@ -92,6 +92,7 @@ TConsensusLetters LettersOf(const TAssemblyProject& p, int index, bool alone) {
 struct TTailColumn {
     char Longer = 'N', Shorter = 'N'; // the decomposed alleles' bases (N: past the compared stretch)
     double Fit = -1;                  // of the read they come from
+    uint8_t Shown = 0;                // the bases the read's trace shows there (Bit4, as laid out)
 };
 
 // A read's double peaks this share of a window of its bases or more, with no indel to explain
@@ -139,6 +140,10 @@ std::vector<TReadState> StatesOf(const TSample& s, std::map<int64_t, TTailColumn
         if (static_cast<uint8_t>(s.SSSeq[k]) & 0x0F) own.push_back(static_cast<int64_t>(k) + 1);
     if (own.size() != s.SecondaryCalls.size()) return state;
     const std::string seconds = SecondaryCodesAsShown(s);
+    const std::string signal = TraceCodesAsShown(s, SignalCallsInTraceOrder(s));
+    auto shownAt = [&](int64_t position) {
+        return static_cast<uint8_t>(signal[static_cast<size_t>(position - 1)] | seconds[static_cast<size_t>(position - 1)]);
+    };
     if (const auto t = ReadIndel(s)) {
         // A forward read's alleles start at the breakpoint, a reverse read's end there.
         const auto at = static_cast<size_t>(std::lower_bound(own.begin(), own.end(), t->Position) - own.begin());
@@ -149,7 +154,7 @@ std::vector<TReadState> StatesOf(const TSample& s, std::map<int64_t, TTailColumn
             if ((t->Reverse && j > at) || index >= own.size()) break;
             if (j >= t->Longer.size()) {
                 state[static_cast<size_t>(own[index] - 1)] = TReadState::Tail;
-                tail.emplace(own[index] + s.Offset, TTailColumn{});
+                tail.emplace(own[index] + s.Offset, TTailColumn{'N', 'N', -1, shownAt(own[index])});
                 continue;
             }
             const int64_t position = own[index];
@@ -157,6 +162,7 @@ std::vector<TReadState> StatesOf(const TSample& s, std::map<int64_t, TTailColumn
             const size_t fromEnd = j; // a reverse read's alleles are read from their end
             TTailColumn column;
             column.Fit = t->Fit;
+            column.Shown = shownAt(position);
             column.Longer = t->Reverse ? t->Longer[t->Longer.size() - 1 - fromEnd] : t->Longer[j];
             if (j < t->Shorter.size()) column.Shorter = t->Reverse ? t->Shorter[t->Shorter.size() - 1 - fromEnd] : t->Shorter[j];
             auto& kept = tail[position + s.Offset];
@@ -563,6 +569,12 @@ private:
         // Inside a heterozygous indel both strands show double peaks of two alleles out of step.
         if (het && InHetIndel(C.Columns[static_cast<size_t>(q)])) return;
         if (r == 'N' || (mine == 'N' && !het) || (!het && mine == r)) return;
+        // Past a het indel the allele in step with the reference may carry its base wherever the
+        // trace shows it: the decomposition's odd slip is no change.
+        if (Tail)
+            if (const auto tail = Tail->find(C.Columns[static_cast<size_t>(q)]);
+                tail != Tail->end() && (tail->second.Shown & ContigCode(r)))
+                return;
         TVariant v = Base(q);
         v.Position = t + 1;
         v.Ref = std::string(1, r);
@@ -679,6 +691,7 @@ private:
 
 public:
     int LoneRead = -1; // the read's index in the project when the contig is one read on its own
+    const std::map<int64_t, TTailColumn>* Tail = nullptr; // columns past a het indel's breakpoint
 
 private:
     const TAssemblyProject& P;
@@ -805,6 +818,7 @@ void CallSubject(const TAssemblyProject& subject, int c, bool alone, const std::
     TVariantWalk walk(subject, c, place.Reference, place.Reverse, versions[bestVersion].Letters, ref.Letters,
                       HeterozygousIndels(subject, c));
     walk.LoneRead = place.Read;
+    walk.Tail = &mixed.Tail;
     for (TVariant& v : walk.Walk(*best.Alignment)) {
         v.Coding = CodingEffects(ref.Letters, ref.Record->CodingRegions, v.Position, v.Ref, v.Alt);
         v.Contig = place.Contig;
