@@ -41,6 +41,11 @@ int AddReference(TAssemblyProject& p, const std::string& name, const std::string
     return static_cast<int>(p.Sample.size()) - 1;
 }
 
+// The shared forward and reverse chromatograms the made specimens start from.
+TPairMaker SharedPair() {
+    return TPairMaker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+}
+
 std::string Body(const std::string& vcf) {
     std::string out;
     std::istringstream in(vcf);
@@ -55,8 +60,7 @@ std::string Body(const std::string& vcf) {
 // that bcftools reads and finds already normalised against the reference.
 TEST(Variants, EveryDifferenceFromTheReferenceWithItsGenotype) {
     REQUIRE_SHARED_DATA();
-    const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
-                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+    const TPairMaker maker = SharedPair();
     ASSERT_TRUE(maker.Ok());
     const size_t slot = maker.Pair().Columns.size() / 2;
     const uint8_t called = maker.Pair().Bases[slot], second = called == 8 ? 1 : 8;
@@ -240,8 +244,7 @@ TEST(Variants, TheBatchToolWritesVariantsOnlyAgainstAReference) {
 // shows nothing.
 TEST(Variants, OneTraceAndAReferenceGiveItsGenotype) {
     REQUIRE_SHARED_DATA();
-    const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
-                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+    const TPairMaker maker = SharedPair();
     ASSERT_TRUE(maker.Ok());
     const size_t slot = maker.Pair().Columns.size() / 2;
     const uint8_t called = maker.Pair().Bases[slot], second = called == 8 ? 1 : 8;
@@ -278,8 +281,7 @@ TEST(Variants, OneTraceAndAReferenceGiveItsGenotype) {
 // shares, and no homozygous call from the mixed stretch past it, N-called or not.
 TEST(Variants, OneTraceWithAHeterozygousIndelGivesBothAllelesAndNoFalseCalls) {
     REQUIRE_SHARED_DATA();
-    const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
-                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+    const TPairMaker maker = SharedPair();
     ASSERT_TRUE(maker.Ok());
     const std::string reference = OwnLetters(maker.Forward(*maker.Make({}, nullptr)));
     for (const int shift : {7, -3})
@@ -314,8 +316,7 @@ TEST(Variants, OneTraceWithAHeterozygousIndelGivesBothAllelesAndNoFalseCalls) {
 // reads alone make the depth.
 TEST(Variants, AReferenceInsideAContigIsNoEvidence) {
     REQUIRE_SHARED_DATA();
-    const TPairMaker maker(SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"),
-                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"));
+    const TPairMaker maker = SharedPair();
     ASSERT_TRUE(maker.Ok());
     auto p = maker.Make({}, nullptr);
     p->ConsensusEnds = {};
