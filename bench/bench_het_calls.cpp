@@ -7,6 +7,7 @@
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_MixedTail.h"
+#include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
 #include "variants/NB_HetIndels.h"
 #include "variants/NB_ReferenceVariants.h"
@@ -38,6 +39,45 @@ struct TTally {
     double LoneSeconds = 0;
     size_t LoneRuns = 0;
 };
+
+// Scans from the call's peak to the second-tallest channel's top within three scans.
+int SecondPeakOffset(const TTraceDataObject& t, size_t i) {
+    const auto h = PeakHeightsAtCalls(t)[i];
+    size_t order[4] = {0, 1, 2, 3};
+    std::sort(order, order + 4, [&](size_t a, size_t b) { return h[a] > h[b]; });
+    const uint8_t code = static_cast<uint8_t>(8 >> order[1]);
+    size_t lane = 0;
+    while (kTraceLaneCodes[lane] != code) ++lane;
+    const auto& trace = t.ProcTrace[lane];
+    const int at = t.PLOC[i];
+    int best = 0;
+    for (int d = -3; d <= 3; ++d)
+        if (at + d >= 0 && static_cast<size_t>(at + d) < trace.size() &&
+            trace[static_cast<size_t>(at + d)] > trace[static_cast<size_t>(at + best)])
+            best = d;
+    return best;
+}
+
+// The het calls of a lone trace that no made SNV explains: where, their peaks and qualities.
+void DescribeLoneExtras(const TSample& s, const TVariantCall& call, const std::vector<TSnvTruth>& snvs, const TPairLayout& pair) {
+    const auto* trace = dynamic_cast<const TTraceDataObject*>(s.SignalData.get());
+    if (!trace) return;
+    const auto heights = PeakHeightsAtCalls(*trace);
+    for (const TVariant& v : call.Variants) {
+        if (!v.Heterozygous || v.Ref.size() != 1 || v.Alt.size() != 1) continue;
+        if (std::any_of(snvs.begin(), snvs.end(),
+                        [&](const TSnvTruth& t) { return PositionOfBase(s, pair.ForwardIndex[t.Slot]) == v.ContigColumn; }))
+            continue;
+        size_t own = 0;
+        for (int64_t k = 1; k < v.ContigColumn; ++k) own += (static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(k - 1)]) & 15) != 0;
+        if (own >= heights.size()) continue;
+        auto h = heights[own];
+        std::sort(h.begin(), h.end());
+        std::fprintf(stderr, "lone extra: %s at %ld (of %zu) %s>%s q%d ratio %.2f offset %d\n", s.Name.c_str(),
+                     static_cast<long>(v.ContigColumn), s.SSSeq.size(), v.Ref.c_str(), v.Alt.c_str(), v.Quality,
+                     h[3] ? static_cast<double>(h[2]) / h[3] : 0.0, SecondPeakOffset(*trace, own));
+    }
+}
 
 // A lone trace's variants with every export made, timed.
 TVariantCall GenotypeAlone(const TAssemblyProject& p, TTally& t) {
@@ -177,6 +217,7 @@ void SnvSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
         AddReferenceOf(*alone, OwnLetters(maker.Forward(*maker.Make({}, nullptr))));
         const TVariantCall call = GenotypeAlone(*alone, t);
         for (const TVariant& v : call.Variants) t.LoneSnvCalls += v.Heterozygous;
+        if (std::getenv("HET_BENCH_MISSES")) DescribeLoneExtras(alone->Sample[read], call, snvs, pair);
         for (const TSnvTruth& s : snvs) {
             const int64_t at = PositionOfBase(alone->Sample[read], pair.ForwardIndex[s.Slot]);
             const std::string alleles{CodeToLetter(pair.Bases[s.Slot]), CodeToLetter(s.Second)};

@@ -57,6 +57,14 @@ uint16_t HighestLocalMaximum(const TNBWordArray& lane, size_t from, size_t to, s
     }
     return top;
 }
+// A peak of its own that leans on a bigger one beside it has no maximum, only a hump: the lane
+// bends down (is concave) at the call. A neighbour's far flank bends up there and gives 0.
+uint16_t ShoulderAt(const TNBWordArray& lane, size_t at, size_t scans) {
+    uint16_t top = 0;
+    for (size_t m = std::max<size_t>(at, kPeakTolerance + 1) - kPeakTolerance; m <= at + kPeakTolerance && m + 1 < scans; ++m)
+        if (m > 0 && int{lane[m - 1]} + int{lane[m + 1]} < 2 * int{lane[m]}) top = std::max(top, lane[m]);
+    return top;
+}
 } // namespace
 
 std::vector<std::array<uint16_t, 4>> ampliko::PeakHeightsAtCalls(const TTraceDataObject& t) {
@@ -70,7 +78,8 @@ std::vector<std::array<uint16_t, 4>> ampliko::PeakHeightsAtCalls(const TTraceDat
         const TPeakReach reach = ReachOf(t.PLOC, i);
         const size_t from = at - std::min(at, reach.Before), to = std::min(scans - 1, at + reach.After);
         for (size_t lane = 0; lane < 4; ++lane)
-            heights[i][AcgtIndex(kTraceLaneCodes[lane])] = HighestLocalMaximum(lanes[lane], from, to, scans);
+            heights[i][AcgtIndex(kTraceLaneCodes[lane])] =
+                std::max(HighestLocalMaximum(lanes[lane], from, to, scans), ShoulderAt(lanes[lane], at, scans));
     }
     return heights;
 }

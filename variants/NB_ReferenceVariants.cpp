@@ -4,6 +4,7 @@
 #include "assembly/NB_Heterozygous.h"
 #include "core/NB_ClearRange.h"
 #include "core/NB_ContigLayout.h"
+#include "core/NB_DataObjects.h"
 #include "core/NB_Project.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
@@ -14,6 +15,7 @@
 #include <parasail.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <map>
 #include <memory>
@@ -48,6 +50,44 @@ struct TConsensusLetters {
     std::vector<int> Quality;
 };
 
+// A read alone has no partner to outvote a noise peak: its second peak must reach this share of
+// the first (a 30 % allele stands at 0.43 of the other), whatever lower ratio finds second bases.
+constexpr double kLoneReadSecondPeakRatio = 0.4;
+constexpr size_t kLoneReadPeakOffset = 2; // scans
+
+bool LoneSecondPeakHolds(const TSample& s, int64_t column) {
+    const auto* trace = dynamic_cast<const TTraceDataObject*>(s.SignalData.get());
+    const int64_t position = column - s.Offset;
+    if (!trace || position < 1 || position > static_cast<int64_t>(s.SSSeq.size())) return true;
+    size_t own = 0, total = 0;
+    for (size_t k = 0; k < s.SSSeq.size(); ++k)
+        if (static_cast<uint8_t>(s.SSSeq[k]) & 0x0F) {
+            own += static_cast<int64_t>(k) + 1 < position;
+            ++total;
+        }
+    if (total != trace->PLOC.size()) return true;
+    const size_t index = s.IsReverseComplementary ? total - 1 - own : own;
+    const auto h = PeakHeightsAtCalls(*trace)[index];
+    std::array<size_t, 4> order = {0, 1, 2, 3};
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return h[a] > h[b]; });
+    if (h[order[0]] == 0 || static_cast<double>(h[order[1]]) < kLoneReadSecondPeakRatio * static_cast<double>(h[order[0]]))
+        return false;
+    // Two alleles at one place run together: the second peak's top stands at the call's, give or
+    // take the dyes' small offset; a shoulder or a top further off is a neighbour's or a dye's
+    // blob, which a partner read would have outvoted.
+    const TNBFourLanesWordArray& lanes = trace->ProcTrace[0].empty() ? trace->RawTrace : trace->ProcTrace;
+    const auto code = static_cast<uint8_t>(8 >> order[1]); // A C G T order
+    const size_t lane = static_cast<size_t>(std::find(std::begin(kTraceLaneCodes), std::end(kTraceLaneCodes), code) -
+                                            std::begin(kTraceLaneCodes));
+    const auto& signal = lanes[lane];
+    const size_t at = trace->PLOC[index];
+    for (size_t k = at - std::min(at, kLoneReadPeakOffset); k <= at + kLoneReadPeakOffset && k + 1 < signal.size(); ++k)
+        if (k > 0 && signal[k] >= signal[k - 1] && signal[k] >= signal[k + 1] &&
+            static_cast<double>(signal[k]) >= kLoneReadSecondPeakRatio * static_cast<double>(h[order[0]]))
+            return true;
+    return false;
+}
+
 // `alone`: the contig is one read genotyped on its own; its trace is all the evidence there is and
 // its calling qualities are the consensus quality.
 TConsensusLetters LettersOf(const TAssemblyProject& p, int index, bool alone) {
@@ -61,7 +101,7 @@ TConsensusLetters LettersOf(const TAssemblyProject& p, int index, bool alone) {
                                       : ConsensusOfColumns(p.Sample, reads, first, n, c.ConsensusType, p.QualityConsensusMargin);
     std::vector<std::optional<THetCall>> het(static_cast<size_t>(n));
     for (const THetCall& h : HeterozygousColumns(p.Sample, reads, first, n, alone ? 1 : 2))
-        het[static_cast<size_t>(h.Column - first)] = h;
+        if (!alone || LoneSecondPeakHolds(p.Sample[c.SeqID.front()], h.Column)) het[static_cast<size_t>(h.Column - first)] = h;
     std::string quality;
     if (alone) {
         const std::vector<int> own = CallingQualities(p.Sample[c.SeqID.front()]);
@@ -131,6 +171,25 @@ void MarkPoorEnds(const TSample& s, TMixedColumns& m) {
 
 enum class TReadState : uint8_t { Clean, Tail, Mixed };
 
+// Past a het indel both alleles stand in every peak, the one keeping step with the reference
+// often as a shoulder below the ratio that finds second bases: the bases each position shows at
+// this share of its tallest channel or more (Bit4, as laid out).
+constexpr double kTailShownRatio = 0.15;
+
+std::string FaintlyShown(const TSample& s) {
+    const auto* trace = dynamic_cast<const TTraceDataObject*>(s.SignalData.get());
+    if (!trace) return TraceCodesAsShown(s, {});
+    const auto heights = PeakHeightsAtCalls(*trace);
+    std::string codes(heights.size(), '\0');
+    for (size_t i = 0; i < heights.size(); ++i) {
+        const uint16_t top = *std::max_element(heights[i].begin(), heights[i].end());
+        for (size_t c = 0; c < 4; ++c)
+            if (top > 0 && static_cast<double>(heights[i][c]) >= kTailShownRatio * top)
+                codes[i] = static_cast<char>(static_cast<uint8_t>(codes[i]) | (8 >> c));
+    }
+    return TraceCodesAsShown(s, codes);
+}
+
 // Each layout position's state for one read (index p - 1); a tail's alleles go into `tail`.
 std::vector<TReadState> StatesOf(const TSample& s, std::map<int64_t, TTailColumn>& tail) {
     std::vector<TReadState> state(s.SSSeq.size(), TReadState::Clean);
@@ -140,11 +199,9 @@ std::vector<TReadState> StatesOf(const TSample& s, std::map<int64_t, TTailColumn
         if (static_cast<uint8_t>(s.SSSeq[k]) & 0x0F) own.push_back(static_cast<int64_t>(k) + 1);
     if (own.size() != s.SecondaryCalls.size()) return state;
     const std::string seconds = SecondaryCodesAsShown(s);
-    const std::string signal = TraceCodesAsShown(s, SignalCallsInTraceOrder(s));
-    auto shownAt = [&](int64_t position) {
-        return static_cast<uint8_t>(signal[static_cast<size_t>(position - 1)] | seconds[static_cast<size_t>(position - 1)]);
-    };
     if (const auto t = ReadIndel(s)) {
+        const std::string faint = FaintlyShown(s);
+        auto shownAt = [&](int64_t position) { return static_cast<uint8_t>(faint[static_cast<size_t>(position - 1)]); };
         // A forward read's alleles start at the breakpoint, a reverse read's end there.
         const auto at = static_cast<size_t>(std::lower_bound(own.begin(), own.end(), t->Position) - own.begin());
         // Past the stretch the alleles were decomposed over the read still shows both: its
@@ -423,6 +480,8 @@ private:
         }
     }
 
+    bool InTail(int64_t column) const { return Tail && Tail->count(column); }
+
     bool InHetIndel(int64_t column) const {
         return std::any_of(Indels.begin(), Indels.end(),
                            [&](const THetIndel& h) { return column >= h.First && column <= h.Last; });
@@ -571,7 +630,7 @@ private:
         if (r == 'N' || (mine == 'N' && !het) || (!het && mine == r)) return;
         // Past a het indel the allele in step with the reference may carry its base wherever the
         // trace shows it: the decomposition's odd slip is no change.
-        if (Tail)
+        if (InTail(C.Columns[static_cast<size_t>(q)]))
             if (const auto tail = Tail->find(C.Columns[static_cast<size_t>(q)]);
                 tail != Tail->end() && (tail->second.Shown & ContigCode(r)))
                 return;
@@ -612,8 +671,8 @@ private:
     // Bases of the consensus the reference lacks, after reference base t - 1.
     void Insertion(int64_t q, int64_t t, int length) {
         const std::string inserted = C.Letters.substr(static_cast<size_t>(q), static_cast<size_t>(length));
-        // Bases no read tells (N) are no allele.
-        if (inserted.find('N') != std::string::npos) return;
+        // Bases no read tells (N) are no allele; past a het indel the alleles' step is the indel's.
+        if (inserted.find('N') != std::string::npos || InTail(C.Columns[static_cast<size_t>(q)])) return;
         TVariant v = Base(q);
         v.Position = t; // the base before, 1-based; the walk starts on an aligned pair, so t >= 1
         v.Ref = std::string(1, Ref[static_cast<size_t>(t - 1)]);
@@ -629,6 +688,7 @@ private:
 
     // Reference bases t ... t + length - 1 the consensus lacks, before consensus letter q.
     void Deletion(int64_t q, int64_t t, int length) {
+        if (InTail(C.Columns[static_cast<size_t>(q)])) return;
         TVariant v = Base(q);
         v.Position = t; // the base before, 1-based
         v.Ref = Ref.substr(static_cast<size_t>(t - 1), static_cast<size_t>(length) + 1);

@@ -82,7 +82,10 @@ TEST(SecondaryPeaks, ANeighboursFlankIsNoSecondPeak) {
     // At scan 11 the C flank stands at 300 of A's 1000.
     EXPECT_EQ(CodesToLetters(SecondaryCallsOf(t, Codes("AC"), 0.25)), "--");
     EXPECT_EQ(PeakHeightsAtCalls(t)[0], (std::array<uint16_t, 4>{1000, 0, 0, 0}));
-    // A C peak of its own at the call is one.
+    // A hump of its own on that flank, bending down at the call, is one; so is a C peak there.
+    TTraceDataObject shoulder = t;
+    shoulder.ProcTrace[c][10] = 280; // 100, 280, 300: still rising, but bent
+    EXPECT_EQ(CodesToLetters(SecondaryCallsOf(shoulder, Codes("AC"), 0.25)), "C-");
     t.ProcTrace[c][10] = 420;
     t.ProcTrace[c][9] = 380;
     EXPECT_EQ(CodesToLetters(SecondaryCallsOf(t, Codes("AC"), 0.25)), "C-");
