@@ -374,3 +374,36 @@ TEST(Variants, TheBatchToolGenotypesASingleTrace) {
               std::string::npos)
         << ReadFile(dir.File("err"));
 }
+
+// A stretch of double peaks no indel explains (two templates, a mixed tail left unclipped) gives
+// no call, heterozygous or not, and a note naming the read; the read's other bases are called.
+TEST(Variants, AStretchMixedBeyondAnIndelIsLeftOutWithANote) {
+    REQUIRE_SHARED_DATA();
+    const TPairMaker maker = SharedPair();
+    ASSERT_TRUE(maker.Ok());
+    const TPairLayout& pair = maker.Pair();
+    std::vector<TSnvTruth> mixed;
+    for (size_t slot = 100; slot < 180; ++slot)
+        if (std::popcount(pair.Bases[slot]) == 1)
+            mixed.push_back({slot, static_cast<uint8_t>(pair.Bases[slot] == 8 ? 4 : 8), 0.5});
+    const size_t lone = 300; // a heterozygous base well away from it
+    const uint8_t second = pair.Bases[lone] == 8 ? 1 : 8;
+    mixed.push_back({lone, second, 0.5});
+    auto p = maker.Make(mixed, nullptr);
+    const uint32_t read = KeepForwardAlone(*p, maker);
+    AddReference(*p, "ref", OwnLetters(maker.Forward(*maker.Make({}, nullptr))));
+    const TVariantCall call = CallVariants(*p);
+    const int64_t from = PositionOfBase(p->Sample[read], pair.ForwardIndex[100]),
+                  to = PositionOfBase(p->Sample[read], pair.ForwardIndex[179]);
+    ASSERT_EQ(call.Variants.size(), 1u) << VariantsTSV(*p, call);
+    EXPECT_EQ(call.Variants[0].ContigColumn, PositionOfBase(p->Sample[read], pair.ForwardIndex[lone]));
+    EXPECT_TRUE(call.Variants[0].Heterozygous);
+    ASSERT_EQ(call.Notes.size(), 1u);
+    EXPECT_EQ(call.Notes[0].rfind(maker.ForwardName() + ": bases ", 0), 0u) << call.Notes[0];
+    EXPECT_NE(call.Notes[0].find("beyond what a heterozygous indel explains"), std::string::npos);
+    // It names about the stretch (the windows reach a little past its ends).
+    long first = 0, last = 0;
+    ASSERT_EQ(std::sscanf(call.Notes[0].c_str() + maker.ForwardName().size(), ": bases %ld to %ld", &first, &last), 2);
+    EXPECT_NEAR(static_cast<double>(first), static_cast<double>(from), 25);
+    EXPECT_NEAR(static_cast<double>(last), static_cast<double>(to), 25);
+}
