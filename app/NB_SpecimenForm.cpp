@@ -22,9 +22,9 @@ using namespace ampliko;
 
 namespace {
 // One header per column of the specimen table, in its order.
-const QStringList kHeaders{"Specimen",        "Reads",         "Joined",  "Consensus",   "Mean Q", "Lowest Q",
-                           "Ambiguous",       "Conflicts",     "Overlap", "Identity %",  "Status", "Contigs",
-                           "Clear consensus", "Clear N/IUPAC", "Well",    "Heterozygous"};
+const QStringList kHeaders{"Specimen",        "Reads",         "Joined",  "Consensus",    "Mean Q",     "Lowest Q",
+                           "Ambiguous",       "Conflicts",     "Overlap", "Identity %",   "Status",     "Contigs",
+                           "Clear consensus", "Clear N/IUPAC", "Well",    "Heterozygous", "Clone check"};
 } // namespace
 
 TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {

@@ -122,7 +122,7 @@ std::vector<TSheetRecord> SheetRecords(std::string_view text, const std::string&
 
 // Where each column of the sheet stands: by name after a header line, else the first four.
 struct TSheetColumns {
-    int File = 0, Specimen = 1, Well = 2, Direction = 3;
+    int File = 0, Specimen = 1, Well = 2, Direction = 3, Expect = -1; // expect: by name only
 };
 
 char DirectionOf(const std::string& text) {
@@ -183,13 +183,14 @@ std::map<std::string, TSpecimenAssignment> ampliko::ReadSpecimenTableIn(const st
     TSheetColumns columns;
     const auto isFile = [](const std::string& cell) { return Lower(cell) == "file"; };
     if (!records.empty() && std::any_of(records.front().Cells.begin(), records.front().Cells.end(), isFile)) {
-        columns = {-1, -1, -1, -1};
+        columns = {-1, -1, -1, -1, -1};
         for (size_t c = 0; c < records.front().Cells.size(); ++c) {
             const std::string name = Lower(records.front().Cells[c]);
             for (auto [heading, column] : {std::pair{"file", &columns.File},
                                            {"specimen", &columns.Specimen},
                                            {"well", &columns.Well},
-                                           {"direction", &columns.Direction}})
+                                           {"direction", &columns.Direction},
+                                           {"expect", &columns.Expect}})
                 if (name == heading && *column < 0) *column = static_cast<int>(c);
         }
         records.erase(records.begin());
@@ -208,6 +209,7 @@ std::map<std::string, TSpecimenAssignment> ampliko::ReadSpecimenTableIn(const st
         if (file.empty() || specimen.empty()) fail("a line needs a file name and a specimen");
         TSpecimenAssignment a;
         a.Specimen = specimen;
+        a.Expect = cell(columns.Expect);
         if (const std::string text = cell(columns.Well); !text.empty()) {
             const auto well = ParseWell(text);
             if (!well) fail("\"" + NameForMessage(text) + "\" is not a well (A1 to P24)");

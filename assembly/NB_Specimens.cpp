@@ -338,7 +338,8 @@ const std::vector<std::string>& ampliko::SpecimenTableColumns() {
                                                   "clear_consensus_length",
                                                   "clear_ambiguous",
                                                   "well",
-                                                  "heterozygous"};
+                                                  "heterozygous",
+                                                  "clone_check"};
     return columns;
 }
 
@@ -361,7 +362,15 @@ std::vector<std::string> ampliko::SpecimenTableRow(const TSpecimenResult& r) {
             std::to_string(r.ClearConsensusLength),
             std::to_string(r.ClearAmbiguous),
             r.Well,
-            std::to_string(r.Heterozygous)};
+            std::to_string(r.Heterozygous),
+            CloneCheckText(r)};
+}
+
+std::string ampliko::CloneCheckText(const TSpecimenResult& r) {
+    std::string details;
+    for (const auto* list : {&r.CloneDifferences, &r.CloneUncovered})
+        for (const std::string& item : *list) details += (details.empty() ? ": " : "; ") + item;
+    return r.CloneVerdict.empty() ? std::string() : r.CloneVerdict + details;
 }
 
 std::string ampliko::SpecimenTableText(const TSpecimenResultArray& results, char separator) {

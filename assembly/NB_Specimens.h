@@ -21,6 +21,8 @@ void RefreshSpecimenResults(const TAssemblyProject& p, TSpecimenResultArray& res
 const std::vector<std::string>& SpecimenTableColumns();
 // One row of text per column for a specimen (quality columns empty where the reads had none).
 std::vector<std::string> SpecimenTableRow(const TSpecimenResult& r);
+// The clone check of a specimen in one cell: "differs: g.150A>G; 1-20 not covered", "" unchecked.
+std::string CloneCheckText(const TSpecimenResult& r);
 // The whole table with a header line, fields separated by tab (TSV) or comma (CSV, fields
 // quoted where needed), lines ending in LF.
 std::string SpecimenTableText(const TSpecimenResultArray& results, char separator);

@@ -105,6 +105,11 @@ Batch options:
   --alleles FILE                   write both alleles of every read whose trace shows a
                                    heterozygous indel as FASTA (">READ allele=1 share=0.51
                                    change=-7"); needs --reference
+  --expect FILE                    check each specimen against its expected sequence (a clone
+                                   check): matches, differs (the differences listed) or
+                                   incomplete (stretches not covered by both strands); with
+                                   several records the sample sheet's expect column names
+                                   each specimen's; shown in the specimen table and reports
   --second-bases FILE              write every read's second bases (double peaks) as TSV: read,
                                    contig, place in the read, base, second base, IUPAC code
   --by-specimen                    assemble each specimen's reads on their own (forward and
@@ -160,7 +165,7 @@ struct TCliOptions {
     std::optional<TConsensusEnds> ConsensusEnds;
     std::optional<double> HetRatio, MaxExpansion;
     std::optional<uint64_t> MaxInputSize;
-    std::optional<std::string> Reference, Variants, Vcf, SecondBases, Alleles;
+    std::optional<std::string> Reference, Variants, Vcf, SecondBases, Alleles, Expect;
 };
 
 class EUsage : public std::runtime_error {
@@ -289,6 +294,8 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.Vcf = value();
         else if (a == "--alleles")
             o.Alleles = value();
+        else if (a == "--expect")
+            o.Expect = value();
         else if (a == "--second-bases")
             o.SecondBases = value();
         else if (a == "--consensus") {
@@ -384,9 +391,25 @@ void WriteReports(const TCliOptions& o, const TAssemblyProject& p, double second
     if (o.ReportMultiQC) WriteFileAtomically(*o.ReportMultiQC, RunReportMultiQC(report));
 }
 
+// Every specimen against its expected sequence; the run's specimens become the project's
+// table so that the table and the reports show the verdicts. False when the file held none.
+bool CheckExpectedClones(const std::string& file, TAssemblyProject& p) {
+    const auto records = TAssemblyProject::WorkingCopyOfSettings(p);
+    LoadReference(*records, file);
+    if (records->Sample.empty()) {
+        std::fprintf(stderr, "ampliko-cli: %s: holds no sequence to check the specimens against\n", NameForText(file).c_str());
+        return false;
+    }
+    if (p.SpecimenResults.empty()) p.SpecimenResults = RunSpecimens(p);
+    for (const std::string& unchecked : CheckClones(p, p.SpecimenResults, records->Sample))
+        std::fprintf(stderr, "ampliko-cli: clone check: %s\n", NameForText(unchecked).c_str());
+    return true;
+}
+
 // False when variants were asked for and nothing could be aligned to the reference.
 bool WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
     bool made = true;
+    if (o.Expect && !CheckExpectedClones(*o.Expect, p)) made = false;
     if (o.FindVectors) PrintPutativeVectors(p);
     if (o.Save) SaveXMLFile(p, *o.Save);
     if (o.Fasta) SaveFASTAFile(p, *o.Fasta);

@@ -211,6 +211,11 @@ struct TSpecimenResult {
     // editor's ruler shows there (its column is the contig's Offset plus this).
     std::vector<int64_t> ConflictColumns{};
     std::string Status; // "ok", "heterozygous", "single read", "not joined", "conflicts", "low quality"
+    // Against the expected sequence of a clone check: "matches", "differs", "incomplete", or ""
+    // when none was checked; the differences (HGVS, coding effect) and the stretches of the
+    // expected sequence both strands do not cover ("1-20 not covered", "500-612 one strand").
+    std::string CloneVerdict{};
+    std::vector<std::string> CloneDifferences{}, CloneUncovered{};
 };
 using TSpecimenResultArray = std::vector<TSpecimenResult>;
 
@@ -220,5 +225,6 @@ struct TSpecimenAssignment {
     std::string Specimen;
     std::string Well;
     char Direction = 0;
+    std::string Expect{}; // the record of the clone check's expected sequences for its specimen
     bool operator==(const TSpecimenAssignment&) const = default;
 };

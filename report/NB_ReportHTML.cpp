@@ -18,6 +18,7 @@ td.num{text-align:right;font-variant-numeric:tabular-nums}
 .plate th{text-align:center}
 .s-ok{background:#a6dba0}.s-heterozygous{background:#c2a5cf}.s-conflicts{background:#f4b266}.s-low-quality{background:#f2e27d}
 .s-not-joined{background:#e58b8b}.s-single-read{background:#a9c6ea}.s-empty{background:#f6f6f6;color:#999}
+.c-matches{background:#a6dba0}.c-incomplete{background:#f2e27d}.c-differs{background:#e58b8b}.c-unchecked{background:#e4e4e4}
 .chip{display:inline-block;padding:.15em .6em;margin:.1em .3em .1em 0;border-radius:.8em;border:1px solid #bbb}
 .plots svg{margin-right:2em}.plots text,.trace text{font-size:10px;font-family:sans-serif}
 figure{display:inline-block;margin:.4em 1em .4em 0}figcaption{font-size:.8em;color:#555}
@@ -35,11 +36,37 @@ t.querySelectorAll('th').forEach(function(h){h.removeAttribute('aria-sort');});
 th.setAttribute('aria-sort',up?'ascending':'descending');rows.forEach(function(r){b.appendChild(r);});}
 th.addEventListener('click',go);th.addEventListener('keydown',function(e){if(e.key==='Enter'||e.key===' '){e.preventDefault();go();}});});});)";
 
-std::string StatusClass(const std::string& status) {
-    std::string c = "s-";
-    for (char ch : status) c += ch == ' ' ? '-' : ch;
+std::string ClassOf(const std::string& prefix, const std::string& value) {
+    std::string c = prefix;
+    for (char ch : value) c += ch == ' ' ? '-' : ch;
     return c;
 }
+
+std::string StatusClass(const std::string& status) {
+    return ClassOf("s-", status);
+}
+
+// The clone check's verdicts, best first; a specimen without one is "unchecked".
+const std::vector<std::string>& Verdicts() {
+    static const std::vector<std::string> verdicts{"matches", "incomplete", "differs", "unchecked"};
+    return verdicts;
+}
+
+std::string VerdictOf(const TReportSpecimen& s) {
+    return s.CloneVerdict.empty() ? "unchecked" : s.CloneVerdict;
+}
+
+std::string StatusOf(const TReportSpecimen& s) {
+    return s.Status;
+}
+
+// How a plate map colours its wells: by what, in which order of worse, with which classes.
+struct TMapColours {
+    const std::vector<std::string>& Order;
+    std::string (*Of)(const TReportSpecimen&);
+    const char* Prefix;
+    const char* Label;
+};
 
 std::string Cell(const std::string& text) {
     return "<td>" + MarkupEscaped(text) + "</td>";
@@ -61,12 +88,12 @@ std::string StatusLegend(const TRunReport& r) {
     return html + "</p>";
 }
 
-std::string PlateMap(const TRunReport& r) {
+std::string PlateMap(const TRunReport& r, const TMapColours& colours) {
     if (r.PlateRows == 0) return "<p class=\"muted\">The reads' names carry no plate wells.</p>";
     std::map<std::string, std::vector<const TReportSpecimen*>> byWell;
     for (const auto& s : r.Specimens)
         if (!s.Well.empty()) byWell[s.Well].push_back(&s);
-    std::string html = "<table class=\"plate\" aria-label=\"Plate map\"><thead><tr><th></th>";
+    std::string html = "<table class=\"plate\" aria-label=\"" + std::string(colours.Label) + "\"><thead><tr><th></th>";
     for (uint32_t c = 1; c <= r.PlateColumns; ++c) html += "<th>" + std::to_string(c) + "</th>";
     html += "</tr></thead><tbody>";
     for (uint32_t row = 0; row < r.PlateRows; ++row) {
@@ -79,19 +106,47 @@ std::string PlateMap(const TRunReport& r) {
                 html += "<td class=\"well s-empty\" data-well=\"" + well + "\" title=\"" + well + ": empty\"></td>";
                 continue;
             }
-            // Several specimens in one well show the least good status.
+            // Several specimens in one well show the least good one.
             const TReportSpecimen* worst = it->second.front();
             std::string names;
             for (const TReportSpecimen* s : it->second) {
-                const auto& order = ReportStatuses();
-                if (std::find(order.begin(), order.end(), s->Status) > std::find(order.begin(), order.end(), worst->Status))
+                const auto& order = colours.Order;
+                if (std::find(order.begin(), order.end(), colours.Of(*s)) >
+                    std::find(order.begin(), order.end(), colours.Of(*worst)))
                     worst = s;
-                names += (names.empty() ? "" : ", ") + s->Name + " (" + s->Status + ")";
+                names += (names.empty() ? "" : ", ") + s->Name + " (" + colours.Of(*s) + ")";
             }
-            html += "<td class=\"well " + StatusClass(worst->Status) + "\" data-well=\"" + well + "\" title=\"" +
+            html += "<td class=\"well " + ClassOf(colours.Prefix, colours.Of(*worst)) + "\" data-well=\"" + well + "\" title=\"" +
                     MarkupEscaped(well + ": " + names) + "\">" + well + "</td>";
         }
         html += "</tr>";
+    }
+    return html + "</tbody></table>";
+}
+
+std::string VerdictLegend(const TRunReport& r) {
+    std::map<std::string, size_t> counts;
+    for (const auto& s : r.Specimens) ++counts[VerdictOf(s)];
+    std::string html = "<p>";
+    for (const std::string& verdict : Verdicts())
+        html +=
+            "<span class=\"chip " + ClassOf("c-", verdict) + "\">" + verdict + ": " + std::to_string(counts[verdict]) + "</span>";
+    return html + "</p>";
+}
+
+// Each checked specimen's differences and the stretches both strands leave uncovered.
+std::string CloneTable(const TRunReport& r) {
+    std::string html = "<table class=\"sortable\" id=\"clone-check\"><thead><tr><th>Well</th><th>Specimen</th>"
+                       "<th>Verdict</th><th>Differences</th><th>Not covered by both strands</th></tr></thead><tbody>";
+    auto lines = [](const std::vector<std::string>& items) {
+        std::string cell = "<td>";
+        for (size_t i = 0; i < items.size(); ++i) cell += (i ? "<br>" : "") + MarkupEscaped(items[i]);
+        return cell + "</td>";
+    };
+    for (const auto& s : r.Specimens) {
+        if (s.CloneVerdict.empty()) continue;
+        html += "<tr>" + Cell(s.Well) + Cell(s.Name) + "<td class=\"" + ClassOf("c-", s.CloneVerdict) + "\">" +
+                MarkupEscaped(s.CloneVerdict) + "</td>" + lines(s.CloneDifferences) + lines(s.CloneUncovered) + "</tr>";
     }
     return html + "</tbody></table>";
 }
@@ -201,7 +256,10 @@ std::string ampliko::RunReportHTML(const TRunReport& r) {
     html += "<h1>" + MarkupEscaped(r.Title) + "</h1>\n<p class=\"muted\">Ampliko " + MarkupEscaped(r.Version) + " · " +
             std::to_string(r.Specimens.size()) + " specimens" +
             (r.Seconds ? " · time taken " + FixedText(*r.Seconds, 2) + " s" : std::string()) + "</p>\n";
-    html += "<h2>Plate</h2>\n" + StatusLegend(r) + PlateMap(r) + "\n";
+    html += "<h2>Plate</h2>\n" + StatusLegend(r) + PlateMap(r, {ReportStatuses(), StatusOf, "s-", "Plate map"}) + "\n";
+    if (std::any_of(r.Specimens.begin(), r.Specimens.end(), [](const TReportSpecimen& s) { return !s.CloneVerdict.empty(); }))
+        html += "<h2>Clone check</h2>\n" + VerdictLegend(r) + PlateMap(r, {Verdicts(), VerdictOf, "c-", "Clone check map"}) +
+                "\n" + CloneTable(r) + "\n";
     html += "<h2>Reads</h2>\n<div class=\"plots\">" + HistogramSVG(r.ReadLengths, "Read length", "bases") +
             HistogramSVG(r.ReadMeanQualities, "Mean read quality", "Phred") + "</div>\n";
     html += "<h2>Specimens</h2>\n" + SpecimenTable(r) + "\n";

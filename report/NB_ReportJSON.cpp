@@ -46,7 +46,11 @@ json SpecimenJSON(const TReportSpecimen& s) {
             {"conflicts", s.Conflicts},
             {"conflict_columns", s.ConflictColumns},
             {"mean_quality", Optional(s.MeanQuality)},
-            {"overlap_identity", Optional(s.OverlapIdentity)}};
+            {"overlap_identity", Optional(s.OverlapIdentity)},
+            {"clone_check",
+             s.CloneVerdict.empty()
+                 ? json(nullptr)
+                 : json{{"verdict", s.CloneVerdict}, {"differences", s.CloneDifferences}, {"uncovered", s.CloneUncovered}}}};
 }
 
 std::string Text(const json& j) {

@@ -71,6 +71,9 @@ TReportSpecimen SpecimenFigures(const TAssemblyProject& p, const TSpecimenResult
     s.ConflictColumns = r.ConflictColumns;
     if (r.HasQuality && r.ConsensusLength > 0) s.MeanQuality = r.MeanQuality;
     if (r.OverlapLength > 0) s.OverlapIdentity = r.OverlapIdentity;
+    s.CloneVerdict = r.CloneVerdict;
+    for (const std::string& d : r.CloneDifferences) s.CloneDifferences.push_back(TextAsUTF8(d));
+    s.CloneUncovered = r.CloneUncovered;
     for (uint32_t id : r.Samples) s.Reads.push_back(ReadFigures(p.Sample[id]));
     if (r.Contig >= 0)
         for (size_t k = 0; k < std::min(kPicturedConflicts, r.ConflictColumns.size()); ++k)

@@ -46,6 +46,9 @@ struct TReportSpecimen {
     std::vector<TConflictPicture> Pictures; // of the first few conflicts
     std::optional<double> MeanQuality;      // consensus Phred
     std::optional<double> OverlapIdentity;  // percent
+    // The clone check: verdict ("" unchecked), differences, stretches not covered by both strands.
+    std::string CloneVerdict;
+    std::vector<std::string> CloneDifferences, CloneUncovered;
 };
 
 // A read that no other read was paired with, and why.

@@ -2,6 +2,7 @@
 
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
+#include "assembly/NB_PlateWells.h"
 #include "core/NB_ClearRange.h"
 #include "core/NB_ContigLayout.h"
 #include "core/NB_DataObjects.h"
@@ -815,6 +816,33 @@ void NoteUnexplained(const TAssemblyProject& subject, const TMixedColumns& mixed
     }
 }
 
+// Which strands' reads cover each reference position of the placement (First ... Last): bit 1 the
+// reference's own strand, bit 2 the other. A base the consensus lacks takes the column before.
+std::vector<uint8_t> StrandsOnReference(const TAssemblyProject& p, const TContig& contig, const TConsensusLetters& letters,
+                                        const TAlignment& a, bool reverse) {
+    std::map<int64_t, uint8_t> atColumn;
+    for (uint32_t id : ReadsOf(p, contig)) {
+        const TSample& s = p.Sample[id];
+        const TClearRange r = ClearRange(s);
+        const auto bit = static_cast<uint8_t>(s.IsReverseComplementary != reverse ? 2 : 1);
+        for (int64_t q = r.First; q <= r.Last; ++q) atColumn[q + s.Offset] |= bit;
+    }
+    std::vector<uint8_t> out;
+    uint8_t last = 0;
+    int64_t q = a.QueryStart;
+    for (const TCigarOp& op : a.Ops) {
+        for (int j = 0; j < op.Length; ++j) {
+            if (op.Op != 'D') {
+                const auto it = atColumn.find(letters.Columns[static_cast<size_t>(q)]);
+                last = it == atColumn.end() ? 0 : it->second;
+                ++q;
+            }
+            if (op.Op != 'I') out.push_back(last);
+        }
+    }
+    return out;
+}
+
 // Contig `c` of `subject` (the project, or a working copy holding one lone read) against every
 // reference; `name` says which in notes.
 void CallSubject(const TAssemblyProject& subject, int c, bool alone, const std::vector<TReference>& references,
@@ -875,6 +903,7 @@ void CallSubject(const TAssemblyProject& subject, int c, bool alone, const std::
         if (op.Op != 'I') span += op.Length;
     place.First = best.Alignment->RefStart + 1;
     place.Last = best.Alignment->RefStart + span;
+    place.Strands = StrandsOnReference(subject, contig, versions[bestVersion].Letters, *best.Alignment, place.Reverse);
     TVariantWalk walk(subject, c, place.Reference, place.Reverse, versions[bestVersion].Letters, ref.Letters,
                       HeterozygousIndels(subject, c));
     walk.LoneRead = place.Read;
@@ -949,4 +978,74 @@ std::vector<std::string> ampliko::ReadsGenotypedAlone(const TAssemblyProject& p,
     for (const TReferencePlacement& place : call.Placements)
         if (place.Read >= 0 && place.Reference >= 0) names.push_back(PlacementName(p, place.Contig, place.Read));
     return names;
+}
+
+namespace {
+// "12-40 one strand": runs of the expected sequence both strands do not cover.
+std::vector<std::string> UncoveredStretches(const std::vector<uint8_t>& strands, int64_t first, int64_t length) {
+    std::vector<std::string> out;
+    auto kindAt = [&](int64_t position) { // 0 both, 1 one strand, 2 none
+        const int64_t k = position - first;
+        const uint8_t m = k >= 0 && k < static_cast<int64_t>(strands.size()) ? strands[static_cast<size_t>(k)] : 0;
+        return m == 3 ? 0 : m == 0 ? 2 : 1;
+    };
+    for (int64_t from = 1; from <= length;) {
+        const int kind = kindAt(from);
+        int64_t to = from;
+        while (to + 1 <= length && kindAt(to + 1) == kind) ++to;
+        if (kind != 0)
+            out.push_back(std::to_string(from) + "-" + std::to_string(to) + (kind == 1 ? " one strand" : " not covered"));
+        from = to + 1;
+    }
+    return out;
+}
+} // namespace
+
+void ampliko::CheckClone(const TAssemblyProject& p, TSpecimenResult& r, const TSample& expected) {
+    r.CloneDifferences.clear();
+    r.CloneUncovered.clear();
+    const std::string letters = ReferenceLetters(expected);
+    const auto length = static_cast<int64_t>(letters.size());
+    TVariantCall call;
+    if (r.Contig >= 0 && static_cast<size_t>(r.Contig) < p.Contig.size() && length > 0) {
+        TReferencePlacement place;
+        place.Contig = r.Contig;
+        CallSubject(p, r.Contig, false, {{0, letters, &expected}}, TMatrix(), p.Contig[static_cast<size_t>(r.Contig)].Name, place,
+                    call);
+    }
+    const TReferencePlacement* placed =
+        call.Placements.empty() || call.Placements[0].Reference < 0 ? nullptr : &call.Placements[0];
+    for (const TVariant& v : call.Variants)
+        r.CloneDifferences.push_back(v.Hgvs + (v.Heterozygous ? " het" : "") + (v.Coding.empty() ? "" : " " + v.Coding));
+    r.CloneUncovered = placed ? UncoveredStretches(placed->Strands, placed->First, length)
+                              : std::vector<std::string>{length > 0 ? "1-" + std::to_string(length) + " not covered"
+                                                                    : "the expected sequence is empty"};
+    r.CloneVerdict = !r.CloneDifferences.empty() ? "differs" : !r.CloneUncovered.empty() ? "incomplete" : "matches";
+}
+
+std::vector<std::string> ampliko::CheckClones(const TAssemblyProject& p, TSpecimenResultArray& results,
+                                              const std::vector<TSample>& expected) {
+    std::vector<std::string> unchecked;
+    auto named = [&](const std::string& name) -> const TSample* {
+        for (const TSample& e : expected)
+            if (e.Name == name || e.Name.substr(0, e.Name.find_first_of(" \t")) == name) return &e;
+        return nullptr;
+    };
+    for (TSpecimenResult& r : results) {
+        const TSample* record = expected.size() == 1 ? &expected.front() : nullptr;
+        std::string wanted;
+        for (uint32_t id : r.Samples)
+            if (const TSpecimenAssignment* a = id < p.Sample.size() ? AssignmentOf(p.SpecimenTableIn, p.Sample[id]) : nullptr;
+                a && !a->Expect.empty())
+                wanted = a->Expect;
+        if (!wanted.empty()) record = named(wanted);
+        if (!record) {
+            r.CloneVerdict.clear();
+            unchecked.push_back(r.Name + (wanted.empty() ? ": the sample sheet names no expected sequence for it"
+                                                         : ": no expected sequence is named \"" + wanted + "\""));
+            continue;
+        }
+        CheckClone(p, r, *record);
+    }
+    return unchecked;
 }

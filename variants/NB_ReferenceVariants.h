@@ -4,6 +4,8 @@
 // contig's consensus (a lone read's own bases) aligned to the project's reference samples, each
 // difference with its reference coordinates, zygosity, quality and the reads behind it.
 
+#include "core/NB_Types.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +37,9 @@ struct TReferencePlacement {
     int Read = -1;                  // the read genotyped on its own
     bool Reverse = false;           // the contig runs against the reference
     int64_t First = 0, Last = 0;    // 1-based span of the reference the consensus covers
+    // For each position First ... Last, the strands whose reads cover it: bit 1 the reference's
+    // own strand, bit 2 the other.
+    std::vector<uint8_t> Strands;
 };
 
 // The two alleles a read's trace shows past a heterozygous indel, as whole sequences of its
@@ -77,6 +82,17 @@ inline constexpr double kMostAlignmentCells = 5.0e7;
 // genotyped on its own the same way, its trace the only evidence (one read may show a
 // heterozygous base there).
 TVariantCall CallVariants(const TAssemblyProject& p);
+
+// The clone check of a specimen against its expected sequence: "differs" with the differences
+// (HGVS, "het" for a heterozygous one, the coding effect where the record has a CDS), else
+// "incomplete" with the stretches of the expected sequence not covered by both strands, else
+// "matches". Its contig is aligned as a contig is for variants.
+void CheckClone(const TAssemblyProject& p, TSpecimenResult& r, const TSample& expected);
+// Every specimen of `results` against its expected sequence: the only record of `expected`, or
+// the one its reads' sample-sheet line names in the column `expect` (by name or first word).
+// Returns the specimens left unchecked, each with the reason.
+std::vector<std::string> CheckClones(const TAssemblyProject& p, TSpecimenResultArray& results,
+                                     const std::vector<TSample>& expected);
 
 // Why nothing of a call lies on a reference, in words; "" when something does.
 std::string WhyNothingWasAligned(const TAssemblyProject& p, const TVariantCall& call);

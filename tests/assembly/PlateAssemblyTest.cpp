@@ -174,9 +174,11 @@ TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
     const std::string tsv = SpecimenTableText(p.SpecimenResults, '\t');
     EXPECT_EQ(tsv.substr(0, tsv.find('\n')),
               "specimen\treads\treads_joined\tconsensus_length\tmean_quality\tlowest_quality\tambiguous\tconflicting\t"
-              "overlap_length\toverlap_identity\tstatus\tcontigs\tclear_consensus_length\tclear_ambiguous\twell\theterozygous");
-    EXPECT_NE(tsv.find("\nwellA1\t2\t2\t700\t\t\t0\t0\t300\t100.00\tok\t1\t700\t0\t\t0\n"), std::string::npos) << tsv;
-    EXPECT_NE(tsv.find("\nwellB1\t1\t0\t0\t\t\t0\t0\t0\t\tsingle read\t0\t0\t0\t\t0\n"), std::string::npos) << tsv;
+              "overlap_length\toverlap_identity\tstatus\tcontigs\tclear_consensus_length\tclear_ambiguous\twell\theterozygous\t"
+              "clone_check");
+    // Without a clone check its cell stays empty.
+    EXPECT_NE(tsv.find("\nwellA1\t2\t2\t700\t\t\t0\t0\t300\t100.00\tok\t1\t700\t0\t\t0\t\n"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("\nwellB1\t1\t0\t0\t\t\t0\t0\t0\t\tsingle read\t0\t0\t0\t\t0\t\n"), std::string::npos) << tsv;
     // The table counts the part of the consensus the consensus-ends choice keeps: here the
     // 300 columns both reads cover.
     p.ConsensusEnds = {TConsensusEndsKind::BothStrands, 20};

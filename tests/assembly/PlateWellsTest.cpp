@@ -74,7 +74,7 @@ TEST(PlateWells, SpecimenTableIn) {
          {"S1", "", 0}},
         {"file,specimen,well\n\"a.ab1\",\"S1, \"\"left\"\"\nlobe\",C3\n", "a.ab1", {"S1, \"left\"\nlobe", "C03", 0}},
         {"direction\tguide\twell\tspecimen\tfile\nR\tACGT\tD4\tS7\tz.scf\n", "z.scf", {"S7", "D04", 'R'}},
-        {"File,Specimen,Expect\r\"q.ab1\",S8,ref1\r", "q.ab1", {"S8", "", 0}},
+        {"File,Specimen,Expect\r\"q.ab1\",S8,ref1\r", "q.ab1", {"S8", "", 0, "ref1"}},
     };
     for (const auto& sheet : sheets) {
         const auto read = ReadSpecimenTableIn(dir.Write("sheet.csv", sheet.text));

@@ -2,6 +2,7 @@
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_Heterozygous.h"
+#include "assembly/NB_Specimens.h"
 #include "bench/NB_HetTraceMaker.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_SecondaryPeaks.h"
@@ -406,4 +407,72 @@ TEST(Variants, AStretchMixedBeyondAnIndelIsLeftOutWithANote) {
     ASSERT_EQ(std::sscanf(call.Notes[0].c_str() + maker.ForwardName().size(), ": bases %ld to %ld", &first, &last), 2);
     EXPECT_NEAR(static_cast<double>(first), static_cast<double>(from), 25);
     EXPECT_NEAR(static_cast<double>(last), static_cast<double>(to), 25);
+}
+
+// A clone against its expected sequence: what both strands cover and agrees matches; a changed
+// base differs; sequence past the reads, or read by one strand only, is incomplete, with where.
+TEST(Variants, TheCloneCheckGivesEachSpecimenAVerdict) {
+    REQUIRE_SHARED_DATA();
+    const TPairMaker maker = SharedPair();
+    ASSERT_TRUE(maker.Ok());
+    auto p = maker.Make({}, nullptr);
+    p->ConsensusEnds = {TConsensusEndsKind::BothStrands, 0};
+    std::string both = ConsensusLetters(*p);
+    std::replace(both.begin(), both.end(), 'N', 'A');
+    p->ConsensusEnds = {};
+    std::string whole = ConsensusLetters(*p);
+    std::replace(whole.begin(), whole.end(), 'N', 'A');
+    std::string changed = both;
+    changed[100] = changed[100] == 'A' ? 'G' : 'A';
+    struct TCase {
+        std::string Expected, Verdict, Detail;
+    };
+    for (const TCase& c :
+         {TCase{both, "matches", ""}, TCase{changed, "differs", "g.101"},
+          TCase{whole + "ACGTACGTACGTACGTACGT", "incomplete", " not covered"}, TCase{whole, "incomplete", " one strand"}}) {
+        TSample expected = ReadSample(c.Expected);
+        expected.Name = "clone";
+        TSpecimenResult r;
+        r.Name = "S1";
+        r.Contig = 0;
+        CheckClone(*p, r, expected);
+        EXPECT_EQ(r.CloneVerdict, c.Verdict) << c.Detail;
+        EXPECT_NE(CloneCheckText(r).find(c.Detail), std::string::npos) << CloneCheckText(r);
+    }
+    // Several expected records: the sample sheet names each specimen's; one it does not name is
+    // left unchecked, and said so.
+    TSpecimenResultArray results(1);
+    results[0].Name = "S1";
+    results[0].Contig = 0;
+    results[0].Samples = {0, 1};
+    TSample a = ReadSample(both), b = ReadSample(changed);
+    a.Name = "cloneA";
+    b.Name = "cloneB another record";
+    EXPECT_EQ(CheckClones(*p, results, {a, b}).size(), 1u);
+    EXPECT_EQ(results[0].CloneVerdict, "");
+    p->SpecimenTableIn[p->Sample[0].Name] = {"S1", "", 'F', "cloneB"};
+    EXPECT_TRUE(CheckClones(*p, results, {a, b}).empty());
+    EXPECT_EQ(results[0].CloneVerdict, "differs");
+}
+
+// The batch tool's clone check: the verdict in the specimen table and in the report's JSON; a
+// file that holds no sequence ends with status 1.
+TEST(Variants, TheBatchToolChecksClonesAgainstTheirExpectedSequence) {
+    REQUIRE_SHARED_DATA();
+    const TTempDir dir;
+    const std::string cli = std::string("'") + AMPLIKO_CLI_PATH + "' --quiet --data-dir '" + dir.Path.string() + "' -f '" +
+                            SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1") + "' -f '" +
+                            SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1") + "' --quality-score-clipping 20 -a ";
+    ASSERT_EQ(std::system((cli + "--export-consensus '" + dir.File("expected.fa") + "'").c_str()), 0);
+    ASSERT_EQ(std::system((cli + "--expect '" + dir.File("expected.fa") + "' --specimen-table '" + dir.File("s.tsv") +
+                           "' --report-json '" + dir.File("r.json") + "'")
+                              .c_str()),
+              0);
+    const std::string table = ReadFile(dir.File("s.tsv"));
+    EXPECT_NE(table.find("\theterozygous\tclone_check\n"), std::string::npos) << table;
+    // The consensus's ends are read by one strand only.
+    EXPECT_NE(table.find("\tincomplete: 1-"), std::string::npos) << table;
+    EXPECT_NE(ReadFile(dir.File("r.json")).find("\"verdict\": \"incomplete\""), std::string::npos);
+    dir.Write("empty.fa", "");
+    EXPECT_EQ(WEXITSTATUS(std::system((cli + "--expect '" + dir.File("empty.fa") + "' 2>/dev/null").c_str())), 1);
 }
