@@ -20,6 +20,7 @@ using namespace ampliko;
 namespace {
 const QStringList kHeaders{"Contig or read", "Reference", "Position", "Ref",   "Alt",   "Genotype", "Zygosity",     "Strands",
                            "Quality",        "Depth F",   "Depth R",  "Alt F", "Alt R", "HGVS",     "Coding change"};
+const QStringList kAlleleHeaders{"Read", "Allele", "Share %", "Change", "Bases", "Sequence"};
 } // namespace
 
 TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
@@ -40,9 +41,21 @@ TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
                       "which); Alt F and Alt R count the reads showing the other allele. Coding change names the codon and amino "
                       "acids a change alters in the coding regions (CDS) of a GenBank or EMBL reference.");
     layout->addWidget(Table, 1);
+    AlleleHeading = new QLabel("Both alleles of each read whose trace shows a heterozygous indel, decomposed from its "
+                               "trace past the place where they part:");
+    AlleleHeading->setWordWrap(true);
+    layout->addWidget(AlleleHeading);
+    AlleleTable = new QTableWidget(0, static_cast<int>(kAlleleHeaders.size()), this);
+    AlleleTable->setHorizontalHeaderLabels(kAlleleHeaders);
+    AlleleTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AlleleTable->verticalHeader()->hide();
+    AlleleTable->setToolTip("<b>Alleles</b><br>Share is the allele's part of the trace's signal where the two alleles "
+                            "differ; Change counts the bases it has more (+) or fewer (-) than the reference's allele.");
+    layout->addWidget(AlleleTable, 0);
     auto* buttons = new QHBoxLayout;
     auto* save = new QPushButton("&Save ...");
-    save->setToolTip("<b>Save</b><br>Saves the list as tab-separated text (.tsv) or as VCF 4.2 (.vcf).");
+    save->setToolTip("<b>Save</b><br>Saves the list as tab-separated text (.tsv) or as VCF 4.2 (.vcf), or the alleles "
+                     "as FASTA (.fasta).");
     auto* close = new QPushButton("&Close");
     buttons->addStretch();
     buttons->addWidget(save);
@@ -50,11 +63,11 @@ TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     AskFile = [this] {
         QString chosen;
-        const QString file =
-            QFileDialog::getSaveFileName(this, "Save variants", QString(), "Tab-separated (*.tsv);;VCF (*.vcf)", &chosen);
-        if (file.isEmpty() || file.endsWith(".tsv", Qt::CaseInsensitive) || file.endsWith(".vcf", Qt::CaseInsensitive))
-            return file;
-        return file + (chosen.contains("*.vcf") ? ".vcf" : ".tsv");
+        const QString file = QFileDialog::getSaveFileName(
+            this, "Save variants", QString(), "Tab-separated (*.tsv);;VCF (*.vcf);;Alleles as FASTA (*.fasta)", &chosen);
+        for (const char* ending : {".tsv", ".vcf", ".fasta"})
+            if (file.isEmpty() || file.endsWith(ending, Qt::CaseInsensitive)) return file;
+        return file + (chosen.contains("*.vcf") ? ".vcf" : chosen.contains("*.fasta") ? ".fasta" : ".tsv");
     };
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
     connect(save, &QPushButton::clicked, this, [this] {
@@ -63,13 +76,10 @@ TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const QTableWidgetItem* cell = Table->item(row, 0);
-        if (!cell || !OpenContigAt) return;
+        if (!cell) return;
         const TVariant& v = Variants[static_cast<size_t>(cell->data(Qt::UserRole).toInt())];
-        if (v.Read >= 0) {
-            if (OpenReadAt) OpenReadAt(v.Read, v.ContigColumn);
-        } else {
-            OpenContigAt(v.Contig, v.ContigColumn);
-        }
+        if (v.Read >= 0 && OpenReadAt) OpenReadAt(v.Read, v.ContigColumn);
+        if (v.Read < 0 && OpenContigAt) OpenContigAt(v.Contig, v.ContigColumn);
     });
 }
 
@@ -77,6 +87,8 @@ void TVariantsForm::Show(const TAssemblyProject& p, const TVariantCall& call) {
     Variants = call.Variants;
     Tsv = VariantsTSV(p, call);
     Vcf = VariantsVCF(p, call);
+    Fasta = AllelesFASTA(p, call);
+    ShowAlleles(p, call);
     size_t placed = 0, het = 0;
     for (const TReferencePlacement& place : call.Placements) placed += place.Reference >= 0;
     for (const TVariant& v : Variants) het += v.Heterozygous;
@@ -127,9 +139,37 @@ void TVariantsForm::Show(const TAssemblyProject& p, const TVariantCall& call) {
     raise();
 }
 
+void TVariantsForm::ShowAlleles(const TAssemblyProject& p, const TVariantCall& call) {
+    AlleleTable->setSortingEnabled(false);
+    AlleleTable->setRowCount(static_cast<int>(2 * call.Alleles.size()));
+    int row = 0;
+    for (const TReadAlleles& a : call.Alleles) {
+        int k = 0;
+        for (const TReadAlleles::TAllele* allele : {&a.First, &a.Second}) {
+            const QString sequence = QString::fromStdString(allele->Letters);
+            const QStringList fields{QString::fromStdString(p.Sample[static_cast<size_t>(a.Read)].Name),
+                                     QString::number(++k),
+                                     QString::number(100 * allele->Share, 'f', 0),
+                                     allele->Change > 0 ? QString("+%1").arg(allele->Change) : QString::number(allele->Change),
+                                     QString::number(sequence.size()),
+                                     sequence.size() > 60 ? sequence.left(60) + "…" : sequence};
+            for (int column = 0; column < fields.size(); ++column)
+                AlleleTable->setItem(row, column, new TSortableCell(fields[column], column >= 1 && column <= 4));
+            AlleleTable->item(row, 5)->setToolTip(sequence);
+            ++row;
+        }
+    }
+    AlleleTable->setSortingEnabled(true);
+    AlleleTable->resizeColumnsToContents();
+    AlleleHeading->setVisible(!call.Alleles.empty());
+    AlleleTable->setVisible(!call.Alleles.empty());
+}
+
 void TVariantsForm::Save(const QString& file) {
     try {
-        WriteFileAtomically(file.toStdString(), file.endsWith(".vcf", Qt::CaseInsensitive) ? Vcf : Tsv);
+        WriteFileAtomically(file.toStdString(), file.endsWith(".vcf", Qt::CaseInsensitive)     ? Vcf
+                                                : file.endsWith(".fasta", Qt::CaseInsensitive) ? Fasta
+                                                                                               : Tsv);
     } catch (const std::exception& e) {
         ShowMessage(QString::fromStdString(e.what()));
     }

@@ -19,11 +19,15 @@ class TVariantsForm : public QDialog {
 public:
     explicit TVariantsForm(QWidget* parent = nullptr);
     void Show(const TAssemblyProject& p, const ampliko::TVariantCall& call);
-    // Writes the list shown as TSV, or as VCF when the name ends in .vcf.
+    // Writes the list shown as TSV, as VCF when the name ends in .vcf, the alleles as FASTA when it
+    // ends in .fasta.
     void Save(const QString& file);
 
     QTableWidget* Table;
     QLabel* Summary;
+    // Both alleles of every read with a heterozygous indel; hidden when there is none.
+    QLabel* AlleleHeading;
+    QTableWidget* AlleleTable;
     // Opens a contig (0-based) at a column; set by the main window.
     std::function<void(int contig, int64_t column)> OpenContigAt;
     // Opens a read (0-based sample) genotyped on its own at a position; set by the main window.
@@ -33,6 +37,8 @@ public:
     std::function<void(const QString&)> ShowMessage;
 
 private:
+    void ShowAlleles(const TAssemblyProject& p, const ampliko::TVariantCall& call);
+
     std::vector<ampliko::TVariant> Variants;
-    std::string Tsv, Vcf;
+    std::string Tsv, Vcf, Fasta;
 };

@@ -568,20 +568,21 @@ private:
             if (!t->Reverse && q < t->Position) before += PlainLetter(code);
             if (t->Reverse && q > t->Position) after += PlainLetter(code);
         }
-        // The tail's letters within the clear range: a forward read's from the breakpoint on, a
-        // reverse read's up to it.
-        auto inClear = [&](const std::string& allele) {
-            size_t room = 0;
-            for (int64_t q = t->Reverse ? std::max<int64_t>(r.First, 1) : t->Position;
-                 q <= (t->Reverse ? t->Position : std::min<int64_t>(r.Last, static_cast<int64_t>(shown.size()))); ++q)
-                room += shown[static_cast<size_t>(q - 1)] != 0;
-            const size_t n = std::min(room, allele.size());
+        // The tail's letters over the clear range: a forward read's from the breakpoint on, a
+        // reverse read's up to it. Over one stretch of the trace the longer allele reads the
+        // bases the shorter lacks besides: `extra` more.
+        size_t room = 0;
+        for (int64_t q = t->Reverse ? std::max<int64_t>(r.First, 1) : t->Position;
+             q <= (t->Reverse ? t->Position : std::min<int64_t>(r.Last, static_cast<int64_t>(shown.size()))); ++q)
+            room += shown[static_cast<size_t>(q - 1)] != 0;
+        auto inClear = [&](const std::string& allele, size_t extra) {
+            const size_t n = std::min(room + extra, allele.size());
             return t->Reverse ? allele.substr(allele.size() - n) : allele.substr(0, n);
         };
         TReadAlleles out;
         out.Read = LoneRead >= 0 ? LoneRead : static_cast<int>(id);
-        TReadAlleles::TAllele longer{before + inClear(t->Longer) + after, t->LongerShare, 0};
-        TReadAlleles::TAllele shorter{before + inClear(t->Shorter) + after, 1 - t->LongerShare, 0};
+        TReadAlleles::TAllele longer{before + inClear(t->Longer, static_cast<size_t>(t->Length)) + after, t->LongerShare, 0};
+        TReadAlleles::TAllele shorter{before + inClear(t->Shorter, 0) + after, 1 - t->LongerShare, 0};
         (referenceIsLonger ? shorter.Change : longer.Change) = referenceIsLonger ? -t->Length : t->Length;
         out.First = longer.Share >= shorter.Share ? longer : shorter;
         out.Second = longer.Share >= shorter.Share ? shorter : longer;

@@ -5,6 +5,7 @@
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
+#include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
 
 #include <QComboBox>
@@ -141,6 +142,48 @@ private slots:
         QVERIFY(text.startsWith("##fileformat=VCFv4.2"));
         QVERIFY(text.contains("\nCOI\t301\t"));
         QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/variants.png"));
+    }
+
+    // One chromatogram with a heterozygous indel against a reference: its row opens the read, its
+    // two alleles stand in their own table and save as FASTA; a reference it does not match says
+    // why nothing was found.
+    void variantsOfASingleTrace() {
+        const QString shared = AMPLIKO_SHARED_DIR;
+        if (!QFile::exists(shared + "/data/abif/sangerseqR_heterozygous.ab1")) QSKIP_OR_FAIL("shared sample data not found");
+        QTemporaryDir home;
+        TAssemblyProject p(nullptr, home.path().toStdString());
+        RunBatchFlow(
+            p, {"-f", (shared + "/data/abif/sangerseqR_heterozygous.ab1").toStdString()},
+            [](TAssemblyProject& q) { q.DoQualityScoreClipping = true; }, false);
+        QCOMPARE(p.Sample.size(), size_t{1});
+        TSample ref;
+        ref.Name = "own calls";
+        ref.SSSeq = EncodeSequence(CodesToLetters(CallsInTraceOrder(p.Sample[0])));
+        ref.SampleType = stReference;
+        p.Sample.push_back(ref);
+        TVariantsForm form;
+        std::vector<std::pair<int, int64_t>> opened;
+        form.OpenReadAt = [&opened](int read, int64_t position) { opened.push_back({read, position}); };
+        form.Show(p, CallVariants(p));
+        QVERIFY(form.Table->rowCount() >= 1);
+        QCOMPARE(form.Table->item(0, 0)->text(), QString("sangerseqR_heterozygous"));
+        QVERIFY(form.Summary->text().contains("Genotyped on its own (in no contig): sangerseqR_heterozygous."));
+        emit form.Table->cellDoubleClicked(0, 0);
+        QCOMPARE(opened.size(), size_t{1});
+        QCOMPARE(opened[0].first, 0);
+        QVERIFY(!form.AlleleTable->isHidden());
+        QCOMPARE(form.AlleleTable->rowCount(), 2);
+        form.Save(home.filePath("alleles.fasta"));
+        QFile fasta(home.filePath("alleles.fasta"));
+        QVERIFY(fasta.open(QIODevice::ReadOnly));
+        QVERIFY(fasta.readAll().startsWith(">sangerseqR_heterozygous allele=1 share="));
+        QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/variants-single-trace.png"));
+        p.Sample.back().SSSeq = EncodeSequence(std::string(300, 'A') + std::string(300, 'C'));
+        form.Show(p, CallVariants(p));
+        QCOMPARE(form.Table->rowCount(), 0);
+        QVERIFY(form.AlleleTable->isHidden());
+        QVERIFY(form.Summary->text().contains(
+            "No variants could be called: no contig or read matches a reference at least 80 % over half its length."));
     }
 
     void specimenResultsWindow() {

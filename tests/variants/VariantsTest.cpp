@@ -285,32 +285,42 @@ TEST(Variants, OneTraceWithAHeterozygousIndelGivesBothAllelesAndNoFalseCalls) {
     const TPairMaker maker = SharedPair();
     ASSERT_TRUE(maker.Ok());
     const std::string reference = OwnLetters(maker.Forward(*maker.Make({}, nullptr)));
-    for (const int shift : {7, -3})
-        for (const bool calledN : {false, true}) {
-            const TIndelTruth indel{maker.Pair().Columns.size() / 3, shift, 0.5};
-            auto p = maker.Make({}, &indel);
-            const uint32_t read = KeepForwardAlone(*p, maker);
-            if (calledN) CallMixedAsN(p->Sample[read], maker.Pair().ForwardIndex[indel.Slot], 0.33);
-            AddReference(*p, "ref", reference);
-            const TVariantCall call = CallVariants(*p);
-            const std::string name = std::to_string(shift) + (calledN ? " N" : "");
-            ASSERT_EQ(call.Variants.size(), 1u) << name << ": " << VariantsTSV(*p, call);
-            const TVariant& v = call.Variants[0];
-            EXPECT_TRUE(v.Heterozygous) << name;
-            EXPECT_EQ(static_cast<int>(v.Ref.size()) - static_cast<int>(v.Alt.size()), shift) << name;
-            EXPECT_EQ((v.Ref + v.Alt).find('N'), std::string::npos) << name;
-            ASSERT_EQ(call.Alleles.size(), 1u) << name;
-            const TReadAlleles& a = call.Alleles[0];
-            EXPECT_EQ(a.Read, static_cast<int>(read));
-            EXPECT_EQ(std::set<int>({a.First.Change, a.Second.Change}), std::set<int>({0, -shift})) << name;
-            EXPECT_NEAR(a.First.Share, 0.5, 0.15) << name;
-            EXPECT_NEAR(a.First.Share + a.Second.Share, 1.0, 1e-9);
-            EXPECT_EQ(static_cast<int>(a.First.Letters.size()) - static_cast<int>(a.Second.Letters.size()),
-                      a.First.Change - a.Second.Change)
-                << name;
-            const std::string fasta = AllelesFASTA(*p, call);
-            EXPECT_EQ(fasta.rfind(">" + VCFSampleName(maker.ForwardName()) + " allele=1 share=", 0), 0u) << fasta;
+    struct TCase {
+        int Shift;
+        double Fraction; // of the second allele
+        bool CalledN;
+    };
+    for (const TCase& c : {TCase{7, 0.5, false}, TCase{7, 0.3, true}, TCase{-3, 0.3, false}, TCase{-3, 0.5, true}}) {
+        const int shift = c.Shift;
+        const bool calledN = c.CalledN;
+        const TIndelTruth indel{maker.Pair().Columns.size() / 3, shift, c.Fraction};
+        auto p = maker.Make({}, &indel);
+        const uint32_t read = KeepForwardAlone(*p, maker);
+        if (calledN) CallMixedAsN(p->Sample[read], maker.Pair().ForwardIndex[indel.Slot], 0.33);
+        AddReference(*p, "ref", reference);
+        const TVariantCall call = CallVariants(*p);
+        const std::string name = std::to_string(shift) + (calledN ? " N" : "");
+        ASSERT_EQ(call.Variants.size(), 1u) << name << ": " << VariantsTSV(*p, call);
+        const TVariant& v = call.Variants[0];
+        EXPECT_TRUE(v.Heterozygous) << name;
+        EXPECT_EQ(static_cast<int>(v.Ref.size()) - static_cast<int>(v.Alt.size()), shift) << name;
+        EXPECT_EQ((v.Ref + v.Alt).find('N'), std::string::npos) << name;
+        ASSERT_EQ(call.Alleles.size(), 1u) << name;
+        const TReadAlleles& a = call.Alleles[0];
+        EXPECT_EQ(a.Read, static_cast<int>(read));
+        EXPECT_EQ(std::set<int>({a.First.Change, a.Second.Change}), std::set<int>({0, -shift})) << name;
+        // The reference's allele carries the larger share of the signal, as mixed in.
+        EXPECT_NEAR(a.First.Share, 1 - c.Fraction, 0.12) << name;
+        if (c.Fraction < 0.5) {
+            EXPECT_EQ(a.First.Change, 0) << name;
         }
+        EXPECT_NEAR(a.First.Share + a.Second.Share, 1.0, 1e-9);
+        EXPECT_EQ(static_cast<int>(a.First.Letters.size()) - static_cast<int>(a.Second.Letters.size()),
+                  a.First.Change - a.Second.Change)
+            << name;
+        const std::string fasta = AllelesFASTA(*p, call);
+        EXPECT_EQ(fasta.rfind(">" + VCFSampleName(maker.ForwardName()) + " allele=1 share=", 0), 0u) << fasta;
+    }
 }
 
 // A reference inside a contig gives coordinates only: the same variants on its own strand, and
