@@ -4,6 +4,7 @@
 #include "core/NB_ContigLayout.h"
 #include "core/NB_Project.h"
 #include "core/NB_Quality.h"
+#include "core/NB_SeqUtils.h"
 
 #include <algorithm>
 #include <bit>
@@ -104,6 +105,12 @@ std::string ampliko::ConsensusOfColumns(const TSampleArray& samples, const std::
         std::string out = QualityConsensusOfColumns(samples, ids, firstColumn, count, qualityMargin);
         for (const THetCall& h : HeterozygousColumns(samples, ids, firstColumn, count))
             out[static_cast<size_t>(h.Column - firstColumn)] = static_cast<char>(h.Code());
+        // Past a heterozygous indel, where only reads whose alleles part there cover a column, the
+        // column shows the bases of both decomposed alleles, not a first choice between them.
+        for (const auto& [column, t] : TailOnlyColumns(samples, ids))
+            if (column >= firstColumn && column < firstColumn + count && t.Longer != 'N' && t.Shorter != 'N')
+                out[static_cast<size_t>(column - firstColumn)] =
+                    static_cast<char>(LetterToCode(t.Longer) | LetterToCode(t.Shorter));
         return out;
     }
     const auto counts = CountColumns(samples, ids, firstColumn, count);

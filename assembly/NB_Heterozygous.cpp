@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <set>
 
 using namespace ampliko;
 
@@ -206,4 +207,70 @@ std::vector<THetCall> ampliko::HeterozygousColumns(const TSampleArray& samples, 
     for (size_t i = 0; i < votes.size(); ++i)
         if (THetCall c = CallOf(votes[i], firstColumn + static_cast<int64_t>(i), leastSupport); c.Major != 0) calls.push_back(c);
     return calls;
+}
+
+namespace {
+// Share of its tallest channel down to which a tail's position shows a base.
+constexpr double kTailShownRatio = 0.15;
+
+std::string FaintlyShown(const TSample& s) {
+    const auto* trace = dynamic_cast<const TTraceDataObject*>(s.SignalData.get());
+    if (!trace) return TraceCodesAsShown(s, {});
+    const auto heights = PeakHeightsAtCalls(*trace);
+    std::string codes(heights.size(), '\0');
+    for (size_t i = 0; i < heights.size(); ++i) {
+        const uint16_t top = *std::max_element(heights[i].begin(), heights[i].end());
+        for (size_t c = 0; c < 4; ++c)
+            if (top > 0 && static_cast<double>(heights[i][c]) >= kTailShownRatio * top)
+                codes[i] = static_cast<char>(static_cast<uint8_t>(codes[i]) | (8 >> c));
+    }
+    return TraceCodesAsShown(s, codes);
+}
+} // namespace
+
+std::vector<bool> ampliko::HetIndelTail(const TSample& s, std::map<int64_t, TTailColumn>& tail) {
+    std::vector<bool> inTail(s.SSSeq.size(), false);
+    const auto t = ReadIndel(s);
+    if (!t) return inTail;
+    std::vector<int64_t> own;
+    for (size_t k = 0; k < s.SSSeq.size(); ++k)
+        if (IsOwnBase(s.SSSeq[k])) own.push_back(static_cast<int64_t>(k) + 1);
+    const std::string faint = FaintlyShown(s);
+    // A forward read's alleles start at the breakpoint, a reverse read's end there.
+    const auto at = static_cast<size_t>(std::lower_bound(own.begin(), own.end(), t->Position) - own.begin());
+    for (size_t j = 0; j < own.size(); ++j) {
+        if (t->Reverse && j > at) break;
+        const size_t index = t->Reverse ? at - j : at + j;
+        if (index >= own.size()) break;
+        const int64_t position = own[index];
+        inTail[static_cast<size_t>(position - 1)] = true;
+        // Past the stretch the alleles were decomposed over the read still shows both: N.
+        TTailColumn column;
+        column.Shown = static_cast<uint8_t>(faint[static_cast<size_t>(position - 1)]);
+        if (j < t->Longer.size()) {
+            column.Fit = t->Fit;
+            column.Longer = t->Reverse ? t->Longer[t->Longer.size() - 1 - j] : t->Longer[j];
+            if (j < t->Shorter.size()) column.Shorter = t->Reverse ? t->Shorter[t->Shorter.size() - 1 - j] : t->Shorter[j];
+        }
+        auto [kept, added] = tail.emplace(position + s.Offset, column);
+        if (!added && column.Fit > kept->second.Fit) kept->second = column;
+    }
+    return inTail;
+}
+
+std::map<int64_t, TTailColumn> ampliko::TailOnlyColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids) {
+    std::map<int64_t, TTailColumn> tail, out;
+    std::set<int64_t> clean;
+    for (uint32_t id : ids) {
+        if (id >= samples.size() || samples[id].SampleType == stReference) continue;
+        const TSample& s = samples[id];
+        const std::vector<bool> inTail = HetIndelTail(s, tail);
+        const TClearRange r = ClearRange(s);
+        for (int64_t q = std::max<int64_t>(r.First, 1); q <= std::min<int64_t>(r.Last, static_cast<int64_t>(s.SSSeq.size())); ++q)
+            if ((static_cast<uint8_t>(s.SSSeq[static_cast<size_t>(q - 1)]) >> 4) != 0 && !inTail[static_cast<size_t>(q - 1)])
+                clean.insert(q + s.Offset);
+    }
+    for (const auto& [column, t] : tail)
+        if (!clean.count(column)) out.emplace(column, t);
+    return out;
 }

@@ -5,6 +5,7 @@
 #include "core/NB_Types.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,24 @@ struct TReadIndel {
 };
 // Nothing for a read without second bases or without such a tail.
 std::optional<TReadIndel> ReadIndel(const TSample& s);
+
+// What a read shows at a column past its heterozygous indel's breakpoint.
+struct TTailColumn {
+    char Longer = 'N', Shorter = 'N'; // the decomposed alleles' letters (N: past the stretch decomposed)
+    double Fit = -1;                  // of the read they come from
+    // The bases the trace shows there down to a faint share (the allele in step with a reference
+    // often stands as a shoulder below the second-peak ratio), Bit4 as laid out.
+    uint8_t Shown = 0;
+};
+
+// Marks the positions of read s past its heterozygous indel's breakpoint (index p - 1; a forward
+// read's from the breakpoint on, a reverse read's up to it) and adds each one's decomposed alleles
+// to `tail` by contig column, keeping the best-fitting read's where two cover one.
+std::vector<bool> HetIndelTail(const TSample& s, std::map<int64_t, TTailColumn>& tail);
+
+// The columns where every read of `ids` with a base in its clear range is past its het indel's
+// breakpoint (references are no reads): no single base of theirs stands for the column.
+std::map<int64_t, TTailColumn> TailOnlyColumns(const TSampleArray& samples, const std::vector<uint32_t>& ids);
 
 // The Phred quality of each position of a read as laid out, for calling: its quality values, or
 // where its file holds none (all 0) those estimated from its trace (EstimatedTraceQualities);

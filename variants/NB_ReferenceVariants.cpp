@@ -128,14 +128,6 @@ TConsensusLetters LettersOf(const TAssemblyProject& p, int index, bool alone) {
     return out;
 }
 
-// What each read shows at a column past its het indel's breakpoint, or that it is mixed beyond
-// what such an indel explains.
-struct TTailColumn {
-    char Longer = 'N', Shorter = 'N'; // the decomposed alleles' bases (N: past the compared stretch)
-    double Fit = -1;                  // of the read they come from
-    uint8_t Shown = 0;                // the bases the read's trace shows there (Bit4, as laid out)
-};
-
 // A read's double peaks this share of a window of its bases or more, with no indel to explain
 // them: a mixed tail a quality clip would have cut, or two templates.
 constexpr double kMostMixedShare = 0.4;
@@ -172,25 +164,6 @@ void MarkPoorEnds(const TSample& s, TMixedColumns& m) {
 
 enum class TReadState : uint8_t { Clean, Tail, Mixed };
 
-// Past a het indel both alleles stand in every peak, the one keeping step with the reference
-// often as a shoulder below the ratio that finds second bases: the bases each position shows at
-// this share of its tallest channel or more (Bit4, as laid out).
-constexpr double kTailShownRatio = 0.15;
-
-std::string FaintlyShown(const TSample& s) {
-    const auto* trace = dynamic_cast<const TTraceDataObject*>(s.SignalData.get());
-    if (!trace) return TraceCodesAsShown(s, {});
-    const auto heights = PeakHeightsAtCalls(*trace);
-    std::string codes(heights.size(), '\0');
-    for (size_t i = 0; i < heights.size(); ++i) {
-        const uint16_t top = *std::max_element(heights[i].begin(), heights[i].end());
-        for (size_t c = 0; c < 4; ++c)
-            if (top > 0 && static_cast<double>(heights[i][c]) >= kTailShownRatio * top)
-                codes[i] = static_cast<char>(static_cast<uint8_t>(codes[i]) | (8 >> c));
-    }
-    return TraceCodesAsShown(s, codes);
-}
-
 // Each layout position's state for one read (index p - 1); a tail's alleles go into `tail`.
 std::vector<TReadState> StatesOf(const TSample& s, std::map<int64_t, TTailColumn>& tail) {
     std::vector<TReadState> state(s.SSSeq.size(), TReadState::Clean);
@@ -200,33 +173,9 @@ std::vector<TReadState> StatesOf(const TSample& s, std::map<int64_t, TTailColumn
         if (static_cast<uint8_t>(s.SSSeq[k]) & 0x0F) own.push_back(static_cast<int64_t>(k) + 1);
     if (own.size() != s.SecondaryCalls.size()) return state;
     const std::string seconds = SecondaryCodesAsShown(s);
-    if (const auto t = ReadIndel(s)) {
-        const std::string faint = FaintlyShown(s);
-        auto shownAt = [&](int64_t position) { return static_cast<uint8_t>(faint[static_cast<size_t>(position - 1)]); };
-        // A forward read's alleles start at the breakpoint, a reverse read's end there.
-        const auto at = static_cast<size_t>(std::lower_bound(own.begin(), own.end(), t->Position) - own.begin());
-        // Past the stretch the alleles were decomposed over the read still shows both: its
-        // columns take N (no call).
-        for (size_t j = 0; j < own.size(); ++j) {
-            const size_t index = t->Reverse ? at - std::min(at, j) : at + j;
-            if ((t->Reverse && j > at) || index >= own.size()) break;
-            if (j >= t->Longer.size()) {
-                state[static_cast<size_t>(own[index] - 1)] = TReadState::Tail;
-                tail.emplace(own[index] + s.Offset, TTailColumn{'N', 'N', -1, shownAt(own[index])});
-                continue;
-            }
-            const int64_t position = own[index];
-            state[static_cast<size_t>(position - 1)] = TReadState::Tail;
-            const size_t fromEnd = j; // a reverse read's alleles are read from their end
-            TTailColumn column;
-            column.Fit = t->Fit;
-            column.Shown = shownAt(position);
-            column.Longer = t->Reverse ? t->Longer[t->Longer.size() - 1 - fromEnd] : t->Longer[j];
-            if (j < t->Shorter.size()) column.Shorter = t->Reverse ? t->Shorter[t->Shorter.size() - 1 - fromEnd] : t->Shorter[j];
-            auto& kept = tail[position + s.Offset];
-            if (column.Fit > kept.Fit) kept = column;
-        }
-    }
+    const std::vector<bool> inTail = HetIndelTail(s, tail);
+    for (size_t k = 0; k < inTail.size(); ++k)
+        if (inTail[k]) state[k] = TReadState::Tail;
     // Mixed beyond explanation: a window of own bases (centred) most of whose calls show two bases.
     std::vector<size_t> sum(own.size() + 1, 0);
     for (size_t j = 0; j < own.size(); ++j) {

@@ -486,3 +486,37 @@ TEST(Variants, TheBatchToolChecksClonesAgainstTheirExpectedSequence) {
     dir.Write("empty.fa", "");
     EXPECT_EQ(WEXITSTATUS(std::system((cli + "--expect '" + dir.File("empty.fa") + "' 2>/dev/null").c_str())), 1);
 }
+
+// The mixed-bases consensus of a read with a het indel shows both decomposed alleles' bases past
+// the breakpoint (the original's base among them), not a first choice between them.
+TEST(Variants, TheMixedConsensusFollowsBothAllelesPastAHetIndel) {
+    REQUIRE_SHARED_DATA();
+    const TPairMaker maker = SharedPair();
+    ASSERT_TRUE(maker.Ok());
+    const TIndelTruth indel{maker.Pair().Columns.size() / 3, 9, 0.5};
+    auto p = maker.Make({}, &indel);
+    const uint32_t read = KeepForwardAlone(*p, maker);
+    const std::string original = OwnLetters(maker.Forward(*maker.Make({}, nullptr)));
+    TSample& s = p->Sample[read];
+    s.ContigID = 1;
+    s.Offset = 0;
+    TContig c;
+    c.SeqID = {read};
+    c.ConsensusType = ctMixedBases;
+    p->Contig.push_back(c);
+    p->Contig[0].Consensus = CreateGlobalConsensusSequence(*p, 0);
+    const TContig& contig = p->Contig[0];
+    const int64_t from = PositionOfBase(s, maker.Pair().ForwardIndex[indel.Slot]) + 5;
+    size_t compared = 0, holding = 0, twoBases = 0;
+    for (int64_t position = from; position < from + 150; ++position) {
+        const int64_t k = position - contig.Offset;
+        if (k < 1 || k > static_cast<int64_t>(contig.Consensus.size())) break;
+        const auto code = static_cast<uint8_t>(contig.Consensus[static_cast<size_t>(k - 1)]);
+        ++compared;
+        holding += (code & LetterToCode(original[static_cast<size_t>(position - 1)])) != 0;
+        twoBases += std::popcount(code) == 2;
+    }
+    ASSERT_GT(compared, 100u);
+    EXPECT_GT(static_cast<double>(holding), 0.97 * static_cast<double>(compared));
+    EXPECT_GT(static_cast<double>(twoBases), 0.6 * static_cast<double>(compared));
+}
