@@ -5,6 +5,7 @@
 
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_ContigEditing.h"
+#include "assembly/NB_Heterozygous.h"
 
 #include "core/NB_GeneticCodes.h"
 #include "core/NB_SeqUtils.h"
@@ -44,6 +45,13 @@ using namespace ampliko;
 using namespace ampliko::contigeditor;
 
 namespace colours = ampliko::colours;
+
+namespace {
+// Rows as high as the trace rows: traces and quality bars; the rest are text rows.
+bool IsTraceHigh(TNBNodeType type) {
+    return type == TNBNodeType::TTraceNode || type == TNBNodeType::TQualityScoreNode;
+}
+} // namespace
 
 namespace {
 
@@ -339,17 +347,20 @@ void TContigEditForm::BuildSampleTree() {
             n.Data = {TNBNodeType::TSampleNode, static_cast<int>(row)};
             n.IsRenamable = false;
         });
-        auto child = [&](const QString& caption, int childImage, TNBNodeType type) {
+        auto child = [&](const QString& caption, int childImage, TNBNodeType type, int height) {
             t.EditNode(t.AddNode(caption, node, childImage), [&](TNBTreeNode& n) {
                 n.Data = {type, static_cast<int>(row)};
-                n.Height = TraceRowHeight;
+                n.Height = height;
                 n.IsSelectable = false;
                 n.IsRenamable = false;
             });
         };
-        if (s.SignalData) child("Trace Data", 11, TNBNodeType::TTraceNode);
+        if (s.SignalData) child("Trace Data", 11, TNBNodeType::TTraceNode, TraceRowHeight);
         if (!s.QualityScores.empty() && Ui.MnuShowQualityScores->isChecked())
-            child("Quality Scores", 6, TNBNodeType::TQualityScoreNode);
+            child("Quality Scores", 6, TNBNodeType::TQualityScoreNode, TraceRowHeight);
+        ListAlleles(Contig().SeqID[row], [&](const QString& caption, TNBNodeType type) {
+            child(caption, 11, type, Ui.SequenceNBTreeView->RowHeight());
+        });
     }
     t.FullCollapse();
     for (int id = 0; id < t.NodeCount(); ++id) {
@@ -358,6 +369,24 @@ void TContigEditForm::BuildSampleTree() {
             t.SetExpanded(id, true);
     }
     t.EndUpdate();
+}
+
+void TContigEditForm::ListAlleles(uint32_t sample, const std::function<void(const QString&, TNBNodeType)>& addRow) {
+    LongerAllele.erase(sample);
+    ShorterAllele.erase(sample);
+    const TSample& s = MyAssemblyProject.Sample[sample];
+    const auto indel = ReadIndel(s);
+    if (!indel) return;
+    std::map<int64_t, TTailColumn> tail;
+    HetIndelTail(s, tail);
+    for (const auto& [column, t] : tail) {
+        LongerAllele[sample][column] = t.Longer;
+        ShorterAllele[sample][column] = t.Shorter;
+    }
+    const auto percent = [](double share) { return QString::number(std::lround(100 * share)); };
+    // Short enough for the read list; the letters show how far the alleles are out of step.
+    addRow(QString("Longer: %1 %").arg(percent(indel->LongerShare)), TNBNodeType::TLongerAlleleNode);
+    addRow(QString("Shorter: %1 %").arg(percent(1 - indel->LongerShare)), TNBNodeType::TShorterAlleleNode);
 }
 
 void TContigEditForm::RedrawSequences() {
@@ -397,6 +426,10 @@ void TContigEditForm::DrawSequenceRows(QPainter& p) {
         if (n.Data.NodeType == TNBNodeType::TSampleNode) DrawSampleRow(p, row, s, Contig(), view);
         if (n.Data.NodeType == TNBNodeType::TQualityScoreNode) DrawQualityRow(p, row, s, view);
         if (n.Data.NodeType == TNBNodeType::TTraceNode) DrawTraceRow(p, row, s, view);
+        if (n.Data.NodeType == TNBNodeType::TLongerAlleleNode || n.Data.NodeType == TNBNodeType::TShorterAlleleNode) {
+            const auto& alleles = n.Data.NodeType == TNBNodeType::TLongerAlleleNode ? LongerAllele : ShorterAllele;
+            if (const auto it = alleles.find(Contig().SeqID[r]); it != alleles.end()) DrawAlleleRow(p, row, s, it->second, view);
+        }
     }
 }
 
@@ -426,8 +459,7 @@ void TContigEditForm::SetFontSize(int size) {
     Ui.SequenceNBTreeView->setFont(EditorFont);
     const int height = static_cast<int>(Rnd(1.3 * QFontMetrics(EditorFont).height()));
     Ui.SequenceNBTreeView->SetRowHeight(height);
-    Ui.SequenceNBTreeView->EditNodes(
-        [&](TNBTreeNode& n) { n.Height = n.Data.NodeType == TNBNodeType::TSampleNode ? height : TraceRowHeight; });
+    Ui.SequenceNBTreeView->EditNodes([&](TNBTreeNode& n) { n.Height = IsTraceHigh(n.Data.NodeType) ? TraceRowHeight : height; });
     ComputeGeometry();
     SetViewPostionInContig();
 }
@@ -441,7 +473,7 @@ void TContigEditForm::SetTraceRowHeight(int height) {
         Ui.TraceHeightSlider->setValue(height);
     }
     Ui.SequenceNBTreeView->EditNodes([&](TNBTreeNode& n) {
-        if (n.Data.NodeType != TNBNodeType::TSampleNode) n.Height = height;
+        if (IsTraceHigh(n.Data.NodeType)) n.Height = height;
     });
     ComputeGeometry();
     SetViewPostionInContig();

@@ -5,10 +5,12 @@
 #include "editors/NB_ContigRows.h"
 #include "editors/NB_EditorParts.h"
 #include "editors/NB_TrimMarks.h"
+#include "widgets/NB_TreeModel.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class TUndoManager;
@@ -127,7 +129,13 @@ private:
     int TraceRowHeight = 60;
     // The samples of the read list's rows when it was last built, to keep open rows open.
     TNBLongWordArray ListedSamples;
+    // The decomposed alleles of each listed read with a heterozygous indel, by contig column;
+    // made when the list is built.
+    std::map<uint32_t, std::map<int64_t, char>> LongerAllele, ShorterAllele;
     // The widgets' behaviour: commands, drawing and input.
+    // The two allele rows of a read with a heterozygous indel (none for another), their letters
+    // kept for drawing.
+    void ListAlleles(uint32_t sample, const std::function<void(const QString&, TNBNodeType)>& addRow);
     void ConnectMenus();
     void ConnectToolBar();
     void ConnectReadList();

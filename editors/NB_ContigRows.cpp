@@ -538,6 +538,19 @@ void ampliko::DrawQualityRow(QPainter& target, const QRect& row, const TSample& 
     DrawQualityBars(c, span.startIdx, last, o, top, [&s](long long p) { return PhredAt(s, static_cast<size_t>(p - 1)); });
 }
 
+void ampliko::DrawAlleleRow(QPainter& target, const QRect& row, const TSample& s, const std::map<int64_t, char>& letters,
+                            const TRowView& v) {
+    TRowCanvas c(target, row, v);
+    c.CursorBox(colours::Cream);
+    const TRowSpan span = SpanOf(v, s.Offset, static_cast<long long>(s.SSSeq.size()));
+    if (!span.inView) return;
+    const int y = static_cast<int>(Rnd(c.H() / 2.0 - c.TextHeight() / 2.0)) - 1;
+    for (auto it = letters.lower_bound(span.first); it != letters.end() && it->first <= span.last; ++it) {
+        const uint8_t code = LetterToCode(it->second);
+        c.Letter(QChar(it->second), c.X(it->first), y, it->second == 'N' ? colours::PaleGrey : BaseColor(v.Palette, code));
+    }
+}
+
 void ampliko::DrawConsensusQualityRow(QPainter& target, const QRect& row, const TContig& contig, const std::string& quality,
                                       long long firstPosition, const TRowView& v) {
     TRowCanvas c(target, row, v);

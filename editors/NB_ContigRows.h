@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include <map>
+
 // What the contig editor's rows share: the cursor column, how many columns are shown and how
 // wide each is, the editor font, the base palette, the motif searched for and the annotation
 // switch. Column c holds position c − Offset of a sample.
@@ -43,6 +45,10 @@ void DrawScale(QPainter& target, const QRect& row, const TContig& contig, const 
 void DrawConsensus(QPainter& target, const QRect& row, const TContig& contig, const TRowView& v, const TSpan& kept = {});
 void DrawSampleRow(QPainter& target, const QRect& row, const TSample& sample, const TContig& contig, const TRowView& v);
 void DrawQualityRow(QPainter& target, const QRect& row, const TSample& sample, const TRowView& v);
+// One decomposed allele of a read past its heterozygous indel: its letter at each contig column
+// of `letters` (N: the stretch past what was decomposed, drawn grey).
+void DrawAlleleRow(QPainter& target, const QRect& row, const TSample& sample, const std::map<int64_t, char>& letters,
+                   const TRowView& v);
 } // namespace ampliko
 // The consensus positions a row considers (first > last when none is in view).
 struct TConsensusSpan {

@@ -17,7 +17,9 @@ enum class TNBNodeType {
     TSampleNode,
     TUnAssembledNode,
     TQualityScoreNode,
-    TTraceNode
+    TTraceNode,
+    TLongerAlleleNode, // the two alleles of a read past its heterozygous indel
+    TShorterAlleleNode
 };
 
 struct TNBNodeData {

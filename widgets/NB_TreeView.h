@@ -97,6 +97,7 @@ public:
     // Rows of a fixed height (0: as tall as the text); a list whose owner scrolls it keeps no room
     // for its own vertical scroll bar.
     void SetRowHeight(int height) { DefaultNodeHeight = height; }
+    int RowHeight() const { return DefaultNodeHeight; }
     void LeaveNoRoomForScrollBar() { VScrollbarWidth = 0; }
 
     // The text the rename box starts with (the caption unless replaced: an owner whose captions

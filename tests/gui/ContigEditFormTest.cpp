@@ -1,6 +1,8 @@
 #include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_Heterozygous.h"
+#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_SeqUtils.h"
 #include "editors/NB_ACGTSelector.h"
@@ -780,6 +782,36 @@ private slots:
         QPointer<TContigEditForm> watch(f);
         w.DissolveSelectedContigs();
         QTRY_VERIFY(watch.isNull());
+    }
+
+    // A read whose trace shows a heterozygous indel has its two decomposed alleles as rows of
+    // their own under it, past the place where they part.
+    void allelesOfAHetIndelUnderTheRead() {
+        const QString trace = QString(AMPLIKO_SHARED_DIR) + "/data/abif/sangerseqR_heterozygous.ab1";
+        if (!QFileInfo::exists(trace)) QSKIP_OR_FAIL("shared sample data not found");
+        QVERIFY(AddAnyReadableFile(*Project, trace.toStdString()) == TImportOutcome::Read);
+        TSample& s = Project->Sample[0];
+        s.ContigID = 1;
+        TContig c;
+        c.Name = "Contig 1";
+        c.SeqID = {0};
+        Project->Contig.push_back(c);
+        Project->Contig[0].Consensus = CreateGlobalConsensusSequence(*Project, 0);
+        TContigEditForm f(*Project, 0);
+        f.resize(900, 320);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const TNBTreeView& rows = *f.Widgets().SequenceNBTreeView;
+        QCOMPARE(NodesOfType(rows, TNBNodeType::TLongerAlleleNode), 1);
+        QCOMPARE(NodesOfType(rows, TNBNodeType::TShorterAlleleNode), 1);
+        QString captions;
+        for (int id = 0; id < rows.NodeCount(); ++id) captions += QString::fromStdString(rows.Item(id).Caption) + "|";
+        QVERIFY2(captions.contains("|Longer: 50 %|Shorter: 50 %|"), qPrintable(captions));
+        f.Widgets().SequenceNBTreeView->FullExpand();
+        f.MoveCursorTo(static_cast<int>(ReadIndel(s)->Position) + 5);
+        QTest::qWait(50);
+        QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
+        QVERIFY(f.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/contig-editor-alleles.png"));
     }
 
 private:
