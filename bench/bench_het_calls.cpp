@@ -30,11 +30,16 @@ namespace {
 struct TTally {
     size_t SnvTruth = 0, SnvFound = 0, SnvCalls = 0, SnvUnassembled = 0;
     size_t IndelTruth = 0, IndelFound = 0, IndelLengthExact = 0, AlleleBases = 0, AlleleBasesRight = 0;
+    // Second-allele bases by the mixture of the second allele: 0.3-0.4, ..., 0.6-0.7.
+    size_t MixtureBases[4] = {}, MixtureBasesRight[4] = {};
+    // Single-trace SNVs by mixture, the same bins.
+    size_t LoneSnvByMixture[4] = {}, LoneSnvFoundByMixture[4] = {};
     size_t IndelStrayCalls = 0, Unassembled = 0, ContigIndels = 0;
     size_t HomozygousCalls = 0, HomozygousIndels = 0;
     size_t TraceTruth = 0, TraceFound = 0, TraceStray = 0; // one trace at a time, for the comparison
     // Single traces genotyped on their own against the homozygous original's bases.
-    size_t LoneSnvTruth = 0, LoneSnvFound = 0, LoneSnvCalls = 0, LoneHomozygousHet = 0;
+    size_t LoneSnvTruth = 0, LoneSnvFound = 0, LoneSnvCalls = 0, LoneHomozygousHet = 0, LoneSnvHomCalls = 0;
+    size_t UnscoredTruth = 0, UnscoredFound = 0, UnscoredCalls = 0;                           // the same without quality values
     size_t LoneIndels[2] = {0, 0}, LoneIndelExact[2] = {0, 0}, LoneMixedHomCalls[2] = {0, 0}; // as called, N-called
     double LoneSeconds = 0;
     size_t LoneRuns = 0;
@@ -77,6 +82,22 @@ void DescribeLoneExtras(const TSample& s, const TVariantCall& call, const std::v
                      static_cast<long>(v.ContigColumn), s.SSSeq.size(), v.Ref.c_str(), v.Alt.c_str(), v.Quality,
                      h[3] ? static_cast<double>(h[2]) / h[3] : 0.0, SecondPeakOffset(*trace, own));
     }
+}
+
+size_t MixtureBin(double fraction) {
+    return static_cast<size_t>(std::clamp((fraction - 0.3) / 0.1, 0.0, 3.0));
+}
+
+std::string ByMixture(const size_t (&right)[4], const size_t (&all)[4]) {
+    std::string out;
+    for (size_t k = 0; k < 4; ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s%.1f-%.1f %.2f %%", k ? ", " : "", 0.3 + 0.1 * static_cast<double>(k),
+                      0.4 + 0.1 * static_cast<double>(k),
+                      all[k] ? 100.0 * static_cast<double>(right[k]) / static_cast<double>(all[k]) : 0.0);
+        out += text;
+    }
+    return out;
 }
 
 // A lone trace's variants with every export made, timed.
@@ -216,15 +237,43 @@ void SnvSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
         const uint32_t read = KeepForwardAlone(*alone, maker);
         AddReferenceOf(*alone, OwnLetters(maker.Forward(*maker.Make({}, nullptr))));
         const TVariantCall call = GenotypeAlone(*alone, t);
-        for (const TVariant& v : call.Variants) t.LoneSnvCalls += v.Heterozygous;
+        for (const TVariant& v : call.Variants) {
+            t.LoneSnvCalls += v.Heterozygous;
+            t.LoneSnvHomCalls += !v.Heterozygous; // none was made
+        }
         if (std::getenv("HET_BENCH_MISSES")) DescribeLoneExtras(alone->Sample[read], call, snvs, pair);
+        {
+            // The same trace as a file without quality values holds it: qualities estimated from
+            // the trace weigh its calls.
+            TSample& s = alone->Sample[read];
+            std::fill(s.QualityScores.begin(), s.QualityScores.end(), static_cast<char>(s.QualityOffset));
+            const TVariantCall unscored = CallVariants(*alone);
+            for (const TVariant& v : unscored.Variants) t.UnscoredCalls += v.Heterozygous;
+            for (const TSnvTruth& snv : snvs) {
+                const int64_t at = PositionOfBase(s, pair.ForwardIndex[snv.Slot]);
+                ++t.UnscoredTruth;
+                t.UnscoredFound += std::any_of(unscored.Variants.begin(), unscored.Variants.end(),
+                                               [&](const TVariant& v) { return v.Heterozygous && v.ContigColumn == at; });
+            }
+        }
         for (const TSnvTruth& s : snvs) {
             const int64_t at = PositionOfBase(alone->Sample[read], pair.ForwardIndex[s.Slot]);
             const std::string alleles{CodeToLetter(pair.Bases[s.Slot]), CodeToLetter(s.Second)};
             ++t.LoneSnvTruth;
-            t.LoneSnvFound += std::any_of(call.Variants.begin(), call.Variants.end(), [&](const TVariant& v) {
+            const bool found = std::any_of(call.Variants.begin(), call.Variants.end(), [&](const TVariant& v) {
                 return v.Heterozygous && v.ContigColumn == at && (v.Ref + v.Alt == alleles || v.Alt + v.Ref == alleles);
             });
+            t.LoneSnvFound += found;
+            if (!found && std::getenv("HET_BENCH_MISSES")) {
+                std::string near;
+                for (const TVariant& v : call.Variants)
+                    if (std::llabs(v.ContigColumn - at) < 3) near += " " + std::to_string(v.ContigColumn) + v.Ref + ">" + v.Alt;
+                std::fprintf(stderr, "lone miss: %s at %ld of %zu (clear %u-%u), fraction %.2f;%s\n", maker.ForwardName().c_str(),
+                             static_cast<long>(at), alone->Sample[read].SSSeq.size(), alone->Sample[read].LeftTrim,
+                             alone->Sample[read].RightTrim, s.Fraction, near.c_str());
+            }
+            ++t.LoneSnvByMixture[MixtureBin(s.Fraction)];
+            t.LoneSnvFoundByMixture[MixtureBin(s.Fraction)] += found;
         }
     }
     const auto calls = HetCalls(*p);
@@ -285,6 +334,8 @@ void IndelSpecimen(const TPairMaker& maker, std::mt19937& rng, TTally& t) {
             for (size_t i = 0; i < m; ++i) {
                 ++t.AlleleBases;
                 t.AlleleBasesRight += mine[i] == truth[i];
+                ++t.MixtureBases[MixtureBin(indel.Fraction)];
+                t.MixtureBasesRight[MixtureBin(indel.Fraction)] += mine[i] == truth[i];
             }
         }
     }
@@ -378,15 +429,19 @@ int main(int argc, char** argv) {
         std::printf("one trace at a time (secondary peaks alone): %zu of %zu made SNVs called (%.2f %%), %zu other "
                     "positions with a second base\n",
                     t.TraceFound, t.TraceTruth, Percent(t.TraceFound, t.TraceTruth), t.TraceStray);
-    std::printf("single traces: SNVs recall %.2f %%, precision %.2f %% (%zu made, %zu het calls); homozygous originals: %zu "
-                "het calls\n",
+    std::printf("single traces: SNVs recall %.2f %%, precision %.2f %% (%zu made, %zu het calls, %zu homozygous calls); "
+                "homozygous originals: %zu het calls\n",
                 Percent(t.LoneSnvFound, t.LoneSnvTruth), Percent(t.LoneSnvFound, t.LoneSnvCalls), t.LoneSnvTruth, t.LoneSnvCalls,
-                t.LoneHomozygousHet);
+                t.LoneSnvHomCalls, t.LoneHomozygousHet);
+    std::printf("single traces without quality values: SNVs recall %.2f %%, precision %.2f %%\n",
+                Percent(t.UnscoredFound, t.UnscoredTruth), Percent(t.UnscoredFound, t.UnscoredCalls));
     for (const bool calledN : {false, true})
         std::printf("single traces%s: het indels found with exact length %.2f %% of %zu; homozygous calls past the "
                     "breakpoint: %zu\n",
                     calledN ? ", mixed stretch called N" : "", Percent(t.LoneIndelExact[calledN], t.LoneIndels[calledN]),
                     t.LoneIndels[calledN], t.LoneMixedHomCalls[calledN]);
+    std::printf("second-allele bases by mixture: %s\n", ByMixture(t.MixtureBasesRight, t.MixtureBases).c_str());
+    std::printf("single-trace SNV recall by mixture: %s\n", ByMixture(t.LoneSnvFoundByMixture, t.LoneSnvByMixture).c_str());
     if (t.LoneRuns)
         std::printf("single trace with TSV, VCF and alleles: %.1f ms each\n",
                     1000 * t.LoneSeconds / static_cast<double>(t.LoneRuns));

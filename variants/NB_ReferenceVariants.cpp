@@ -101,8 +101,15 @@ TConsensusLetters LettersOf(const TAssemblyProject& p, int index, bool alone) {
                                       ? c.Consensus
                                       : ConsensusOfColumns(p.Sample, reads, first, n, c.ConsensusType, p.QualityConsensusMargin);
     std::vector<std::optional<THetCall>> het(static_cast<size_t>(n));
-    for (const THetCall& h : HeterozygousColumns(p.Sample, reads, first, n, alone ? 1 : 2))
-        if (!alone || LoneSecondPeakHolds(p.Sample[c.SeqID.front()], h.Column)) het[static_cast<size_t>(h.Column - first)] = h;
+    // A lone read's second peak too weak to stand alone leaves its column uncalled: neither
+    // heterozygous nor the first choice of two bases.
+    std::vector<bool> doubtful(static_cast<size_t>(n), false);
+    for (const THetCall& h : HeterozygousColumns(p.Sample, reads, first, n, alone ? 1 : 2)) {
+        if (!alone || LoneSecondPeakHolds(p.Sample[c.SeqID.front()], h.Column))
+            het[static_cast<size_t>(h.Column - first)] = h;
+        else
+            doubtful[static_cast<size_t>(h.Column - first)] = true;
+    }
     std::string quality;
     if (alone) {
         const std::vector<int> own = CallingQualities(p.Sample[c.SeqID.front()]);
@@ -118,7 +125,7 @@ TConsensusLetters LettersOf(const TAssemblyProject& p, int index, bool alone) {
     TConsensusLetters out;
     for (int64_t k = std::max<int64_t>(span.First, 1); k <= std::min(span.Last, n); ++k) {
         const auto slot = static_cast<size_t>(k - 1);
-        const auto code = het[slot] ? het[slot]->Major : static_cast<uint8_t>(consensus[slot]);
+        const auto code = het[slot] ? het[slot]->Major : doubtful[slot] ? uint8_t{15} : static_cast<uint8_t>(consensus[slot]);
         if (code == 0) continue;
         out.Letters += PlainLetter(code);
         out.Columns.push_back(k + c.Offset);
