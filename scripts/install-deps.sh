@@ -7,8 +7,8 @@ packages=(cmake ninja-build g++ clang-format python3 libgtest-dev libbenchmark-d
           qt6-qpa-plugins xvfb xauth x11-utils fonts-dejavu-core libsodium-dev libre2-dev libhts-dev libparasail-dev nlohmann-json3-dev samtools bcftools pkg-config minisign openssl
           # the fuzz targets, built with clang and run briefly by the tests
           clang libclang-rt-14-dev
-          # the plate workflow, and the report's check in a browser
-          snakemake chromium chromium-driver python3-selenium
+          # the plate workflow (and its one-node Slurm cluster), and the report's check in a browser
+          snakemake slurm-wlm munge chromium chromium-driver python3-selenium
           # the package and its checks
           dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info libglib2.0-bin lintian)
 

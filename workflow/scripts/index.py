@@ -1,29 +1,49 @@
 #!/usr/bin/env python3
-"""One page over every plate's report: counts per status and a link to each plate's page.
+"""One page over every plate: counts per status and a link to each plate's report; a plate whose
+job failed is listed with the reason its log gives.
 
-    index.py OUT.html PLATE/report.json ...
+    index.py OUT.html RESULTS PLATE ...
 
-The page is written from the reports' JSON alone, so it has the same bytes for the same reports.
+RESULTS holds a folder per plate (report.json, report.html, ampliko.log). The page is written
+from the reports' JSON and the logs alone, so it has the same bytes for the same results.
 """
 import html
 import json
 import os
 import sys
 
-STATUSES = ["ok", "conflicts", "low quality", "not joined", "single read"]
+STATUSES = ["ok", "heterozygous", "conflicts", "low quality", "not joined", "single read"]
+# Lines of a failed plate's log the index shows.
+REASON_LINES = 3
 
 
-def main(out, reports):
-    rows = []
+def failure_reason(folder):
+    log = os.path.join(folder, "ampliko.log")
+    if not os.path.isfile(log):
+        return "the plate's job did not run (or was cancelled before it wrote its log)"
+    with open(log, encoding="utf-8", errors="replace") as f:
+        lines = [line.strip() for line in f if line.strip()]
+    if not lines:
+        return "the plate's job ended without a report and without a message (cancelled?)"
+    return " ".join(lines[-REASON_LINES:])
+
+
+def main(out, results, plates):
+    rows, failed = [], []
     totals = dict.fromkeys(STATUSES, 0)
-    for path in sorted(reports):
+    out_folder = os.path.dirname(os.path.abspath(out))
+    for plate in sorted(plates):
+        folder = os.path.join(results, plate)
+        path = os.path.join(folder, "report.json")
+        if not os.path.isfile(path):
+            failed.append(f"<tr><td>{html.escape(plate)}</td><td>{html.escape(failure_reason(folder))}</td></tr>")
+            continue
         with open(path, encoding="utf-8") as f:
             report = json.load(f)
-        plate = os.path.basename(os.path.dirname(path))
         counts = report["status_counts"]
         for s in STATUSES:
             totals[s] += counts.get(s, 0)
-        page = os.path.relpath(os.path.join(os.path.dirname(path), "report.html"), os.path.dirname(os.path.abspath(out)))
+        page = os.path.relpath(os.path.join(os.path.abspath(folder), "report.html"), out_folder)
         cells = "".join(f'<td class="num">{counts.get(s, 0)}</td>' for s in STATUSES)
         rows.append(
             f'<tr><td><a href="{html.escape(page)}">{html.escape(plate)}</a></td>'
@@ -32,6 +52,15 @@ def main(out, reports):
         )
     head = "".join(f"<th>{html.escape(s)}</th>" for s in STATUSES)
     total = "".join(f'<td class="num">{totals[s]}</td>' for s in STATUSES)
+    failures = ""
+    if failed:
+        failures = f"""<h2>Failed plates</h2>
+<p>{len(failed)} plate{"s" if len(failed) != 1 else ""} left no report; run the workflow again once the cause is mended.</p>
+<table id="failed"><thead><tr><th>Plate</th><th>Why</th></tr></thead>
+<tbody>
+{chr(10).join(failed)}
+</tbody></table>
+"""
     page = f"""<!DOCTYPE html>
 <html lang="en">
 <head>
@@ -43,20 +72,24 @@ th,td{{border:1px solid #d0d0d0;padding:.2em .6em}}th{{background:#eef2f6;text-a
 </head>
 <body>
 <h1>Ampliko plates</h1>
-<p>{len(rows)} plates</p>
+<p>{len(rows)} plates reported{f", {len(failed)} failed" if failed else ""}</p>
 <table id="plates"><thead><tr><th>Plate</th><th>Specimens</th>{head}<th>Unpaired reads</th></tr></thead>
 <tbody>
 {chr(10).join(rows)}
 </tbody>
 <tfoot><tr><th>All</th><td></td>{total}<td></td></tr></tfoot></table>
-</body>
+{failures}</body>
 </html>
 """
-    with open(out, "w", encoding="utf-8") as f:
+    os.makedirs(out_folder, exist_ok=True)
+    # Written whole, then put in place: a reader never sees half a page.
+    temporary = out + ".part"
+    with open(temporary, "w", encoding="utf-8") as f:
         f.write(page)
+    os.replace(temporary, out)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit("usage: index.py OUT.html PLATE/report.json ...")
-    main(sys.argv[1], sys.argv[2:])
+    if len(sys.argv) < 3:
+        sys.exit("usage: index.py OUT.html RESULTS PLATE ...")
+    main(sys.argv[1], sys.argv[2], sys.argv[3:])
