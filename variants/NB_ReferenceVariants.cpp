@@ -800,10 +800,32 @@ std::vector<uint8_t> StrandsOnReference(const TAssemblyProject& p, const TContig
     return out;
 }
 
+// What reads genotyped on their own would say one by one, said once for all: a project of
+// thousands of unassembled reads would drown the notes.
+struct TLoneReadNotes {
+    std::vector<std::string> Unmatched;
+    std::set<std::string> TooLong;
+
+    void AddTo(std::vector<std::string>& notes) const {
+        constexpr size_t kNamed = 10;
+        if (!Unmatched.empty()) {
+            std::string names;
+            for (size_t k = 0; k < std::min(kNamed, Unmatched.size()); ++k) names += (k ? ", " : "") + Unmatched[k];
+            if (Unmatched.size() > kNamed) names += " and " + std::to_string(Unmatched.size() - kNamed) + " more";
+            notes.push_back(std::to_string(Unmatched.size()) + (Unmatched.size() == 1 ? " read" : " reads") +
+                            " in no contig match no reference at least 80 % over half their length: " + names);
+        }
+        for (const std::string& reference : TooLong)
+            notes.push_back("reads in no contig: the reference " + reference +
+                            " is too long to align to; cut it to the region the reads cover");
+    }
+};
+
 // Contig `c` of `subject` (the project, or a working copy holding one lone read) against every
 // reference; `name` says which in notes.
-void CallSubject(const TAssemblyProject& subject, int c, bool alone, const std::vector<TReference>& references,
+void CallSubject(const TAssemblyProject& subject, int c, TLoneReadNotes* lone, const std::vector<TReference>& references,
                  const TMatrix& matrix, const std::string& name, TReferencePlacement place, TVariantCall& out) {
+    const bool alone = lone != nullptr;
     const TContig& contig = subject.Contig[static_cast<size_t>(c)];
     const std::vector<uint32_t> reads = ReadsOf(subject, contig);
     if (contig.Consensus.empty() || reads.empty() || references.empty()) {
@@ -831,8 +853,11 @@ void CallSubject(const TAssemblyProject& subject, int c, bool alone, const std::
     size_t bestVersion = 0;
     for (const TReference& r : references) {
         if (static_cast<double>(r.Letters.size()) * static_cast<double>(letters.Letters.size()) > kMostAlignmentCells) {
-            out.Notes.push_back(name + ": the reference " + r.Record->Name +
-                                " is too long to align to; cut it to the region the reads cover");
+            if (lone)
+                lone->TooLong.insert(r.Record->Name);
+            else
+                out.Notes.push_back(name + ": the reference " + r.Record->Name +
+                                    " is too long to align to; cut it to the region the reads cover");
             continue;
         }
         for (size_t k = 0; k < versions.size(); ++k) {
@@ -847,7 +872,8 @@ void CallSubject(const TAssemblyProject& subject, int c, bool alone, const std::
     const double length = static_cast<double>(told.size() - static_cast<size_t>(std::count(told.begin(), told.end(), 'N')));
     if (!best.Alignment || static_cast<double>(best.Alignment->Aligned) < kLeastCoverage * length ||
         static_cast<double>(best.Alignment->Matches) < kLeastIdentity * static_cast<double>(best.Alignment->Aligned)) {
-        if (best.Alignment) out.Notes.push_back(name + ": no reference matches at least 80 % over half the consensus");
+        if (best.Alignment && lone) lone->Unmatched.push_back(name);
+        if (best.Alignment && !lone) out.Notes.push_back(name + ": no reference matches at least 80 % over half the consensus");
         out.Placements.push_back(place);
         return;
     }
@@ -904,8 +930,9 @@ TVariantCall ampliko::CallVariants(const TAssemblyProject& p) {
     for (size_t c = 0; c < p.Contig.size(); ++c) {
         TReferencePlacement place;
         place.Contig = static_cast<int>(c);
-        CallSubject(p, static_cast<int>(c), false, references, matrix, p.Contig[c].Name, place, out);
+        CallSubject(p, static_cast<int>(c), nullptr, references, matrix, p.Contig[c].Name, place, out);
     }
+    TLoneReadNotes lone;
     for (size_t i = 0; i < p.Sample.size(); ++i) {
         const TSample& s = p.Sample[i];
         if (s.SampleType == stReference || s.ContigID != 0 || !s.IsSelected || references.empty()) continue;
@@ -915,8 +942,9 @@ TVariantCall ampliko::CallVariants(const TAssemblyProject& p) {
         place.Contig = -1;
         place.Read = static_cast<int>(i);
         const auto alone = LoneReadProject(p, static_cast<uint32_t>(i));
-        CallSubject(*alone, 0, true, references, matrix, s.Name, place, out);
+        CallSubject(*alone, 0, &lone, references, matrix, s.Name, place, out);
     }
+    lone.AddTo(out.Notes);
     return out;
 }
 
@@ -967,8 +995,8 @@ void ampliko::CheckClone(const TAssemblyProject& p, TSpecimenResult& r, const TS
     if (r.Contig >= 0 && static_cast<size_t>(r.Contig) < p.Contig.size() && length > 0) {
         TReferencePlacement place;
         place.Contig = r.Contig;
-        CallSubject(p, r.Contig, false, {{0, letters, &expected}}, TMatrix(), p.Contig[static_cast<size_t>(r.Contig)].Name, place,
-                    call);
+        CallSubject(p, r.Contig, nullptr, {{0, letters, &expected}}, TMatrix(), p.Contig[static_cast<size_t>(r.Contig)].Name,
+                    place, call);
     }
     const TReferencePlacement* placed =
         call.Placements.empty() || call.Placements[0].Reference < 0 ? nullptr : &call.Placements[0];

@@ -520,3 +520,22 @@ TEST(Variants, TheMixedConsensusFollowsBothAllelesPastAHetIndel) {
     EXPECT_GT(static_cast<double>(holding), 0.97 * static_cast<double>(compared));
     EXPECT_GT(static_cast<double>(twoBases), 0.6 * static_cast<double>(compared));
 }
+
+// Reads in no contig that match no reference are named in one note, not one note each: a project
+// of thousands of unassembled reads keeps its notes readable.
+TEST(Variants, LoneReadsThatMatchNothingShareOneNote) {
+    TAssemblyProject p;
+    for (int i = 0; i < 12; ++i) {
+        p.Sample.push_back(ReadSample("ACGTTGCAAGGCTTACGATCGATTACGGATCCATGCATGCAAGTCCGATAGCTAGGCTAACGT"));
+        p.Sample.back().Name = "read" + std::to_string(i + 1);
+    }
+    AddReference(p, "ref", std::string(200, 'A'));
+    const TVariantCall call = CallVariants(p);
+    ASSERT_EQ(call.Notes.size(), 1u);
+    EXPECT_EQ(call.Notes[0].rfind("12 reads in no contig match no reference at least 80 % over half their length: read1, "
+                                  "read2,",
+                                  0),
+              0u)
+        << call.Notes[0];
+    EXPECT_NE(call.Notes[0].find("read10 and 2 more"), std::string::npos) << call.Notes[0];
+}
