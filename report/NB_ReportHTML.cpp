@@ -18,7 +18,7 @@ td.num{text-align:right;font-variant-numeric:tabular-nums}
 .plate th{text-align:center}
 .s-ok{background:#a6dba0}.s-heterozygous{background:#c2a5cf}.s-conflicts{background:#f4b266}.s-low-quality{background:#f2e27d}
 .s-not-joined{background:#e58b8b}.s-single-read{background:#a9c6ea}.s-empty{background:#f6f6f6;color:#999}
-.c-matches{background:#a6dba0}.c-incomplete{background:#f2e27d}.c-differs{background:#e58b8b}.c-unchecked{background:#e4e4e4}
+#clone-check{margin-top:1em}.c-matches{background:#a6dba0}.c-incomplete{background:#f2e27d}.c-differs{background:#e58b8b}.c-unchecked{background:#e4e4e4}
 .chip{display:inline-block;padding:.15em .6em;margin:.1em .3em .1em 0;border-radius:.8em;border:1px solid #bbb}
 .plots svg{margin-right:2em}.plots text,.trace text{font-size:10px;font-family:sans-serif}
 figure{display:inline-block;margin:.4em 1em .4em 0}figcaption{font-size:.8em;color:#555}

@@ -1024,9 +1024,12 @@ std::vector<std::string> ampliko::CheckClones(const TAssemblyProject& p, TSpecim
                 a && !a->Expect.empty())
                 wanted = a->Expect;
         if (!wanted.empty()) record = named(wanted);
+        // Without a sheet's word, a record named as the specimen is its own.
+        if (!record && wanted.empty() && expected.size() > 1) record = named(r.Name);
         if (!record) {
             r.CloneVerdict.clear();
-            unchecked.push_back(r.Name + (wanted.empty() ? ": the sample sheet names no expected sequence for it"
+            unchecked.push_back(r.Name + (wanted.empty() ? ": no expected sequence is named after it, and the sample sheet "
+                                                           "names none for it"
                                                          : ": no expected sequence is named \"" + wanted + "\""));
             continue;
         }

@@ -89,7 +89,8 @@ TVariantCall CallVariants(const TAssemblyProject& p);
 // "matches". Its contig is aligned as a contig is for variants.
 void CheckClone(const TAssemblyProject& p, TSpecimenResult& r, const TSample& expected);
 // Every specimen of `results` against its expected sequence: the only record of `expected`, or
-// the one its reads' sample-sheet line names in the column `expect` (by name or first word).
+// the one its reads' sample-sheet line names in the column `expect` (by name or first word), or
+// else the one named as the specimen.
 // Returns the specimens left unchecked, each with the reason.
 std::vector<std::string> CheckClones(const TAssemblyProject& p, TSpecimenResultArray& results,
                                      const std::vector<TSample>& expected);

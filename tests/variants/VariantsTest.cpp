@@ -460,6 +460,10 @@ TEST(Variants, TheCloneCheckGivesEachSpecimenAVerdict) {
     b.Name = "cloneB another record";
     EXPECT_EQ(CheckClones(*p, results, {a, b}).size(), 1u);
     EXPECT_EQ(results[0].CloneVerdict, "");
+    b.Name = "S1"; // a record named as the specimen is its own
+    EXPECT_TRUE(CheckClones(*p, results, {a, b}).empty());
+    EXPECT_EQ(results[0].CloneVerdict, "differs");
+    b.Name = "cloneB another record";
     p->SpecimenTableIn[p->Sample[0].Name] = {"S1", "", 'F', "cloneB"};
     EXPECT_TRUE(CheckClones(*p, results, {a, b}).empty());
     EXPECT_EQ(results[0].CloneVerdict, "differs");
