@@ -109,7 +109,8 @@ Batch options:
                                    check): matches, differs (the differences listed) or
                                    incomplete (stretches not covered by both strands); with
                                    several records the sample sheet's expect column names
-                                   each specimen's; shown in the specimen table and reports
+                                   each specimen's (else the record named as the specimen);
+                                   shown in the specimen table and reports
   --second-bases FILE              write every read's second bases (double peaks) as TSV: read,
                                    contig, place in the read, base, second base, IUPAC code
   --by-specimen                    assemble each specimen's reads on their own (forward and
