@@ -333,7 +333,15 @@ private:
         s.QualityOffset = *e.attribute("qualityoffset").value()
                               ? static_cast<uint8_t>(NumberWithin(e, "qualityoffset", 0, kIlluminaQualityOffset))
                               : InferQualityOffset(s);
-        if (contig > 0) {
+        // A read without bases has no place in a contig: at its offset it would only stretch the
+        // contig's columns, past what any base of it covers (and past what the file, saved
+        // again, would allow).
+        if (contig > 0 && s.SSSeq.empty()) {
+            Repair(SampleWhere(s.Name, e.offset_debug()),
+                   "a read without bases in contig " + std::to_string(contig) + "; taken out of it");
+            s.Offset = 0;
+        }
+        if (contig > 0 && !s.SSSeq.empty()) {
             const size_t id = ContigBase + static_cast<size_t>(contig);
             if (P.Contig.size() < id) {
                 Repair(SampleWhere(s.Name, e.offset_debug()),

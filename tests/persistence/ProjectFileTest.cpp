@@ -236,6 +236,15 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
          "edit_sequence=\"ACGT\" contigid=\"1\" lefttrim=\"1\" righttrim=\"4\"/></samples></project>",
          "a consensus of 0 columns where its reads span 4; made anew from its reads", false,
          [](const TAssemblyProject& p) { EXPECT_TRUE(p.Contig[0].Consensus.empty()); }},
+        {"<project><contigs><contig name=\"c\" consensus=\"ACGTACGTAC\"/></contigs><samples><sample name=\"a\" "
+         "src_sequence=\"ACGTACGTAC\" edit_sequence=\"ACGTACGTAC\" contigid=\"1\" lefttrim=\"1\" righttrim=\"10\"/>"
+         "<sample name=\"b\" src_sequence=\"\" edit_sequence=\"\" contigid=\"1\" offset=\"15\"/></samples></project>",
+         "a read without bases in contig 1; taken out of it", false,
+         [](const TAssemblyProject& p) {
+             EXPECT_EQ(p.Sample[1].ContigID, 0u);
+             EXPECT_EQ(p.Sample[1].Offset, 0u);
+             EXPECT_EQ(p.Contig[0].SeqID, (TNBLongWordArray{0}));
+         }},
         {file("", "qualityoffset=\"\" srctype=\"3\""), "", false,
          [](const TAssemblyProject& p) { EXPECT_EQ(p.Sample[1].QualityOffset, InferQualityOffset(p.Sample[1])); }},
         {file("", "qualityscores=\"!!!\""), "attribute qualityscores is not Base64 data", true, {}},
