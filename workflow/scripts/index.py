@@ -10,7 +10,9 @@ from the reports' JSON and the logs alone, so it has the same bytes for the same
 import html
 import json
 import os
+import stat
 import sys
+import tempfile
 
 STATUSES = ["ok", "heterozygous", "conflicts", "low quality", "not joined", "single read"]
 # Lines of a failed plate's log the index shows.
@@ -81,12 +83,36 @@ th,td{{border:1px solid #d0d0d0;padding:.2em .6em}}th{{background:#eef2f6;text-a
 {failures}</body>
 </html>
 """
-    os.makedirs(out_folder, exist_ok=True)
-    # Written whole, then put in place: a reader never sees half a page.
-    temporary = out + ".part"
-    with open(temporary, "w", encoding="utf-8") as f:
-        f.write(page)
-    os.replace(temporary, out)
+    write_safely(out, page)
+
+
+def write_safely(path, text):
+    """Writes the page whole under a random name beside it, then renames it into place: a reader
+    never sees half a page, a link is written through to its target, and a pipe or device is
+    written in place."""
+    target = os.path.realpath(path)
+    if os.path.exists(target) and not os.path.isfile(target):
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(text)
+        return
+    folder = os.path.dirname(target)
+    os.makedirs(folder, exist_ok=True)
+    mode = stat.S_IMODE(os.stat(target).st_mode) if os.path.exists(target) else 0o666 & ~current_umask()
+    handle, temporary = tempfile.mkstemp(prefix="." + os.path.basename(target) + ".", dir=folder)  # O_EXCL
+    try:
+        with os.fdopen(handle, "w", encoding="utf-8") as f:
+            f.write(text)
+        os.chmod(temporary, mode)
+        os.replace(temporary, target)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
 
 
 if __name__ == "__main__":
