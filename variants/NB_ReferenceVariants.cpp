@@ -2,6 +2,7 @@
 
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
+#include "assembly/NB_PairwiseAlignment.h"
 #include "assembly/NB_PlateWells.h"
 #include "core/NB_ClearRange.h"
 #include "core/NB_ContigLayout.h"
@@ -12,8 +13,6 @@
 #include "trimming/NB_Trimming.h"
 #include "variants/NB_CodingEffects.h"
 #include "variants/NB_HetIndels.h"
-
-#include <parasail.h>
 
 #include <algorithm>
 #include <array>
@@ -27,7 +26,6 @@
 using namespace ampliko;
 
 namespace {
-constexpr int kMatch = 2, kMismatch = -3, kGapOpen = 5, kGapExtend = 2;
 constexpr double kLeastIdentity = 0.8, kLeastCoverage = 0.5;
 
 char PlainLetter(uint8_t code) {
@@ -272,75 +270,6 @@ std::string ReferenceLetters(const TSample& s) {
     for (char byte : s.SSSeq)
         if (const auto code = static_cast<uint8_t>(static_cast<uint8_t>(byte) >> 4); code != 0) out += PlainLetter(code);
     return s.IsReverseComplementary ? ReverseComplementLetters(out) : out;
-}
-
-struct TMatrix {
-    TMatrix() : M(parasail_matrix_create("ACGTN", kMatch, kMismatch)) {
-        for (int i = 0; i < 5; ++i) { // N scores nothing either way
-            parasail_matrix_set_value(M, 4, i, 0);
-            parasail_matrix_set_value(M, i, 4, 0);
-        }
-    }
-    ~TMatrix() { parasail_matrix_free(M); }
-    TMatrix(const TMatrix&) = delete;
-    TMatrix& operator=(const TMatrix&) = delete;
-    parasail_matrix_t* M;
-};
-
-struct TCigarOp {
-    char Op;
-    int Length;
-};
-
-struct TAlignment {
-    int Score = 0;
-    int64_t QueryStart = 0, RefStart = 0; // 0-based
-    std::vector<TCigarOp> Ops;            // end gaps left out
-    int64_t Matches = 0, Aligned = 0;
-};
-
-// The consensus aligned with free end gaps on both sides: amplicon and reference may each run
-// past the other.
-std::optional<TAlignment> Align(const std::string& query, const std::string& ref, const TMatrix& m) {
-    if (query.empty() || ref.empty()) return std::nullopt;
-    std::unique_ptr<parasail_result_t, void (*)(parasail_result_t*)> r(
-        parasail_sg_trace_scan_sat(query.data(), static_cast<int>(query.size()), ref.data(), static_cast<int>(ref.size()),
-                                   kGapOpen, kGapExtend, m.M),
-        parasail_result_free);
-    if (!r) return std::nullopt;
-    std::unique_ptr<parasail_cigar_t, void (*)(parasail_cigar_t*)> cigar(
-        parasail_result_get_cigar(r.get(), query.data(), static_cast<int>(query.size()), ref.data(), static_cast<int>(ref.size()),
-                                  m.M),
-        parasail_cigar_free);
-    if (!cigar) return std::nullopt;
-    TAlignment a;
-    a.Score = parasail_result_get_score(r.get());
-    a.QueryStart = cigar->beg_query;
-    a.RefStart = cigar->beg_ref;
-    for (int i = 0; i < cigar->len; ++i)
-        a.Ops.push_back({parasail_cigar_decode_op(cigar->seq[i]), static_cast<int>(parasail_cigar_decode_len(cigar->seq[i]))});
-    while (!a.Ops.empty() && (a.Ops.front().Op == 'I' || a.Ops.front().Op == 'D')) {
-        (a.Ops.front().Op == 'I' ? a.QueryStart : a.RefStart) += a.Ops.front().Length;
-        a.Ops.erase(a.Ops.begin());
-    }
-    while (!a.Ops.empty() && (a.Ops.back().Op == 'I' || a.Ops.back().Op == 'D')) a.Ops.pop_back();
-    int64_t q = a.QueryStart, t = a.RefStart;
-    for (const TCigarOp& op : a.Ops) {
-        if (op.Op == 'D') {
-            t += op.Length;
-            continue;
-        }
-        // A base no read tells (N) is neither a match nor a mismatch.
-        for (int j = 0; j < op.Length; ++j) {
-            const char mine = query[static_cast<size_t>(q + j)];
-            if (mine == 'N') continue;
-            ++a.Aligned;
-            if (op.Op != 'I') a.Matches += mine == ref[static_cast<size_t>(t + j)];
-        }
-        q += op.Length;
-        if (op.Op != 'I') t += op.Length;
-    }
-    return a;
 }
 
 // What the reads show at one contig column, by strand (as the reference runs).
@@ -824,7 +753,7 @@ struct TLoneReadNotes {
 // Contig `c` of `subject` (the project, or a working copy holding one lone read) against every
 // reference; `name` says which in notes.
 void CallSubject(const TAssemblyProject& subject, int c, TLoneReadNotes* lone, const std::vector<TReference>& references,
-                 const TMatrix& matrix, const std::string& name, TReferencePlacement place, TVariantCall& out) {
+                 const std::string& name, TReferencePlacement place, TVariantCall& out) {
     const bool alone = lone != nullptr;
     const TContig& contig = subject.Contig[static_cast<size_t>(c)];
     const std::vector<uint32_t> reads = ReadsOf(subject, contig);
@@ -861,7 +790,7 @@ void CallSubject(const TAssemblyProject& subject, int c, TLoneReadNotes* lone, c
             continue;
         }
         for (size_t k = 0; k < versions.size(); ++k) {
-            auto a = Align(versions[k].Letters.Letters, r.Letters, matrix);
+            auto a = AlignWithFreeEnds(versions[k].Letters.Letters, r.Letters);
             if (a && (!best.Alignment || a->Score > best.Alignment->Score)) {
                 best = {a, r.Index, k % 2 == 1, versions[k].LongerInStep};
                 bestVersion = k;
@@ -926,11 +855,10 @@ TVariantCall ampliko::CallVariants(const TAssemblyProject& p) {
     for (size_t i = 0; i < p.Sample.size(); ++i)
         if (p.Sample[i].SampleType == stReference)
             references.push_back({static_cast<int>(i), ReferenceLetters(p.Sample[i]), &p.Sample[i]});
-    const TMatrix matrix;
     for (size_t c = 0; c < p.Contig.size(); ++c) {
         TReferencePlacement place;
         place.Contig = static_cast<int>(c);
-        CallSubject(p, static_cast<int>(c), nullptr, references, matrix, p.Contig[c].Name, place, out);
+        CallSubject(p, static_cast<int>(c), nullptr, references, p.Contig[c].Name, place, out);
     }
     TLoneReadNotes lone;
     for (size_t i = 0; i < p.Sample.size(); ++i) {
@@ -942,7 +870,7 @@ TVariantCall ampliko::CallVariants(const TAssemblyProject& p) {
         place.Contig = -1;
         place.Read = static_cast<int>(i);
         const auto alone = LoneReadProject(p, static_cast<uint32_t>(i));
-        CallSubject(*alone, 0, &lone, references, matrix, s.Name, place, out);
+        CallSubject(*alone, 0, &lone, references, s.Name, place, out);
     }
     lone.AddTo(out.Notes);
     return out;
@@ -995,8 +923,7 @@ void ampliko::CheckClone(const TAssemblyProject& p, TSpecimenResult& r, const TS
     if (r.Contig >= 0 && static_cast<size_t>(r.Contig) < p.Contig.size() && length > 0) {
         TReferencePlacement place;
         place.Contig = r.Contig;
-        CallSubject(p, r.Contig, nullptr, {{0, letters, &expected}}, TMatrix(), p.Contig[static_cast<size_t>(r.Contig)].Name,
-                    place, call);
+        CallSubject(p, r.Contig, nullptr, {{0, letters, &expected}}, p.Contig[static_cast<size_t>(r.Contig)].Name, place, call);
     }
     const TReferencePlacement* placed =
         call.Placements.empty() || call.Placements[0].Reference < 0 ? nullptr : &call.Placements[0];
