@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang-format python3 libgtest-dev libbenchmark-dev libpugixml-dev qt6-base-dev qt6-svg-dev
-          qt6-qpa-plugins xvfb xauth x11-utils fonts-dejavu-core libsodium-dev libre2-dev libhts-dev libparasail-dev nlohmann-json3-dev samtools bcftools pkg-config minisign openssl
+          qt6-qpa-plugins xvfb xauth x11-utils fonts-dejavu-core libsodium-dev libre2-dev libhts-dev libparasail-dev libeigen3-dev nlohmann-json3-dev samtools bcftools pkg-config minisign openssl
           # the fuzz targets, built with clang and run briefly by the tests
           clang libclang-rt-14-dev
           # the plate workflow (and its one-node Slurm cluster), and the report's check in a browser

@@ -17,19 +17,22 @@ forbid() { # folder pattern reason
         status=1
     fi
 }
-forbid core "formats/|persistence/|trimming/|assembly/|undo/|variants/|report/|commands/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
-for engine in formats persistence trimming assembly undo variants report commands cli; do
+forbid core "formats/|persistence/|trimming/|assembly/|undo/|variants/|editing/|report/|commands/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
+for engine in formats persistence trimming assembly undo variants editing report commands cli; do
     forbid "$engine" "widgets/|editors/|updater/|app/|Q" "the GUI or Qt"
 done
 # Variants and the report read the engine folders below them; the commands of both programs sit
 # on top.
 for engine in formats persistence trimming assembly undo; do
-    forbid "$engine" "variants/|report/|commands/" "variants, the report or the commands, which sit above them"
+    forbid "$engine" "variants/|editing/|report/|commands/" "variants, genome editing, the report or the commands, which sit above them"
 done
-forbid variants "report/|commands/" "the report or the commands"
+forbid variants "editing/|report/|commands/" "genome editing, the report or the commands"
+# Genome editing sits beside variants; the report draws its results.
+forbid editing "variants/|report/|commands/|undo/|persistence/" "variants, the report, the commands, undo or persistence"
 forbid report "commands/" "the commands, which sit above it"
 # The engine's floors as its libraries link them: core <- formats, persistence, trimming <-
-# assembly (formats, trimming), undo (persistence) <- variants, report (assembly) <- commands.
+# assembly (formats, trimming), undo (persistence) <- variants, editing (assembly) <- report
+# (assembly, editing) <- commands.
 forbid formats "persistence/|trimming/|assembly/|undo/" "persistence, trimming, assembly or undo"
 forbid persistence "formats/|trimming/|assembly/|undo/" "formats, trimming, assembly or undo"
 forbid trimming "formats/|persistence/|assembly/|undo/" "formats, persistence, assembly or undo"

@@ -1,0 +1,165 @@
+#include "bench/NB_EditedTraceMaker.h"
+
+#include "core/NB_ClearRange.h"
+#include "core/NB_DataObjects.h"
+#include "core/NB_SecondaryPeaks.h"
+#include "core/NB_SeqUtils.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+namespace ampliko::editedtraces {
+namespace {
+using TLanes = TNBFourLanesWordArray;
+
+const TTraceDataObject& TraceOf(const TSample& s) {
+    const auto* t = dynamic_cast<const TTraceDataObject*>(s.SignalData.get());
+    if (!t) throw std::runtime_error(s.Name + " has no trace");
+    return *t;
+}
+
+const TLanes& LanesOf(const TTraceDataObject& t) {
+    return t.ProcTrace[0].empty() ? t.RawTrace : t.ProcTrace;
+}
+
+size_t LaneOf(char letter) {
+    const uint8_t code = LetterToCode(letter);
+    return static_cast<size_t>(std::find(std::begin(kTraceLaneCodes), std::end(kTraceLaneCodes), code) -
+                               std::begin(kTraceLaneCodes));
+}
+
+std::pair<size_t, size_t> ScansOf(const TTraceDataObject& t, size_t i, size_t scans) {
+    const size_t at = t.PLOC[i];
+    const size_t from = i > 0 ? (t.PLOC[i - 1] + at + 1) / 2 : (at >= 6 ? at - 6 : 0);
+    const size_t to = i + 1 < t.PLOC.size() ? (at + t.PLOC[i + 1] + 1) / 2 : std::min(scans, at + 6);
+    return {from, std::min(to, scans)};
+}
+
+std::string Letters(const TSample& s) {
+    std::string out;
+    for (char c : CallsInTraceOrder(s)) {
+        const auto code = static_cast<uint8_t>(c);
+        out += std::popcount(code) == 1 ? CodeToLetter(code) : 'N';
+    }
+    return out;
+}
+
+// The control's peak each peak of the allele copies: -1 past the control's end.
+std::vector<int64_t> SourcesOf(const TAlleleTruth& a, const std::string& calls) {
+    const auto n = static_cast<int64_t>(calls.size());
+    std::vector<int64_t> src;
+    for (int64_t j = 0; j < n; ++j) {
+        const auto ins = static_cast<int64_t>(a.Inserted.size());
+        if (j < a.At) {
+            src.push_back(j);
+        } else if (j < a.At + ins) {
+            // The nearest peak of that base, searched outwards from the insertion.
+            const char want = a.Inserted[static_cast<size_t>(j - a.At)];
+            int64_t found = a.At;
+            for (int64_t d = 0; d < n; ++d) {
+                if (a.At - 1 - d >= 0 && calls[static_cast<size_t>(a.At - 1 - d)] == want) {
+                    found = a.At - 1 - d;
+                    break;
+                }
+                if (a.At + d < n && calls[static_cast<size_t>(a.At + d)] == want) {
+                    found = a.At + d;
+                    break;
+                }
+            }
+            src.push_back(found);
+        } else {
+            const int64_t k = j - ins + a.Deleted;
+            src.push_back(k < n ? k : -1);
+        }
+    }
+    return src;
+}
+
+void AddCopy(const TTraceDataObject& t, const std::vector<int64_t>& src, double share, std::vector<std::array<double, 4>>& out) {
+    const TLanes& lanes = LanesOf(t);
+    const size_t scans = lanes[0].size();
+    for (size_t j = 0; j < src.size(); ++j) {
+        if (src[j] < 0) continue;
+        const auto [a0, a1] = ScansOf(t, j, scans);
+        const auto [b0, b1] = ScansOf(t, static_cast<size_t>(src[j]), scans);
+        for (size_t x = a0; x < a1; ++x) {
+            const double f = a1 > a0 ? static_cast<double>(x - a0) / static_cast<double>(a1 - a0) : 0;
+            const size_t from = std::min(scans - 1, b0 + static_cast<size_t>(f * static_cast<double>(b1 - b0)));
+            for (size_t lane = 0; lane < 4; ++lane) out[x][lane] += share * lanes[lane][from];
+        }
+    }
+}
+} // namespace
+
+TSample MakeEditedTrace(const TSample& control, const std::vector<TAlleleTruth>& alleles,
+                        const std::vector<TBaseEditTruth>& edits, double noise, uint32_t seed, const std::string& name) {
+    const TTraceDataObject& t = TraceOf(control);
+    const std::string calls = Letters(control);
+    const size_t scans = LanesOf(t)[0].size();
+    std::vector<std::array<double, 4>> mixed(scans, {0, 0, 0, 0});
+    double rest = 1;
+    for (const TAlleleTruth& a : alleles) {
+        AddCopy(t, SourcesOf(a, calls), a.Share, mixed);
+        rest -= a.Share;
+    }
+    if (rest > 0) AddCopy(t, SourcesOf(TAlleleTruth{}, calls), rest, mixed);
+    for (const TBaseEditTruth& e : edits) {
+        if (e.At < 0 || static_cast<size_t>(e.At) >= t.PLOC.size()) continue;
+        const size_t from = LaneOf(calls[static_cast<size_t>(e.At)]), to = LaneOf(e.To);
+        if (from >= 4 || to >= 4 || from == to) continue;
+        const auto [a0, a1] = ScansOf(t, static_cast<size_t>(e.At), scans);
+        for (size_t x = a0; x < a1; ++x) {
+            const double moved = e.Fraction * mixed[x][from];
+            mixed[x][from] -= moved;
+            mixed[x][to] += moved;
+        }
+    }
+    std::vector<double> called;
+    for (size_t i = 0; i < t.PLOC.size(); ++i) {
+        const size_t lane = LaneOf(calls[i]);
+        if (lane < 4) called.push_back(LanesOf(t)[lane][t.PLOC[i]]);
+    }
+    std::nth_element(called.begin(), called.begin() + static_cast<std::ptrdiff_t>(called.size() / 2), called.end());
+    const double sd = noise * (called.empty() ? 100 : called[called.size() / 2]);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0, sd > 0 ? sd : 1e-9);
+    TTraceDataObject out;
+    out.PLOC = t.PLOC;
+    for (size_t lane = 0; lane < 4; ++lane) {
+        out.ProcTrace[lane].resize(scans);
+        for (size_t x = 0; x < scans; ++x)
+            out.ProcTrace[lane][x] = static_cast<uint16_t>(std::clamp(std::lround(mixed[x][lane] + gauss(random)), 0L, 65535L));
+    }
+    TSample s;
+    s.Name = name;
+    s.SrcType = TABI;
+    s.SrcFile = name + ".ab1";
+    for (uint16_t x : out.PLOC) {
+        size_t best = 0;
+        for (size_t lane = 1; lane < 4; ++lane)
+            if (out.ProcTrace[lane][x] > out.ProcTrace[best][x]) best = lane;
+        s.SSSeq += static_cast<char>(kTraceLaneCodes[best]);
+    }
+    s.LeftTrim = control.LeftTrim;
+    s.RightTrim = control.RightTrim;
+    s.SignalData = std::make_unique<TTraceDataObject>(std::move(out));
+    return s;
+}
+
+std::string GuideNear(const TSample& control, int64_t before, int64_t after, int64_t& cut, int64_t skip) {
+    const std::string calls = Letters(control);
+    const TClearRange r = ClearRange(control);
+    for (int64_t start = r.First - 1 + before - 17 + skip; start + 23 <= r.Last - after; ++start) {
+        const std::string site = calls.substr(static_cast<size_t>(start), 23);
+        if (site.find('N') != std::string::npos || site[21] != 'G' || site[22] != 'G') continue;
+        cut = start + 17;
+        return site.substr(0, 20);
+    }
+    cut = 0;
+    return {};
+}
+} // namespace ampliko::editedtraces
