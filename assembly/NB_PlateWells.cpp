@@ -122,8 +122,33 @@ std::vector<TSheetRecord> SheetRecords(std::string_view text, const std::string&
 
 // Where each column of the sheet stands: by name after a header line, else the first four.
 struct TSheetColumns {
-    int File = 0, Specimen = 1, Well = 2, Direction = 3, Expect = -1; // expect: by name only
+    // The optional columns are found by name only.
+    int File = 0, Specimen = 1, Well = 2, Direction = 3, Expect = -1, Control = -1, Guide = -1, Donor = -1;
 };
+
+bool IsLetterSequence(const std::string& text, size_t shortest, size_t longest) {
+    size_t n = 0;
+    for (char c : text) {
+        if (c == ' ' || c == '-') continue;
+        if (std::string_view("ACGTacgt").find(c) == std::string_view::npos) return false;
+        ++n;
+    }
+    return n >= shortest && n <= longest;
+}
+
+// One guide or two with ";" between, each 17 to 23 bases.
+std::string GuideCellProblem(const std::string& cell) {
+    if (cell.empty()) return {};
+    size_t guides = 0;
+    for (size_t start = 0; start <= cell.size(); ++guides) {
+        const size_t end = std::min(cell.find(';', start), cell.size());
+        if (!IsLetterSequence(cell.substr(start, end - start), 17, 23) || guides == 2)
+            return "the guide \"" + NameForMessage(cell) +
+                   "\" is not one or two guides of 17 to 23 bases (A, C, G, T; \";\" between two)";
+        start = end + 1;
+    }
+    return {};
+}
 
 char DirectionOf(const std::string& text) {
     const std::string d = Lower(text);
@@ -183,14 +208,17 @@ std::map<std::string, TSpecimenAssignment> ampliko::ReadSpecimenTableIn(const st
     TSheetColumns columns;
     const auto isFile = [](const std::string& cell) { return Lower(cell) == "file"; };
     if (!records.empty() && std::any_of(records.front().Cells.begin(), records.front().Cells.end(), isFile)) {
-        columns = {-1, -1, -1, -1, -1};
+        columns = {-1, -1, -1, -1, -1, -1, -1, -1};
         for (size_t c = 0; c < records.front().Cells.size(); ++c) {
             const std::string name = Lower(records.front().Cells[c]);
             for (auto [heading, column] : {std::pair{"file", &columns.File},
                                            {"specimen", &columns.Specimen},
                                            {"well", &columns.Well},
                                            {"direction", &columns.Direction},
-                                           {"expect", &columns.Expect}})
+                                           {"expect", &columns.Expect},
+                                           {"control", &columns.Control},
+                                           {"guide", &columns.Guide},
+                                           {"donor", &columns.Donor}})
                 if (name == heading && *column < 0) *column = static_cast<int>(c);
         }
         records.erase(records.begin());
@@ -210,6 +238,12 @@ std::map<std::string, TSpecimenAssignment> ampliko::ReadSpecimenTableIn(const st
         TSpecimenAssignment a;
         a.Specimen = specimen;
         a.Expect = cell(columns.Expect);
+        a.Control = cell(columns.Control);
+        a.Guide = cell(columns.Guide);
+        a.Donor = cell(columns.Donor);
+        if (const std::string problem = GuideCellProblem(a.Guide); !problem.empty()) fail(problem);
+        if (!a.Donor.empty() && !IsLetterSequence(a.Donor, 20, 100000))
+            fail("the donor \"" + NameForMessage(a.Donor) + "\" is not a sequence of 20 bases or more (A, C, G, T)");
         if (const std::string text = cell(columns.Well); !text.empty()) {
             const auto well = ParseWell(text);
             if (!well) fail("\"" + NameForMessage(text) + "\" is not a well (A1 to P24)");

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -79,17 +80,38 @@ std::vector<int64_t> SourcesOf(const TAlleleTruth& a, const std::string& calls) 
     return src;
 }
 
+// The mean height of the peaks around each call: a trace's signal falls along its length with
+// the fragments' length, whatever their sequence.
+std::vector<double> LocalPeakMeans(const TTraceDataObject& t) {
+    const TLanes& lanes = LanesOf(t);
+    const auto n = static_cast<int64_t>(t.PLOC.size());
+    std::vector<double> total(static_cast<size_t>(n)), out(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i)
+        for (size_t lane = 0; lane < 4; ++lane) total[static_cast<size_t>(i)] += lanes[lane][t.PLOC[static_cast<size_t>(i)]];
+    for (int64_t i = 0; i < n; ++i) {
+        double sum = 0;
+        const int64_t a = std::max<int64_t>(0, i - 10), b = std::min(n, i + 11);
+        for (int64_t k = a; k < b; ++k) sum += total[static_cast<size_t>(k)];
+        out[static_cast<size_t>(i)] = sum / static_cast<double>(b - a);
+    }
+    return out;
+}
+
 void AddCopy(const TTraceDataObject& t, const std::vector<int64_t>& src, double share, std::vector<std::array<double, 4>>& out) {
     const TLanes& lanes = LanesOf(t);
     const size_t scans = lanes[0].size();
+    const std::vector<double> means = LocalPeakMeans(t);
     for (size_t j = 0; j < src.size(); ++j) {
         if (src[j] < 0) continue;
+        // A copy's peak at rank j is as strong as the control's peaks of that rank.
+        const double mean = means[static_cast<size_t>(src[j])];
+        const double scaled = share * (mean > 0 ? means[j] / mean : 1);
         const auto [a0, a1] = ScansOf(t, j, scans);
         const auto [b0, b1] = ScansOf(t, static_cast<size_t>(src[j]), scans);
         for (size_t x = a0; x < a1; ++x) {
             const double f = a1 > a0 ? static_cast<double>(x - a0) / static_cast<double>(a1 - a0) : 0;
             const size_t from = std::min(scans - 1, b0 + static_cast<size_t>(f * static_cast<double>(b1 - b0)));
-            for (size_t lane = 0; lane < 4; ++lane) out[x][lane] += share * lanes[lane][from];
+            for (size_t lane = 0; lane < 4; ++lane) out[x][lane] += scaled * lanes[lane][from];
         }
     }
 }
@@ -148,6 +170,73 @@ TSample MakeEditedTrace(const TSample& control, const std::vector<TAlleleTruth>&
     s.RightTrim = control.RightTrim;
     s.SignalData = std::make_unique<TTraceDataObject>(std::move(out));
     return s;
+}
+
+TSample ReversedTrace(const TSample& trace, const std::string& name) {
+    const TTraceDataObject& t = TraceOf(trace);
+    const TLanes& lanes = LanesOf(t);
+    const size_t scans = lanes[0].size();
+    TTraceDataObject out;
+    for (char letter : std::string("ACGT")) {
+        const char other = CodeToLetter(ComplementCode(LetterToCode(letter)));
+        out.ProcTrace[LaneOf(other)].assign(lanes[LaneOf(letter)].rbegin(), lanes[LaneOf(letter)].rend());
+    }
+    for (auto it = t.PLOC.rbegin(); it != t.PLOC.rend(); ++it) out.PLOC.push_back(static_cast<uint16_t>(scans - 1 - *it));
+    TSample s;
+    s.Name = name;
+    s.SrcType = TABI;
+    s.SrcFile = name + ".ab1";
+    for (char c : ReverseComplementLetters(Letters(trace))) s.SSSeq += static_cast<char>(LetterToCode(c));
+    s.SignalData = std::make_unique<TTraceDataObject>(std::move(out));
+    return s;
+}
+
+namespace {
+void PutWord(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+void PutShort(std::string& out, uint16_t v) {
+    out += static_cast<char>(v >> 8);
+    out += static_cast<char>(v & 0xFF);
+}
+} // namespace
+
+void WriteSCF(const TSample& trace, const std::string& path) {
+    const TTraceDataObject& t = TraceOf(trace);
+    const TLanes& lanes = LanesOf(t);
+    const auto scans = static_cast<uint32_t>(lanes[0].size()), bases = static_cast<uint32_t>(t.PLOC.size());
+    const std::string calls = Letters(trace);
+    const std::string comments = "NAME=" + trace.Name + "\n";
+    const uint32_t samplesAt = 128, basesAt = samplesAt + 4 * 2 * scans, commentsAt = basesAt + 12 * bases;
+    std::string out = ".scf";
+    for (uint32_t v : {scans, samplesAt, bases, 0u, 0u, basesAt, static_cast<uint32_t>(comments.size() + 1), commentsAt})
+        PutWord(out, v);
+    out += "3.00";
+    for (uint32_t v : {2u, 0u, 0u, commentsAt + static_cast<uint32_t>(comments.size() + 1)}) PutWord(out, v);
+    out.append(18 * 4, '\0');
+    // Channels A C G T, each stored as its second differences.
+    for (char letter : std::string("ACGT")) {
+        std::vector<uint16_t> v = lanes[LaneOf(letter)];
+        for (int pass = 0; pass < 2; ++pass) {
+            uint16_t previous = 0;
+            for (uint16_t& x : v) {
+                const uint16_t here = x;
+                x = static_cast<uint16_t>(x - previous);
+                previous = here;
+            }
+        }
+        for (uint16_t x : v) PutShort(out, x);
+    }
+    for (uint16_t x : t.PLOC) PutWord(out, x);
+    out.append(4 * bases, '\0');
+    out += calls;
+    out.append(3 * bases, '\0');
+    out += comments;
+    out += '\0';
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error(path + " could not be written");
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    if (std::fclose(f) != 0 || !ok) throw std::runtime_error(path + " could not be written");
 }
 
 std::string GuideNear(const TSample& control, int64_t before, int64_t after, int64_t& cut, int64_t skip) {

@@ -126,7 +126,7 @@ void OneIndelSample(const TSample& control, std::mt19937& r, TFigures& fig, bool
     }
 }
 
-void OneBaseEditSample(const TSample& control, std::mt19937& r, TFigures& fig) {
+void OneBaseEditSample(const TSample& control, std::mt19937& r, TFigures& fig, bool verbose) {
     int64_t cut = 0;
     const std::string guide = GuideNear(control, 160, 260, cut, static_cast<int64_t>(r() % 80));
     if (guide.empty()) return;
@@ -153,8 +153,12 @@ void OneBaseEditSample(const TSample& control, std::mt19937& r, TFigures& fig) {
             std::printf("base edits failed: %s\n", out.Error.c_str());
             continue;
         }
-        for (const TBaseEdit& e : out.Result->BaseEdits)
+        for (const TBaseEdit& e : out.Result->BaseEdits) {
             fig.BaseEditErrors.push_back(std::abs(e.Percent - truth[e.GuidePosition]));
+            if (verbose && std::abs(e.Percent - truth[e.GuidePosition]) > 4)
+                std::printf("base edit %s %s g%d truth %.1f got %.1f (signal %.1f)\n", control.Name.c_str(),
+                            c ? "control" : "alone", e.GuidePosition, truth[e.GuidePosition], e.Percent, e.SignalPct);
+        }
     }
 }
 
@@ -185,7 +189,7 @@ int main(int argc, char** argv) {
     std::mt19937 r(20270105);
     TFigures fig;
     for (int i = 0; i < samples; ++i) OneIndelSample(controls[static_cast<size_t>(i) % controls.size()], r, fig, verbose);
-    for (int i = 0; i < samples / 4; ++i) OneBaseEditSample(controls[static_cast<size_t>(i) % controls.size()], r, fig);
+    for (int i = 0; i < samples / 4; ++i) OneBaseEditSample(controls[static_cast<size_t>(i) % controls.size()], r, fig, verbose);
     for (const TSample& c : controls) {
         int64_t cut = 0;
         const std::string guide = GuideNear(c, 160, 260, cut);
@@ -206,8 +210,10 @@ int main(int argc, char** argv) {
     std::printf("R2 lowest %.3f, mean %.3f\n",
                 fig.RSquared.empty() ? 0 : *std::min_element(fig.RSquared.begin(), fig.RSquared.end()), Mean(fig.RSquared));
     std::printf("alleles >= 10 %% found: %d of %d\n", fig.Found, fig.ToFind);
-    std::printf("base edits mean abs error %.2f points (n %zu), largest %.2f\n", Mean(fig.BaseEditErrors),
-                fig.BaseEditErrors.size(),
+    const auto within3 = std::count_if(fig.BaseEditErrors.begin(), fig.BaseEditErrors.end(), [](double e) { return e <= 3; });
+    std::printf("base edits mean abs error %.2f points (n %zu), within 3 points %.1f %%, largest %.2f\n",
+                Mean(fig.BaseEditErrors), fig.BaseEditErrors.size(),
+                100.0 * static_cast<double>(within3) / std::max<double>(1, static_cast<double>(fig.BaseEditErrors.size())),
                 fig.BaseEditErrors.empty() ? 0 : *std::max_element(fig.BaseEditErrors.begin(), fig.BaseEditErrors.end()));
     std::printf("control against itself (%zu): efficiency highest %.2f %%\n", fig.SelfEfficiency.size(),
                 fig.SelfEfficiency.empty() ? 0 : *std::max_element(fig.SelfEfficiency.begin(), fig.SelfEfficiency.end()));

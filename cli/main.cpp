@@ -8,6 +8,7 @@
 #include "cli/NB_CliHost.h"
 #include "cli/NB_Summary.h"
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_EditingCommands.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
@@ -111,6 +112,28 @@ Batch options:
                                    several records the sample sheet's expect column names
                                    each specimen's (else the record named as the specimen);
                                    shown in the specimen table and reports
+  --edited FILE                    genome editing: an edited trace (a cell pool or clone) read
+                                   against its control; may be given many times; trimmed as any
+                                   read, -a is not needed
+  --control FILE                   its unedited control trace (same amplicon); needed for the
+                                   indel spectrum, optional for base edits
+  --guide SEQ                      the guide's protospacer (17 to 23 bases; either strand of
+                                   the control); may be given twice for two guides
+  --pam SEQ                        the PAM beside the guide (IUPAC letters; default NGG)
+  --cut-offset N                   bases from the protospacer's 3' end to the cut (default -3)
+  --cut N                          the cut lies after base N of the control, instead of a guide's
+  --donor SEQ                      knock-in template: homology arms (10 bases or more each)
+                                   around the new sequence
+  --edit X>Y                       base editing: read this conversion on the guide's strand
+                                   (C>T, A>G, ...; may be given many times; default every one);
+                                   with a control, also asks for base edits
+  --edit-window A-B                base editing: guide positions A to B (default the protospacer)
+  --editing FILE                   write the editing results as JSON (FILE ending in .json) or
+                                   TSV: per trace the editing efficiency, knock-out and knock-in
+                                   shares, the fit's R², each allele's share (deletions up to
+                                   50 bases, insertions, duplications, the donor) and the base
+                                   edits with their p-values; with a sample sheet, every read
+                                   whose line names a guide (its control and donor columns too)
   --second-bases FILE              write every read's second bases (double peaks) as TSV: read,
                                    contig, place in the read, base, second base, IUPAC code
   --by-specimen                    assemble each specimen's reads on their own (forward and
@@ -167,6 +190,9 @@ struct TCliOptions {
     std::optional<double> HetRatio, MaxExpansion;
     std::optional<uint64_t> MaxInputSize;
     std::optional<std::string> Reference, Variants, Vcf, SecondBases, Alleles, Expect;
+    std::vector<std::string> Edited;
+    std::optional<std::string> Control, Editing;
+    TEditingSettings EditingSettings;
 };
 
 class EUsage : public std::runtime_error {
@@ -215,6 +241,72 @@ void CheckQualityThreshold(const std::string& text, const std::string& type) {
     }
     const TSettingRange& range = type == "percent" ? kPercentThresholdRange : kPhredThresholdRange;
     if (!range.Holds(StrToInt(text))) throw EUsage("--quality-score-clipping " + text + ": " + range.Describe());
+}
+
+int CheckedInteger(const std::string& option, const std::string& text, int low, int high) {
+    int value = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || value < low || value > high)
+        throw EUsage(option + " " + text + ": takes a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    return value;
+}
+
+// The edited and control traces are loaded as any read (-f), so the trimming options apply.
+void ParseEditingOption(const std::string& a, const std::string& v, TCliOptions& o) {
+    TEditingSettings& e = o.EditingSettings;
+    if (a == "--edited") {
+        o.Edited.push_back(v);
+        o.Standard.insert(o.Standard.end(), {"-f", v});
+    } else if (a == "--control") {
+        if (o.Control) throw EUsage("--control may be given once: one control for the edited traces");
+        o.Control = v;
+        o.Standard.insert(o.Standard.end(), {"-f", v});
+    } else if (a == "--guide") {
+        const std::string g = GuideLetters(v);
+        if (g.size() < static_cast<size_t>(kShortestGuide) || g.size() > static_cast<size_t>(kLongestGuide))
+            throw EUsage("--guide " + v + ": takes a protospacer of 17 to 23 bases (A, C, G, T)");
+        if (e.Guides.size() == 2) throw EUsage("--guide may be given twice at most");
+        e.Guides.push_back(g);
+    } else if (a == "--pam") {
+        if (v.size() > 8 || std::any_of(v.begin(), v.end(), [](char c) {
+                return !std::isalpha(static_cast<unsigned char>(c)) ||
+                       LetterToCode(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) == 0;
+            }))
+            throw EUsage("--pam " + v + ": takes up to 8 IUPAC letters (NGG, NNGRRT, ...)");
+        e.Pam.clear();
+        for (char c : v) e.Pam += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else if (a == "--cut-offset") {
+        e.CutOffset = CheckedInteger(a, v, -30, 30);
+    } else if (a == "--cut") {
+        e.Cut = CheckedInteger(a, v, 1, 1000000);
+    } else if (a == "--donor") {
+        e.Donor = GuideLetters(v);
+        if (e.Donor.size() < 20) throw EUsage("--donor: takes a sequence of 20 bases or more (A, C, G, T)");
+    } else if (a == "--edit") {
+        const auto c = ParseConversion(v);
+        if (!c) throw EUsage("--edit " + v + ": takes a conversion such as C>T or A>G");
+        e.Conversions.push_back(*c);
+        e.BaseEdits = true;
+    } else if (a == "--edit-window") {
+        if (!ParseEditWindow(v, e.WindowFirst, e.WindowLast))
+            throw EUsage("--edit-window " + v + ": takes guide positions A-B, A not above B, from -30 to 60");
+        e.BaseEdits = true;
+    } else {
+        o.Editing = v;
+    }
+}
+
+void CheckEditingOptions(const TCliOptions& o) {
+    const TEditingSettings& e = o.EditingSettings;
+    const bool sheet = o.SpecimenTableIn.has_value();
+    if (!o.Edited.empty() && !o.Editing) throw EUsage("--edited needs --editing FILE for the results");
+    if (o.Editing && o.Edited.empty() && !sheet)
+        throw EUsage(
+            "--editing needs an edited trace: --edited FILE, or a sample sheet (--specimen-table-in) with a guide column");
+    if (!o.Edited.empty() && e.Guides.empty() && e.Cut == 0)
+        throw EUsage("--edited needs a guide (--guide SEQ) or a cut position (--cut N)");
+    if (e.Cut > 0 && !o.Control)
+        throw EUsage("--cut N is a position on the control's bases: give the control with --control FILE");
 }
 
 TCliOptions ParseOptions(int argc, char** argv) {
@@ -299,6 +391,9 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.Expect = value();
         else if (a == "--second-bases")
             o.SecondBases = value();
+        else if (a == "--edited" || a == "--control" || a == "--guide" || a == "--pam" || a == "--cut-offset" || a == "--cut" ||
+                 a == "--donor" || a == "--edit" || a == "--edit-window" || a == "--editing")
+            ParseEditingOption(a, value(), o);
         else if (a == "--consensus") {
             const std::string rule = value();
             if (rule == "majority")
@@ -329,6 +424,7 @@ TCliOptions ParseOptions(int argc, char** argv) {
             throw EUsage("unknown option " + a);
     }
     if (o.QualityScoreClipping) CheckQualityThreshold(*o.QualityScoreClipping, o.QualityScoreType.value_or("absolute"));
+    CheckEditingOptions(o);
     return o;
 }
 
@@ -382,11 +478,11 @@ std::string ReportTitle(const std::string& path) {
     return "Ampliko report: " + TextAsUTF8(name);
 }
 
-void WriteReports(const TCliOptions& o, const TAssemblyProject& p, double seconds) {
+void WriteReports(const TCliOptions& o, const TAssemblyProject& p, const std::vector<TEditingRow>& editing, double seconds) {
     if (!o.ReportHtml && !o.ReportJson && !o.ReportMultiQC) return;
     const std::string& named = o.ReportHtml ? *o.ReportHtml : o.ReportJson ? *o.ReportJson : *o.ReportMultiQC;
-    const TRunReport report =
-        BuildRunReport(p, ReportTitle(named), o.ReportTiming ? std::optional<double>(seconds) : std::nullopt);
+    TRunReport report = BuildRunReport(p, ReportTitle(named), o.ReportTiming ? std::optional<double>(seconds) : std::nullopt);
+    report.Editing = editing;
     if (o.ReportHtml) WriteFileAtomically(*o.ReportHtml, RunReportHTML(report));
     if (o.ReportJson) WriteFileAtomically(*o.ReportJson, RunReportJSON(report));
     if (o.ReportMultiQC) WriteFileAtomically(*o.ReportMultiQC, RunReportMultiQC(report));
@@ -407,9 +503,34 @@ bool CheckExpectedClones(const std::string& file, TAssemblyProject& p) {
     return true;
 }
 
+// The edited traces named on the command line against their control, or those the sample
+// sheet gives guides for; false when one could not be analysed (its row says why).
+bool RunGenomeEditing(const TCliOptions& o, const TAssemblyProject& p, std::vector<TEditingRow>& rows) {
+    std::vector<TEditingRequest> requests;
+    for (const std::string& f : o.Edited) requests.push_back({f, o.Control.value_or(""), o.EditingSettings});
+    if (o.Edited.empty()) requests = EditingRequestsOfSheet(p, o.EditingSettings);
+    if (requests.empty()) {
+        std::fprintf(stderr, "ampliko-cli: genome editing: no line of the sample sheet names a guide\n");
+        return false;
+    }
+    rows = RunEditing(p, requests);
+    bool all = true;
+    for (const TEditingRow& r : rows) {
+        if (r.Result)
+            for (const std::string& note : r.Result->Notes)
+                std::fprintf(stderr, "ampliko-cli: %s: %s\n", NameForText(r.Trace).c_str(), NameForText(note).c_str());
+        if (r.Result) continue;
+        std::fprintf(stderr, "ampliko-cli: genome editing: %s\n", NameForText(r.Error).c_str());
+        all = false;
+    }
+    WriteEditingFile(rows, *o.Editing);
+    return all;
+}
+
 // False when variants were asked for and nothing could be aligned to the reference.
-bool WriteOutputs(const TCliOptions& o, TAssemblyProject& p) {
+bool WriteOutputs(const TCliOptions& o, TAssemblyProject& p, std::vector<TEditingRow>& editing) {
     bool made = true;
+    if (o.Editing && !RunGenomeEditing(o, p, editing)) made = false;
     if (o.Expect && !CheckExpectedClones(*o.Expect, p)) made = false;
     if (o.FindVectors) PrintPutativeVectors(p);
     if (o.Save) SaveXMLFile(p, *o.Save);
@@ -504,8 +625,9 @@ int Run(int argc, char** argv) {
                                  "--reference FILE\nTry 'ampliko-cli --help'.\n");
             return kExitUsage;
         }
-        if (!WriteOutputs(o, project)) allRead = false;
-        WriteReports(o, project, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        std::vector<TEditingRow> editing;
+        if (!WriteOutputs(o, project, editing)) allRead = false;
+        WriteReports(o, project, editing, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ampliko-cli: %s\n", e.what());
         return kExitFileError;

@@ -226,5 +226,7 @@ struct TSpecimenAssignment {
     std::string Well;
     char Direction = 0;
     std::string Expect{}; // the record of the clone check's expected sequences for its specimen
+    // Genome editing: the control trace's file, the guides (one or two, ";" between), the donor.
+    std::string Control{}, Guide{}, Donor{};
     bool operator==(const TSpecimenAssignment&) const = default;
 };

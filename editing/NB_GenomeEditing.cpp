@@ -802,7 +802,11 @@ void ReadBaseEdits(const TTrace& frame, const TTrace& edited, bool hasControl, c
         const int64_t f = site.FrameIndexOf(g);
         const int64_t e = hasControl ? EditedIndex(match, from, f) : f;
         if (f < 0 || f >= frame.Size() || e < 0 || e >= edited.Size()) continue;
-        const char frameLetter = frame.Letters[static_cast<size_t>(f)];
+        // On its own the edited trace may call the converted base: the guide tells what stood there.
+        const char guideLetter = guide[static_cast<size_t>(std::clamp(g, 1, static_cast<int>(guide.size())) - 1)];
+        const bool byGuide = !hasControl && g >= 1 && g <= static_cast<int>(guide.size());
+        const char frameLetter =
+            byGuide ? (site.Hit.Minus ? ComplementLetter(guideLetter) : guideLetter) : frame.Letters[static_cast<size_t>(f)];
         const int b = LetterIndex(frameLetter);
         if (b < 0) continue;
         const char fromLetter = site.Hit.Minus ? ComplementLetter(frameLetter) : frameLetter;
@@ -815,14 +819,18 @@ void ReadBaseEdits(const TTrace& frame, const TTrace& edited, bool hasControl, c
             const auto channel = static_cast<size_t>(LetterIndex(site.Hit.Minus ? ComplementLetter(to) : to));
             const TZeroAdjustedGamma model(noise[static_cast<size_t>(b)][channel]);
             const double signal = edited.Share[static_cast<size_t>(e)][channel];
+            // The edited copies move their From peak into To: what To shows over the control's own
+            // share there, as a share of the control's From peak.
             const double background = hasControl ? frame.Share[static_cast<size_t>(f)][channel] : model.Mean();
+            const double fromPeak =
+                hasControl ? frame.Share[static_cast<size_t>(f)][static_cast<size_t>(b)] : 1 - 3 * MeanNoise(edited);
             TBaseEdit be;
             be.Position = number(f);
             be.GuidePosition = g;
             be.From = fromLetter;
             be.To = to;
             be.SignalPct = 100 * signal;
-            be.Percent = 100 * std::clamp((signal - background) / std::max(1e-9, 1 - background), 0.0, 1.0);
+            be.Percent = 100 * std::clamp((signal - background) / std::max(0.05, fromPeak), 0.0, 1.0);
             be.PValue = model.UpperTail(signal);
             r.BaseEdits.push_back(be);
         }
@@ -864,7 +872,8 @@ TEditingOutcome AnalyseEditing(const TSample& editedSample, const TSample* contr
     if (!control) numbered.Name.clear();
     const TNumbering number(numbered, reference, r.Notes);
     r.Numbering = number.Name();
-    for (int64_t c : cuts.Cuts) r.CutPositions.push_back(number(c - 1));
+    // The lower-numbered of the two bases beside each cut, whichever way the analysis reads.
+    for (int64_t c : cuts.Cuts) r.CutPositions.push_back(std::min(number(c - 1), number(c)));
     TUpstreamMatch match;
     int64_t from = 0;
     if (control) {

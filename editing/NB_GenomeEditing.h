@@ -82,7 +82,7 @@ struct TEditingResult {
     std::vector<TEditingAllele> Alleles; // largest share first
     std::vector<TBaseEdit> BaseEdits;
     std::string Genotype;              // "-7 / +1, compound heterozygous frameshift", "pool of 5 alleles"
-    std::vector<int64_t> CutPositions; // the base before each cut, numbered as Position
+    std::vector<int64_t> CutPositions; // each cut lies after this base, numbered as Position
     std::string Numbering;             // "reference", "control" or "edited"
     // Per position as the analysis reads them: 1 - the share of the control's base call in each trace.
     std::vector<int64_t> DiscordancePositions;

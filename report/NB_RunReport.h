@@ -5,6 +5,7 @@
 // same figures and the same bytes for the same input.
 
 #include "core/NB_Types.h"
+#include "editing/NB_EditingExport.h"
 
 #include <cstdint>
 #include <map>
@@ -72,6 +73,7 @@ struct TRunReport {
     std::vector<TUnpairedRead> Unpaired;
     std::map<std::string, uint32_t> StatusCounts;
     THistogram ReadLengths, ReadMeanQualities;
+    std::vector<TEditingRow> Editing; // genome editing, when the run read edited traces
 };
 
 // The specimens of the run: those of an assembly by specimen, else one per contig and one per

@@ -73,7 +73,10 @@ TEST(PlateWells, SpecimenTableIn) {
          "a.ab1",
          {"S1", "", 0}},
         {"file,specimen,well\n\"a.ab1\",\"S1, \"\"left\"\"\nlobe\",C3\n", "a.ab1", {"S1, \"left\"\nlobe", "C03", 0}},
-        {"direction\tguide\twell\tspecimen\tfile\nR\tACGT\tD4\tS7\tz.scf\n", "z.scf", {"S7", "D04", 'R'}},
+        {"direction\tnotes\twell\tspecimen\tfile\nR\tACGT\tD4\tS7\tz.scf\n", "z.scf", {"S7", "D04", 'R'}},
+        {"file,specimen,control,guide,donor\ne.ab1,E1,c.ab1,ACGTACGTACGTACGTACGT;ttttccccggggaaaatttt,\n",
+         "e.ab1",
+         {"E1", "", 0, "", "c.ab1", "ACGTACGTACGTACGTACGT;ttttccccggggaaaatttt", ""}},
         {"File,Specimen,Expect\r\"q.ab1\",S8,ref1\r", "q.ab1", {"S8", "", 0, "ref1"}},
     };
     for (const auto& sheet : sheets) {
@@ -92,6 +95,9 @@ TEST(PlateWells, SpecimenTableIn) {
                {"a.ab1\tS1\na.scf\tS2\n", "line 2: \"a.scf\" and line 1 name the same read \"a\" with different entries"},
                {"a.ab1,\"S1\nb.ab1,S2\n", "line 1: a quoted cell is not closed"},
                {"a.ab1\tS1\t\x1b]0;owned\x07\n", "line 1: \"\\x1B]0;owned\\x07\" is not a well"},
+               {"file\tspecimen\tguide\na.ab1\tS1\tACGTNACGT\n", "line 2: the guide \"ACGTNACGT\" is not one or two guides"},
+               {"file\tspecimen\tguide\na.ab1\tS1\tACGTACGTACGTACGTACGT;;ACGTACGTACGTACGTACGT\n", "line 2: the guide"},
+               {"file\tspecimen\tdonor\na.ab1\tS1\tACGT\n", "line 2: the donor \"ACGT\" is not a sequence of 20 bases or more"},
                {"a\tb\n\n\nc\tS\tA1\tXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"
                 "XXXXXXXXXXXXX\n",
                 "line 4: the direction \"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX…\" is not F or R"}};

@@ -17,34 +17,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+using testsupport::RunCli;
 using testsupport::SharedFile;
+using testsupport::TRun;
 using testsupport::TTempDir;
 
 namespace {
-struct TRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs ampliko-cli with the arguments (quoted for the shell) and collects both streams.
-TRun RunCli(const std::vector<std::string>& args, const TTempDir& dir) {
-    std::string cmd = std::string("'") + AMPLIKO_CLI_PATH + "' --data-dir '" + dir.Path.string() + "'";
-    for (const auto& a : args) cmd += " '" + a + "'";
-    const std::string errFile = dir.File("stderr.txt");
-    cmd += " 2>'" + errFile + "'";
-    TRun run;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.Out.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Err = testsupport::ReadFile(errFile);
-    return run;
-}
-
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;

@@ -4,10 +4,13 @@
 #include "core/NB_FileIO.h"
 #include "core/NB_SeqUtils.h"
 
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ampliko;
@@ -159,4 +162,21 @@ void testsupport::AssembleRealPair(TAssemblyProject& p) {
                           {"-f", SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), "-f",
                            SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"), "-a"},
                           [](TAssemblyProject& q) { q.AssembleEachSpecimen = true; });
+}
+
+testsupport::TRun testsupport::RunCli(const std::vector<std::string>& args, const TTempDir& dir) {
+    std::string cmd = std::string("'") + AMPLIKO_CLI_PATH + "' --data-dir '" + dir.Path.string() + "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    const std::string errFile = dir.File("stderr.txt");
+    cmd += " 2>'" + errFile + "'";
+    TRun run;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.Out.append(buf.data(), n);
+    const int status = ::pclose(pipe);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Err = ReadFile(errFile);
+    return run;
 }

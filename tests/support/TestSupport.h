@@ -77,6 +77,16 @@ public:
     int CancelAfterUpdates = -1; // -1: never cancel
 };
 
+struct TRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs ampliko-cli with its data folder in `dir` and the arguments (quoted for the shell), and
+// collects both streams.
+TRun RunCli(const std::vector<std::string>& args, const TTempDir& dir);
+
 // Random A, C, G, T letters.
 std::string RandomLetters(std::mt19937& rng, size_t n);
 
