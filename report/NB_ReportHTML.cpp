@@ -1,6 +1,7 @@
 // The run report as one HTML page: nothing is fetched, every drawing is inline SVG, and the few
 // lines of script only sort the tables.
 #include "report/NB_RunReport.h"
+#include "report/internal/NB_HtmlParts.h"
 #include "report/internal/NB_Markup.h"
 
 #include <algorithm>
@@ -8,84 +9,19 @@
 
 using namespace ampliko;
 
-namespace {
-const char* kStyle = R"(body{font-family:system-ui,"DejaVu Sans",sans-serif;margin:1.5em;color:#202020;background:#fff}
-h1{font-size:1.5em;margin-bottom:.2em}h2{font-size:1.2em;margin-top:1.6em;border-bottom:1px solid #ccc}
-table{border-collapse:collapse;font-size:.9em}th,td{border:1px solid #d0d0d0;padding:.2em .5em;vertical-align:top}
-th{background:#eef2f6;text-align:left}table.sortable th{cursor:pointer}table.sortable th:focus{outline:2px solid #3070c0}
-td.num{text-align:right;font-variant-numeric:tabular-nums}
-.plate td.well{width:3.4em;height:2.2em;text-align:center;font-size:.75em;overflow:hidden}
-.plate th{text-align:center}
-.s-ok{background:#a6dba0}.s-heterozygous{background:#c2a5cf}.s-conflicts{background:#f4b266}.s-low-quality{background:#f2e27d}
-.s-not-joined{background:#e58b8b}.s-single-read{background:#a9c6ea}.s-empty{background:#f6f6f6;color:#999}
-#clone-check{margin-top:1em}.c-matches{background:#a6dba0}.c-incomplete{background:#f2e27d}.c-differs{background:#e58b8b}.c-unchecked{background:#e4e4e4}
-.chip{display:inline-block;padding:.15em .6em;margin:.1em .3em .1em 0;border-radius:.8em;border:1px solid #bbb}
-.plots svg{margin-right:2em}.plots text,.trace text{font-size:10px;font-family:sans-serif}
-figure{display:inline-block;margin:.4em 1em .4em 0}figcaption{font-size:.8em;color:#555}
-.muted{color:#666}td.reads{font-size:.8em;min-width:22em})";
-
-// Sorts a table by the clicked header: numbers by value (data-v where the cell gives one), text
-// alphabetically; a second click reverses the order.
-const char* kScript = R"(document.querySelectorAll('table.sortable').forEach(function(t){
-t.querySelectorAll('th').forEach(function(th,i){th.tabIndex=0;function go(){
-var b=t.tBodies[0],rows=Array.from(b.rows),up=th.getAttribute('aria-sort')!=='ascending';
-function v(r){var c=r.cells[i];var d=c.getAttribute('data-v');return d!==null?d:c.textContent.trim();}
-var num=rows.every(function(r){var x=v(r);return x===''||!isNaN(parseFloat(x));});
-rows.sort(function(a,c){var x=v(a),y=v(c);var r=num?(parseFloat(x||'-1e308')-parseFloat(y||'-1e308')):x.localeCompare(y);return up?r:-r;});
-t.querySelectorAll('th').forEach(function(h){h.removeAttribute('aria-sort');});
-th.setAttribute('aria-sort',up?'ascending':'descending');rows.forEach(function(r){b.appendChild(r);});}
-th.addEventListener('click',go);th.addEventListener('keydown',function(e){if(e.key==='Enter'||e.key===' '){e.preventDefault();go();}});});});)";
-
+namespace ampliko::reporthtml {
 std::string ClassOf(const std::string& prefix, const std::string& value) {
     std::string c = prefix;
     for (char ch : value) c += ch == ' ' ? '-' : ch;
     return c;
 }
 
-std::string StatusClass(const std::string& status) {
-    return ClassOf("s-", status);
-}
-
-// The clone check's verdicts, best first; a specimen without one is "unchecked".
-const std::vector<std::string>& Verdicts() {
-    static const std::vector<std::string> verdicts{"matches", "incomplete", "differs", "unchecked"};
-    return verdicts;
-}
-
-std::string VerdictOf(const TReportSpecimen& s) {
-    return s.CloneVerdict.empty() ? "unchecked" : s.CloneVerdict;
-}
-
-std::string StatusOf(const TReportSpecimen& s) {
-    return s.Status;
-}
-
-// How a plate map colours its wells: by what, in which order of worse, with which classes.
-struct TMapColours {
-    const std::vector<std::string>& Order;
-    std::string (*Of)(const TReportSpecimen&);
-    const char* Prefix;
-    const char* Label;
-};
-
 std::string Cell(const std::string& text) {
     return "<td>" + MarkupEscaped(text) + "</td>";
 }
 
-std::string Number(double value, int decimals = 0) {
+std::string Number(double value, int decimals) {
     return "<td class=\"num\">" + FixedText(value, decimals) + "</td>";
-}
-
-std::string Optional(const std::optional<double>& value, int decimals) {
-    return value ? Number(*value, decimals) : "<td class=\"num\" data-v=\"\"></td>";
-}
-
-std::string StatusLegend(const TRunReport& r) {
-    std::string html = "<p>";
-    for (const std::string& status : ReportStatuses())
-        html += "<span class=\"chip " + StatusClass(status) + "\">" + MarkupEscaped(status) + ": " +
-                std::to_string(r.StatusCounts.count(status) ? r.StatusCounts.at(status) : 0) + "</span>";
-    return html + "</p>";
 }
 
 std::string PlateMap(const TRunReport& r, const TMapColours& colours) {
@@ -122,6 +58,70 @@ std::string PlateMap(const TRunReport& r, const TMapColours& colours) {
         html += "</tr>";
     }
     return html + "</tbody></table>";
+}
+
+} // namespace ampliko::reporthtml
+
+using namespace ampliko::reporthtml;
+
+namespace {
+const char* kStyle = R"(body{font-family:system-ui,"DejaVu Sans",sans-serif;margin:1.5em;color:#202020;background:#fff}
+h1{font-size:1.5em;margin-bottom:.2em}h2{font-size:1.2em;margin-top:1.6em;border-bottom:1px solid #ccc}
+table{border-collapse:collapse;font-size:.9em}th,td{border:1px solid #d0d0d0;padding:.2em .5em;vertical-align:top}
+th{background:#eef2f6;text-align:left}table.sortable th{cursor:pointer}table.sortable th:focus{outline:2px solid #3070c0}
+td.num{text-align:right;font-variant-numeric:tabular-nums}
+.plate td.well{width:3.4em;height:2.2em;text-align:center;font-size:.75em;overflow:hidden}
+.plate th{text-align:center}
+.s-ok{background:#a6dba0}.s-heterozygous{background:#c2a5cf}.s-conflicts{background:#f4b266}.s-low-quality{background:#f2e27d}
+.s-not-joined{background:#e58b8b}.s-single-read{background:#a9c6ea}.s-empty{background:#f6f6f6;color:#999}
+#clone-check{margin-top:1em}.c-matches{background:#a6dba0}.c-incomplete{background:#f2e27d}.c-differs{background:#e58b8b}.c-unchecked{background:#e4e4e4}
+.chip{display:inline-block;padding:.15em .6em;margin:.1em .3em .1em 0;border-radius:.8em;border:1px solid #bbb}
+.plots svg{margin-right:2em}.plots text,.trace text{font-size:10px;font-family:sans-serif}
+figure{display:inline-block;margin:.4em 1em .4em 0}figcaption{font-size:.8em;color:#555}
+.muted{color:#666}td.reads{font-size:.8em;min-width:22em}
+.e-90-to-100{background:#1a9850;color:#fff}.e-50-to-90{background:#91cf60}.e-10-to-50{background:#fee08b}.e-below-10{background:#fc8d59}
+.e-failed{background:#d73027;color:#fff}.e-not-edited{background:#e4e4e4}#editing{margin-top:1em})";
+
+// Sorts a table by the clicked header: numbers by value (data-v where the cell gives one), text
+// alphabetically; a second click reverses the order.
+const char* kScript = R"(document.querySelectorAll('table.sortable').forEach(function(t){
+t.querySelectorAll('th').forEach(function(th,i){th.tabIndex=0;function go(){
+var b=t.tBodies[0],rows=Array.from(b.rows),up=th.getAttribute('aria-sort')!=='ascending';
+function v(r){var c=r.cells[i];var d=c.getAttribute('data-v');return d!==null?d:c.textContent.trim();}
+var num=rows.every(function(r){var x=v(r);return x===''||!isNaN(parseFloat(x));});
+rows.sort(function(a,c){var x=v(a),y=v(c);var r=num?(parseFloat(x||'-1e308')-parseFloat(y||'-1e308')):x.localeCompare(y);return up?r:-r;});
+t.querySelectorAll('th').forEach(function(h){h.removeAttribute('aria-sort');});
+th.setAttribute('aria-sort',up?'ascending':'descending');rows.forEach(function(r){b.appendChild(r);});}
+th.addEventListener('click',go);th.addEventListener('keydown',function(e){if(e.key==='Enter'||e.key===' '){e.preventDefault();go();}});});});)";
+
+std::string StatusClass(const std::string& status) {
+    return ClassOf("s-", status);
+}
+
+// The clone check's verdicts, best first; a specimen without one is "unchecked".
+const std::vector<std::string>& Verdicts() {
+    static const std::vector<std::string> verdicts{"matches", "incomplete", "differs", "unchecked"};
+    return verdicts;
+}
+
+std::string VerdictOf(const TReportSpecimen& s) {
+    return s.CloneVerdict.empty() ? "unchecked" : s.CloneVerdict;
+}
+
+std::string StatusOf(const TReportSpecimen& s) {
+    return s.Status;
+}
+
+std::string Optional(const std::optional<double>& value, int decimals) {
+    return value ? Number(*value, decimals) : "<td class=\"num\" data-v=\"\"></td>";
+}
+
+std::string StatusLegend(const TRunReport& r) {
+    std::string html = "<p>";
+    for (const std::string& status : ReportStatuses())
+        html += "<span class=\"chip " + StatusClass(status) + "\">" + MarkupEscaped(status) + ": " +
+                std::to_string(r.StatusCounts.count(status) ? r.StatusCounts.at(status) : 0) + "</span>";
+    return html + "</p>";
 }
 
 std::string VerdictLegend(const TRunReport& r) {
@@ -264,6 +264,7 @@ std::string ampliko::RunReportHTML(const TRunReport& r) {
             HistogramSVG(r.ReadMeanQualities, "Mean read quality", "Phred") + "</div>\n";
     html += "<h2>Specimens</h2>\n" + SpecimenTable(r) + "\n";
     html += "<h2>Conflicts</h2>\n" + ConflictSection(r) + "\n";
+    if (!r.Editing.empty()) html += "<h2>Genome editing</h2>\n" + EditingSection(r) + "\n";
     html += "<h2>Unpaired reads</h2>\n" + UnpairedSection(r) + "\n";
     html += "<h2>Settings</h2>\n" + SettingsSection(r) + "\n";
     html += "<script>\n" + std::string(kScript) + "\n</script>\n</body>\n</html>\n";

@@ -74,6 +74,8 @@ std::string ampliko::RunReportJSON(const TRunReport& report) {
         {"unpaired_reads", std::move(unpaired)}};
     j["plate"] = report.PlateRows ? json{{"rows", report.PlateRows}, {"columns", report.PlateColumns}} : json(nullptr);
     if (report.Seconds) j["seconds"] = Rounded(*report.Seconds);
+    // The same objects as the editing file's.
+    if (!report.Editing.empty()) j["genome_editing"] = json::parse(EditingJSON(report.Editing));
     return Text(j);
 }
 
