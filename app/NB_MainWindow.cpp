@@ -7,6 +7,7 @@
 #include "updater/NB_UpdaterForm.h"
 
 #include "app/NB_AssemblyForm.h"
+#include "app/NB_GenomeEditingForm.h"
 #include "app/NB_SearchForm.h"
 #include "app/NB_SmallDialogs.h"
 #include "app/NB_SpecimenForm.h"
@@ -217,6 +218,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
     AssemblyForm = new TAssemblyForm(this);
     SpecimenForm = new TSpecimenResultsForm(this);
     VariantsForm = new TVariantsForm(this);
+    GenomeEditingForm = new TGenomeEditingForm(this);
     VariantsForm->OpenContigAt = [this](int contig, int64_t column) {
         if (TContigEditForm* editor = OpenContigEditForm(contig); editor && column > 0)
             editor->MoveCursorTo(static_cast<int>(column));
@@ -349,6 +351,11 @@ void TForm1::BuildMenus() {
     SelectionMenu->addAction("&Load reference sequence ...", this, &TForm1::LoadReferenceCommand);
     SelectionMenu->addAction("&Variants against the reference ...", this, &TForm1::VariantsCommand);
     SelectionMenu->addAction("S&pecimens table and report ...", this, &TForm1::SpecimensCommand);
+    SelectionMenu->addAction("&Genome editing ...", this, [this] {
+        GenomeEditingForm->Fill(*AssemblyProject);
+        GenomeEditingForm->show();
+        GenomeEditingForm->raise();
+    });
     SelectionMenu->addAction(TrimAction);
     TrimAction->setText("&Trim");
     SelectionMenu->addAction(AssembleAction);
@@ -715,6 +722,7 @@ void TForm1::SpecimensCommand() {
 void TForm1::CloseResultWindows() {
     SpecimenForm->hide();
     VariantsForm->hide();
+    GenomeEditingForm->hide();
 }
 
 void TForm1::NewProject() {

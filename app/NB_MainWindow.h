@@ -25,6 +25,7 @@ class TProjectInfoForm;
 class TSearchForm;
 class TSplashScreen;
 class TTrimForm;
+class TGenomeEditingForm;
 class TVariantsForm;
 class QLabel;
 class QLineEdit;
@@ -149,6 +150,7 @@ public:
     // The dialogs, created once with the window (in this order) and reused.
     TAssemblyForm* AssemblyForm = nullptr;
     TVariantsForm* VariantsForm = nullptr;
+    TGenomeEditingForm* GenomeEditingForm = nullptr;
     // The configuration dialog's second-peak ratio, applied to the reads when it changes.
     double ConfiguredPeakRatio = kDefaultSecondaryPeakRatio;
     TTrimForm* TrimForm = nullptr;

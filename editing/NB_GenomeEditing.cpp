@@ -527,7 +527,7 @@ std::string GenotypeOf(const std::vector<TEditingAllele>& alleles) {
     const TEditingAllele& a = alleles[0];
     if (a.SharePct >= 80)
         return a.Change == "wt" ? "wt / wt, unedited" : a.Change + " / " + a.Change + ", homozygous " + KindOf(a);
-    if (alleles.size() >= 2 && a.SharePct + alleles[1].SharePct >= 80 && alleles[1].SharePct >= 25) {
+    if (alleles.size() >= 2 && a.SharePct + alleles[1].SharePct >= 90 && alleles[1].SharePct >= 25) {
         const TEditingAllele& b = alleles[1];
         if (a.Change == "wt" || b.Change == "wt") {
             const TEditingAllele& edit = a.Change == "wt" ? b : a;

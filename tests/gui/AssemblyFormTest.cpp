@@ -1,16 +1,21 @@
 #include "SkipOrFail.h"
 #include "app/NB_AssemblyForm.h"
+#include "app/NB_GenomeEditingForm.h"
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_VariantsForm.h"
+#include "bench/NB_EditedTraceMaker.h"
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +100,67 @@ private slots:
         form.accept();
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+
+    // A pool made from a real control: the window lists the traces, reads the edit, draws both
+    // pictures and copies its table; a guide that is not one says so and keeps the last result.
+    void genomeEditingWindow() {
+        const QString shared = AMPLIKO_SHARED_DIR;
+        const QString file = shared + "/data/abif/overlap/Achl_ACHLO006-09_1_F.ab1";
+        if (!QFile::exists(file)) QSKIP_OR_FAIL("shared sample data not found");
+        QTemporaryDir home;
+        TAssemblyProject p(nullptr, home.path().toStdString());
+        RunBatchFlow(p, {"-f", file.toStdString()}, {}, false);
+        QCOMPARE(p.Sample.size(), size_t{1});
+        int64_t cut = 0;
+        const std::string guide = editedtraces::GuideNear(p.Sample[0], 180, 260, cut);
+        p.Sample.push_back(
+            editedtraces::MakeEditedTrace(p.Sample[0], {{cut, 7, "", 0.5}, {cut, 0, "G", 0.2}}, {}, 0.03, 4, "pool"));
+        TSample letters;
+        letters.Name = "no trace";
+        letters.SSSeq = EncodeSequence("ACGTACGTACGT");
+        p.Sample.push_back(letters);
+        TGenomeEditingForm form;
+        form.Fill(p);
+        QCOMPARE(form.EditedBox->count(), 2); // the read without a trace is not offered
+        QCOMPARE(form.ControlBox->count(), 3);
+        form.EditedBox->setCurrentIndex(form.EditedBox->findText("pool"));
+        form.ControlBox->setCurrentIndex(form.ControlBox->findText(QString::fromStdString(p.Sample[0].Name)));
+        form.GuideEdit->setText(QString::fromStdString(guide).toLower());
+        form.show();
+        QTest::mouseClick(form.AnalyseButton, Qt::LeftButton);
+        QVERIFY2(form.Summary->text().contains(QRegularExpression("^Editing efficiency (6[5-9]|7[0-5])\\.\\d %")),
+                 qPrintable(form.Summary->text()));
+        QVERIFY(form.Summary->text().contains("Pool of 3 alleles."));
+        QCOMPARE(form.Table->item(0, 1)->text(), QString("-7"));
+        QVERIFY(form.CopyButton->isEnabled());
+        QTest::mouseClick(form.CopyButton, Qt::LeftButton);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith("trace\twell\tkind\tchange"));
+        QVERIFY(QGuiApplication::clipboard()->text().contains("pool\t\tallele\t-7\t"));
+        // The pictures are drawn: bars in the spectrum, traces in the strip.
+        const QImage bars = form.Spectrum->grab().toImage(), traces = form.Traces->grab().toImage();
+        auto coloured = [](const QImage& image) {
+            int n = 0;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2) n += QColor(image.pixel(x, y)).saturation() > 120;
+            return n;
+        };
+        QVERIFY(coloured(bars) > 100);
+        QVERIFY(coloured(traces) > 100);
+        QVERIFY(form.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/genome-editing.png"));
+        form.GuideEdit->setText("ACGT");
+        QVERIFY(!form.Analyse());
+        QVERIFY(form.Summary->text().contains("not a protospacer of 17 to 23 bases"));
+        // Without a control only base edits are read.
+        form.GuideEdit->setText(QString::fromStdString(guide));
+        form.ControlBox->setCurrentIndex(0);
+        QVERIFY(form.Analyse());
+        QVERIFY(form.Summary->text().startsWith("Base edits"));
+        QVERIFY(form.Table->rowCount() > 0);
+        // Reads removed while the window is open are not read through stale places.
+        p.Sample.erase(p.Sample.begin());
+        QVERIFY(!form.Analyse());
+        QVERIFY(form.Summary->text().contains("have changed"));
     }
 
     // The results of an assembly by specimen: sortable rows, a double click opens the contig at

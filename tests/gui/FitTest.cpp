@@ -2,6 +2,7 @@
 // with that screen's configuration and QT_SCALE_FACTOR): each fits the screen's free area, so its
 // buttons can be reached.
 #include "app/NB_AssemblyForm.h"
+#include "app/NB_GenomeEditingForm.h"
 #include "app/NB_MainWindow.h"
 #include "app/NB_SearchForm.h"
 #include "app/NB_SmallDialogs.h"
@@ -94,6 +95,8 @@ private slots:
         check(specimens);
         TVariantsForm variants;
         check(variants);
+        TGenomeEditingForm editing;
+        check(editing);
         TProgressForm progress;
         check(progress);
         TUpdaterForm updater(TUpdateSettings{}, home.filePath("ampliko"), home.filePath("data"));
