@@ -191,54 +191,6 @@ TSample ReversedTrace(const TSample& trace, const std::string& name) {
     return s;
 }
 
-namespace {
-void PutWord(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-void PutShort(std::string& out, uint16_t v) {
-    out += static_cast<char>(v >> 8);
-    out += static_cast<char>(v & 0xFF);
-}
-} // namespace
-
-void WriteSCF(const TSample& trace, const std::string& path) {
-    const TTraceDataObject& t = TraceOf(trace);
-    const TLanes& lanes = LanesOf(t);
-    const auto scans = static_cast<uint32_t>(lanes[0].size()), bases = static_cast<uint32_t>(t.PLOC.size());
-    const std::string calls = Letters(trace);
-    const std::string comments = "NAME=" + trace.Name + "\n";
-    const uint32_t samplesAt = 128, basesAt = samplesAt + 4 * 2 * scans, commentsAt = basesAt + 12 * bases;
-    std::string out = ".scf";
-    for (uint32_t v : {scans, samplesAt, bases, 0u, 0u, basesAt, static_cast<uint32_t>(comments.size() + 1), commentsAt})
-        PutWord(out, v);
-    out += "3.00";
-    for (uint32_t v : {2u, 0u, 0u, commentsAt + static_cast<uint32_t>(comments.size() + 1)}) PutWord(out, v);
-    out.append(18 * 4, '\0');
-    // Channels A C G T, each stored as its second differences.
-    for (char letter : std::string("ACGT")) {
-        std::vector<uint16_t> v = lanes[LaneOf(letter)];
-        for (int pass = 0; pass < 2; ++pass) {
-            uint16_t previous = 0;
-            for (uint16_t& x : v) {
-                const uint16_t here = x;
-                x = static_cast<uint16_t>(x - previous);
-                previous = here;
-            }
-        }
-        for (uint16_t x : v) PutShort(out, x);
-    }
-    for (uint16_t x : t.PLOC) PutWord(out, x);
-    out.append(4 * bases, '\0');
-    out += calls;
-    out.append(3 * bases, '\0');
-    out += comments;
-    out += '\0';
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw std::runtime_error(path + " could not be written");
-    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (std::fclose(f) != 0 || !ok) throw std::runtime_error(path + " could not be written");
-}
-
 std::string GuideNear(const TSample& control, int64_t before, int64_t after, int64_t& cut, int64_t skip) {
     const std::string calls = Letters(control);
     const TClearRange r = ClearRange(control);

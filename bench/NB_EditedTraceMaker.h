@@ -39,10 +39,6 @@ TSample MakeEditedTrace(const TSample& control, const std::vector<TAlleleTruth>&
 // The same chromatogram read from the other strand: scans turned round, channels complemented.
 TSample ReversedTrace(const TSample& trace, const std::string& name);
 
-// Writes a trace as an SCF 3.00 file (base calls, peaks, the four channels; no qualities), so
-// that the batch tool reads it as a user's file.
-void WriteSCF(const TSample& trace, const std::string& path);
-
 // A guide of 20 bases with an NGG PAM in the control's calls whose cut (3 bases from its 3' end)
 // lies at least `before` bases into the clear range and `after` bases before its end; empty when
 // none. `cut` receives the trace index the cut lies before.

@@ -81,9 +81,10 @@ std::string TraceStrip(const TTraceWindow& w, const std::string& label, int y) {
     for (size_t lane = 0; lane < 4; ++lane) {
         if (w.Lanes[lane].size() != scans) continue;
         svg += "<polyline fill=\"none\" stroke=\"" + std::string(kLaneColours[lane]) + "\" points=\"";
-        for (size_t i = 0; i < scans; i += step)
-            svg +=
-                (i ? " " : "") + Point(xOf(static_cast<double>(i)), top + height - height * w.Lanes[lane][i] / double(highest));
+        for (size_t i = 0; i < scans; i += step) {
+            if (i) svg += ' ';
+            svg += Point(xOf(static_cast<double>(i)), top + height - height * w.Lanes[lane][i] / double(highest));
+        }
         svg += "\"/>";
     }
     for (size_t i = 0; i < w.Peaks.size() && i < w.Calls.size(); ++i) {

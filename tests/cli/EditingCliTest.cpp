@@ -1,4 +1,5 @@
 #include "bench/NB_EditedTraceMaker.h"
+#include "bench/NB_SCFWriter.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "support/TestSupport.h"
 
@@ -29,7 +30,7 @@ TPool WritePool(const TTempDir& dir, const std::string& name, const std::vector<
     std::vector<TAlleleTruth> placed = alleles;
     for (TAlleleTruth& a : placed) a.At += cut;
     pool.File = dir.File(name + ".scf");
-    WriteSCF(MakeEditedTrace(p.Sample.front(), placed, {}, 0.03, 2, name), pool.File);
+    ampliko::WriteSCF(MakeEditedTrace(p.Sample.front(), placed, {}, 0.03, 2, name), pool.File);
     if (cutOut) *cutOut = cut;
     pool.Ok = !pool.Guide.empty();
     return pool;

@@ -4,6 +4,7 @@
 // CHANGE is -N (N bases deleted at the cut) or +LETTERS (inserted there); SHARE from 0 to 1.
 
 #include "bench/NB_EditedTraceMaker.h"
+#include "bench/NB_SCFWriter.h"
 #include "commands/NB_ImportDispatcher.h"
 
 #include <cstdio>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
             a.Inserted = item.substr(1, colon - 1);
         alleles.push_back(a);
     }
-    WriteSCF(MakeEditedTrace(p.Sample.front(), alleles, {}, 0.03, 1, argv[3]), argv[2]);
+    ampliko::WriteSCF(MakeEditedTrace(p.Sample.front(), alleles, {}, 0.03, 1, argv[3]), argv[2]);
     std::printf("%s\n", guide.c_str());
     return 0;
 }
