@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <bit>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -268,5 +269,33 @@ TEST(Editing, FailuresNameTheTraceAndTheReason) {
         const TEditingOutcome out = AnalyseEditing(*k.Edited, k.Control, nullptr, s);
         EXPECT_FALSE(out.Result);
         EXPECT_NE(out.Error.find(k.Error), std::string::npos) << out.Error;
+    }
+}
+
+// Every shared chromatogram (odd ones included) as edited trace and as control, with a guide of
+// one of them: an answer or a reason, never a fault.
+TEST(Editing, AnyTracePairGivesAResultOrAReason) {
+    std::vector<TSample> traces;
+    for (const char* dir : {"abif", "abif/overlap", "scf"}) {
+        const std::string folder = SharedFile(dir);
+        if (folder.empty() || !std::filesystem::is_directory(folder)) continue;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            TAssemblyProject p;
+            if (e.is_regular_file() && AddAnyReadableFile(p, e.path().string()) == TImportOutcome::Read)
+                for (TSample& s : p.Sample) traces.push_back(std::move(s));
+        }
+    }
+    if (traces.size() < 10) SKIP_OR_FAIL("the shared chromatograms are not there");
+    const TControl c = LoadControl("abif/overlap/Achl_ACHLO006-09_1_F.ab1");
+    TEditingSettings s;
+    s.Guides = {c.Guide};
+    s.BaseEdits = true;
+    for (const TSample& t : traces) {
+        for (const TSample* control : {&c.Sample, &t, static_cast<const TSample*>(nullptr)}) {
+            const TEditingOutcome out = AnalyseEditing(t, control, nullptr, s);
+            EXPECT_TRUE(out.Result.has_value() != !out.Error.empty()) << t.Name;
+            const TEditingOutcome back = AnalyseEditing(c.Sample, &t, &t, s);
+            EXPECT_TRUE(back.Result.has_value() != !back.Error.empty()) << t.Name;
+        }
     }
 }
