@@ -6,7 +6,9 @@
 #include "report/internal/NB_Markup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace ampliko::reporthtml {
 namespace {
@@ -116,6 +118,47 @@ std::string TracesAroundCut(const TEditingResult& result, const std::string& nam
            "</svg>";
 }
 
+// The guide's positions as columns, the four bases as rows: each cell the percent of that base
+// (the guide's own base what the others leave), darker for more; an edit the noise does not
+// explain (p below 0.01) framed red.
+std::string BaseEditGrid(const TEditingResult& result, const std::string& name) {
+    constexpr int cell = 24, left = 18, top = 14;
+    std::map<int, std::map<char, const TBaseEdit*>> byPosition;
+    for (const TBaseEdit& e : result.BaseEdits) byPosition[e.GuidePosition][e.To] = &e;
+    if (byPosition.empty()) return {};
+    const int columns = static_cast<int>(byPosition.size());
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"trace\" width=\"" +
+                      std::to_string(left + cell * columns + 2) + "\" height=\"" + std::to_string(top + 4 * cell + 2) +
+                      "\" role=\"img\"><title>Base edits of " + MarkupEscaped(name) + "</title>";
+    const std::string bases = "ACGT";
+    for (int row = 0; row < 4; ++row)
+        svg += "<text x=\"2\" y=\"" + std::to_string(top + row * cell + 16) + "\">" + bases[static_cast<size_t>(row)] + "</text>";
+    int column = 0;
+    for (const auto& [g, edits] : byPosition) {
+        const int x = left + column * cell;
+        svg += "<text x=\"" + std::to_string(x + 4) + "\" y=\"10\">" + std::to_string(g) + "</text>";
+        const char from = edits.begin()->second->From;
+        double others = 0;
+        for (const auto& [to, e] : edits) others += e->Percent;
+        for (int row = 0; row < 4; ++row) {
+            const char base = bases[static_cast<size_t>(row)];
+            const auto it = edits.find(base);
+            const double pct = base == from ? std::max(0.0, 100 - others) : it != edits.end() ? it->second->Percent : 0;
+            const bool significant = it != edits.end() && it->second->PValue < 0.01 && pct >= 1;
+            svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(top + row * cell) + "\" width=\"" +
+                   std::to_string(cell - 1) + "\" height=\"" + std::to_string(cell - 1) + "\" fill=\"" + kLaneColours[row] +
+                   "\" fill-opacity=\"" + FixedText(0.08 + 0.8 * pct / 100, 2) + "\"" +
+                   (significant ? " stroke=\"#d00000\" stroke-width=\"2\"" : "") + "><title>" + std::string{from, '>', base} +
+                   " " + FixedText(pct, 1) + " %</title></rect>";
+            if (pct >= 1)
+                svg += "<text x=\"" + std::to_string(x + 3) + "\" y=\"" + std::to_string(top + row * cell + 15) + "\">" +
+                       std::to_string(std::lround(pct)) + "</text>";
+        }
+        ++column;
+    }
+    return svg + "</svg>";
+}
+
 std::string BaseEditTable(const TEditingResult& result) {
     std::string html = "<table class=\"sortable\"><thead><tr><th>Guide position</th><th>Position</th><th>Edit</th>"
                        "<th>Percent</th><th>p-value</th></tr></thead><tbody>";
@@ -177,7 +220,9 @@ std::string EditingSection(const TRunReport& r) {
                     ")</figcaption></figure>";
         if (const std::string traces = TracesAroundCut(e, name); !traces.empty())
             html += "<figure>" + traces + "<figcaption>Both traces around the cut</figcaption></figure>";
-        if (!e.BaseEdits.empty()) html += BaseEditTable(e);
+        if (!e.BaseEdits.empty())
+            html += "<figure>" + BaseEditGrid(e, name) + "<figcaption>Base edits by guide position</figcaption></figure>" +
+                    BaseEditTable(e);
         for (const std::string& note : e.Notes) html += "<p class=\"muted\">" + MarkupEscaped(TextAsUTF8(note)) + "</p>";
     }
     return html;
