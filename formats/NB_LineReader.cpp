@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ampliko;
@@ -50,10 +51,15 @@ TTextFile::TTextFile(const std::string& path) : FilePath(path), Limits(Compresse
     // No gzip member is shorter than a header, an empty block and the trailer: a shorter one was
     // cut short, though it would read as no data at all.
     unsigned char magic[2] = {};
-    if (size < kShortestGzip && ::pread(fd, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
+    const bool gzip = ::pread(fd, magic, 2, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+    if (gzip && size < kShortestGzip) {
         ::close(fd);
         throw EFileError(path, "the compressed data is damaged or cut short near byte " + std::to_string(size) +
                                    " (the file may still be being copied)");
+    }
+    if (!gzip) {
+        Fd = fd;
+        return;
     }
     In = bgzf_dopen(fd, "r");
     if (!In) {
@@ -61,16 +67,29 @@ TTextFile::TTextFile(const std::string& path) : FilePath(path), Limits(Compresse
         throw EFileError(path, "cannot be read: " + std::string(std::strerror(errno ? errno : EIO)));
     }
     IsCompressed = bgzf_compression(In) != 0; // 0: uncompressed, 1: gzip, 2: BGZF
+    // Independent blocks inflate side by side; a plain gzip stream is one and stays on this thread.
+    if (bgzf_compression(In) == 2) bgzf_mt(In, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)), 256);
     const double byRatio = std::max(Limits.MaxExpansion * static_cast<double>(size), static_cast<double>(kFloorInputExpansion));
     MostExpanded = std::min<uint64_t>(Limits.MaxSize, byRatio >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(byRatio));
 }
 
 TTextFile::~TTextFile() {
     if (In) bgzf_close(In);
+    if (Fd >= 0) ::close(Fd);
 }
 
 size_t TTextFile::Read(char* data, size_t size) {
-    const ssize_t n = bgzf_read(In, data, size);
+    if (Fd >= 0) {
+        for (;;) {
+            const ssize_t n = ::read(Fd, data, size);
+            if (n >= 0) return static_cast<size_t>(n);
+            if (errno != EINTR) throw EFileError(FilePath, std::string("cannot be read: ") + std::strerror(errno));
+        }
+    }
+    ssize_t n = bgzf_read(In, data, size);
+    // BGZF ends with an empty block; without it the stream was cut at a block's border, which
+    // the threaded reader otherwise takes for its end.
+    if (n == 0 && bgzf_compression(In) == 2 && bgzf_check_EOF(In) == 0) n = -1;
     if (n < 0)
         throw EFileError(FilePath, IsCompressed ? "the compressed data is damaged or cut short near byte " +
                                                       std::to_string(static_cast<uint64_t>(bgzf_tell(In)) >> 16) +
@@ -93,6 +112,16 @@ TLineReader::TLineReader(const std::string& path, size_t maxLine)
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) Size = static_cast<uint64_t>(st.st_size);
 }
+
+namespace {
+// The first CR or LF of a stretch: the LF by memchr, then a CR before it (CR LF and CR-only files).
+const char* FirstLineEnd(const char* from, size_t length) {
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', length));
+    const size_t before = lf ? static_cast<size_t>(lf - from) : length;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', before));
+    return cr ? cr : lf;
+}
+} // namespace
 
 // Moves the unread rest to the front, grows the buffer when a line fills it, reads more.
 bool TLineReader::Fill() {
@@ -123,12 +152,7 @@ bool TLineReader::Next(std::string_view& line) {
     size_t scanFrom = Start;
     for (;;) {
         const char* base = Buf.data();
-        const void* hit = nullptr;
-        for (size_t k = scanFrom; k < End; ++k)
-            if (base[k] == '\n' || base[k] == '\r') {
-                hit = base + k;
-                break;
-            }
+        const void* hit = FirstLineEnd(base + scanFrom, End - scanFrom);
         if (hit) {
             size_t eol = static_cast<const char*>(hit) - base;
             // A CR at the end of the buffer may be the first half of CR LF.

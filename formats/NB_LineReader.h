@@ -20,7 +20,9 @@ void SetCompressedInputLimits(const TCompressedInputLimits& limits);
 TCompressedInputLimits CompressedInputLimits();
 
 // The bytes of a regular file, uncompressed on the way where it is gzip or BGZF compressed
-// (recognised by its first bytes, whatever its name). A damaged or cut-short stream, or one
+// (recognised by its first bytes, whatever its name). A plain file is read straight from its
+// descriptor, with no decompression layer in the way; BGZF blocks are inflated on htslib's
+// threads. A damaged or cut-short stream, or one
 // that expands beyond the limits above, ends the read with an EFileError that names the file
 // and the place or the limit.
 class TTextFile {
@@ -35,7 +37,8 @@ public:
 
 private:
     std::string FilePath;
-    BGZF* In = nullptr;
+    int Fd = -1;        // a plain file
+    BGZF* In = nullptr; // a compressed one
     bool IsCompressed = false;
     uint64_t Expanded = 0; // bytes handed out so far
     uint64_t MostExpanded = 0;

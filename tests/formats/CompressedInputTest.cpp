@@ -91,8 +91,11 @@ TEST(CompressedInput, ACutShortStreamIsNamedAndKeepsTheReadsBefore) {
         const std::string whole = dir.File("whole.fastq.gz");
         WriteCompressed(whole, text, bgzf);
         const std::string bytes = testsupport::ReadFile(whole);
-        // Cut in its middle, within its first block, and after the header alone.
-        for (size_t keep : {bytes.size() / 2, size_t{40}, size_t{12}}) {
+        // Cut in its middle, within its first block, after the header alone, and (BGZF) at a
+        // block's border, its closing empty block gone.
+        std::vector<size_t> cuts{bytes.size() / 2, size_t{40}, size_t{12}};
+        if (bgzf) cuts.push_back(bytes.size() - 28);
+        for (size_t keep : cuts) {
             const std::string cut = dir.Write("cut.fastq.gz", bytes.substr(0, keep));
             TAssemblyProject p(nullptr, dir.File("data"));
             try {
@@ -105,7 +108,7 @@ TEST(CompressedInput, ACutShortStreamIsNamedAndKeepsTheReadsBefore) {
             }
             // What the reader had appended before the damage stays, in the file's order (this
             // reader looks ahead, so here that is nothing).
-            EXPECT_LT(p.Sample.size(), 20000u);
+            EXPECT_LE(p.Sample.size(), keep + 28 == bytes.size() ? 20000u : 19999u);
             for (size_t k = 0; k < p.Sample.size(); ++k) ASSERT_EQ(p.Sample[k].Name, "read" + std::to_string(k));
         }
     }
