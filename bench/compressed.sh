@@ -27,11 +27,18 @@ size=$(stat -c %s "$work/big.fastq")
 seconds() { /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -1; }
 plain=$(seconds "$cli" --quiet --data-dir "$work" -f "$work/big.fastq")
 packed=$(seconds "$cli" --quiet --data-dir "$work" -f "$work/big.fastq.gz")
-python3 - "$size" "$plain" "$packed" <<'PY'
+blocks=0 # BGZF needs bgzip (Debian's tabix)
+if command -v bgzip >/dev/null; then
+    bgzip -c "$work/big.fastq" >"$work/big.bgzf.fastq.gz"
+    blocks=$(seconds "$cli" --quiet --data-dir "$work" -f "$work/big.bgzf.fastq.gz")
+fi
+python3 - "$size" "$plain" "$packed" "$blocks" <<'PY'
 import sys
-size, plain, packed = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+size, plain, packed, blocks = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
 mb = size / 1e6
-print(f"FASTQ of {mb:.0f} MB: plain {plain:.2f} s ({mb / plain:.0f} MB/s), gzip {packed:.2f} s ({mb / packed:.0f} MB/s of uncompressed data)")
+print(f"FASTQ of {mb:.0f} MB (whole runs of the batch tool): plain {plain:.2f} s ({mb / plain:.0f} MB/s), "
+      f"gzip {packed:.2f} s ({mb / packed:.0f} MB/s of uncompressed data)"
+      + (f", BGZF {blocks:.2f} s ({mb / blocks:.0f} MB/s)" if blocks else ", BGZF not timed (no bgzip)"))
 PY
 
 # The 200 kb Sanger set of bench/assemble.sh (about 3,000 reads at 10x), assembled, then exported.
