@@ -572,7 +572,7 @@ void ReadDiscordance(const TTrace& control, const TTrace& edited, const TUpstrea
     int64_t nBefore = 0, nAfter = 0;
     for (int64_t f = upstreamFirst; f < control.GoodLast; ++f) {
         const int64_t e = EditedIndex(m, from, f);
-        if (e >= edited.ClearLast) break;
+        if (e >= edited.Size()) break;
         const int b = LetterIndex(control.Letters[static_cast<size_t>(f)]);
         if (e < 0 || b < 0) continue;
         const double de = 1 - edited.Share[static_cast<size_t>(e)][static_cast<size_t>(b)];
@@ -640,10 +640,23 @@ TCuts FindCuts(const TTrace& frame, const std::string& frameRole, const TEditing
                     if (f != t) c.push_back({f, t});
         return c;
     }();
-    for (const std::string& guide : settings.Guides) {
+    for (std::string guide : settings.Guides) {
         TGuideSite site;
-        site.Length = static_cast<int64_t>(guide.size());
         site.Hit = FindGuide(frame.Letters, guide, settings.Pam, allowConversions ? &all : nullptr);
+        // A guide typed with its PAM: the protospacer is what stands before it.
+        const auto pamLength = settings.Pam.size();
+        if (!site.Hit.HasPam && guide.size() >= pamLength + kShortestGuide && pamLength > 0 &&
+            std::equal(settings.Pam.begin(), settings.Pam.end(), guide.end() - static_cast<std::ptrdiff_t>(pamLength),
+                       MatchesIUPAC)) {
+            const std::string protospacer = guide.substr(0, guide.size() - pamLength);
+            const TGuideHit trimmed = FindGuide(frame.Letters, protospacer, settings.Pam, allowConversions ? &all : nullptr);
+            if (trimmed.Start >= 0 && trimmed.HasPam) {
+                notes.push_back("the guide " + guide + " ends in its PAM; the protospacer " + protospacer + " places the cut");
+                guide = protospacer;
+                site.Hit = trimmed;
+            }
+        }
+        site.Length = static_cast<int64_t>(guide.size());
         if (site.Hit.Start < 0) {
             out.Error = "the guide " + guide + " is not in the " + frameRole + " " + NameForMessage(frame.Name) +
                         " (either strand, up to " + std::to_string(kMostGuideMismatches) + " mismatches)";
@@ -735,7 +748,9 @@ std::optional<std::string> ReadSpectrum(const TTrace& control, const TTrace& edi
                std::to_string(std::max(number(upstreamFirst), number(from - 1))) + " of the " + number.Name() + " align at " +
                Percent(match.Identity) + " % identity (at least " + Percent(kLeastUpstreamIdentity) + " % is needed)";
     std::vector<TAllele> alleles = CandidateAlleles(control, cuts, donor, from, kLongestWindow);
-    const int64_t window = std::min(UsableLength(alleles, control, kLongestWindow), edited.ClearLast - match.Anchor);
+    // The mixture beyond the cut is what quality clipping takes for poor bases: the edited trace is
+    // read to its end there, the control's good stretch bounding it.
+    const int64_t window = std::min(UsableLength(alleles, control, kLongestWindow), edited.Size() - match.Anchor);
     if (window < kShortestWindow)
         return "too few bases beyond the cut to fit the edited trace " + NameOf(edited) + ": " +
                std::to_string(std::max<int64_t>(0, window)) + " where both traces read well (at least " +

@@ -170,6 +170,19 @@ TEST(Editing, TwoGuidesFitTheDeletionBetweenTheCuts) {
     EXPECT_EQ(out.Result->CutPositions.size(), 2u);
 }
 
+// Quality clipping takes the mixed peaks beyond the cut for poor bases; they are read all the same.
+TEST(Editing, AnEditedTraceClippedAtTheCutIsReadBeyondIt) {
+    const TControl c = LoadControl("abif/overlap/Achl_ACHLO006-09_1_F.ab1");
+    NEED_CONTROL(c);
+    TSample pool = MakeEditedTrace(c.Sample, {{c.Cut, 5, "", 0.5}}, {}, 0.03, 8, "pool");
+    pool.RightTrim = static_cast<uint32_t>(c.Cut + 3);
+    TEditingSettings s;
+    s.Guides = {c.Guide};
+    const TEditingOutcome out = AnalyseEditing(pool, &c.Sample, nullptr, s);
+    ASSERT_TRUE(out.Result) << out.Error;
+    EXPECT_NEAR(SharesOf(*out.Result)["-5"], 50, 5);
+}
+
 // A pool read from the other strand (its reverse primer's read, clean up to the cut as it
 // reads), and a second run of the control against the control.
 TEST(Editing, EitherOrientationAndAControlAgainstItself) {
@@ -188,6 +201,12 @@ TEST(Editing, EitherOrientationAndAControlAgainstItself) {
         EXPECT_NEAR(SharesOf(*out.Result)["-9"], 35, 5);
         EXPECT_EQ(out.Result->CutPositions, std::vector<int64_t>{c.Cut}) << "numbered on the control's own bases";
     }
+    // A guide typed with its PAM cuts where its protospacer does.
+    s.Guides = {c.Letters.substr(static_cast<size_t>(c.Cut - 17), 23)};
+    const TEditingOutcome withPam = AnalyseEditing(forward, &c.Sample, nullptr, s);
+    ASSERT_TRUE(withPam.Result) << withPam.Error;
+    EXPECT_EQ(withPam.Result->CutPositions, std::vector<int64_t>{c.Cut});
+    s.Guides = {c.Guide};
     const TSample again = MakeEditedTrace(c.Sample, {}, {}, 0.03, 5, "again");
     const TEditingOutcome self = AnalyseEditing(again, &c.Sample, nullptr, s);
     ASSERT_TRUE(self.Result) << self.Error;
