@@ -191,6 +191,60 @@ TSample ReversedTrace(const TSample& trace, const std::string& name) {
     return s;
 }
 
+void CallPeaksAgain(TSample& s) {
+    auto* t = dynamic_cast<TTraceDataObject*>(s.SignalData.get());
+    if (!t || t->PLOC.size() < 3) return;
+    const TLanes& lanes = LanesOf(*t);
+    const size_t scans = lanes[0].size();
+    std::vector<double> spacing;
+    for (size_t i = 1; i < t->PLOC.size(); ++i) spacing.push_back(double(t->PLOC[i]) - double(t->PLOC[i - 1]));
+    std::nth_element(spacing.begin(), spacing.begin() + static_cast<std::ptrdiff_t>(spacing.size() / 2), spacing.end());
+    const auto least = static_cast<size_t>(std::max(2.0, 0.6 * spacing[spacing.size() / 2]));
+    std::vector<double> total(scans, 0);
+    for (size_t x = 0; x < scans; ++x)
+        for (size_t lane = 0; lane < 4; ++lane) total[x] += lanes[lane][x];
+    // Peaks from the first to the last of the old ones, strongest first within each reach.
+    TNBWordArray peaks;
+    for (size_t x = std::max<size_t>(t->PLOC.front(), 1); x + 1 < scans && x <= t->PLOC.back(); ++x) {
+        if (total[x] < total[x - 1] || total[x] < total[x + 1] || total[x] <= 0) continue;
+        if (!peaks.empty() && x - peaks.back() < least) {
+            if (total[x] > total[peaks.back()]) peaks.back() = static_cast<uint16_t>(x);
+            continue;
+        }
+        peaks.push_back(static_cast<uint16_t>(x));
+    }
+    t->PLOC = peaks;
+    s.SSSeq.clear();
+    for (uint16_t x : peaks) {
+        size_t best = 0;
+        for (size_t lane = 1; lane < 4; ++lane)
+            if (lanes[lane][x] > lanes[best][x]) best = lane;
+        s.SSSeq += static_cast<char>(kTraceLaneCodes[best]);
+    }
+    s.LeftTrim = s.RightTrim = 0;
+}
+
+void AsAnotherRun(TSample& s, double stretch, int shift) {
+    auto* t = dynamic_cast<TTraceDataObject*>(s.SignalData.get());
+    if (!t) return;
+    TLanes& lanes = t->ProcTrace[0].empty() ? t->RawTrace : t->ProcTrace;
+    const size_t scans = lanes[0].size();
+    const auto moved = [&](double x) { return x * stretch + shift; };
+    const auto length = static_cast<size_t>(std::max(1.0, moved(static_cast<double>(scans))));
+    for (auto& lane : lanes) {
+        TNBWordArray out(length, 0);
+        for (size_t y = 0; y < length; ++y) {
+            const double x = (static_cast<double>(y) - shift) / stretch;
+            if (x < 0 || x + 1 >= static_cast<double>(scans)) continue;
+            const auto k = static_cast<size_t>(x);
+            const double f = x - static_cast<double>(k);
+            out[y] = static_cast<uint16_t>(std::lround((1 - f) * lane[k] + f * lane[k + 1]));
+        }
+        lane = std::move(out);
+    }
+    for (uint16_t& p : t->PLOC) p = static_cast<uint16_t>(std::clamp(std::lround(moved(p)), 0L, static_cast<long>(length - 1)));
+}
+
 std::string GuideNear(const TSample& control, int64_t before, int64_t after, int64_t& cut, int64_t skip) {
     const std::string calls = Letters(control);
     const TClearRange r = ClearRange(control);

@@ -36,6 +36,16 @@ struct TBaseEditTruth {
 TSample MakeEditedTrace(const TSample& control, const std::vector<TAlleleTruth>& alleles,
                         const std::vector<TBaseEditTruth>& edits, double noise, uint32_t seed, const std::string& name);
 
+// The peaks of a trace found again as a base caller of its own would find them: the local
+// maxima of the summed channels, at least 0.6 of the median spacing apart (a mixture's peaks
+// then fall where its signal has them, not where the control's stood), each called as its
+// tallest channel.
+void CallPeaksAgain(TSample& s);
+
+// The trace as a second run would give it: its scans stretched by `stretch` and shifted by
+// `shift` (another capillary, another run speed), peaks moved with them.
+void AsAnotherRun(TSample& s, double stretch, int shift);
+
 // The same chromatogram read from the other strand: scans turned round, channels complemented.
 TSample ReversedTrace(const TSample& trace, const std::string& name);
 

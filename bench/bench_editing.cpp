@@ -2,6 +2,8 @@
 // controls (1-4 alleles, deletions up to 50, insertions of 1-2 bases, templated insertions up
 // to 20, knock-ins of 10-40 bases, base edits), fitted against their control.
 //   ampliko_editing_bench SHARED_DIR [SAMPLES]
+// With EDITING_BENCH_RECALL set, each pool is made a second run: its scans stretched and shifted
+// and its peaks found again by a caller of its own, as an edited trace from another run is.
 
 #include "bench/NB_EditedTraceMaker.h"
 #include "commands/NB_ImportDispatcher.h"
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -93,7 +96,12 @@ void OneIndelSample(const TSample& control, std::mt19937& r, TFigures& fig, bool
     double edited = 0;
     for (auto& [c, s] : byChange) edited += s;
     byChange["wt"] += 100 - edited;
-    const TSample pool = MakeEditedTrace(control, truth, {}, 0.03, static_cast<uint32_t>(r()), "pool");
+    TSample pool = MakeEditedTrace(control, truth, {}, 0.03, static_cast<uint32_t>(r()), "pool");
+    // As a second run read by a caller of its own: scans stretched 4 % and shifted, peaks found again.
+    if (std::getenv("EDITING_BENCH_RECALL")) {
+        AsAnotherRun(pool, 1.04, 37);
+        CallPeaksAgain(pool);
+    }
     TEditingSettings settings;
     settings.Guides = {guide};
     settings.Donor = donor;

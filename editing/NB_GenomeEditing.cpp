@@ -174,6 +174,12 @@ std::optional<TTrace> ReadTrace(const TSample& s, const std::string& role, std::
     if (left <= right) ClipByErrorProbability(phred, kGoodStretchCutoff, left, right);
     out.GoodFirst = std::max<int64_t>(out.ClearFirst, left - 1);
     out.GoodLast = std::min<int64_t>(out.ClearLast, right);
+    // An edited trace's mixed peaks may leave it no good stretch to speak of: its clear range
+    // stands in; a control needs one.
+    if (out.GoodLast - out.GoodFirst < kShortestWindow && role != "control") {
+        out.GoodFirst = out.ClearFirst;
+        out.GoodLast = out.ClearLast;
+    }
     if (out.GoodLast - out.GoodFirst < kShortestWindow) {
         error = "the " + role + " " + name + " has " + std::to_string(std::max<int64_t>(0, out.GoodLast - out.GoodFirst)) +
                 " good bases (error probability below 0.05) in its clear range: too few to read an edit from";
@@ -487,19 +493,85 @@ std::string AlleleLetters(const TAllele& a, const TTrace& control, int64_t lengt
     return s;
 }
 
+// A trace's scan of its call i as the analysis reads: turned round with the trace.
+double FrameScan(const TTrace& t, int64_t i) {
+    const double scan = t.Data->PLOC[static_cast<size_t>(t.OwnIndex(i))];
+    return t.Reversed ? -scan : scan;
+}
+
+// The four channels of a trace at a scan as the analysis reads it (A C G T).
+TShare ChannelsAt(const TTrace& t, double frameScan) {
+    const auto& lanes = t.Data->ProcTrace[0].empty() ? t.Data->RawTrace : t.Data->ProcTrace;
+    const auto scans = static_cast<int64_t>(std::min({lanes[0].size(), lanes[1].size(), lanes[2].size(), lanes[3].size()}));
+    const int64_t x = std::clamp<int64_t>(std::llround(t.Reversed ? -frameScan : frameScan), 0, scans - 1);
+    TShare v{};
+    for (size_t lane = 0; lane < 4; ++lane) {
+        int idx = LetterIndex(CodeToLetter(kTraceLaneCodes[lane]));
+        if (t.Reversed) idx = 3 - idx;
+        v[static_cast<size_t>(idx)] = lanes[lane][static_cast<size_t>(x)];
+    }
+    return v;
+}
+
+// Beyond the cut a mixture's peaks fall where the wild type's of the same rank would, whatever
+// a base caller made of them there. The control's peaks are carried onto the edited trace by a
+// line fitted to the scans of the calls that pair before the cut; each carried place snaps to an
+// edited call close to it (the caller's peak, with the drift it shows followed), else stays.
+// The heights there, each over the mean peak around it, are what the fit reads.
+std::vector<TShare> HeightsWhereControlPeaksFall(const TTrace& control, const TTrace& edited, const TUpstreamMatch& m,
+                                                 int64_t from, int64_t window) {
+    constexpr size_t kPairsFitted = 60;
+    std::vector<std::pair<double, double>> pairs; // control scan, edited scan
+    for (auto it = m.EditedOf.rbegin(); it != m.EditedOf.rend() && pairs.size() < kPairsFitted; ++it)
+        pairs.emplace_back(FrameScan(control, it->first), FrameScan(edited, it->second));
+    double slope = 1, offset = 0;
+    if (pairs.size() >= 10) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto& [x, y] : pairs) sx += x, sy += y, sxx += x * x, sxy += x * y;
+        const double n = static_cast<double>(pairs.size()), det = n * sxx - sx * sx;
+        if (det > 0) {
+            slope = (n * sxy - sx * sy) / det;
+            offset = (sy - slope * sx) / n;
+        }
+    }
+    // The edited calls' scans in the order the analysis reads them, to snap to.
+    std::vector<double> calls;
+    for (int64_t i = 0; i < edited.Size(); ++i) calls.push_back(FrameScan(edited, i));
+    std::sort(calls.begin(), calls.end());
+    std::vector<TShare> heights;
+    std::vector<double> totals;
+    double drift = 0;
+    for (int64_t t = 0; t < window; ++t) {
+        const int64_t j = from + t;
+        const double spacing =
+            std::abs(FrameScan(control, std::min(j + 1, control.Size() - 1)) - FrameScan(control, std::max<int64_t>(j - 1, 0))) /
+            2 * std::abs(slope);
+        const double expected = offset + slope * FrameScan(control, j) + drift;
+        const auto near = std::lower_bound(calls.begin(), calls.end(), expected);
+        double best = expected, distance = 0.35 * spacing;
+        for (auto k = near == calls.begin() ? near : near - 1; k != calls.end() && k <= near; ++k)
+            if (std::abs(*k - expected) < distance) best = *k, distance = std::abs(*k - expected);
+        drift += 0.3 * (best - expected);
+        const TShare v = ChannelsAt(edited, best);
+        heights.push_back(v);
+        totals.push_back(v[0] + v[1] + v[2] + v[3]);
+    }
+    ScaleToLocalMean(totals, heights);
+    return heights;
+}
+
 struct TFitted {
     std::vector<std::pair<const TAllele*, double>> Shares; // normalised, largest first
     double RSquared = 0;
 };
 
-TFitted FitAlleles(const std::vector<const TAllele*>& alleles, const TTrace& control, const TTrace& edited, int64_t anchor,
-                   int64_t window) {
+TFitted FitAlleles(const std::vector<const TAllele*>& alleles, const TTrace& control, const std::vector<TShare>& edited) {
     const double noise = MeanNoise(control);
+    const auto window = static_cast<int64_t>(edited.size());
     Eigen::MatrixXd A(4 * window, static_cast<Eigen::Index>(alleles.size()));
     Eigen::VectorXd b(4 * window);
     for (int64_t t = 0; t < window; ++t)
-        for (size_t c = 0; c < 4; ++c)
-            b(4 * t + static_cast<Eigen::Index>(c)) = edited.Height[static_cast<size_t>(anchor + t)][c];
+        for (size_t c = 0; c < 4; ++c) b(4 * t + static_cast<Eigen::Index>(c)) = edited[static_cast<size_t>(t)][c];
     for (size_t j = 0; j < alleles.size(); ++j)
         for (int64_t t = 0; t < window; ++t) {
             const TShare v = ProfileOf(control, alleles[j]->Source[static_cast<size_t>(t)], noise);
@@ -760,12 +832,13 @@ std::optional<std::string> ReadSpectrum(const TTrace& control, const TTrace& edi
     std::vector<const TAllele*> distinct;
     for (const TAllele& a : alleles)
         if (seen.insert(AlleleLetters(a, control, window)).second) distinct.push_back(&a);
-    TFitted fit = FitAlleles(distinct, control, edited, match.Anchor, window);
+    const std::vector<TShare> sampled = HeightsWhereControlPeaksFall(control, edited, match, from, window);
+    TFitted fit = FitAlleles(distinct, control, sampled);
     // Shares below the fit's noise are left out and the rest fitted again on their own.
     std::vector<const TAllele*> kept;
     for (const auto& [a, share] : fit.Shares)
         if (share >= kLeastAlleleShare) kept.push_back(a);
-    if (!kept.empty() && kept.size() < fit.Shares.size()) fit = FitAlleles(kept, control, edited, match.Anchor, window);
+    if (!kept.empty() && kept.size() < fit.Shares.size()) fit = FitAlleles(kept, control, sampled);
     if (fit.Shares.empty()) return "the fit of the edited trace " + NameOf(edited) + " found no allele";
     std::map<std::string, TEditingAllele> byChange;
     for (const auto& [a, share] : fit.Shares) {
