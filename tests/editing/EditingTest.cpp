@@ -170,6 +170,25 @@ TEST(Editing, TwoGuidesFitTheDeletionBetweenTheCuts) {
     EXPECT_EQ(out.Result->CutPositions.size(), 2u);
 }
 
+// The pool from another run (scans stretched and shifted) and read by another caller (its peaks
+// found again in the mixture): the same shares.
+TEST(Editing, ASecondRunReadByAnotherCallerGivesTheSameShares) {
+    const TControl c = LoadControl("abif/overlap/Achl_ACHLO006-09_1_F.ab1");
+    NEED_CONTROL(c);
+    TSample pool = MakeEditedTrace(c.Sample, {{c.Cut, 36, "", 0.45}, {c.Cut, 0, "CA", 0.25}}, {}, 0.03, 6, "pool");
+    AsAnotherRun(pool, 1.05, 41);
+    CallPeaksAgain(pool);
+    TEditingSettings s;
+    s.Guides = {c.Guide};
+    const TEditingOutcome out = AnalyseEditing(pool, &c.Sample, nullptr, s);
+    ASSERT_TRUE(out.Result) << out.Error;
+    auto got = SharesOf(*out.Result);
+    EXPECT_NEAR(got["-36"], 45, 5);
+    EXPECT_NEAR(got["+2"], 25, 5);
+    EXPECT_NEAR(got["wt"], 30, 5);
+    EXPECT_GE(out.Result->RSquared, 0.95);
+}
+
 // Quality clipping takes the mixed peaks beyond the cut for poor bases; they are read all the same.
 TEST(Editing, AnEditedTraceClippedAtTheCutIsReadBeyondIt) {
     const TControl c = LoadControl("abif/overlap/Achl_ACHLO006-09_1_F.ab1");
