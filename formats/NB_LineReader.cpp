@@ -21,6 +21,7 @@ using namespace ampliko;
 namespace {
 constexpr size_t kChunk = 1 << 20;
 constexpr uint64_t kShortestGzip = 20;
+constexpr uint64_t kThreadedInflateFrom = uint64_t{8} << 20;
 
 std::atomic<double> MaxExpansion{kDefaultMaxInputExpansion};
 std::atomic<uint64_t> MaxSize{kDefaultMaxInputSize};
@@ -67,8 +68,10 @@ TTextFile::TTextFile(const std::string& path) : FilePath(path), Limits(Compresse
         throw EFileError(path, "cannot be read: " + std::string(std::strerror(errno ? errno : EIO)));
     }
     IsCompressed = bgzf_compression(In) != 0; // 0: uncompressed, 1: gzip, 2: BGZF
-    // Independent blocks inflate side by side; a plain gzip stream is one and stays on this thread.
-    if (bgzf_compression(In) == 2) bgzf_mt(In, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)), 256);
+    // Independent blocks inflate side by side where there are enough of them to pay for the
+    // threads; a plain gzip stream is one and stays on this thread.
+    if (bgzf_compression(In) == 2 && size >= kThreadedInflateFrom)
+        bgzf_mt(In, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)), 256);
     const double byRatio = std::max(Limits.MaxExpansion * static_cast<double>(size), static_cast<double>(kFloorInputExpansion));
     MostExpanded = std::min<uint64_t>(Limits.MaxSize, byRatio >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(byRatio));
 }
