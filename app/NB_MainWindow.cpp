@@ -1115,7 +1115,7 @@ void TForm1::TrimCommand() {
             } catch (const std::exception& e) {
                 return ShowError(QString::fromStdString(e.what()));
             }
-            mostlyClipped = TrimSequences(*AssemblyProject).size();
+            mostlyClipped = TrimSequences(*AssemblyProject, *AssemblyProject).size();
         } else {
             return;
         }

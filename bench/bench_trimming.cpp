@@ -34,7 +34,7 @@ static void BM_TrimAllStages100k(benchmark::State& state) {
         p.ProbabilityClippingValue = 20;
         UnTrimSequences(p);
         state.ResumeTiming();
-        TrimSequences(p);
+        TrimSequences(p, p);
     }
 }
 BENCHMARK(BM_TrimAllStages100k)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -111,7 +111,7 @@ TCommandLineResult ampliko::RunBatchFlow(TAssemblyProject& p, const std::vector<
     ResetTrimmingAndAssemblySettings(p);
     if (afterReset) afterReset(p);
     TCommandLineResult result = ApplyCommandLineOptions(p, args, readPastFileErrors);
-    TrimSequences(p);
+    TrimSequences(p, p);
     if (result.Assemble) AssembleWithReport(p, threaded);
     return result;
 }

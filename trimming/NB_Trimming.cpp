@@ -420,31 +420,31 @@ void ReportUnscored(TAssemblyProject& p, const std::vector<uint32_t>& reads) {
 }
 } // namespace
 
-std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project) {
+std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project, const TTrimmingSettings& settings) {
     std::vector<uint32_t> mostlyClipped, unscored;
     if (project.Sample.empty()) return mostlyClipped;
     auto progress = project.Host().CreateProgress("Trimming");
     NormaliseTrims(project.Sample);
 
-    if (project.DoVectorClipping && !project.ClippingRecord.empty()) {
+    if (settings.DoVectorClipping && !settings.ClippingRecord.empty()) {
         auto stage = [&](int sID) {
-            for (const auto& rec : project.ClippingRecord) {
+            for (const auto& rec : settings.ClippingRecord) {
                 if (!rec.cs_selected) continue;
                 ClipAndAnnotate(project, sID, rec.cs_name, kPrimerVectorColor, [&](TSample& s) {
                     const std::string R = EditNibbles(s.SSSeq);
                     if (rec.cs_type == "primer")
-                        ClipPrimer(R, rec.cs_sequence, project.PrimerClippingMinMatchPercent, s.LeftTrim, s.RightTrim);
+                        ClipPrimer(R, rec.cs_sequence, settings.PrimerClippingMinMatchPercent, s.LeftTrim, s.RightTrim);
                     else
-                        ClipVector(R, rec.cs_sequence, project.VectorClippingMinLCSLength, s.LeftTrim, s.RightTrim);
+                        ClipVector(R, rec.cs_sequence, settings.VectorClippingMinLCSLength, s.LeftTrim, s.RightTrim);
                 });
             }
         };
         if (!RunStage(project, *progress, "Primer/vector clipping", stage)) return mostlyClipped;
     }
-    const bool mott = project.QualityScoreClippingType == kErrorProbabilityClipping;
-    if (project.DoQualityScoreClipping &&
-        (mott ? project.ErrorProbabilityClippingValue > 0 : project.ProbabilityClippingValue > 0)) {
-        const bool percent = project.QualityScoreClippingType == "percent";
+    const bool mott = settings.QualityScoreClippingType == kErrorProbabilityClipping;
+    if (settings.DoQualityScoreClipping &&
+        (mott ? settings.ErrorProbabilityClippingValue > 0 : settings.ProbabilityClippingValue > 0)) {
+        const bool percent = settings.QualityScoreClippingType == "percent";
         auto stage = [&](int sID) {
             if (HoldsNoQualityValues(project.Sample[static_cast<size_t>(sID)])) {
                 // Its ends are still cleaned of N and other ambiguity codes.
@@ -458,10 +458,10 @@ std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project) {
                 // Thresholds are Phred values, whatever encoding the file used.
                 const std::string phred = PhredQualities(s);
                 if (mott) {
-                    ClipByErrorProbability(phred, project.ErrorProbabilityClippingValue, s.LeftTrim, s.RightTrim);
+                    ClipByErrorProbability(phred, settings.ErrorProbabilityClippingValue, s.LeftTrim, s.RightTrim);
                 } else {
                     const std::string report =
-                        ClipByQualityScores(phred, project.ProbabilityClippingValue, percent, s.LeftTrim, s.RightTrim);
+                        ClipByQualityScores(phred, settings.ProbabilityClippingValue, percent, s.LeftTrim, s.RightTrim);
                     if (!report.empty()) project.Host().SetClipboardText(report);
                 }
                 // A window rule trim of 0 (the first window) means the first base.
@@ -470,7 +470,7 @@ std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project) {
             // The window rule keeps a short bad stretch inside a window that passes; the ends
             // are cleaned as a step of its own, whether or not the window rule moved a trim.
             ClipAndAnnotate(project, sID, "quality score end cleaning", kEndCleaningColor, [&](TSample& s) {
-                const int threshold = mott || percent ? -1 : static_cast<int>(project.ProbabilityClippingValue);
+                const int threshold = mott || percent ? -1 : static_cast<int>(settings.ProbabilityClippingValue);
                 CleanClearRangeEnds(EditNibbles(s.SSSeq), PhredQualities(s), threshold, s.LeftTrim, s.RightTrim);
             });
             const TSample& s = project.Sample[static_cast<size_t>(sID)];
@@ -483,21 +483,21 @@ std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project) {
         ReportUnscored(project, unscored);
         if (!completed) return mostlyClipped;
     }
-    if (project.DoSequenceQualityClipping && project.QualityClippingScanWidth >= 10) {
+    if (settings.DoSequenceQualityClipping && settings.QualityClippingScanWidth >= 10) {
         auto stage = [&](int sID) {
             ClipAndAnnotate(project, sID, "quality trimming", kQualityColor, [&](TSample& s) {
                 const std::string R = EditNibbles(s.SSSeq);
-                ClipByLocalDiversity(R, s.IsReverseComplementary, project.QualityClippingScanWidth, s.LeftTrim, s.RightTrim);
+                ClipByLocalDiversity(R, s.IsReverseComplementary, settings.QualityClippingScanWidth, s.LeftTrim, s.RightTrim);
             });
             ClipAndAnnotate(project, sID, "quality end cleaning", kEndCleaningColor,
                             [&](TSample& s) { CleanClearRangeEnds(EditNibbles(s.SSSeq), {}, -1, s.LeftTrim, s.RightTrim); });
         };
         if (!RunStage(project, *progress, "Quality clipping", stage)) return mostlyClipped;
     }
-    if (project.DoLengthClipping && project.MaximumLengthClippingValue > 0) {
+    if (settings.DoLengthClipping && settings.MaximumLengthClippingValue > 0) {
         auto stage = [&](int sID) {
             ClipAndAnnotate(project, sID, "length trimming", kLengthColor, [&](TSample& s) {
-                ClipToMaximumLength(s.IsReverseComplementary, project.MaximumLengthClippingValue, s.LeftTrim, s.RightTrim);
+                ClipToMaximumLength(s.IsReverseComplementary, settings.MaximumLengthClippingValue, s.LeftTrim, s.RightTrim);
             });
         };
         if (!RunStage(project, *progress, "Length clipping", stage)) return mostlyClipped;

@@ -72,10 +72,11 @@ void AnnotateTrimChange(TAssemblyProject& p, int sID, const std::string& word, i
 inline constexpr double kMostlyClippedShare = 0.2;
 
 namespace ampliko {
-// Clips the selected reads by the project's trimming settings, each stage in turn, marking
-// what each stage cut; UnTrimSequences gives the selected reads their whole length back.
+// Clips the selected reads by `settings` (the document's own, as the user chose them, or a run's),
+// each stage in turn, marking what each stage cut; no setting of the project changes.
+// UnTrimSequences gives the selected reads their whole length back.
 // Returns the reads (0-based) that quality clipping left with less than kMostlyClippedShare of
 // their bases; the project comments name them.
-std::vector<uint32_t> TrimSequences(TAssemblyProject& project);
+std::vector<uint32_t> TrimSequences(TAssemblyProject& project, const TTrimmingSettings& settings);
 void UnTrimSequences(TAssemblyProject& project);
 } // namespace ampliko

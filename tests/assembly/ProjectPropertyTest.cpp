@@ -177,7 +177,7 @@ private:
         P.DoSequenceQualityClipping = Pick(2);
         P.DoLengthClipping = Pick(2);
         P.MaximumLengthClippingValue = static_cast<uint32_t>(150 + Pick(400));
-        TrimSequences(P);
+        TrimSequences(P, P);
     }
 
     void Follow(const TProjectChange& change) { Undo.FollowIndexMaps(change.SampleMap, change.ContigMap); }

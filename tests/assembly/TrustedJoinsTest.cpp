@@ -387,7 +387,7 @@ TEST(TrustedJoins, AnnotationsExplainEveryClearRange) {
         p->DoQualityScoreClipping = true;
         p->QualityScoreClippingType = "absolute";
         p->ProbabilityClippingValue = 20;
-        TrimSequences(*p);
+        TrimSequences(*p, *p);
         for (TSample& s : p->Sample) s.IsSelected = true;
         Bit4kmerAssemble(*p);
         size_t moved = 0;

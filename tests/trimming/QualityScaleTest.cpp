@@ -77,7 +77,7 @@ TEST(QualityScale, ScoreClippingOfFASTQAtPhred20) {
     ResetTrimmingAndAssemblySettings(p);
     p.DoQualityScoreClipping = true;
     p.ProbabilityClippingValue = 20;
-    TrimSequences(p);
+    TrimSequences(p, p);
     const TSample& s = p.Sample[0];
     EXPECT_EQ(s.LeftTrim, 41u);
     EXPECT_EQ(s.RightTrim, 80u);
@@ -143,7 +143,7 @@ TEST(QualityScale, RealChromatogramsHaveCleanEndsInEveryForm) {
         p.QualityScoreClippingType = form.type;
         p.ProbabilityClippingValue = form.value;
         p.ErrorProbabilityClippingValue = form.probability;
-        TrimSequences(p);
+        TrimSequences(p, p);
         for (const TSample& s : p.Sample) {
             if (s.QualityScores.size() <= 25 || s.LeftTrim == s.RightTrim) continue;
             const std::string letters = SequenceLetters(s.SSSeq);

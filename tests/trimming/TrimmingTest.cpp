@@ -111,7 +111,7 @@ TEST(Trimming, EndCleaningAfterAPoorStretchInsideTheFirstWindow) {
         p.QualityScoreClippingType = type;
         p.ProbabilityClippingValue = 20;
         p.ErrorProbabilityClippingValue = 0.05;
-        TrimSequences(p);
+        TrimSequences(p, p);
         const TSample& s = p.Sample[0];
         EXPECT_EQ(s.LeftTrim, 13u);
         EXPECT_EQ(s.RightTrim, 214u) << "at most one N in the last ten bases";
@@ -223,7 +223,7 @@ TEST(Trimming, PipelineNormalisesAnnotatesAndSkipsAssembled) {
     p.Sample[2].LeftTrim = 0;
     p.Sample[2].RightTrim = 0;
 
-    TrimSequences(p);
+    TrimSequences(p, p);
     const TSample& s = p.Sample[0];
     EXPECT_EQ(s.LeftTrim, 21u);
     EXPECT_EQ(s.RightTrim, 320u);
@@ -241,7 +241,7 @@ TEST(Trimming, PipelineNormalisesAnnotatesAndSkipsAssembled) {
     EXPECT_TRUE(p.Sample[2].Annotation.empty());
     EXPECT_EQ(host.OwnerEnabled, 1);
 
-    TrimSequences(p);
+    TrimSequences(p, p);
     EXPECT_EQ(p.Sample[0].Annotation.size(), 2u) << "trimming again updates, never duplicates";
 
     UnTrimSequences(p);
@@ -259,7 +259,7 @@ TEST(Trimming, CancelStopsAtOnce) {
     p.MaximumLengthClippingValue = 50;
     for (int i = 0; i < 4; ++i) p.Sample.push_back(ReadSample(RandomLetters(rng, 200)));
     host.CancelAfterUpdates = 4; // cancel at the first length clipping update
-    TrimSequences(p);
+    TrimSequences(p, p);
     EXPECT_EQ(host.ProgressSteps.front(), "Quality clipping");
     EXPECT_EQ(host.ProgressSteps.back(), "Length clipping");
     EXPECT_EQ(host.OwnerEnabled, 0);
@@ -360,10 +360,34 @@ TEST(Trimming, ReadsMostlyClippedByQualityAreNamed) {
         s.QualityScores = std::string(poor, '\x05') + std::string(r.Good, '\x28') + std::string(200 - poor - r.Good, '\x05');
         p.Sample.push_back(s);
     }
-    const std::vector<uint32_t> named = TrimSequences(p);
+    const std::vector<uint32_t> named = TrimSequences(p, p);
     EXPECT_EQ(named, (std::vector<uint32_t>{0}));
     EXPECT_NE(p.ProjectComments.find("Quality clipping kept less than 20 % of the bases of 1 read: failed"), std::string::npos)
         << p.ProjectComments;
+}
+
+// The settings a run is given decide what it clips; the document keeps the ones the user chose.
+TEST(Trimming, ARunClipsByTheSettingsItIsGivenAndChangesNone) {
+    std::mt19937 rng(3);
+    TAssemblyProject p;
+    p.DoQualityScoreClipping = false;
+    p.DoVectorClipping = p.DoSequenceQualityClipping = p.DoLengthClipping = false;
+    TSample s = ReadSample(RandomLetters(rng, 200));
+    s.QualityScores = std::string(50, '\x05') + std::string(100, '\x28') + std::string(50, '\x05');
+    p.Sample.push_back(s);
+    const TTrimmingSettings chosen = p;
+    TTrimmingSettings run = chosen;
+    run.DoQualityScoreClipping = true;
+    run.QualityScoreClippingType = "absolute";
+    run.ProbabilityClippingValue = 20;
+    TrimSequences(p, run);
+    EXPECT_GT(p.Sample[0].LeftTrim, 40u);
+    EXPECT_LT(p.Sample[0].RightTrim, 160u);
+    EXPECT_FALSE(p.DoQualityScoreClipping) << "the document's own setting stays";
+    EXPECT_EQ(p.ProbabilityClippingValue, chosen.ProbabilityClippingValue);
+    UnTrimSequences(p);
+    TrimSequences(p, p);
+    EXPECT_EQ(p.Sample[0].RightTrim - p.Sample[0].LeftTrim + 1, 200u) << "the document's settings clip nothing";
 }
 
 // A read whose quality values are all 0 (a chromatogram written without them) is left alone by
@@ -382,7 +406,7 @@ TEST(Trimming, ReadsWithoutQualityValuesAreLeftAloneAndNamed) {
     TSample scored = ReadSample(RandomLetters(rng, 300));
     scored.QualityScores = std::string(100, '\x05') + std::string(200, '\x28');
     p.Sample.push_back(scored);
-    TrimSequences(p);
+    TrimSequences(p, p);
     EXPECT_EQ(p.Sample[0].LeftTrim, 1u);
     EXPECT_EQ(p.Sample[0].RightTrim, 300u);
     EXPECT_GT(p.Sample[1].LeftTrim, 90u) << "the other read is clipped as before";
