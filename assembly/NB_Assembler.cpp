@@ -120,7 +120,7 @@ template <class Visit>
 void TAssemblyRun::TSearcher::ForEachEntryBefore(uint16_t key, size_t limit, uint32_t follower, Visit visit) const {
     const auto& list = Run.Index[key];
     const auto& byFollower = Run.ByFollower[key];
-    if (byFollower.empty() || follower == kNoFollower || Run.P.MinOverlap < 16) {
+    if (byFollower.empty() || follower == kNoFollower || Run.S.MinOverlap < 16) {
         for (size_t e = 0; e < limit; ++e) visit(list[e]);
         return;
     }
@@ -150,17 +150,17 @@ void TAssemblyRun::TSearcher::CollectSameStrand(uint16_t key, size_t own, uint32
     // Equal codes from positions k + 8 and b + 8 on (1-based), i.e. indices k + 7 and b + 7. A
     // run too short for the overlap asked for, from either side's length alone, is not read.
     const size_t fromA = b + 7, roomA = A.size() - std::min(A.size(), fromA);
-    if (8 + roomA < Run.P.MinOverlap) return;
+    if (8 + roomA < Run.S.MinOverlap) return;
     const bool aReverse = Run.P.Sample[a].IsReverseComplementary;
     const uint32_t follower = FollowerKey(A, fromA);
     ForEachEntryBefore(key, own, follower, [&](const TIndexEntry& entry) {
         const uint32_t s = entry.sID, k = entry.kmerPos;
-        if (s == a || Marks[s] == a + 1 || FollowersRuleOut(entry.Follower, follower, Run.P.MinOverlap)) return;
+        if (s == a || Marks[s] == a + 1 || FollowersRuleOut(entry.Follower, follower, Run.S.MinOverlap)) return;
         const size_t fromS = k + 7, room = std::min(Run.CodeLength[s] - std::min<size_t>(Run.CodeLength[s], fromS), roomA);
-        if (8 + room < Run.P.MinOverlap) return;
+        if (8 + room < Run.S.MinOverlap) return;
         const std::string& S = Run.Codes[s];
         const size_t run = 8 + CommonPrefixLength(S.data() + fromS, A.data() + fromA, room);
-        if (run < Run.P.MinOverlap) return;
+        if (run < Run.S.MinOverlap) return;
         Marks[s] = a + 1;
         Candidates.push_back({s, true, Run.P.Sample[s].IsReverseComplementary == aReverse});
     });
@@ -171,16 +171,16 @@ void TAssemblyRun::TSearcher::CollectOppositeStrand(uint16_t key, size_t before,
     const std::string& RC = Run.RevComp[a];
     const bool aReverse = Run.P.Sample[a].IsReverseComplementary;
     // At most the b - 1 codes before the 8-mer of a can extend a run.
-    if (8 + static_cast<size_t>(b) - 1 < Run.P.MinOverlap) return;
+    if (8 + static_cast<size_t>(b) - 1 < Run.S.MinOverlap) return;
     const uint32_t follower = RC.empty() ? kNoFollower : FollowerKey(RC, A.size() - b + 1);
     ForEachEntryBefore(key, before, follower, [&](const TIndexEntry& entry) {
         const uint32_t s = entry.sID, k = entry.kmerPos;
-        if (s == a || Marks[s] == a + 1 || FollowersRuleOut(entry.Follower, follower, Run.P.MinOverlap)) return;
+        if (s == a || Marks[s] == a + 1 || FollowersRuleOut(entry.Follower, follower, Run.S.MinOverlap)) return;
         // s is read to the right from k + 8, a to the left from b - 1 (1-based) and
         // complemented: that is the reverse complement of a read to the right from index
         // |a| - b + 1.
         const size_t fromS = k + 7;
-        if (8 + std::min<size_t>(Run.CodeLength[s] - std::min<size_t>(Run.CodeLength[s], fromS), b - 1) < Run.P.MinOverlap)
+        if (8 + std::min<size_t>(Run.CodeLength[s] - std::min<size_t>(Run.CodeLength[s], fromS), b - 1) < Run.S.MinOverlap)
             return;
         const std::string& S = Run.Codes[s];
         size_t run = 8;
@@ -193,7 +193,7 @@ void TAssemblyRun::TSearcher::CollectOppositeStrand(uint16_t key, size_t before,
                    static_cast<uint8_t>(S[fromS + run - 8]) == ComplementCode(static_cast<uint8_t>(A[b - 2 - (run - 8)])))
                 ++run;
         }
-        if (run < Run.P.MinOverlap) return;
+        if (run < Run.S.MinOverlap) return;
         Marks[s] = a + 1;
         Candidates.push_back({s, false, Run.P.Sample[s].IsReverseComplementary != aReverse});
     });
@@ -217,12 +217,12 @@ void TAssemblyRun::TSearcher::ScoreAndFile(const TCandidate& c, uint32_t a) {
         const size_t from = rc.size() - std::min<size_t>(sa.RightTrim, rc.size());
         R = std::string_view(rc).substr(from, A.size());
     }
-    const int minimum = static_cast<int>(std::min<uint32_t>(Run.P.MinOverlap, 0x7fffffff));
+    const int minimum = static_cast<int>(std::min<uint32_t>(Run.S.MinOverlap, 0x7fffffff));
     const std::string_view first = c.SameStrand ? A : R, second = c.SameStrand ? R : A;
     TOverlapIdentity r1 = OverlapIdentity(S, first, minimum);
     // The other strand can only win with a higher identity; none is above 100.
     const TOverlapIdentity r2 = r1.Identity >= 100.0f ? TOverlapIdentity{} : OverlapIdentity(S, second, r1.MotifLength);
-    const float mmp = Run.P.MinMatchPercent;
+    const float mmp = Run.S.MinMatchPercent;
     if (!(r1.Identity >= mmp || r2.Identity >= mmp)) return;
     bool sameDirection = c.SameDirection, reversed = !c.SameStrand;
     if (r2.Identity > r1.Identity) {
@@ -232,7 +232,7 @@ void TAssemblyRun::TSearcher::ScoreAndFile(const TCandidate& c, uint32_t a) {
     }
     double score = static_cast<double>(r1.MotifLength) * static_cast<double>(r1.Identity);
     // Where set, opposite-strand finds join after same-strand ones of equal motif and identity.
-    if (!c.SameStrand && Run.P.JoinSameStrandFirst) score /= 100.0;
+    if (!c.SameStrand && Run.S.JoinSameStrandFirst) score /= 100.0;
     // Where the motif lies in both reads' codes, for the chimera screen.
     const int64_t seed = static_cast<int64_t>(S.data() - Run.Codes[c.s].data()) + r1.StartA - 1;
     const int64_t other =
@@ -270,15 +270,15 @@ std::vector<TAssemblyRun::TFiledOverlap> TAssemblyRun::TSearcher::SearchSample(s
     TFastSearchSchedule schedule(std::max<uint32_t>(std::min<uint32_t>(s.RightTrim, static_cast<uint32_t>(s.SSSeq.size())), 9));
     for (uint32_t p = left + 8; p <= last; ++p) {
         key = NextKey(key, s.SSSeq, p);
-        if (!Run.P.Do_Fast_Search || schedule.SearchNext()) Search(key, a, p - 7, rank);
+        if (!Run.S.Do_Fast_Search || schedule.SearchNext()) Search(key, a, p - 7, rank);
     }
     return std::move(Filed);
 }
 
 // --- the run -------------------------------------------------------------------------------
 
-TAssemblyRun::TAssemblyRun(TAssemblyProject& project, bool threaded, unsigned searchWorkers)
-    : P(project), Threaded(threaded), SearchWorkers(std::max(1u, searchWorkers)) {}
+TAssemblyRun::TAssemblyRun(TAssemblyProject& project, const TAssemblySettings& settings, bool threaded, unsigned searchWorkers)
+    : P(project), S(settings), Threaded(threaded), SearchWorkers(std::max(1u, searchWorkers)) {}
 
 std::string TAssemblyRun::Elapsed() const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Start);
@@ -327,7 +327,7 @@ bool TAssemblyRun::Prepare() {
     for (uint32_t i = 0; i < n; ++i) {
         Progress->Update("Step 1/4: Preparing samples", 100.0 * static_cast<double>(i + 1) / static_cast<double>(n), "");
         const TSample& s = P.Sample[i];
-        if (!s.IsSelected || s.RightTrim - s.LeftTrim + 1 < P.MinOverlap) continue;
+        if (!s.IsSelected || s.RightTrim - s.LeftTrim + 1 < S.MinOverlap) continue;
         Reads.push_back(i);
         PrepareSample(i);
         if (P.Sample[i].ContigID == 0) Bridges[i] = ExtendForBridging(P.Sample[i]);
@@ -417,9 +417,9 @@ void TAssemblyRun::BuildIndex() {
 }
 
 void TAssemblyRun::MergeEnds() {
-    Joins.EndMerges = MergeContigsAtTheirEnds(P, FirstNewContig);
+    Joins.EndMerges = MergeContigsAtTheirEnds(P, S, FirstNewContig);
     if (P.Contig.size() > FirstNewContig + 1 && ReachOutAtContigEnds(P, FirstNewContig, Bridges) > 0)
-        Joins.EndMerges += MergeContigsAtTheirEnds(P, FirstNewContig, kTailReachSearch);
+        Joins.EndMerges += MergeContigsAtTheirEnds(P, S, FirstNewContig, kTailReachSearch);
 }
 
 void TAssemblyRun::ScreenChimeras() {
@@ -500,8 +500,8 @@ bool TAssemblyRun::JoinOverlap(const TLayoutOverlap& o) {
     // A contig is turned round for a merge only when the merge takes place: failing merges
     // between the same contigs would otherwise turn a large contig again and again.
     const bool joined =
-        merge ? MergeContigsOfSamples(P, static_cast<int>(o.sID1), static_cast<int>(o.sID2), std::get<2>(state), &why)
-              : Bit4AssembleBySeqIDs(P, static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true, &why);
+        merge ? MergeContigsOfSamples(P, S, static_cast<int>(o.sID1), static_cast<int>(o.sID2), std::get<2>(state), &why)
+              : Bit4AssembleBySeqIDs(P, S, static_cast<int>(o.sID1), static_cast<int>(o.sID2), o.SameDirection, true, &why);
     if (joined) return true;
     if (why == TJoinRefusal::LowIdentity) {
         ++Joins.Refused;
@@ -527,9 +527,9 @@ void TAssemblyRun::Finish(bool cancelled) {
         // The consensus rule of new contigs is a setting; the quality rule needs the quality
         // strings in line with the gaps first.
         for (uint32_t sample : P.Contig[c].SeqID) AlignQualityWithGaps(P.Sample[sample]);
-        P.Contig[c].ConsensusType = P.NewContigConsensusType;
+        P.Contig[c].ConsensusType = S.NewContigConsensusType;
         P.Contig[c].Consensus =
-            CreateLocalConsensusSequence(P, id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), P.NewContigConsensusType);
+            CreateLocalConsensusSequence(P, id, 1, static_cast<uint32_t>(P.Contig[c].Consensus.size()), S.NewContigConsensusType);
         SetBaseStatesInConsensusSequence(P, id);
     }
     // A contig is shown in the direction most of its reads were read in.
@@ -576,6 +576,6 @@ void TAssemblyRun::ReportJoins() {
     P.AddProjectCommentLine("    - Contigs merged at their ends: \t" + std::to_string(Joins.EndMerges));
 }
 
-void ampliko::Bit4kmerAssemble(TAssemblyProject& project, unsigned searchWorkers) {
-    TAssemblyRun(project, false, searchWorkers).Run();
+void ampliko::Bit4kmerAssemble(TAssemblyProject& project, const TAssemblySettings& settings, unsigned searchWorkers) {
+    TAssemblyRun(project, settings, false, searchWorkers).Run();
 }

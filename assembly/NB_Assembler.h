@@ -45,6 +45,6 @@ namespace ampliko {
 // lays out, an "Indexing aborted" line; it searches on `searchWorkers` threads. The threaded
 // form shows the threaded steps and searches on IndexingWorkerCount() workers. The contigs are
 // the same whatever the number of workers.
-void Bit4kmerAssemble(TAssemblyProject& project, unsigned searchWorkers = 1);
-void Bit4kmerAssembleThreaded(TAssemblyProject& project);
+void Bit4kmerAssemble(TAssemblyProject& project, const TAssemblySettings& settings, unsigned searchWorkers = 1);
+void Bit4kmerAssembleThreaded(TAssemblyProject& project, const TAssemblySettings& settings);
 } // namespace ampliko

@@ -86,6 +86,6 @@ void TAssemblyRun::SearchOverlaps(unsigned workers) {
     P.AddProjectCommentLine("    - Elapsed time: \t" + Elapsed());
 }
 
-void ampliko::Bit4kmerAssembleThreaded(TAssemblyProject& project) {
-    TAssemblyRun(project, true, IndexingWorkerCount()).Run();
+void ampliko::Bit4kmerAssembleThreaded(TAssemblyProject& project, const TAssemblySettings& settings) {
+    TAssemblyRun(project, settings, true, IndexingWorkerCount()).Run();
 }

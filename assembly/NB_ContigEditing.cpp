@@ -215,7 +215,13 @@ void NormaliseContigLayout(TAssemblyProject& p, int contig) {
     RebuildConsensus(p, contig);
 }
 
-int ReAssembleContig(TAssemblyProject& p, int anchor) {
+void SetReassemblySettings(TAssemblySettings& s) {
+    s.MinOverlap = 8;
+    s.MinMatchPercent = 80;
+    s.MatrixSize = 20;
+}
+
+int ReAssembleContig(TAssemblyProject& p, int anchor, const TAssemblySettings& settings) {
     const int k = static_cast<int>(p.Sample[static_cast<size_t>(anchor)].ContigID) - 1;
     if (k < 0) return -1;
     auto progress = p.Host().CreateProgress("Re-assembly");
@@ -244,15 +250,12 @@ int ReAssembleContig(TAssemblyProject& p, int anchor) {
     contig.Offset = static_cast<int32_t>(first.LeftTrim) - 1;
     std::vector<uint32_t> list = original;
     for (int cycle = 1; list.size() > 1; ++cycle) {
-        p.MinOverlap = 8;
-        p.MinMatchPercent = 80;
-        p.MatrixSize = 20;
         std::vector<uint32_t> failed;
         for (size_t i = 1; i < list.size(); ++i) {
             progress->Update("Re-assembling [" + std::to_string(list.size()) + " remaining]",
                              100.0 * static_cast<double>(i + 1) / static_cast<double>(list.size()),
                              "Assembly cycle no. " + std::to_string(cycle));
-            if (!Bit4AssembleBySeqIDs(p, static_cast<int>(list[0]), static_cast<int>(list[i]), true, false))
+            if (!Bit4AssembleBySeqIDs(p, settings, static_cast<int>(list[0]), static_cast<int>(list[i]), true, false))
                 failed.push_back(list[i]);
         }
         list = std::move(failed);

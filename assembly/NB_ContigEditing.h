@@ -46,8 +46,13 @@ bool RemoveSamplesFromContig(TAssemblyProject& p, int contig, std::vector<int> r
 // consensus: after samples leave, the layout spans only what is left.
 void NormaliseContigLayout(TAssemblyProject& p, int contig);
 // The contig of `anchor` assembled again from its samples as read (gaps out), sample by sample
-// on the first; progress through the project's host. Returns the contig's index.
-int ReAssembleContig(TAssemblyProject& p, int anchor);
+// on the first, joined by `settings` (no setting of the project changes); progress through the
+// project's host. Returns the contig's index.
+int ReAssembleContig(TAssemblyProject& p, int anchor, const TAssemblySettings& settings);
+
+// The settings the contig editor's Reassemble joins by, which it leaves in the project:
+// minimum overlap 8, 80 % identity, matrix size 20.
+void SetReassemblySettings(TAssemblySettings& s);
 
 // Trim ends set with the mouse: `b` positions stay before the clear range (left end) or make it
 // up to its end (right end). Refused (false) where the ends would cross; otherwise the change is

@@ -136,7 +136,7 @@ std::string QualityOver(const TAssemblyProject& P, uint32_t contig, TSpan span) 
 // Merges the first contig of a candidate into the second, turned round first when they overlap
 // on opposite strands, when the whole of their overlap along its diagonal agrees as well as the
 // consensus qualities say it should.
-bool TryEndMerge(TAssemblyProject& P, const TCandidate& c, int seed) {
+bool TryEndMerge(TAssemblyProject& P, const TAssemblySettings& settings, const TCandidate& c, int seed) {
     const TContig& source = P.Contig[c.First];
     const std::string& S = source.Consensus;
     const std::string& K = P.Contig[c.Second].Consensus;
@@ -149,7 +149,7 @@ bool TryEndMerge(TAssemblyProject& P, const TCandidate& c, int seed) {
     const TSpan forwardK = c.Forward ? spanK : TSpan{lk - spanK.Last + 1, lk - spanK.First + 1};
     const TEndAlignment aligned =
         AlignConsensusEnds(S, QualityOver(P, c.First, spanS), spanS, K, QualityOver(P, c.Second, forwardK), spanK, !c.Forward,
-                           static_cast<int>(P.MatrixSize), seed);
+                           static_cast<int>(settings.MatrixSize), seed);
     if (aligned.Columns < seed || !aligned.FitsQualities()) return false;
     if (!c.Forward) ReverseComplementContig(P, static_cast<int>(c.Second));
     return JoinAlongBlocks(P, source.SeqID, source.Consensus, source.Offset, static_cast<int>(c.Second),
@@ -157,7 +157,8 @@ bool TryEndMerge(TAssemblyProject& P, const TCandidate& c, int seed) {
 }
 } // namespace
 
-size_t ampliko::MergeContigsAtTheirEnds(TAssemblyProject& project, size_t AFirstContig, TEndSearch search) {
+size_t ampliko::MergeContigsAtTheirEnds(TAssemblyProject& project, const TAssemblySettings& settings, size_t AFirstContig,
+                                        TEndSearch search) {
     auto& P = project;
     size_t merges = 0;
     std::set<std::tuple<uint32_t, uint32_t, bool, int64_t>> failed; // tried since the last merge
@@ -166,7 +167,7 @@ size_t ampliko::MergeContigsAtTheirEnds(TAssemblyProject& project, size_t AFirst
         bool merged = false;
         for (const TCandidate& c : Candidates(P, AFirstContig, search)) {
             if (failed.count({c.First, c.Second, c.Forward, c.Diagonal})) continue;
-            if (TryEndMerge(P, c, search.Seed)) {
+            if (TryEndMerge(P, settings, c, search.Seed)) {
                 ++merges;
                 merged = true;
                 failed.clear(); // the contigs changed: every pair may be tried again

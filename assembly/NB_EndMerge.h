@@ -45,5 +45,6 @@ TEndAlignment AlignConsensusEnds(const std::string& S, const std::string& qualit
 
 // Merges contigs from AFirstContig on whose consensus ends overlap (by at least MinOverlap
 // columns at MinMatchPercent, as every join is checked); returns how many merges were made.
-size_t MergeContigsAtTheirEnds(TAssemblyProject& project, size_t AFirstContig, TEndSearch search = kEndMergeSearch);
+size_t MergeContigsAtTheirEnds(TAssemblyProject& project, const TAssemblySettings& settings, size_t AFirstContig,
+                               TEndSearch search = kEndMergeSearch);
 } // namespace ampliko

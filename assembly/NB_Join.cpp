@@ -127,7 +127,7 @@ TEndAlignment ampliko::AlignConsensusEnds(const std::string& S, const std::strin
     return r;
 }
 
-TSequenceDiagonalArray ampliko::AlignForJoin(const TAssemblyProject& project, const std::string& S, TSpan spanS,
+TSequenceDiagonalArray ampliko::AlignForJoin(const TAssemblySettings& settings, const std::string& S, TSpan spanS,
                                              const std::string& K, TSpan spanK, bool turnK, TJoinRefusal* why) {
     TJoinRefusal ignored;
     TJoinRefusal& refusal = why ? *why : ignored;
@@ -136,14 +136,14 @@ TSequenceDiagonalArray ampliko::AlignForJoin(const TAssemblyProject& project, co
     const TUngapped a = WithoutGapColumns(S, spanS, false), b = WithoutGapColumns(K, spanK, turnK);
     refusal = TJoinRefusal::NoAlignment;
     const TDiagonalAlignment aligned =
-        AlignByDiagonals(a.Codes, b.Codes, static_cast<int>(std::min<uint32_t>(project.MinOverlap, 0x7fffffff)),
-                         project.MinMatchPercent, project.MatrixSize);
+        AlignByDiagonals(a.Codes, b.Codes, static_cast<int>(std::min<uint32_t>(settings.MinOverlap, 0x7fffffff)),
+                         settings.MinMatchPercent, settings.MatrixSize);
     if (aligned.Diagonals.empty()) return {};
     // The identity of the bases that face each other in the aligned overlap, gaps counted. A
     // subsequence count over the whole of both sequences would let a piece that agrees over
     // only part of the overlap (a chimera) join.
     const TAlignedOverlap overlap = AlignedOverlap(a.Codes, b.Codes, aligned.Diagonals);
-    if (overlap.Columns < static_cast<int64_t>(project.MinOverlap) || overlap.Identity() < project.MinMatchPercent) {
+    if (overlap.Columns < static_cast<int64_t>(settings.MinOverlap) || overlap.Identity() < settings.MinMatchPercent) {
         refusal = TJoinRefusal::LowIdentity;
         return {};
     }
@@ -151,10 +151,10 @@ TSequenceDiagonalArray ampliko::AlignForJoin(const TAssemblyProject& project, co
     return InWholeStrings(aligned.Diagonals, a, b);
 }
 
-bool ampliko::JoinToContig(TAssemblyProject& project, const std::vector<uint32_t>& P, const std::string& S, int64_t oN, int t,
-                           int g, TJoinRefusal* why) {
+bool ampliko::JoinToContig(TAssemblyProject& project, const TAssemblySettings& settings, const std::vector<uint32_t>& P,
+                           const std::string& S, int64_t oN, int t, int g, TJoinRefusal* why) {
     if (t < 0 || static_cast<size_t>(t) >= project.Contig.size()) return false;
-    const TSequenceDiagonalArray blocks = AlignForJoin(project, S, {}, project.Contig[t].Consensus, {}, false, why);
+    const TSequenceDiagonalArray blocks = AlignForJoin(settings, S, {}, project.Contig[t].Consensus, {}, false, why);
     return !blocks.empty() && JoinAlongBlocks(project, P, S, oN, t, g, blocks);
 }
 
@@ -257,7 +257,8 @@ std::pair<TSpan, TSpan> ampliko::FacingSpans(const TSequenceDiagonalArray& block
     return {TSpan{f.p1 - lead - slack, endS + trail + slack}, TSpan{f.p2 - lead - slack, endK + trail + slack}};
 }
 
-bool ampliko::MergeContigsOfSamples(TAssemblyProject& project, int AsID1, int AsID2, bool turnTarget, TJoinRefusal* why) {
+bool ampliko::MergeContigsOfSamples(TAssemblyProject& project, const TAssemblySettings& settings, int AsID1, int AsID2,
+                                    bool turnTarget, TJoinRefusal* why) {
     const uint32_t c1 = project.Sample[AsID1].ContigID, c2 = project.Sample[AsID2].ContigID;
     if (c1 == 0 || c2 == 0 || c1 == c2) return false;
     const TContig& source = project.Contig[c1 - 1];
@@ -269,11 +270,11 @@ bool ampliko::MergeContigsOfSamples(TAssemblyProject& project, int AsID1, int As
     TSpan near = NearSample(project, target, AsID2, ClearRangeLength(project, AsID1));
     if (turnTarget) near = {LK - near.Last + 1, LK - near.First + 1};
     TSequenceDiagonalArray blocks =
-        AlignForJoin(project, source.Consensus, NearSample(project, source, AsID1, ClearRangeLength(project, AsID2)),
+        AlignForJoin(settings, source.Consensus, NearSample(project, source, AsID1, ClearRangeLength(project, AsID2)),
                      target.Consensus, near, turnTarget, why);
     if (!blocks.empty()) {
         const auto [spanS, spanK] = FacingSpans(blocks, source.Consensus.size(), target.Consensus.size());
-        blocks = AlignForJoin(project, source.Consensus, spanS, target.Consensus, spanK, turnTarget, why);
+        blocks = AlignForJoin(settings, source.Consensus, spanS, target.Consensus, spanK, turnTarget, why);
     }
     if (blocks.empty()) return false;
     if (turnTarget) ReverseComplementContig(project, static_cast<int>(c2) - 1);
@@ -281,8 +282,8 @@ bool ampliko::MergeContigsOfSamples(TAssemblyProject& project, int AsID1, int As
                            blocks);
 }
 
-bool ampliko::Bit4AssembleBySeqIDs(TAssemblyProject& project, int AsID1, int AsID2, bool SameOrientation, bool AllowReversing,
-                                   TJoinRefusal* why) {
+bool ampliko::Bit4AssembleBySeqIDs(TAssemblyProject& project, const TAssemblySettings& settings, int AsID1, int AsID2,
+                                   bool SameOrientation, bool AllowReversing, TJoinRefusal* why) {
     if (AsID1 < 0 || AsID2 < 0 || static_cast<size_t>(AsID1) >= project.Sample.size() ||
         static_cast<size_t>(AsID2) >= project.Sample.size() || AsID1 == AsID2)
         return false;
@@ -295,15 +296,15 @@ bool ampliko::Bit4AssembleBySeqIDs(TAssemblyProject& project, int AsID1, int AsI
     if (c1 != 0 && c2 != 0) {
         if (c1 == c2) return false;
         if (flip) ReverseComplementContig(project, static_cast<int>(c2) - 1);
-        return MergeContigsOfSamples(project, AsID1, AsID2, false, why);
+        return MergeContigsOfSamples(project, settings, AsID1, AsID2, false, why);
     }
     // A read joins a contig near the read it overlaps: the rest of a long consensus cannot hold
     // its overlap, only repeats that would mislead the alignment and time spent searching.
     auto joinNear = [&](int id, uint32_t contig, int anchor) {
         const std::string S = ClearRangeCodes(project.Sample[id]);
         const TContig& c = project.Contig[contig - 1];
-        const TSequenceDiagonalArray blocks =
-            AlignForJoin(project, S, {}, c.Consensus, NearSample(project, c, anchor, static_cast<int64_t>(S.size())), false, why);
+        const TSequenceDiagonalArray blocks = AlignForJoin(
+            settings, S, {}, c.Consensus, NearSample(project, c, anchor, static_cast<int64_t>(S.size())), false, why);
         return !blocks.empty() &&
                JoinAlongBlocks(project, piece(id), S, pieceOffset(id), static_cast<int>(contig) - 1, 0, blocks);
     };
@@ -325,7 +326,7 @@ bool ampliko::Bit4AssembleBySeqIDs(TAssemblyProject& project, int AsID1, int AsI
     project.Contig.push_back(std::move(seed));
     project.Sample[AsID2].ContigID = static_cast<uint32_t>(t) + 1;
     const bool joined =
-        JoinToContig(project, piece(AsID1), ClearRangeCodes(project.Sample[AsID1]), pieceOffset(AsID1), t, 0, why);
+        JoinToContig(project, settings, piece(AsID1), ClearRangeCodes(project.Sample[AsID1]), pieceOffset(AsID1), t, 0, why);
     if (project.Contig[t].SeqID.size() == 1) {
         project.Contig.pop_back();
         project.Sample[AsID2].ContigID = 0;

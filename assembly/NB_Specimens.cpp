@@ -234,10 +234,10 @@ TSpecimenResult ampliko::ContigAsSpecimen(const TAssemblyProject& p, int contig)
     return r;
 }
 
-void ampliko::AssembleBySpecimen(TAssemblyProject& project) {
+void ampliko::AssembleBySpecimen(TAssemblyProject& project, const TAssemblySettings& settings) {
     project.SpecimenResults.clear();
     const std::vector<std::string> primers = PrimerNames(project);
-    const std::string pattern = project.SpecimenPattern.empty() ? DefaultSpecimenPattern(primers) : project.SpecimenPattern;
+    const std::string pattern = settings.SpecimenPattern.empty() ? DefaultSpecimenPattern(primers) : settings.SpecimenPattern;
     if (const std::string problem = SpecimenRuleProblem(pattern); !problem.empty())
         throw std::invalid_argument("The specimen rule \"" + pattern + "\" " + problem + ".");
     const TNameRule rule(pattern);
@@ -253,7 +253,7 @@ void ampliko::AssembleBySpecimen(TAssemblyProject& project) {
             return;
         if (!s.IsSelected || s.ContigID != 0) continue;
         std::string specimen;
-        if (const TSpecimenAssignment* a = AssignmentOf(project.SpecimenTableIn, s))
+        if (const TSpecimenAssignment* a = AssignmentOf(settings.SpecimenTableIn, s))
             specimen = a->Specimen;
         else if (!rule.FullMatch(s.Name, &specimen) || specimen.empty())
             specimen = s.Name;
@@ -267,7 +267,7 @@ void ampliko::AssembleBySpecimen(TAssemblyProject& project) {
         [&](size_t k) {
             auto p = TAssemblyProject::WorkingCopyOfSettings(project);
             for (uint32_t id : reads[names[k]]) p->Sample.push_back(project.Sample[id]);
-            if (p->Sample.size() >= 2) Bit4kmerAssemble(*p);
+            if (p->Sample.size() >= 2) Bit4kmerAssemble(*p, settings);
             work[k] = std::move(p);
         },
         [&](size_t done) {
@@ -299,7 +299,7 @@ void ampliko::AssembleBySpecimen(TAssemblyProject& project) {
         r.Well = WellOfSpecimen(project, ids);
         for (uint32_t i = 0; i < ids.size(); ++i) {
             project.Sample[ids[i]] = std::move(p.Sample[i]);
-            r.Reads += project.Sample[ids[i]].RightTrim >= project.Sample[ids[i]].LeftTrim + project.MinOverlap - 1 ? 1 : 0;
+            r.Reads += project.Sample[ids[i]].RightTrim >= project.Sample[ids[i]].LeftTrim + settings.MinOverlap - 1 ? 1 : 0;
             if (project.Sample[ids[i]].ContigID != 0) project.Sample[ids[i]].ContigID += static_cast<uint32_t>(base);
         }
         for (size_t c = 0; c < p.Contig.size(); ++c) {

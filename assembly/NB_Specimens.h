@@ -30,7 +30,7 @@ std::string SpecimenTableText(const TSpecimenResultArray& results, char separato
 // The selected unassembled reads, one specimen at a time on worker threads, each into
 // contigs named after it; fills SpecimenResults. Throws std::invalid_argument for a rule that cannot be used,
 // std::runtime_error naming the specimen whose assembly failed (the project stays as it was).
-void AssembleBySpecimen(TAssemblyProject& project);
+void AssembleBySpecimen(TAssemblyProject& project, const TAssemblySettings& settings);
 // Turns contigs from AFirstContig on so that their reads read forward: where more reads
 // stand against their direction (a forward read reverse-complemented, a read named as
 // reverse read as it was read) than with it, the contig is reverse-complemented.

@@ -59,12 +59,14 @@ TIndexMap DissolveContigs(TAssemblyProject& p, std::vector<int> contigs) {
 TProjectChange AssembleSelected(TAssemblyProject& p, bool threaded, unsigned searchWorkers) {
     std::vector<int> anchor;
     for (const TContig& c : p.Contig) anchor.push_back(c.SeqID.empty() ? -1 : static_cast<int>(c.SeqID.front()));
-    if (p.AssembleEachSpecimen)
-        ampliko::AssembleBySpecimen(p);
+    // The run takes the settings the user chose, as they stand when it starts.
+    const TAssemblySettings& settings = p;
+    if (settings.AssembleEachSpecimen)
+        ampliko::AssembleBySpecimen(p, settings);
     else if (threaded)
-        ampliko::Bit4kmerAssembleThreaded(p);
+        ampliko::Bit4kmerAssembleThreaded(p, settings);
     else
-        ampliko::Bit4kmerAssemble(p, searchWorkers);
+        ampliko::Bit4kmerAssemble(p, settings, searchWorkers);
     TProjectChange change{chSamples | chTrims | chBases | chContigs};
     change.ContigMap.resize(anchor.size());
     for (size_t c = 0; c < anchor.size(); ++c)

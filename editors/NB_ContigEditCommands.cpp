@@ -219,7 +219,10 @@ void TContigEditForm::ReAssemble() {
     RunEdit(
         WholeProjectScope("Re-assembly"),
         [&] {
-            ReAssembleContig(MyAssemblyProject, anchor);
+            // Reassemble joins by settings of its own, which stay in the project afterwards.
+            SetReassemblySettings(MyAssemblyProject);
+            const TAssemblySettings settings = MyAssemblyProject;
+            ReAssembleContig(MyAssemblyProject, anchor, settings);
             EditSeqID = MouseHoverOverID = -1;
             return TEditResult{chContigs | chBases | chTrims, false};
         },

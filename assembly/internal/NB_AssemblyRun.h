@@ -20,7 +20,7 @@
 // order, do not depend on the workers.
 class TAssemblyRun {
 public:
-    TAssemblyRun(TAssemblyProject& project, bool threaded, unsigned searchWorkers);
+    TAssemblyRun(TAssemblyProject& project, const TAssemblySettings& settings, bool threaded, unsigned searchWorkers);
     void Run();
 
     // An accepted overlap with the bucket its score files it in.
@@ -104,6 +104,8 @@ private:
     using TMergeState = std::tuple<TContigState, TContigState, bool>;
 
     TAssemblyProject& P;
+    // The settings the run was given, as it started: what it does and what it records.
+    const TAssemblySettings S;
     bool Threaded;          // the threaded run's steps and texts
     unsigned SearchWorkers; // threads that search the overlaps
     TLongWordArray Reads;   // the samples this run assembles, longest clear range first

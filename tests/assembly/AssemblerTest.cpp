@@ -76,7 +76,7 @@ TEST(Assembler, ThreadedEqualsSingleThreaded) {
         TAssemblyProject p;
         p.Do_Fast_Search = fast;
         for (const auto& r : reads) AddRead(p, r, true);
-        threaded ? Bit4kmerAssembleThreaded(p) : Bit4kmerAssemble(p);
+        threaded ? Bit4kmerAssembleThreaded(p, p) : Bit4kmerAssemble(p, p);
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
         std::string layout;
         for (const auto& c : p.Contig) {
@@ -95,7 +95,7 @@ TEST(Assembler, SharedStretchGivesOneNamedContig) {
         const std::string ref = RandomLetters(rng, 500);
         AddRead(p, ref.substr(0, 300), true);
         AddRead(p, ref.substr(200, 300), true);
-        threaded ? Bit4kmerAssembleThreaded(p) : Bit4kmerAssemble(p);
+        threaded ? Bit4kmerAssembleThreaded(p, p) : Bit4kmerAssemble(p, p);
         ASSERT_EQ(p.Contig.size(), 1u) << threaded;
         EXPECT_EQ(p.Contig[0].Name, "Contig 1");
         EXPECT_EQ(CodesToLetters(p.Contig[0].Consensus), ref);
@@ -118,7 +118,7 @@ TEST(Assembler, MotifShorterThanMinOverlapGivesNoContig) {
     const std::string shared = RandomLetters(rng, 79);
     AddRead(p, RandomLetters(rng, 200) + shared);
     AddRead(p, shared + RandomLetters(rng, 200));
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     EXPECT_TRUE(p.Contig.empty());
     EXPECT_TRUE(Contains(p.ProjectComments, "    - Number of contigs found: \t0"));
     EXPECT_TRUE(p.Sample[0].IsSelected);
@@ -132,7 +132,7 @@ TEST(Assembler, OppositeStrandOverlapIsFlipped) {
         const std::string ref = RandomLetters(rng, 700);
         AddRead(p, ref.substr(0, 450));
         AddRead(p, ReverseComplementLetters(ref.substr(250, 450)));
-        Bit4kmerAssemble(p);
+        Bit4kmerAssemble(p, p);
         ASSERT_EQ(p.Contig.size(), 1u) << full;
         EXPECT_NE(p.Sample[0].IsReverseComplementary, p.Sample[1].IsReverseComplementary);
         std::string consensus = CodesToLetters(p.Contig[0].Consensus);
@@ -150,7 +150,7 @@ TEST(Assembler, ShortClearRangeTakesNoPartAndKeepsSelection) {
     const int shortRead = AddRead(p, ref.substr(100, 300));
     p.Sample[shortRead].LeftTrim = 100;
     p.Sample[shortRead].RightTrim = 170; // 71 bases < 80
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     ASSERT_EQ(p.Contig.size(), 1u);
     EXPECT_EQ(p.Contig[0].SeqID.size(), 2u);
     EXPECT_TRUE(p.Sample[shortRead].IsSelected);
@@ -160,12 +160,12 @@ TEST(Assembler, ShortClearRangeTakesNoPartAndKeepsSelection) {
 TEST(Assembler, MessagesWhenThereIsNothingToAssemble) {
     TRecordingHost host;
     TAssemblyProject p(&host);
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0], "No sequences are in the project. Please load some sequences first!");
     AddRead(p, std::string(100, 'A'));
     AddRead(p, std::string(10, 'A'));
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     EXPECT_EQ(host.Messages.back(), "Less than two sequences remain for assembly. Therefore, an assembly cannot be carried out.");
     EXPECT_TRUE(p.ProjectComments.empty());
 }
@@ -182,7 +182,7 @@ TEST(Assembler, CancelInIndexingStillJoinsWhatWasFound) {
         for (size_t start = 0; start + 400 <= ref.size(); start += 200) AddRead(p, ref.substr(start, 400));
         // Step 1 and the sort, then one sample laid out (several workers: the first look).
         host.CancelAfterUpdates = static_cast<int>(p.Sample.size()) + (workers == 1 ? 3 : 2);
-        Bit4kmerAssemble(p, workers);
+        Bit4kmerAssemble(p, p, workers);
         EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Indexing aborted by user! <<<<<"));
         if (workers == 1) {
             EXPECT_TRUE(Contains(p.ProjectComments, ">>>>> Assembly aborted by user! <<<<<"))
@@ -208,7 +208,7 @@ TEST(Assembler, ShotgunReadsRebuildTheReference) {
     for (bool threaded : {false, true}) {
         TAssemblyProject p;
         for (const auto& r : reads) AddRead(p, r);
-        threaded ? Bit4kmerAssembleThreaded(p) : Bit4kmerAssemble(p);
+        threaded ? Bit4kmerAssembleThreaded(p, p) : Bit4kmerAssemble(p, p);
         ASSERT_EQ(p.Contig.size(), 1u) << threaded;
         std::string consensus = RemoveDashes(CodesToLetters(p.Contig[0].Consensus));
         if (consensus != ref) consensus = ReverseComplementLetters(consensus);

@@ -103,8 +103,16 @@ TEST(ContigEditing, SamplesRemovedAndReassembled) {
     EXPECT_EQ(f.P.Contig[0].SeqID, (TNBLongWordArray{0, 1}));
 
     ampliko::InsertColumn(f.P, 0, 5);
-    EXPECT_EQ(ampliko::ReAssembleContig(f.P, 1), 0);
+    // The routine joins by the settings it is given and changes none of the project's.
+    f.P.MinOverlap = 60;
+    const TAssemblySettings chosen = f.P;
+    TAssemblySettings reassembly = chosen;
+    ampliko::SetReassemblySettings(reassembly);
+    EXPECT_EQ(ampliko::ReAssembleContig(f.P, 1, reassembly), 0);
     EXPECT_EQ(f.Consensus(), "ACGTACGTAC") << "the inserted gap column is gone";
+    EXPECT_EQ(f.P.Contig[0].SeqID.size(), 2u) << "joined with an overlap of 10, below the project's 60";
+    EXPECT_EQ(f.P.MinOverlap, chosen.MinOverlap);
+    EXPECT_EQ(f.P.MatrixSize, chosen.MatrixSize);
     EXPECT_TRUE(ProjectInvariantViolations(f.P).empty());
 }
 
@@ -211,7 +219,7 @@ TEST(ContigEditing, EveryRuleIsUndoneByItsStep) {
         {"delete", TAffectsContig, columnStep, 0, 0, [](TAssemblyProject& p) { ampliko::DeleteColumn(p, 0, 5); }},
         {"remove", TAffectsProject, kAllSampleData, 0, 0,
          [](TAssemblyProject& p) { ampliko::RemoveSamplesFromContig(p, 0, {1}); }},
-        {"reassemble", TAffectsProject, kAllSampleData, 0, 0, [](TAssemblyProject& p) { ampliko::ReAssembleContig(p, 0); }},
+        {"reassemble", TAffectsProject, kAllSampleData, 0, 0, [](TAssemblyProject& p) { ampliko::ReAssembleContig(p, 0, p); }},
         {"trim", TAffectsSample, AffectedSet({TAffectsTrimming, TAffectsAnnotation}), 0, 0,
          [](TAssemblyProject& p) { ampliko::SetLeftTrimAt(p, 0, 3); }},
     };

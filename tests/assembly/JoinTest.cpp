@@ -45,7 +45,7 @@ TEST(Join, TwoReadsSharingAStretchMakeOneContig) {
     const std::string ref = RandomLetters(rng, 400);
     AddRead(p, ref.substr(0, 250));
     AddRead(p, ref.substr(150, 250));
-    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, 0, 1, true, true));
+    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, p, 0, 1, true, true));
     ASSERT_EQ(p.Contig.size(), 1u);
     EXPECT_EQ(p.Contig[0].Name, "Unnamed Contig");
     EXPECT_EQ(CodesToLetters(p.Contig[0].Consensus), ref);
@@ -53,7 +53,7 @@ TEST(Join, TwoReadsSharingAStretchMakeOneContig) {
     EXPECT_EQ(p.Sample[0].Offset, 0u);
     EXPECT_EQ(p.Sample[1].Offset, 150u);
     ExpectConsistent(p);
-    EXPECT_FALSE(Bit4AssembleBySeqIDs(p, 0, 1, true, true)) << "already in the same contig";
+    EXPECT_FALSE(Bit4AssembleBySeqIDs(p, p, 0, 1, true, true)) << "already in the same contig";
 }
 
 TEST(Join, LowIdentityLeavesEverythingUnassembled) {
@@ -65,7 +65,7 @@ TEST(Join, LowIdentityLeavesEverythingUnassembled) {
     for (size_t k = 90; k < 150; k += 3) b[k] = b[k] == 'A' ? 'C' : 'A'; // poor after the motif
     AddRead(p, ref.substr(0, 300));
     AddRead(p, b);
-    EXPECT_FALSE(Bit4AssembleBySeqIDs(p, 0, 1, true, true));
+    EXPECT_FALSE(Bit4AssembleBySeqIDs(p, p, 0, 1, true, true));
     EXPECT_TRUE(p.Contig.empty());
     EXPECT_EQ(p.Sample[1].ContigID, 0u);
     ExpectConsistent(p);
@@ -98,11 +98,11 @@ TEST(Join, InsertionOpensAGapColumnInTheTarget) {
     const std::string ref = RandomLetters(rng, 500);
     AddRead(p, ref.substr(0, 300));   // target samples
     AddRead(p, ref.substr(230, 270)); // starts after the insertion point
-    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, 0, 1, true, true));
+    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, p, 0, 1, true, true));
     std::string piece = ref.substr(100, 300);
     piece.insert(120, 1, piece[119] == 'G' ? 'C' : 'G'); // one extra base at column 221
     AddRead(p, piece);
-    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, 2, 0, true, true));
+    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, p, 2, 0, true, true));
     ExpectConsistent(p);
     EXPECT_EQ(GetNumberOfGaps(p, 0), 1) << "the read spanning the column gets a gap";
     EXPECT_EQ(p.Sample[1].Offset, 231u) << "the read starting after it moves right";
@@ -118,7 +118,7 @@ TEST(Join, ReverseStrandReadIsFlippedUnlessReversingIsOff) {
         TAssemblyProject p;
         AddRead(p, ReverseComplementLetters(ref.substr(0, 250)));
         AddRead(p, ref.substr(150, 250));
-        const bool joined = Bit4AssembleBySeqIDs(p, 0, 1, false, allow);
+        const bool joined = Bit4AssembleBySeqIDs(p, p, 0, 1, false, allow);
         EXPECT_EQ(joined, allow);
         EXPECT_EQ(p.Sample[0].IsReverseComplementary, allow);
         EXPECT_FALSE(p.Sample[1].IsReverseComplementary);
@@ -137,14 +137,14 @@ TEST(Join, MergingContigsMovesTheLastIntoTheFreedSlot) {
         refs.push_back(RandomLetters(rng, 400));
         AddRead(p, refs[c].substr(0, 250));
         AddRead(p, refs[c].substr(150, 250));
-        ASSERT_TRUE(Bit4AssembleBySeqIDs(p, 2 * c, 2 * c + 1, true, true));
+        ASSERT_TRUE(Bit4AssembleBySeqIDs(p, p, 2 * c, 2 * c + 1, true, true));
     }
     // A read bridging contigs 1 and 3 (the second and the fourth): contig 1 joins it first.
     const std::string bridge = refs[1].substr(250, 150) + refs[3].substr(0, 150);
     const int b = AddRead(p, bridge);
-    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, b, 2, true, true));
+    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, p, b, 2, true, true));
     p.MinMatchPercent = 40; // the merged consensus agrees only over the bridge
-    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, 2, 6, true, true));
+    ASSERT_TRUE(Bit4AssembleBySeqIDs(p, p, 2, 6, true, true));
     ASSERT_EQ(p.Contig.size(), 3u);
     EXPECT_EQ(p.Sample[0].ContigID, 1u);
     EXPECT_EQ(p.Sample[4].ContigID, 3u);
@@ -192,7 +192,7 @@ TEST(Join, GeneratedReadsRebuildTheReference) {
                     pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
         std::shuffle(pairs.begin(), pairs.end(), rng);
         for (auto [i, j] : pairs) {
-            Bit4AssembleBySeqIDs(p, i, j, truth[i].reverse == truth[j].reverse, true);
+            Bit4AssembleBySeqIDs(p, p, i, j, truth[i].reverse == truth[j].reverse, true);
             const auto problems = ProjectInvariantViolations(p);
             ASSERT_TRUE(problems.empty()) << "seed " << seed << ": " << problems.front();
         }

@@ -109,7 +109,7 @@ TEST(Specimens, PairsNamedByPrimersReadForward) {
         p.Sample[static_cast<size_t>(testsupport::AddRead(p, a.substr(0, 600)))].Name = std::string(specimen) + "_LCO1490";
     }
     p.AssembleEachSpecimen = true;
-    AssembleBySpecimen(p);
+    AssembleBySpecimen(p, p);
     ASSERT_EQ(p.Contig.size(), 3u);
     for (size_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(p.Contig[k].Name);
@@ -128,7 +128,7 @@ TEST(Specimens, LongNamesAndHostileRules) {
     const std::string longName(60000, 'x');
     p.Sample[static_cast<size_t>(testsupport::AddRead(p, a.substr(0, 500)))].Name = longName + "_F";
     p.Sample[static_cast<size_t>(testsupport::AddRead(p, ReverseComplementLetters(a.substr(200, 500))))].Name = longName + "_R";
-    AssembleBySpecimen(p);
+    AssembleBySpecimen(p, p);
     ASSERT_EQ(p.SpecimenResults.size(), 1u);
     EXPECT_EQ(p.SpecimenResults[0].Name, longName);
 
@@ -136,10 +136,10 @@ TEST(Specimens, LongNamesAndHostileRules) {
     for (int i = 0; i < 4; ++i)
         q.Sample[static_cast<size_t>(testsupport::AddRead(q, a.substr(0, 100)))].Name = std::string(30, 'a') + "b";
     q.SpecimenPattern = "(a+)+$";
-    AssembleBySpecimen(q);
+    AssembleBySpecimen(q, q);
     EXPECT_EQ(q.SpecimenResults.size(), 1u) << "no name fits: each read name is its own specimen, all alike";
     q.SpecimenPattern = "a+";
-    EXPECT_THROW(AssembleBySpecimen(q), std::invalid_argument);
+    EXPECT_THROW(AssembleBySpecimen(q, q), std::invalid_argument);
     EXPECT_NE(SpecimenRuleProblem("(a"), "");
 }
 
@@ -159,7 +159,7 @@ TEST(Specimens, SingleReadsCustomPatternsAndTheTable) {
     add("plateA|wellB1|rv", b.substr(200, 40)); // too short to take part
     p.AssembleEachSpecimen = true;
     p.SpecimenPattern = "^plateA\\|([^|]+)\\|.*$";
-    AssembleBySpecimen(p);
+    AssembleBySpecimen(p, p);
     ASSERT_EQ(p.SpecimenResults.size(), 2u);
     EXPECT_EQ(p.SpecimenResults[0].Name, "wellA1");
     EXPECT_EQ(p.SpecimenResults[0].ReadsJoined, 2u);
@@ -230,7 +230,7 @@ TEST(Specimens, ResultsFollowEditsAndRefresh) {
             std::string(specimen) + "_R";
     }
     p.AssembleEachSpecimen = true;
-    AssembleBySpecimen(p);
+    AssembleBySpecimen(p, p);
     ASSERT_EQ(p.SpecimenResults.size(), 2u);
     ASSERT_EQ(p.SpecimenResults[1].Contig, 1);
     TSpecimenResultArray results = p.SpecimenResults;

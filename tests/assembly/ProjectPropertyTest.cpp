@@ -120,7 +120,7 @@ public:
         case TStep::Join:
             // Merges renumber contigs without a map; no window runs them on their own, so no
             // history has to follow them.
-            MergeContigsAtTheirEnds(P, 0);
+            MergeContigsAtTheirEnds(P, P, 0);
             Undo.ClearList();
             break;
         case TStep::TrimWithMouse:

@@ -93,7 +93,7 @@ TEST(TrustedJoins, AChimericReadIsCutAtItsJunction) {
         for (size_t k = 0; k + 450 <= 1200; k += 150) AddRead(p, B.substr(k, 450));
         const int chimera = AddRead(p, first + second);
         p.Sample[chimera].QualityScores = std::string(first.size() + second.size(), '\x28');
-        Bit4kmerAssemble(p);
+        Bit4kmerAssemble(p, p);
         ASSERT_EQ(p.Contig.size(), 2u);
         EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t1")) << p.ProjectComments;
         const TSample& c = p.Sample[chimera];
@@ -123,7 +123,7 @@ TEST(TrustedJoins, ReadsThatOnlyLookChimericAreNotCut) {
         p.MinMatchPercent = 70;
         AddRead(p, ref.substr(0, 700));
         AddRead(p, second);
-        Bit4kmerAssemble(p);
+        Bit4kmerAssemble(p, p);
         EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t0")) << p.ProjectComments;
     }
 }
@@ -142,7 +142,7 @@ TEST(TrustedJoins, AReadWhereACoverageDipMeetsAChimeraIsNotCut) {
     const int whole = AddRead(p, A.substr(500, 500));
     AddRead(p, B.substr(300, 250) + A.substr(700, 250));
     for (TSample& s : p.Sample) s.QualityScores = std::string(s.SSSeq.size(), '\x28');
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     EXPECT_TRUE(Contains(p.ProjectComments, "    - Reads cut at a chimeric junction: \t1")) << p.ProjectComments;
     EXPECT_EQ(p.Sample[whole].RightTrim - p.Sample[whole].LeftTrim + 1, 500u);
     EXPECT_EQ(p.Contig.size(), 2u);
@@ -160,7 +160,7 @@ TEST(TrustedJoins, ClippedEndsBridgeAGapAndGiveTheirClipBack) {
     p.Sample[a].QualityScores = std::string(560, '\x28') + std::string(240, '\x0e'); // Q40, then Q14
     p.Sample[a].RightTrim = 560;
     p.Sample[b].QualityScores = std::string(620, '\x28');
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     ASSERT_EQ(p.Contig.size(), 1u);
     std::string consensus = RemoveDashes(CodesToLetters(p.Contig[0].Consensus));
     if (consensus != ref) consensus = ReverseComplementLetters(consensus);
@@ -187,7 +187,7 @@ TEST(TrustedJoins, ContigEndsMergeThroughAReadsPoorTail) {
     for (TSample& s : p.Sample) s.QualityScores = std::string(s.SSSeq.size(), '\x28');
     p.Sample[t].QualityScores = std::string(300, '\x28') + std::string(200, '\x06');
     p.Sample[t].RightTrim = 300;
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     ASSERT_EQ(p.Contig.size(), 1u) << p.ProjectComments;
     std::string consensus = RemoveDashes(CodesToLetters(p.Contig[0].Consensus));
     if (consensus != ref) consensus = ReverseComplementLetters(consensus);
@@ -211,7 +211,7 @@ TEST(TrustedJoins, AReadOf75PercentIdentityIsRefusedAt80) {
         for (size_t k = 101; k < second.size(); k += 3) second[k] = second[k] == 'A' ? 'C' : 'A';
         AddRead(p, second);
         TJoinRefusal why = TJoinRefusal::None;
-        const bool joined = Bit4AssembleBySeqIDs(p, 0, 1, true, true, &why);
+        const bool joined = Bit4AssembleBySeqIDs(p, p, 0, 1, true, true, &why);
         EXPECT_EQ(joined, percent < 75) << percent;
         EXPECT_EQ(joined, why == TJoinRefusal::None);
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
@@ -237,7 +237,7 @@ TEST(TrustedJoins, ContigsWithOverlappingEndsMerge) {
     contigOf(ref.substr(0, 900));
     contigOf(ReverseComplementLetters(ref.substr(700, 900)));
     contigOf(RandomLetters(rng, 300) + ref.substr(300, 300) + RandomLetters(rng, 300));
-    EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 1u);
+    EXPECT_EQ(MergeContigsAtTheirEnds(p, p, 0), 1u);
     ASSERT_EQ(p.Contig.size(), 2u);
     size_t merged = p.Contig[0].SeqID.size() == 2 ? 0 : 1;
     std::string consensus = RemoveDashes(CodesToLetters(p.Contig[merged].Consensus));
@@ -272,7 +272,7 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         TAssemblyProject p;
         contigOf(p, mutate(ref.substr(0, 900), 600, 900, 20), std::string(600, '\x28') + std::string(300, '\x0c'));
         contigOf(p, mutate(ref.substr(700), 0, 300, 20), std::string(300, '\x0c') + std::string(600, '\x28'));
-        EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 1u) << "noisy ends of one sequence";
+        EXPECT_EQ(MergeContigsAtTheirEnds(p, p, 0), 1u) << "noisy ends of one sequence";
     }
     {
         // A gap column every 15 bases (a noisy read's extra bases) leaves no 20-base run of
@@ -282,7 +282,7 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         for (size_t k = 285; k >= 15; k -= 15) gapped.insert(k, 1, '-');
         contigOf(p, ref.substr(0, 900), good);
         contigOf(p, gapped + ref.substr(1000), std::string(gapped.size() + 600, '\x28'));
-        EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 1u) << "an end with gap columns";
+        EXPECT_EQ(MergeContigsAtTheirEnds(p, p, 0), 1u) << "an end with gap columns";
         EXPECT_TRUE(ProjectInvariantViolations(p).empty());
     }
     {
@@ -292,7 +292,7 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         const std::string poor(300, '\x01'), shared = ref.substr(800, 30);
         contigOf(p, ref.substr(0, 600) + RandomLetters(rng, 135) + shared + RandomLetters(rng, 135), good.substr(0, 600) + poor);
         contigOf(p, RandomLetters(rng, 135) + shared + RandomLetters(rng, 135) + ref.substr(1000), poor + good.substr(0, 600));
-        EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 0u) << "unrelated ends of no quality";
+        EXPECT_EQ(MergeContigsAtTheirEnds(p, p, 0), 0u) << "unrelated ends of no quality";
     }
     {
         TAssemblyProject p;
@@ -301,7 +301,7 @@ TEST(TrustedJoins, EndMergesTrustQualityNotAPlainIdentity) {
         for (size_t k = 100; k < 130; ++k) lineage[k] = ref[700 + k];                              // one identical run
         contigOf(p, ref.substr(0, 900), good);
         contigOf(p, lineage, good);
-        EXPECT_EQ(MergeContigsAtTheirEnds(p, 0), 0u) << "two lineages";
+        EXPECT_EQ(MergeContigsAtTheirEnds(p, p, 0), 0u) << "two lineages";
         EXPECT_EQ(p.Contig.size(), 2u);
     }
 }
@@ -319,7 +319,7 @@ TEST(TrustedJoins, AFailedMergeIsAttemptedOnce) {
         AddRead(p, s->substr(0, 450));
         AddRead(p, s->substr(150, 450));
     }
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     EXPECT_EQ(p.Contig.size(), 2u);
     EXPECT_TRUE(Contains(p.ProjectComments, "    - Merges skipped as already failed: \t3")) << p.ProjectComments;
 }
@@ -389,7 +389,7 @@ TEST(TrustedJoins, AnnotationsExplainEveryClearRange) {
         p->ProbabilityClippingValue = 20;
         TrimSequences(*p, *p);
         for (TSample& s : p->Sample) s.IsSelected = true;
-        Bit4kmerAssemble(*p);
+        Bit4kmerAssemble(*p, *p);
         size_t moved = 0;
         for (size_t r = 0; r < p->Sample.size(); ++r) {
             const TSample& s = p->Sample[r];

@@ -599,10 +599,17 @@ private slots:
         f.InsertColumn();
         QCOMPARE(Project->Sample[1].SSSeq.size(), size_t{161});
         f.PointAt(0);
+        Project->MinOverlap = 50;
+        Project->MinMatchPercent = 95;
+        Project->MatrixSize = 8;
         f.ReAssemble();
         QCOMPARE(Project->Contig.size(), size_t{1});
         QCOMPARE(Project->Contig[0].SeqID.size(), size_t{3});
         QCOMPARE(Project->Contig[0].Consensus.size(), size_t{300});
+        // Reassemble's own settings stay in the project, as the editor set them.
+        QCOMPARE(Project->MinOverlap, 8u);
+        QCOMPARE(Project->MinMatchPercent, 80.0f);
+        QCOMPARE(Project->MatrixSize, uint16_t{20});
         QVERIFY(!f.Reassembling() && f.isEnabled());
     }
 

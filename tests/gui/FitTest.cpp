@@ -60,7 +60,7 @@ private slots:
         TAssemblyProject project(nullptr, home.path().toStdString());
         ampliko::CreateTestDataSet(project);
         project.MinOverlap = 8;
-        ampliko::Bit4kmerAssemble(project);
+        ampliko::Bit4kmerAssemble(project, project);
         QVERIFY(!project.Contig.empty());
         TBaseColorTable palette = project.BaseColors;
         QStringList misfits;

@@ -114,7 +114,7 @@ private slots:
                 p.Sample.back().SSSeq = EncodeSequence(ref.substr(start, 400));
                 p.Sample.back().IsSelected = true;
             }
-            ampliko::Bit4kmerAssemble(p);
+            ampliko::Bit4kmerAssemble(p, p);
             const QString text = AssemblyStatusText(p, 9, 0, 0, 1.5);
             if (cancelAt < 0) {
                 QCOMPARE(text, QString("Assembled 9 reads into 1 contig in 1.5 s"));

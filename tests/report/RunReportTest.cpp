@@ -125,7 +125,7 @@ TEST(RunReport, AnyRunAndNamesThatAreMarkup) {
     p.Sample[static_cast<size_t>(testsupport::AddRead(p, a.substr(200, 400)))].Name = "x_B02";
     p.Sample[static_cast<size_t>(testsupport::AddRead(p, testsupport::RandomLetters(rng, 300)))].Name = "stray";
     for (auto& s : p.Sample) s.IsSelected = true;
-    Bit4kmerAssemble(p);
+    Bit4kmerAssemble(p, p);
     ASSERT_EQ(p.Contig.size(), 1u);
     const TRunReport report = BuildRunReport(p, "any", std::nullopt);
     ASSERT_EQ(report.Specimens.size(), 2u);

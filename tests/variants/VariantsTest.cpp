@@ -349,7 +349,7 @@ TEST(Variants, AReferenceInsideAContigIsNoEvidence) {
     ASSERT_EQ(outside.size(), 1u);
     while (!p->Contig.empty()) DissolveContig(*p, 0);
     for (TSample& s : p->Sample) s.IsSelected = true;
-    Bit4kmerAssemble(*p);
+    Bit4kmerAssemble(*p, *p);
     ASSERT_EQ(p->Contig.size(), 1u);
     ASSERT_NE(p->Sample[static_cast<size_t>(ref)].ContigID, 0u) << "the reference joined the contig";
     EXPECT_EQ(positions(), outside);
