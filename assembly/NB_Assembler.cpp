@@ -1,6 +1,7 @@
 #include "assembly/NB_Assembler.h"
 
 #include "assembly/NB_Consensus.h"
+#include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_EndMerge.h"
 #include "assembly/NB_GapOptimizer.h"
 #include "assembly/NB_Join.h"

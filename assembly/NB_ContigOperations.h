@@ -6,6 +6,13 @@
 #include "core/NB_ProjectChange.h"
 
 namespace ampliko {
+// Takes the gap bytes out of a sample, with their quality placeholders, and brings the clear
+// range back inside the sequence.
+void RemoveSampleGaps(TSample& s);
+// A quality string as long as its sequence: 0 where an inserted gap stands, the quality of the
+// base elsewhere, in order.
+void AlignQualityWithGaps(TSample& s);
+
 void ReverseComplementSample(TAssemblyProject& project, int AsID);
 void ReverseComplementContig(TAssemblyProject& project, int AcID);
 int GetNumberOfGaps(const TAssemblyProject& project, int AsID);

@@ -8,6 +8,13 @@
 #include <vector>
 
 namespace ampliko {
+// The rule a read's name names its specimen by: the name without a trailing direction tag
+// (F, R, fwd, rev, forward, reverse or one of the primer names, after "_", "-" or "."),
+// optionally with a read number ("X_1_F"); case is ignored.
+std::string DefaultSpecimenPattern(const std::vector<std::string>& primerNames);
+// Whether a read's name marks it as a reverse read (R, rev, reverse, or a reverse primer's name).
+bool NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames);
+
 // The figures of one contig as a specimen's (its name, reads, well and status), for runs that
 // did not assemble by specimen.
 TSpecimenResult ContigAsSpecimen(const TAssemblyProject& p, int contig);

@@ -74,22 +74,9 @@ private:
 };
 
 namespace ampliko {
-// Takes the gap bytes out of a sample, with their quality placeholders, and brings the clear
-// range back inside the sequence.
-void RemoveSampleGaps(TSample& s);
-// A quality string as long as its sequence: 0 where an inserted gap stands, the quality of the
-// base elsewhere, in order.
-void AlignQualityWithGaps(TSample& s);
-
 // The user's home folder: HOME where it is an absolute path, else the account's home folder.
 // Throws EFileError when there is neither.
 std::string HomeFolder();
-// The rule a read's name names its specimen by: the name without a trailing direction tag
-// (F, R, fwd, rev, forward, reverse or one of the primer names, after "_", "-" or "."),
-// optionally with a read number ("X_1_F"); case is ignored.
-std::string DefaultSpecimenPattern(const std::vector<std::string>& primerNames);
-// Whether a read's name marks it as a reverse read (R, rev, reverse, or a reverse primer's name).
-bool NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames);
 
 // The per-user folders of the desktop's base directories: data (primer/vector database, undo
 // history) under $XDG_DATA_HOME/ampliko/, the configuration under $XDG_CONFIG_HOME/ampliko/.
