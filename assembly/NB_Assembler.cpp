@@ -287,6 +287,7 @@ std::string TAssemblyRun::Elapsed() const {
 }
 
 void TAssemblyRun::Run() {
+    P.LastAssemblyRun = S;
     if (P.Sample.empty()) {
         P.Host().ShowMessage("No sequences are in the project. Please load some sequences first!");
         return;

@@ -236,6 +236,7 @@ TSpecimenResult ampliko::ContigAsSpecimen(const TAssemblyProject& p, int contig)
 
 void ampliko::AssembleBySpecimen(TAssemblyProject& project, const TAssemblySettings& settings) {
     project.SpecimenResults.clear();
+    project.LastAssemblyRun = settings;
     const std::vector<std::string> primers = PrimerNames(project);
     const std::string pattern = settings.SpecimenPattern.empty() ? DefaultSpecimenPattern(primers) : settings.SpecimenPattern;
     if (const std::string problem = SpecimenRuleProblem(pattern); !problem.empty())

@@ -45,6 +45,9 @@ void TAssemblyProject::Clear() {
     ProjectComments.clear();
     Sample.clear();
     Contig.clear();
+    SpecimenResults.clear();
+    LastTrimmingRun.reset();
+    LastAssemblyRun.reset();
     if (History) History->Forget();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     std::string ApplicationConfigPath;
 
     TSpecimenResultArray SpecimenResults; // of the last assembly by specimen
+    // The settings the last trimming and assembly runs were given (the report gives those);
+    // none before the first run.
+    std::optional<TTrimmingSettings> LastTrimmingRun;
+    std::optional<TAssemblySettings> LastAssemblyRun;
 
     TProjectHost& Host() const { return *owner; }
 

@@ -115,36 +115,39 @@ THistogram HistogramOf(const std::vector<double>& values, double binWidth, size_
     return h;
 }
 
+// The settings the last runs were given; the document's own where nothing ran yet.
 std::vector<std::pair<std::string, std::string>> SettingsUsed(const TAssemblyProject& p) {
+    const TTrimmingSettings& t = p.LastTrimmingRun ? *p.LastTrimmingRun : p;
+    const TAssemblySettings& a = p.LastAssemblyRun ? *p.LastAssemblyRun : p;
     auto onOff = [](bool on) { return std::string(on ? "on" : "off"); };
     std::string records;
-    for (const auto& r : p.ClippingRecord)
+    for (const auto& r : t.ClippingRecord)
         if (r.cs_selected) records += (records.empty() ? "" : ", ") + TextAsUTF8(r.cs_name);
     static const char* consensus[] = {"majority", "strict", "quality", "mixed bases"};
-    const int type = std::clamp<int>(p.NewContigConsensusType, ctMajorityRule, ctMixedBases);
+    const int type = std::clamp<int>(a.NewContigConsensusType, ctMajorityRule, ctMixedBases);
     std::vector<std::pair<std::string, std::string>> s{
-        {"Primer/vector clipping", p.DoVectorClipping ? (records.empty() ? "on, no record chosen" : records) + "; primer match " +
-                                                            FixedText(p.PrimerClippingMinMatchPercent, 0) + " %, vector run " +
-                                                            std::to_string(p.VectorClippingMinLCSLength)
+        {"Primer/vector clipping", t.DoVectorClipping ? (records.empty() ? "on, no record chosen" : records) + "; primer match " +
+                                                            FixedText(t.PrimerClippingMinMatchPercent, 0) + " %, vector run " +
+                                                            std::to_string(t.VectorClippingMinLCSLength)
                                                       : "off"},
-        {"Quality score clipping", !p.DoQualityScoreClipping ? "off"
-                                   : p.QualityScoreClippingType == kErrorProbabilityClipping
-                                       ? "mott, error probability " + FixedText(p.ErrorProbabilityClippingValue, 3)
-                                       : p.QualityScoreClippingType + " " + std::to_string(p.ProbabilityClippingValue)},
+        {"Quality score clipping", !t.DoQualityScoreClipping ? "off"
+                                   : t.QualityScoreClippingType == kErrorProbabilityClipping
+                                       ? "mott, error probability " + FixedText(t.ErrorProbabilityClippingValue, 3)
+                                       : t.QualityScoreClippingType + " " + std::to_string(t.ProbabilityClippingValue)},
         {"Sequence quality clipping",
-         p.DoSequenceQualityClipping ? "scan width " + std::to_string(p.QualityClippingScanWidth) : "off"},
-        {"Maximum length clipping", p.DoLengthClipping ? std::to_string(p.MaximumLengthClippingValue) + " bases" : "off"},
-        {"Minimum overlap", std::to_string(p.MinOverlap) + " bases"},
-        {"Minimum match", FixedText(p.MinMatchPercent, 0) + " %"},
-        {"Search", p.Do_Fast_Search ? "fast" : "full"},
+         t.DoSequenceQualityClipping ? "scan width " + std::to_string(t.QualityClippingScanWidth) : "off"},
+        {"Maximum length clipping", t.DoLengthClipping ? std::to_string(t.MaximumLengthClippingValue) + " bases" : "off"},
+        {"Minimum overlap", std::to_string(a.MinOverlap) + " bases"},
+        {"Minimum match", FixedText(a.MinMatchPercent, 0) + " %"},
+        {"Search", a.Do_Fast_Search ? "fast" : "full"},
         {"Consensus", consensus[type]},
         {"Consensus ends", ConsensusEndsText(p.ConsensusEnds)},
-        {"Assembly by specimen", onOff(p.AssembleEachSpecimen)},
+        {"Assembly by specimen", onOff(a.AssembleEachSpecimen)},
     };
-    if (p.AssembleEachSpecimen)
-        s.emplace_back("Specimen rule", p.SpecimenPattern.empty() ? "default" : TextAsUTF8(p.SpecimenPattern));
-    if (!p.SpecimenTableIn.empty()) s.emplace_back("Specimen table", std::to_string(p.SpecimenTableIn.size()) + " files");
-    if (!p.WellPattern.empty()) s.emplace_back("Well rule", TextAsUTF8(p.WellPattern));
+    if (a.AssembleEachSpecimen)
+        s.emplace_back("Specimen rule", a.SpecimenPattern.empty() ? "default" : TextAsUTF8(a.SpecimenPattern));
+    if (!a.SpecimenTableIn.empty()) s.emplace_back("Specimen table", std::to_string(a.SpecimenTableIn.size()) + " files");
+    if (!a.WellPattern.empty()) s.emplace_back("Well rule", TextAsUTF8(a.WellPattern));
     return s;
 }
 } // namespace

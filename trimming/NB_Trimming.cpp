@@ -424,6 +424,7 @@ std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project, const TT
     std::vector<uint32_t> mostlyClipped, unscored;
     if (project.Sample.empty()) return mostlyClipped;
     auto progress = project.Host().CreateProgress("Trimming");
+    project.LastTrimmingRun = settings;
     NormaliseTrims(project.Sample);
 
     if (settings.DoVectorClipping && !settings.ClippingRecord.empty()) {

@@ -3,6 +3,7 @@
 #include "core/NB_Project.h"
 #include "report/NB_RunReport.h"
 #include "support/TestSupport.h"
+#include "trimming/NB_Trimming.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -137,4 +138,32 @@ TEST(RunReport, AnyRunAndNamesThatAreMarkup) {
     EXPECT_EQ(html.find("<script>alert"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;_B02"), std::string::npos);
     EXPECT_EQ(Count(html, "<script>"), 1u) << "only the page's own";
+}
+
+// The report gives the settings the runs were given, not what the document holds by then.
+TEST(RunReport, SettingsAreThoseTheRunsUsed) {
+    std::mt19937 rng(4);
+    TAssemblyProject p;
+    const std::string a = testsupport::RandomLetters(rng, 600);
+    testsupport::AddRead(p, a.substr(0, 400));
+    testsupport::AddRead(p, a.substr(200, 400));
+    auto setting = [](const TRunReport& r, const std::string& name) {
+        for (const auto& [key, value] : r.Settings)
+            if (key == name) return value;
+        return std::string("(none)");
+    };
+    p.MinOverlap = 70;
+    EXPECT_EQ(setting(BuildRunReport(p, "before", std::nullopt), "Minimum overlap"), "70 bases") << "nothing ran yet";
+    TAssemblySettings run = p;
+    run.MinOverlap = 30;
+    TTrimmingSettings trim = p;
+    trim.DoLengthClipping = true;
+    trim.MaximumLengthClippingValue = 390;
+    TrimSequences(p, trim);
+    Bit4kmerAssemble(p, run);
+    p.MinOverlap = 90; // the user changes the dialog afterwards
+    p.DoLengthClipping = false;
+    const TRunReport report = BuildRunReport(p, "after", std::nullopt);
+    EXPECT_EQ(setting(report, "Minimum overlap"), "30 bases");
+    EXPECT_EQ(setting(report, "Maximum length clipping"), "390 bases");
 }
