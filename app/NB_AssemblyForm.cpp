@@ -216,13 +216,14 @@ void TAssemblyForm::Fill(const TAssemblyProject& p) {
 
 void TAssemblyForm::Store(TAssemblyProject& p) {
     int overlap = StrToInt(MinOverlapLengthEdit->text().trimmed().toStdString());
-    if (overlap < 8) MinOverlapLengthEdit->setText(QString::number(overlap = 8));
+    if (overlap < kDialogLeastMinOverlap) MinOverlapLengthEdit->setText(QString::number(overlap = kDialogLeastMinOverlap));
     p.MinOverlap = static_cast<uint32_t>(overlap);
     double percent = DecimalFromField(PercentIdentityEdit->text());
-    if (percent < 75) PercentIdentityEdit->setText(QString::number(percent = 75));
+    if (percent < kDialogLeastMinMatchPercent)
+        PercentIdentityEdit->setText(QString::number(percent = kDialogLeastMinMatchPercent));
     p.MinMatchPercent = static_cast<float>(percent);
     int matrix = static_cast<uint16_t>(StrToInt(MatrixSizeEdit->text().trimmed().toStdString()));
-    if (matrix < 8) MatrixSizeEdit->setText(QString::number(matrix = 8));
+    if (matrix < kDialogLeastMatrixSize) MatrixSizeEdit->setText(QString::number(matrix = kDialogLeastMatrixSize));
     p.MatrixSize = static_cast<uint16_t>(matrix);
     p.Do_Fast_Search = HeuristicSearchRadioButton->isChecked();
     p.NewContigConsensusType = ConsensusTypeComboBox->currentIndex();

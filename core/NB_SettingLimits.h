@@ -27,6 +27,15 @@ inline constexpr TSettingRange kMatrixSizeRange{"The matrix size", 2, 128};
 inline constexpr TSettingRange kPhredThresholdRange{"The quality threshold", 0, 93};
 inline constexpr TSettingRange kPercentThresholdRange{"The quality percentage", 0, 100};
 
+// The assembly dialog raises a value typed below these to them, as its fixed labels say ("8 bases
+// or higher", "75% or higher", "8 or higher"); the batch tool takes whatever its range holds.
+inline constexpr int64_t kDialogLeastMinOverlap = 8, kDialogLeastMinMatchPercent = 75, kDialogLeastMatrixSize = 8;
+
+// What the configuration file may hold for the preferences it keeps; a value outside is brought
+// to the nearest end.
+inline constexpr TSettingRange kQualityConsensusMarginRange{"The quality consensus margin", 0, 200};
+inline constexpr TSettingRange kContigEditorListWidthRange{"The read list's width", 40, 2000};
+
 // A second peak below a twentieth of the called one is noise in every trace; above the called
 // one it would be the call.
 inline constexpr double kLowestSecondaryPeakRatio = 0.05, kHighestSecondaryPeakRatio = 1.0;

@@ -78,7 +78,9 @@ void ampliko::ReadXMLConfigFile(TAssemblyProject& project, const std::string& AF
     for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
         const pugi::xml_node e = found.node();
         if (LowerCase(e.name()) == "qualityconsensus")
-            project.QualityConsensusMargin = std::clamp(e.attribute("margin").as_int(kDefaultQualityConsensusMargin), 0, 200);
+            project.QualityConsensusMargin =
+                static_cast<int>(std::clamp<int64_t>(e.attribute("margin").as_int(kDefaultQualityConsensusMargin),
+                                                     kQualityConsensusMarginRange.Low, kQualityConsensusMarginRange.High));
         if (LowerCase(e.name()) == "secondarypeaks") project.SecondaryPeakRatio = RatioOf(e.attribute("ratio").value());
         if (LowerCase(e.name()) == "update") {
             project.UpdateServer = e.attribute("server").value();
@@ -92,7 +94,9 @@ void ampliko::ReadXMLConfigFile(TAssemblyProject& project, const std::string& AF
             *e.attribute("file").value())
             project.RecentProjects.push_back(e.attribute("file").value());
         if (LowerCase(e.name()) == "contigeditor") {
-            project.ContigEditorListWidth = std::clamp(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth), 40, 2000);
+            project.ContigEditorListWidth =
+                static_cast<int>(std::clamp<int64_t>(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth),
+                                                     kContigEditorListWidthRange.Low, kContigEditorListWidthRange.High));
             project.ContigEditorSize = WindowSizeOf(e);
             project.ContigEditorShowsQuality = e.attribute("quality").as_bool(false);
         }
