@@ -3,6 +3,7 @@
 #include "persistence/NB_ConfigurationFile.h"
 #include "persistence/NB_ProjectXML.h"
 #include "persistence/NB_VectorPrimerDatabase.h"
+#include "report/NB_RunReport.h"
 #include "trimming/NB_Trimming.h"
 #include "updater/NB_UpdaterForm.h"
 
@@ -21,6 +22,7 @@
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
+#include "commands/NB_ReportCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Quality.h"
@@ -234,9 +236,9 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
     };
     SpecimenForm->RefreshResults = [this] { SpecimensCommand(); };
     // The report describes the contigs as they are, edits included.
-    SpecimenForm->MakeReport = [this](const std::string& title, std::optional<double> seconds) {
+    SpecimenForm->WriteReport = [this](const TReportFiles& files, std::optional<double> seconds) {
         RefreshSpecimenResults(*AssemblyProject, AssemblyProject->SpecimenResults);
-        return BuildRunReport(*AssemblyProject, title, seconds);
+        WriteRunReports(*AssemblyProject, files, seconds);
     };
     TrimForm = new TTrimForm(*AssemblyProject, this);
     SearchForm = new TSearchForm(this);

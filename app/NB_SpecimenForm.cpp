@@ -153,19 +153,11 @@ void TSpecimenResultsForm::Export(const QString& file) {
     }
 }
 
-QString ampliko::ReportJsonFile(const QString& htmlFile) {
-    const QFileInfo info(htmlFile);
-    const QString suffix = info.suffix().toLower();
-    if (suffix == "html" || suffix == "htm") return htmlFile.left(htmlFile.size() - suffix.size()) + "json";
-    return htmlFile + ".json";
-}
-
 void TSpecimenResultsForm::SaveReport(const QString& file) {
-    if (!MakeReport) return;
+    if (!WriteReport) return;
     try {
-        const TRunReport report = MakeReport("Ampliko report: " + QFileInfo(file).completeBaseName().toStdString(), Seconds);
-        WriteFileAtomically(file.toStdString(), RunReportHTML(report));
-        WriteFileAtomically(ReportJsonFile(file).toStdString(), RunReportJSON(report));
+        const std::string html = file.toStdString();
+        WriteReport({html, ReportJsonFileBeside(html), {}}, Seconds);
     } catch (const std::exception& e) {
         return ShowMessage(QString::fromStdString(e.what()));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "commands/NB_ReportCommands.h"
 #include "core/NB_Types.h"
-#include "report/NB_RunReport.h"
 
 #include <QDialog>
 
@@ -39,8 +39,8 @@ public:
     // Where to save; replaceable in tests.
     std::function<QString()> AskExportFile, AskReportFile;
     std::function<void(const QString&)> ShowMessage;
-    // The report of the project as it stands, with the given title; set by the main window.
-    std::function<ampliko::TRunReport(const std::string& title, std::optional<double> seconds)> MakeReport;
+    // Writes the report of the project as it stands to the files; set by the main window.
+    std::function<void(const ampliko::TReportFiles& files, std::optional<double> seconds)> WriteReport;
     // Recomputes the results from the project as it stands and shows them; set by the main window.
     std::function<void()> RefreshResults;
     // Opens a saved page with the desktop's default handler; replaceable in tests.
@@ -56,8 +56,3 @@ private:
     std::optional<double> Seconds;
     QWidget* StaleNote = nullptr;
 };
-
-namespace ampliko {
-// The JSON twin of a report page: the same name with .json for .html or .htm, else added.
-QString ReportJsonFile(const QString& htmlFile);
-} // namespace ampliko

@@ -11,6 +11,7 @@
 #include "commands/NB_EditingCommands.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
+#include "commands/NB_ReportCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_NameRule.h"
@@ -471,21 +472,9 @@ void PrintPutativeVectors(TAssemblyProject& p) {
     for (const auto& m : motifs) std::printf("%s\t%.2f%%\n", CodesToLetters(m.Motif).c_str(), static_cast<double>(m.Frequency));
 }
 
-// The report's title: the name of the file it goes to, without folder and extension.
-std::string ReportTitle(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-    return "Ampliko report: " + TextAsUTF8(name);
-}
-
 void WriteReports(const TCliOptions& o, const TAssemblyProject& p, const std::vector<TEditingRow>& editing, double seconds) {
-    if (!o.ReportHtml && !o.ReportJson && !o.ReportMultiQC) return;
-    const std::string& named = o.ReportHtml ? *o.ReportHtml : o.ReportJson ? *o.ReportJson : *o.ReportMultiQC;
-    TRunReport report = BuildRunReport(p, ReportTitle(named), o.ReportTiming ? std::optional<double>(seconds) : std::nullopt);
-    report.Editing = editing;
-    if (o.ReportHtml) WriteFileAtomically(*o.ReportHtml, RunReportHTML(report));
-    if (o.ReportJson) WriteFileAtomically(*o.ReportJson, RunReportJSON(report));
-    if (o.ReportMultiQC) WriteFileAtomically(*o.ReportMultiQC, RunReportMultiQC(report));
+    WriteRunReports(p, {o.ReportHtml.value_or(""), o.ReportJson.value_or(""), o.ReportMultiQC.value_or("")},
+                    o.ReportTiming ? std::optional<double>(seconds) : std::nullopt, editing);
 }
 
 // Every specimen against its expected sequence; the run's specimens become the project's

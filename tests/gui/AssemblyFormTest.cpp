@@ -336,14 +336,14 @@ private slots:
         QVERIFY(!form.IsStale());
 
         // The report: the page and its JSON twin, then the page handed to the browser.
-        QCOMPARE(ReportJsonFile("/d/plate.html"), QString("/d/plate.json"));
-        QCOMPARE(ReportJsonFile("/d/plate.HTM"), QString("/d/plate.json"));
-        QCOMPARE(ReportJsonFile("/d/plate"), QString("/d/plate.json"));
+        QCOMPARE(ReportJsonFileBeside("/d/plate.html"), std::string("/d/plate.json"));
+        QCOMPARE(ReportJsonFileBeside("/d/plate.HTM"), std::string("/d/plate.json"));
+        QCOMPARE(ReportJsonFileBeside("/d/plate"), std::string("/d/plate.json"));
         TAssemblyProject project;
         std::optional<double> seconds;
-        form.MakeReport = [&](const std::string& title, std::optional<double> taken) {
+        form.WriteReport = [&](const TReportFiles& files, std::optional<double> taken) {
             seconds = taken;
-            return ampliko::BuildRunReport(project, title, taken);
+            WriteRunReports(project, files, taken);
         };
         QStringList browsed;
         form.OpenInBrowser = [&browsed](const QString& file) { browsed << file; };
