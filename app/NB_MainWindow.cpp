@@ -15,11 +15,10 @@
 #include "app/NB_TrimForm.h"
 #include "app/NB_VariantsForm.h"
 #include "assembly/NB_Assembler.h"
-#include "assembly/NB_BamExport.h"
 #include "assembly/NB_Consensus.h"
-#include "assembly/NB_ConsensusExport.h"
 #include "assembly/NB_Specimens.h"
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ExportTable.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
 #include "commands/NB_ReportCommands.h"
@@ -29,12 +28,9 @@
 #include "editors/NB_ContigEditForm.h"
 #include "editors/NB_EditorRegistry.h"
 #include "editors/NB_SequenceEditForm.h"
-#include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_Paste.h"
-#include "formats/NB_TextOutput.h"
 #include "undo/NB_UndoManager.h"
 #include "variants/NB_ReferenceVariants.h"
-#include "variants/NB_VariantExport.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
 #include "widgets/NB_WindowSize.h"
@@ -363,26 +359,15 @@ void TForm1::BuildMenus() {
     SelectionMenu->addAction(AssembleAction);
     AssembleAction->setText("&Assemble");
     QMenu* exportMenu = SelectionMenu->addMenu("E&xport (FASTA) ...");
-    ExportConsensusAction = exportMenu->addAction("Consensus sequence(s)", this, [this] {
-        const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
-        if (!file.isEmpty()) ExportFASTA(true, file);
-    });
-    ExportConsensusFastqAction = exportMenu->addAction("Consensus (FASTQ)", this, [this] {
-        const QString file = AskSaveFile("Save FASTQ", "FASTQ Files (*.fastq *.fq)", "fastq", QString());
-        if (!file.isEmpty()) ExportConsensusFASTQ(file);
-    });
-    ExportBamAction = exportMenu->addAction("Contigs as BAM (reads aligned to the consensus)", this, [this] {
-        const QString file = AskSaveFile("Save BAM", "BAM Files (*.bam)", "bam", QString());
-        if (!file.isEmpty()) ExportContigsAsBAM(file);
-    });
-    ExportSequencesAction = exportMenu->addAction("Sequences", this, [this] {
-        const QString file = AskSaveFile("Save FASTA", "FASTA Files (*.fas)", "fas", QString());
-        if (!file.isEmpty()) ExportFASTA(false, file);
-    });
-    ExportSecondBasesAction = exportMenu->addAction("Second bases of the reads (table)", this, [this] {
-        const QString file = AskSaveFile("Save second bases", "Tab-separated (*.tsv)", "tsv", QString());
-        if (!file.isEmpty()) ExportSecondBases(file);
-    });
+    for (const TExport& e : ExportTable())
+        ExportActions.push_back(exportMenu->addAction(
+            QString::fromUtf8(e.Caption.data(), static_cast<qsizetype>(e.Caption.size())), this, [this, &e] {
+                const QString file =
+                    AskSaveFile(QString::fromUtf8(e.DialogTitle.data(), static_cast<qsizetype>(e.DialogTitle.size())),
+                                QString::fromUtf8(e.Filter.data(), static_cast<qsizetype>(e.Filter.size())),
+                                QString::fromUtf8(e.Suffix.data(), static_cast<qsizetype>(e.Suffix.size())), QString());
+                if (!file.isEmpty()) Export(e, file);
+            }));
     BuildConsensusEndsMenu(exportMenu->addMenu("Consensus &ends"));
     connect(exportMenu, &QMenu::aboutToShow, this, &TForm1::UpdateExportMenu);
     QMenu* help = menuBar()->addMenu("&Help");
@@ -898,32 +883,29 @@ void TForm1::PasteCommand() {
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples});
 }
 
+namespace {
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
 void TForm1::UpdateExportMenu() {
-    const auto contigs = static_cast<qsizetype>(Navigator->Selected(TNBNodeType::TContigNode).size());
-    const auto samples = static_cast<qsizetype>(Navigator->Selected(TNBNodeType::TSampleNode).size());
-    ExportConsensusAction->setEnabled(contigs > 0);
-    ExportConsensusAction->setText(contigs == 0 ? "Consensus sequences [no contig selected!]"
-                                                : "Consensus sequences from " + QString::number(contigs) + " contig(s)");
-    ExportConsensusFastqAction->setEnabled(contigs > 0);
-    // The BAM file holds every contig of the project.
-    ExportBamAction->setEnabled(!AssemblyProject->Contig.empty());
-    ExportSequencesAction->setEnabled(samples > 0);
-    ExportSequencesAction->setText(samples == 0
-                                       ? "Sequences [no sample selected!]"
-                                       : "Sequences from " + QString::number(samples) + " sample(s), trimmed, without gaps");
-    ExportSecondBasesAction->setEnabled(samples > 0);
-    ExportSecondBasesAction->setText(samples == 0 ? "Second bases [no sample selected!]"
-                                                  : "Second bases (double peaks) of " + QString::number(samples) +
-                                                        " sample(s), as a table");
+    const auto& table = ExportTable();
+    for (size_t k = 0; k < table.size() && k < ExportActions.size(); ++k) {
+        const TExport& e = table[k];
+        // A whole-project export needs a contig; the others what is chosen in the navigator.
+        const auto chosen =
+            static_cast<qsizetype>(e.Source == TExportSource::Project ? AssemblyProject->Contig.size() : Chosen(e.Source).size());
+        ExportActions[k]->setEnabled(chosen > 0);
+        if (!e.Counted.empty()) ExportActions[k]->setText(chosen == 0 ? Text(e.NoneChosen) : Text(e.Counted).arg(chosen));
+    }
 }
 
-void TForm1::ExportSecondBases(const QString& file) {
-    try {
-        WriteSecondBasesTSV(*AssemblyProject, Selected(TNBNodeType::TSampleNode), file.toStdString());
-    } catch (const std::exception& e) {
-        return ShowError(QString::fromStdString(e.what()));
-    }
-    ShowStatusBriefly("Exported to " + file);
+QAction* TForm1::ExportAction(std::string_view flag) const {
+    const auto& table = ExportTable();
+    for (size_t k = 0; k < table.size() && k < ExportActions.size(); ++k)
+        if (table[k].Flag == flag) return ExportActions[k];
+    return nullptr;
 }
 
 std::vector<uint32_t> TForm1::Selected(TNBNodeType type) const {
@@ -931,36 +913,20 @@ std::vector<uint32_t> TForm1::Selected(TNBNodeType type) const {
     return {ids.begin(), ids.end()};
 }
 
-void TForm1::ExportConsensusFASTQ(const QString& file) {
-    try {
-        WriteExportFile(file.toStdString(), FASTQConsensusText(*AssemblyProject, Selected(TNBNodeType::TContigNode)));
-    } catch (const std::exception& e) {
-        return ShowError(QString::fromStdString(e.what()));
-    }
-    ShowStatusBriefly("Exported to " + file);
+std::vector<uint32_t> TForm1::Chosen(TExportSource source) const {
+    if (source == TExportSource::Contigs) return Selected(TNBNodeType::TContigNode);
+    if (source == TExportSource::Reads) return Selected(TNBNodeType::TSampleNode);
+    return {};
 }
 
-void TForm1::ExportContigsAsBAM(const QString& file) {
+void TForm1::Export(const TExport& e, const QString& file) {
     try {
         TBusyCursor busy;
-        ExportBAM(*AssemblyProject, file.toStdString());
-    } catch (const std::exception& e) {
-        return ShowError(QString::fromStdString(e.what()));
+        e.Write(*AssemblyProject, Chosen(e.Source), file.toStdString());
+    } catch (const std::exception& ex) {
+        return ShowError(QString::fromStdString(ex.what()));
     }
-    ShowStatusBriefly("Exported to " + file + " (with its index and " +
-                      QString::fromStdString(ConsensusFileBesideBAM(file.toStdString())) + ")");
-}
-
-void TForm1::ExportFASTA(bool consensus, const QString& file) {
-    const std::vector<uint32_t> contigs = consensus ? Selected(TNBNodeType::TContigNode) : std::vector<uint32_t>{};
-    const std::vector<uint32_t> samples = consensus ? std::vector<uint32_t>{} : Selected(TNBNodeType::TSampleNode);
-    try {
-        WriteExportFile(file.toStdString(), FASTAExportText(AssemblyProject->Sample, AssemblyProject->Contig, contigs, samples,
-                                                            true, true, ConsensusClearSpans(*AssemblyProject, contigs)));
-    } catch (const std::exception& e) {
-        return ShowError(QString::fromStdString(e.what()));
-    }
-    ShowStatusBriefly("Exported to " + file);
+    ShowStatusBriefly("Exported to " + file + QString::fromStdString(e.Beside(file.toStdString())));
 }
 
 void TForm1::DeleteSelectedSamples() {

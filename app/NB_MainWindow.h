@@ -2,6 +2,7 @@
 
 #include "app/NB_GuiHost.h"
 #include "app/NB_Navigator.h"
+#include "commands/NB_ExportTable.h"
 #include "core/NB_Project.h"
 #include "updater/NB_UpdateClient.h"
 #include "widgets/NB_HTMLHint.h"
@@ -78,11 +79,11 @@ public:
     // Loads files as the Open command does; the files that fail are listed in one message,
     // each with its reason, after the others have loaded.
     void OpenFiles(const QStringList& files);
-    void ExportFASTA(bool consensus, const QString& file);
-    void ExportConsensusFASTQ(const QString& file);
-    void ExportContigsAsBAM(const QString& file);
-    void ExportSecondBases(const QString& file);
     void UpdateExportMenu();
+    // Writes an export of the export table from what the navigator has chosen.
+    void Export(const ampliko::TExport& e, const QString& file);
+    // The Export menu's item of a batch option's export.
+    QAction* ExportAction(std::string_view flag) const;
     void UpdatePasteMenu();
     void DeleteSelectedSamples();
     void DissolveSelectedContigs();
@@ -139,11 +140,8 @@ public:
     QAction* NewMenuAction = nullptr;
     QAction* SaveMenuAction = nullptr;
     QAction* SearchAction = nullptr;
-    QAction* ExportConsensusAction = nullptr;
-    QAction* ExportSequencesAction = nullptr;
-    QAction* ExportConsensusFastqAction = nullptr;
-    QAction* ExportBamAction = nullptr;
-    QAction* ExportSecondBasesAction = nullptr;
+    // The Export menu's items, one per entry of the export table, in its order.
+    std::vector<QAction*> ExportActions;
     QAction* PasteAction = nullptr;
     QMenu* SelectionMenu = nullptr;
     TNBCustomHTMLHint* RichHints = nullptr;
@@ -200,6 +198,7 @@ private:
     // Offers back a project kept when the program was last ended unasked.
     void OfferAutosave();
     std::vector<uint32_t> Selected(TNBNodeType type) const;
+    std::vector<uint32_t> Chosen(ampliko::TExportSource source) const;
     QString AskSaveFile(const QString& title, const QString& filter, const QString& suffix, const QString& name);
     // Changes not saved yet: asks whether to save them (Yes saves first); false when the user
     // cancels or the save fails. Nothing to ask about: true at once.

@@ -1,14 +1,13 @@
 // ampliko-cli: the batch front end of the engine. It takes the program's own command-line
 // options with the same processing rules, plus long options of its own (taken out first).
 
-#include "assembly/NB_BamExport.h"
-#include "assembly/NB_ConsensusExport.h"
 #include "assembly/NB_PlateWells.h"
 #include "assembly/NB_Specimens.h"
 #include "cli/NB_CliHost.h"
 #include "cli/NB_Summary.h"
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_EditingCommands.h"
+#include "commands/NB_ExportTable.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
 #include "commands/NB_ReportCommands.h"
@@ -35,7 +34,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -178,7 +176,8 @@ struct TCliOptions {
     bool Demo = false, Summary = false, Report = false, FullSearch = false, Threaded = false;
     bool FindVectors = false;
     bool Quiet = false, Verbose = false;
-    std::optional<std::string> Save, Fasta, ExportConsensus, ExportConsensusFastq, ExportReads, DataDir, Bam;
+    std::optional<std::string> Save, Fasta, DataDir;
+    std::map<const TExport*, std::string> Exports; // the export table's entries asked for, with their files
     std::optional<std::string> QualityScoreClipping;
     std::optional<std::string> QualityScoreType;
     std::optional<int32_t> Consensus;
@@ -190,7 +189,7 @@ struct TCliOptions {
     std::optional<TConsensusEnds> ConsensusEnds;
     std::optional<double> HetRatio, MaxExpansion;
     std::optional<uint64_t> MaxInputSize;
-    std::optional<std::string> Reference, Variants, Vcf, SecondBases, Alleles, Expect;
+    std::optional<std::string> Reference, Variants, Vcf, Alleles, Expect;
     std::vector<std::string> Edited;
     std::optional<std::string> Control, Editing;
     TEditingSettings EditingSettings;
@@ -342,14 +341,8 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.Save = value();
         else if (a == "--fasta")
             o.Fasta = value();
-        else if (a == "--export-consensus")
-            o.ExportConsensus = value();
-        else if (a == "--export-consensus-fastq")
-            o.ExportConsensusFastq = value();
-        else if (a == "--export-reads")
-            o.ExportReads = value();
-        else if (a == "--bam")
-            o.Bam = value();
+        else if (const TExport* e = ExportOf(a))
+            o.Exports[e] = value();
         else if (a == "--data-dir")
             o.DataDir = value();
         else if (a == "--quality-score-clipping")
@@ -390,8 +383,6 @@ TCliOptions ParseOptions(int argc, char** argv) {
             o.Alleles = value();
         else if (a == "--expect")
             o.Expect = value();
-        else if (a == "--second-bases")
-            o.SecondBases = value();
         else if (a == "--edited" || a == "--control" || a == "--guide" || a == "--pam" || a == "--cut-offset" || a == "--cut" ||
                  a == "--donor" || a == "--edit" || a == "--edit-window" || a == "--editing")
             ParseEditingOption(a, value(), o);
@@ -524,10 +515,8 @@ bool WriteOutputs(const TCliOptions& o, TAssemblyProject& p, std::vector<TEditin
     if (o.FindVectors) PrintPutativeVectors(p);
     if (o.Save) SaveXMLFile(p, *o.Save);
     if (o.Fasta) SaveFASTAFile(p, *o.Fasta);
-    if (o.ExportConsensus) ExportFASTAFile(p, *o.ExportConsensus, true, true, true, false);
-    if (o.ExportConsensusFastq) ExportConsensusFASTQFile(p, *o.ExportConsensusFastq);
-    if (o.ExportReads) ExportFASTAFile(p, *o.ExportReads, false, true, true, false);
-    if (o.Bam) ExportBAM(p, *o.Bam);
+    for (const TExport& e : ExportTable())
+        if (const auto it = o.Exports.find(&e); it != o.Exports.end()) e.Write(p, EverythingFor(p, e.Source), it->second);
     if (o.Variants || o.Vcf || o.Alleles) {
         const TVariantCall call = CallVariants(p);
         for (const std::string& note : call.Notes) std::fprintf(stderr, "ampliko-cli: %s\n", NameForText(note).c_str());
@@ -545,11 +534,6 @@ bool WriteOutputs(const TCliOptions& o, TAssemblyProject& p, std::vector<TEditin
             std::fprintf(stderr, "ampliko-cli: no variants could be called: %s\n", why.c_str());
             made = false;
         }
-    }
-    if (o.SecondBases) {
-        std::vector<uint32_t> every(p.Sample.size());
-        std::iota(every.begin(), every.end(), 0u);
-        WriteSecondBasesTSV(p, every, *o.SecondBases);
     }
     if (o.SpecimenTable) WriteFileAtomically(*o.SpecimenTable, SpecimenTableText(p.SpecimenResults, '\t'));
     if (o.Summary) std::cout << ProjectSummaryJSON(p);

@@ -1,6 +1,7 @@
 #include "assembly/NB_Specimens.h"
 #include "cli/NB_Summary.h"
 #include "commands/NB_CommandLine.h"
+#include "commands/NB_ExportTable.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Project.h"
@@ -364,4 +365,18 @@ TEST(Cli, ADamagedFileAmongOthersEndsTheRunWithStatusOne) {
     const std::string fasta = testsupport::ReadFile(dir.File("reads.fa"));
     EXPECT_NE(fasta.find(">Achl_ACHLO006-09_1_F"), std::string::npos) << "the file after the damaged one was read";
     EXPECT_GT(Count(fasta, ">"), 11u) << "the reads of the first file, those before the damage and the chromatogram";
+}
+
+// Every export of the table is an option of the batch tool that writes its file.
+TEST(Cli, EveryExportOfTheTableWritesItsFile) {
+    TTempDir dir;
+    std::vector<std::string> args{"--demo", "-amo", "8", "-a"};
+    for (const ampliko::TExport& e : ampliko::ExportTable())
+        args.insert(args.end(), {std::string(e.Flag), dir.File("out" + std::string(e.Flag) + "." + std::string(e.Suffix))});
+    const TRun r = RunCli(args, dir);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    for (const ampliko::TExport& e : ampliko::ExportTable()) {
+        const std::string file = dir.File("out" + std::string(e.Flag) + "." + std::string(e.Suffix));
+        EXPECT_TRUE(std::filesystem::exists(file) && std::filesystem::file_size(file) > 0) << e.Flag;
+    }
 }

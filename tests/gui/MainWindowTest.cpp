@@ -271,9 +271,9 @@ private slots:
         select({0});
         QVERIFY(!w.DeleteAction->isEnabled() && !w.TrimAction->isEnabled());
         w.UpdateExportMenu();
-        QCOMPARE(w.ExportConsensusAction->text(), QString("Consensus sequences [no contig selected!]"));
-        QCOMPARE(w.ExportSequencesAction->text(), QString("Sequences from 1 sample(s), trimmed, without gaps"));
-        QVERIFY(!w.ExportConsensusAction->isEnabled());
+        QCOMPARE(w.ExportAction("--export-consensus")->text(), QString("Consensus sequences [no contig selected!]"));
+        QCOMPARE(w.ExportAction("--export-reads")->text(), QString("Sequences from 1 sample(s), trimmed, without gaps"));
+        QVERIFY(!w.ExportAction("--export-consensus")->isEnabled());
 
         QGuiApplication::clipboard()->setText("  ACGTACGTA  ");
         w.UpdatePasteMenu();
@@ -530,7 +530,7 @@ private slots:
         QCOMPARE(w.StatusText->text(), QString("Loaded 2 reads from 2 files"));
         const QString out = Home->filePath("reads.fas");
         w.NavigatorNBTreeView->SetSelected(2, true);
-        w.ExportFASTA(false, out);
+        w.Export(*ampliko::ExportOf("--export-reads"), out);
         QCOMPARE(w.StatusText->text(), "Exported to " + out);
     }
 

@@ -143,15 +143,15 @@ private slots:
         ClickNode(tree, 2);
         QVERIFY(tree.Item(2).IsSelected);
         w.UpdateExportMenu();
-        QCOMPARE(w.ExportConsensusAction->text(), QString("Consensus sequences from 1 contig(s)"));
+        QCOMPARE(w.ExportAction("--export-consensus")->text(), QString("Consensus sequences from 1 contig(s)"));
         ChooseFiles(work.path(), {"consensus"});
-        w.ExportConsensusAction->trigger();
+        w.ExportAction("--export-consensus")->trigger();
         QFile fasta(work.filePath("consensus.fas"));
         QVERIFY(fasta.open(QIODevice::ReadOnly));
         QVERIFY(fasta.readLine().startsWith(">Contig 1"));
-        QVERIFY(w.ExportConsensusFastqAction->isEnabled());
+        QVERIFY(w.ExportAction("--export-consensus-fastq")->isEnabled());
         ChooseFiles(work.path(), {"consensus"});
-        w.ExportConsensusFastqAction->trigger();
+        w.ExportAction("--export-consensus-fastq")->trigger();
         QFile fastq(work.filePath("consensus.fastq"));
         QVERIFY(fastq.open(QIODevice::ReadOnly));
         const QList<QByteArray> record = fastq.readAll().split('\n');
@@ -241,7 +241,7 @@ private slots:
         ClickNode(tree, 2);
         w.UpdateExportMenu();
         ChooseFiles(elsewhere.path(), {"consensus"});
-        w.ExportConsensusAction->trigger();
+        w.ExportAction("--export-consensus")->trigger();
         QVERIFY(QFileInfo::exists(QDir(elsewhere.path()).filePath("consensus.fas")));
         QString offeredFolder, offeredName;
         OnNextModal<QFileDialog>([&](QFileDialog* dialog) {

@@ -1,0 +1,74 @@
+#include "commands/NB_ExportTable.h"
+
+#include "assembly/NB_BamExport.h"
+#include "assembly/NB_ConsensusExport.h"
+#include "formats/NB_IOHandler_FASTA.h"
+#include "formats/NB_TextOutput.h"
+#include "variants/NB_VariantExport.h"
+
+namespace ampliko {
+namespace {
+void WriteConsensusFASTA(const TAssemblyProject& p, const std::vector<uint32_t>& contigs, const std::string& file) {
+    WriteExportFile(file, FASTAExportText(p.Sample, p.Contig, contigs, {}, true, true, ConsensusClearSpans(p, contigs)));
+}
+
+void WriteConsensusFASTQ(const TAssemblyProject& p, const std::vector<uint32_t>& contigs, const std::string& file) {
+    WriteExportFile(file, FASTQConsensusText(p, contigs));
+}
+
+void WriteBAM(const TAssemblyProject& p, const std::vector<uint32_t>&, const std::string& file) {
+    ExportBAM(p, file);
+}
+
+void WriteReadsFASTA(const TAssemblyProject& p, const std::vector<uint32_t>& reads, const std::string& file) {
+    WriteExportFile(file, FASTAExportText(p.Sample, p.Contig, {}, reads, true, true, {}));
+}
+
+void WriteSecondBases(const TAssemblyProject& p, const std::vector<uint32_t>& reads, const std::string& file) {
+    WriteSecondBasesTSV(p, reads, file);
+}
+
+std::string Nothing(const std::string&) {
+    return {};
+}
+
+std::string BesideBAM(const std::string& file) {
+    return " (with its index and " + ConsensusFileBesideBAM(file) + ")";
+}
+} // namespace
+
+const std::vector<TExport>& ExportTable() {
+    static const std::vector<TExport> table{
+        {"--export-consensus", "Consensus sequence(s)", "Consensus sequences [no contig selected!]",
+         "Consensus sequences from %1 contig(s)", "Save FASTA", "FASTA Files (*.fas)", "fas", TExportSource::Contigs,
+         WriteConsensusFASTA, Nothing},
+        {"--export-consensus-fastq", "Consensus (FASTQ)", "", "", "Save FASTQ", "FASTQ Files (*.fastq *.fq)", "fastq",
+         TExportSource::Contigs, WriteConsensusFASTQ, Nothing},
+        {"--bam", "Contigs as BAM (reads aligned to the consensus)", "", "", "Save BAM", "BAM Files (*.bam)", "bam",
+         TExportSource::Project, WriteBAM, BesideBAM},
+        {"--export-reads", "Sequences", "Sequences [no sample selected!]", "Sequences from %1 sample(s), trimmed, without gaps",
+         "Save FASTA", "FASTA Files (*.fas)", "fas", TExportSource::Reads, WriteReadsFASTA, Nothing},
+        {"--second-bases", "Second bases of the reads (table)", "Second bases [no sample selected!]",
+         "Second bases (double peaks) of %1 sample(s), as a table", "Save second bases", "Tab-separated (*.tsv)", "tsv",
+         TExportSource::Reads, WriteSecondBases, Nothing},
+    };
+    return table;
+}
+
+const TExport* ExportOf(std::string_view flag) {
+    for (const TExport& e : ExportTable())
+        if (e.Flag == flag) return &e;
+    return nullptr;
+}
+
+std::vector<uint32_t> EverythingFor(const TAssemblyProject& p, TExportSource source) {
+    std::vector<uint32_t> all;
+    if (source == TExportSource::Contigs) {
+        for (uint32_t c = 0; c < p.Contig.size(); ++c)
+            if (!p.Contig[c].Consensus.empty()) all.push_back(c); // no empty records
+    } else if (source == TExportSource::Reads) {
+        for (uint32_t s = 0; s < p.Sample.size(); ++s) all.push_back(s);
+    }
+    return all;
+}
+} // namespace ampliko
