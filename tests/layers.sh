@@ -40,6 +40,7 @@ forbid assembly "persistence/|undo/" "persistence or undo, which its library doe
 forbid undo "formats/|trimming/|assembly/" "formats, trimming or assembly, which its library does not link"
 forbid variants "undo/|persistence/" "undo or persistence, which its library does not link"
 forbid report "variants/|undo/|persistence/" "variants, undo or persistence, which its library does not link"
+forbid commands "undo/" "undo, which its library does not link"
 forbid widgets "editors/|updater/|app/" "editors, updater or app"
 # The tree's model is tried without a window: nothing of Qt or the widgets around it.
 hits=$(grep -nE "#include [<\"](Q|widgets/NB_(TreeView|Palette|Graphics))" widgets/NB_TreeModel.h widgets/NB_TreeModel.cpp)
