@@ -5,7 +5,7 @@
 #include "assembly/NB_EndMerge.h"
 #include "assembly/NB_GapOptimizer.h"
 #include "assembly/NB_Join.h"
-#include "assembly/NB_Specimens.h"
+#include "assembly/NB_ReadDirections.h"
 #include "assembly/internal/NB_AssemblyRun.h"
 #include "core/NB_ContigLayout.h"
 #include "core/NB_Matching.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assembly/NB_ReadDirections.h"
 #include "core/NB_Project.h"
 #include "core/NB_ProjectChange.h"
 #include "core/NB_Types.h"
@@ -8,12 +9,6 @@
 #include <vector>
 
 namespace ampliko {
-// The rule a read's name names its specimen by: the name without a trailing direction tag
-// (F, R, fwd, rev, forward, reverse or one of the primer names, after "_", "-" or "."),
-// optionally with a read number ("X_1_F"); case is ignored.
-std::string DefaultSpecimenPattern(const std::vector<std::string>& primerNames);
-// Whether a read's name marks it as a reverse read (R, rev, reverse, or a reverse primer's name).
-bool NameMarksReverseRead(const std::string& name, const std::vector<std::string>& primerNames);
 
 // The figures of one contig as a specimen's (its name, reads, well and status), for runs that
 // did not assemble by specimen.
@@ -38,8 +33,4 @@ std::string SpecimenTableText(const TSpecimenResultArray& results, char separato
 // contigs named after it; fills SpecimenResults. Throws std::invalid_argument for a rule that cannot be used,
 // std::runtime_error naming the specimen whose assembly failed (the project stays as it was).
 void AssembleBySpecimen(TAssemblyProject& project, const TAssemblySettings& settings);
-// Turns contigs from AFirstContig on so that their reads read forward: where more reads
-// stand against their direction (a forward read reverse-complemented, a read named as
-// reverse read as it was read) than with it, the contig is reverse-complemented.
-void OrientContigsForward(TAssemblyProject& project, size_t AFirstContig);
 } // namespace ampliko
