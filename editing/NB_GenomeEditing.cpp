@@ -48,21 +48,6 @@ int LetterIndex(char l) {
     }
 }
 
-char ComplementLetter(char l) {
-    switch (l) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    default:
-        return 'N';
-    }
-}
-
 std::string Percent(double share) {
     return std::to_string(std::lround(100 * share));
 }

@@ -1,6 +1,7 @@
 #include "variants/NB_CodingEffects.h"
 
 #include "core/NB_GeneticCodes.h"
+#include "core/NB_SeqUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -73,21 +74,6 @@ std::vector<int64_t> PositionsOf(const TFeatureLocation& loc) {
 }
 
 // --- codons --------------------------------------------------------------------------------------
-
-char Complement(char c) {
-    switch (c) {
-    case 'A':
-        return 'T';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'T':
-        return 'A';
-    default:
-        return 'N';
-    }
-}
 
 int BaseIndex(char c) {
     switch (c) {
@@ -202,7 +188,7 @@ private:
     // A base as the coding strand reads it.
     char Base(char c) const {
         const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return Loc.Complement ? Complement(upper) : upper;
+        return Loc.Complement ? ComplementLetter(upper) : upper;
     }
     int64_t IndexOf(int64_t position) const {
         const auto at = std::find(Positions.begin(), Positions.end(), position);
