@@ -8,12 +8,12 @@
 #include "core/NB_Errors.h"
 #include "core/NB_NameRule.h"
 #include "core/NB_SettingLimits.h"
+#include "widgets/NB_UserDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -164,7 +164,6 @@ TAssemblyForm::TAssemblyForm(QWidget* parent) : QDialog(parent) {
                          colours::Css(colours::Amber) + "; }");
         return b;
     };
-    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
     connect(button("&Assemble!", 487 - 2 * 153), &QPushButton::clicked, this, &QDialog::accept);
     connect(button("&Cancel", 487 - 153), &QPushButton::clicked, this, &QDialog::reject);
     const int settingsEnd = ConsensusEndsComboBox->geometry().bottom() + 12;
@@ -197,7 +196,7 @@ QString TAssemblyForm::FieldProblem() const {
 
 void TAssemblyForm::done(int result) {
     if (result == Accepted)
-        if (const QString problem = FieldProblem(); !problem.isEmpty()) return ShowMessage(problem);
+        if (const QString problem = FieldProblem(); !problem.isEmpty()) return UserDialogs().Warn(this, problem);
     QDialog::done(result);
 }
 

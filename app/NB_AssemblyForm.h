@@ -25,8 +25,6 @@ public:
     // beyond what its setting takes; empty when every field is fine.
     QString FieldProblem() const;
 
-    std::function<void(const QString&)> ShowMessage; // replaceable in tests
-
     QLineEdit* MinOverlapLengthEdit;
     QLineEdit* PercentIdentityEdit;
     QLineEdit* MatrixSizeEdit;

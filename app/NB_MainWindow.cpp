@@ -33,6 +33,7 @@
 #include "variants/NB_ReferenceVariants.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_UserDialogs.h"
 #include "widgets/NB_WindowSize.h"
 
 #include <QActionGroup>
@@ -207,12 +208,6 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
         // A rename in the navigator is shown there already.
         if (change.Origin != NavigatorNBTreeView) UpdateNavigator();
     });
-    ConfirmDelete = [this](int reads) {
-        return QMessageBox::question(this, "Ampliko",
-                                     QString("Remove %1 from the project?\n\nThis cannot be undone.")
-                                         .arg(Counted(static_cast<size_t>(reads), "read")),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
     AssemblyForm = new TAssemblyForm(this);
     SpecimenForm = new TSpecimenResultsForm(this);
     VariantsForm = new TVariantsForm(this);
@@ -934,7 +929,11 @@ void TForm1::DeleteSelectedSamples() {
     const auto selected = std::count_if(AssemblyProject->Sample.begin(), AssemblyProject->Sample.end(),
                                         [](const TSample& s) { return s.IsSelected; });
     // The main window has no undo: reads go only when the user says so.
-    if (selected == 0 || !ConfirmDelete(static_cast<int>(selected))) return;
+    if (selected == 0 ||
+        !UserDialogs().Confirm(
+            this, "Ampliko",
+            QString("Remove %1 from the project?\n\nThis cannot be undone.").arg(Counted(static_cast<size_t>(selected), "read"))))
+        return;
     AssemblyProject->SetProjectHasBeenChanged({ampliko::chSamples, RemoveSelectedSequences(*AssemblyProject)});
 }
 

@@ -114,8 +114,6 @@ public:
     void UpdateRecentMenu();
     void OpenRecentProject(const QString& file);
     QMenu* RecentMenu = nullptr;
-    // Asks whether the selected reads may go (there is no undo in this window); tests answer.
-    std::function<bool(int reads)> ConfirmDelete;
     QString ProjectFile;  // the file the project was last saved to or opened from
     bool DataFolderGiven; // the run keeps its per-user files in a folder of its own (--data-dir)
     // The folder of the project file last opened or saved (this run, else the newest of the

@@ -5,11 +5,11 @@
 #include "core/NB_SeqUtils.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_TreeView.h"
+#include "widgets/NB_UserDialogs.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,7 +28,6 @@ TSearchForm::TSearchForm(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Windo
     tahoma.setPixelSize(11);
     setFont(tahoma);
     resize(287, 275);
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, "Ampliko", text); };
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +80,7 @@ void TSearchForm::Clear() {
 }
 
 void TSearchForm::Search() {
-    if (MotifEdit->text().isEmpty()) return ShowMessage("Please enter a motif!");
+    if (MotifEdit->text().isEmpty()) return UserDialogs().Inform(this, "Please enter a motif!");
     if (!MyAssemblyProject) return;
     TAssemblyProject& p = *MyAssemblyProject;
     SearchMotif = MotifEdit->text().toUpper();
@@ -131,7 +130,7 @@ void TSearchForm::Search() {
         for (const TFoundPosition& h : hits) addHit(h, sampleNode, TNBNodeType::TSampleNode);
     }
     t.EndUpdate();
-    if (counted == 0) ShowMessage("Please select at least one sequence in the navigator!");
+    if (counted == 0) UserDialogs().Inform(this, "Please select at least one sequence in the navigator!");
 }
 
 void TSearchForm::OpenSelectedHit() {

@@ -30,5 +30,4 @@ public:
     std::function<void(int sample, int column, const QString& motif)> OpenContigEditorAt;
     std::function<void(int sample, int position)> OpenSequenceEditorAt;
     // How the window tells the user (a message box unless replaced).
-    std::function<void(const QString&)> ShowMessage;
 };

@@ -4,6 +4,7 @@
 
 #include "assembly/NB_Specimens.h"
 #include "core/NB_FileIO.h"
+#include "widgets/NB_UserDialogs.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -12,7 +13,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUrl>
@@ -84,7 +84,6 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
                    : file + ".html";
     };
     OpenInBrowser = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
-    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
     connect(report, &QPushButton::clicked, this, [this] {
         const QString file = AskReportFile();
         if (!file.isEmpty()) SaveReport(file);
@@ -149,7 +148,7 @@ void TSpecimenResultsForm::Export(const QString& file) {
     try {
         WriteFileAtomically(file.toStdString(), SpecimenTableText(Results, separator));
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromStdString(e.what()));
+        UserDialogs().Warn(this, QString::fromStdString(e.what()));
     }
 }
 
@@ -159,7 +158,7 @@ void TSpecimenResultsForm::SaveReport(const QString& file) {
         const std::string html = file.toStdString();
         WriteReport({html, ReportJsonFileBeside(html), {}}, Seconds);
     } catch (const std::exception& e) {
-        return ShowMessage(QString::fromStdString(e.what()));
+        return UserDialogs().Warn(this, QString::fromStdString(e.what()));
     }
     OpenInBrowser(file);
 }

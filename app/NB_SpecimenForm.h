@@ -38,7 +38,6 @@ public:
     std::function<void(int contig, int64_t position)> OpenContigAt;
     // Where to save; replaceable in tests.
     std::function<QString()> AskExportFile, AskReportFile;
-    std::function<void(const QString&)> ShowMessage;
     // Writes the report of the project as it stands to the files; set by the main window.
     std::function<void(const ampliko::TReportFiles& files, std::optional<double> seconds)> WriteReport;
     // Recomputes the results from the project as it stands and shows them; set by the main window.

@@ -8,6 +8,7 @@
 #include "core/NB_SettingLimits.h"
 #include "widgets/NB_Icons.h"
 #include "widgets/NB_TreeView.h"
+#include "widgets/NB_UserDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -119,7 +119,6 @@ QString ampliko::AddFoundMotifs(TAssemblyProject& p, const TVectormerItemArray& 
 
 TEditPrimerVectorForm::TEditPrimerVectorForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Edit primer/vector");
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, "Ampliko", text); };
     auto* form = new QFormLayout;
     NameEdit = new QLineEdit;
     NameEdit->setToolTip("Enter a name for this primer or vector.");
@@ -193,8 +192,8 @@ void TEditPrimerVectorForm::StoreInto(TClippingRecord& r) const {
 }
 
 void TEditPrimerVectorForm::Save() {
-    if (NameEdit->text().isEmpty()) return ShowMessage("Please enter a name");
-    if (SequenceMemo->toPlainText().isEmpty()) return ShowMessage("Please enter a sequence");
+    if (NameEdit->text().isEmpty()) return UserDialogs().Inform(this, "Please enter a name");
+    if (SequenceMemo->toPlainText().isEmpty()) return UserDialogs().Inform(this, "Please enter a sequence");
     accept();
 }
 
@@ -202,11 +201,6 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     setWindowTitle("Ampliko - Clipping/Trimming");
     // Made once with the trimming dialog and refilled for each record.
     EditPrimerVectorForm = new TEditPrimerVectorForm(this);
-    Confirm = [this](const QString& text) {
-        return QMessageBox::question(this, "Deleting primer/vector", text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    ShowMessage = [this](const QString& text) { QMessageBox::information(this, "Ampliko", text); };
     RunEditor = [](TEditPrimerVectorForm& editor) { return editor.exec(); };
 
     auto* layout = new QVBoxLayout(this);
@@ -392,7 +386,7 @@ QString TTrimForm::FieldProblem() const {
 
 void TTrimForm::done(int result) {
     if (result == Accepted)
-        if (const QString problem = FieldProblem(); !problem.isEmpty()) return ShowMessage(problem);
+        if (const QString problem = FieldProblem(); !problem.isEmpty()) return UserDialogs().Inform(this, problem);
     QDialog::done(result);
 }
 
@@ -428,7 +422,7 @@ void TTrimForm::CopyTreeSelection() {
 }
 
 void TTrimForm::DeleteSelectedRecords() {
-    if (!Confirm("Do you really want to delete the selected nodes?")) return;
+    if (!UserDialogs().Confirm(this, "Deleting primer/vector", "Do you really want to delete the selected nodes?")) return;
     TClippingRecordArray kept;
     for (const auto& n : ClippingTreeView->Nodes())
         if (n.Data.ArrayID >= 0 && !n.IsSelected)
@@ -454,9 +448,10 @@ void TTrimForm::WarnOfDuplicateName(size_t index) {
     const std::string& name = records[index].cs_name;
     for (size_t k = 0; k < records.size(); ++k)
         if (k != index && records[k].cs_name == name)
-            return ShowMessage(QString("The database holds another record named \"%1\". Choosing that name (as the batch "
-                                       "tool's -tpn does) uses both; give this one a name of its own to tell them apart.")
-                                   .arg(QString::fromStdString(name)));
+            return UserDialogs().Inform(
+                this, QString("The database holds another record named \"%1\". Choosing that name (as the batch "
+                              "tool's -tpn does) uses both; give this one a name of its own to tell them apart.")
+                          .arg(QString::fromStdString(name)));
 }
 
 void TTrimForm::EditRecord(int index) {
@@ -480,7 +475,7 @@ void TTrimForm::FindNewVectorMotifs() {
     TVectormerItemArray motifs;
     Bit4FindPutativeVectors(MyAssemblyProject, motifs);
     const QString message = AddFoundMotifs(MyAssemblyProject, motifs, QDate::currentDate().toString("yyyy-MM-dd"));
-    ShowMessage(message);
+    UserDialogs().Inform(this, message);
     setEnabled(true);
     setFocus();
     RebuildClippingTree();

@@ -34,7 +34,6 @@ public:
     QComboBox* TypeComboBox;
     QPlainTextEdit *ReferencesMemo, *CommentsMemo, *SequenceMemo;
     QWidget* DeleteSpeedButton;
-    std::function<void(const QString&)> ShowMessage;
 };
 
 // The trimming parameters, the records taking part in clipping, the database and the search
@@ -66,8 +65,6 @@ public:
     QLabel* NoMotifsLabel;
     TEditPrimerVectorForm* EditPrimerVectorForm;
     // Questions and messages, replaceable in tests.
-    std::function<bool(const QString&)> Confirm;
-    std::function<void(const QString&)> ShowMessage;
     std::function<int(TEditPrimerVectorForm&)> RunEditor;
 
 protected:

@@ -4,13 +4,13 @@
 #include "core/NB_Project.h"
 #include "variants/NB_VariantExport.h"
 #include "widgets/NB_SortableCell.h"
+#include "widgets/NB_UserDialogs.h"
 #include "widgets/NB_WindowSize.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -69,7 +69,6 @@ TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
             if (file.isEmpty() || file.endsWith(ending, Qt::CaseInsensitive)) return file;
         return file + (chosen.contains("*.vcf") ? ".vcf" : chosen.contains("*.fasta") ? ".fasta" : ".tsv");
     };
-    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
     connect(save, &QPushButton::clicked, this, [this] {
         if (const QString file = AskFile(); !file.isEmpty()) Save(file);
     });
@@ -171,6 +170,6 @@ void TVariantsForm::Save(const QString& file) {
                                                 : file.endsWith(".fasta", Qt::CaseInsensitive) ? Fasta
                                                                                                : Tsv);
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromStdString(e.what()));
+        UserDialogs().Warn(this, QString::fromStdString(e.what()));
     }
 }

@@ -34,7 +34,6 @@ public:
     std::function<void(int read, int64_t position)> OpenReadAt;
     // Where to save; replaceable in tests.
     std::function<QString()> AskFile;
-    std::function<void(const QString&)> ShowMessage;
 
 private:
     void ShowAlleles(const TAssemblyProject& p, const ampliko::TVariantCall& call);

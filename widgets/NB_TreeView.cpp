@@ -1,10 +1,10 @@
 #include "widgets/NB_TreeView.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_UserDialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -73,7 +73,6 @@ TNBTreeView::TNBTreeView(QWidget* parent) : QWidget(parent) {
         else if (DragAt.y() > Surface->height() - 8)
             VScroll->setValue(VScroll->value() + 1);
     });
-    ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Ampliko", text); };
 
     connect(VScroll, &QScrollBar::valueChanged, this, [this](int v) {
         TopVisibleNodeLookupID = v;
@@ -123,7 +122,7 @@ int TNBTreeView::AddNode(const QString& ACaption, int AParentID) {
 int TNBTreeView::AddNode(const QString& ACaption, int AParentID, int ImageIndex) {
     const int place = Tree.AddNode(ACaption.toStdString(), AParentID, ImageIndex, DefaultNodeHeight, AutoRedraw);
     if (place < 0) {
-        ShowMessage(kNoParentMessage);
+        UserDialogs().Warn(this, kNoParentMessage);
         return -1;
     }
     if (AutoRedraw) {

@@ -103,8 +103,6 @@ public:
     // The text the rename box starts with (the caption unless replaced: an owner whose captions
     // carry decoration offers the bare name).
     std::function<QString(const TNBTreeNode&)> CaptionForEditing;
-    // How the tree tells the user of a mistake (a message box unless replaced).
-    std::function<void(const QString&)> ShowMessage;
 
     QScrollBar* VerticalScrollBar() const { return VScroll; }
     QScrollBar* HorizontalScrollBar() const { return HScroll; }

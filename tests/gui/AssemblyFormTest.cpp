@@ -1,3 +1,4 @@
+#include "RecordingDialogs.h"
 #include "SkipOrFail.h"
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_GenomeEditingForm.h"
@@ -76,8 +77,8 @@ private slots:
     // Values no setting can take keep the dialog open with a message naming the field.
     void outOfRangeValuesKeepTheDialogOpen() {
         TAssemblyForm form;
-        QStringList messages;
-        form.ShowMessage = [&messages](const QString& text) { messages << text; };
+        TRecordingDialogs dialogs;
+        QStringList& messages = dialogs.Messages;
         const struct {
             QLineEdit* edit;
             const char* text;
@@ -356,8 +357,8 @@ private slots:
         QVERIFY(page.readAll().contains("<title>Ampliko report: plate 1</title>"));
         QVERIFY(QFile::exists(dir.filePath("plate 1.json")));
         // A folder that cannot be written: the reason is shown, nothing is opened.
-        QStringList messages;
-        form.ShowMessage = [&messages](const QString& text) { messages << text; };
+        TRecordingDialogs dialogs;
+        QStringList& messages = dialogs.Messages;
         form.SaveReport(dir.filePath("missing/plate.html"));
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].contains("missing/plate.html"));

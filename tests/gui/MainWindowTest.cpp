@@ -1,3 +1,4 @@
+#include "RecordingDialogs.h"
 #include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
 #include "app/NB_SpecimenForm.h"
@@ -291,7 +292,8 @@ private slots:
         TNBTreeView& t = *w.NavigatorNBTreeView;
         t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, 0), true);
         w.UpdateCommandStates();
-        w.ConfirmDelete = [](int) { return true; };
+        TRecordingDialogs yes;
+        yes.Answer = [](const QString&) { return true; };
         w.DeleteSelectedSamples();
         QCOMPARE(p.Sample.size(), size_t{4});
         QCOMPARE(p.Sample[0].Name, std::string("s4"));
@@ -310,14 +312,11 @@ private slots:
         TNBTreeView& t = *w.NavigatorNBTreeView;
         for (int i = 1; i <= 2; ++i) t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, i), true);
         w.UpdateCommandStates();
-        std::vector<int> asked;
+        TRecordingDialogs dialogs;
         bool answer = false;
-        w.ConfirmDelete = [&](int reads) {
-            asked.push_back(reads);
-            return answer;
-        };
+        dialogs.Answer = [&](const QString&) { return answer; };
         QTest::keyClick(&t, Qt::Key_Delete);
-        QCOMPARE(asked, std::vector<int>{2});
+        QCOMPARE(dialogs.Questions, QStringList{"Remove 2 reads from the project?\n\nThis cannot be undone."});
         QCOMPARE(p.Sample.size(), size_t{4});
         answer = true;
         QTest::keyClick(&t, Qt::Key_Delete);
@@ -362,7 +361,8 @@ private slots:
         for (int i = 0; i < t.NodeCount(); ++i) t.SetSelected(i, false);
         t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, 0), true);
         w.UpdateCommandStates();
-        w.ConfirmDelete = [](int) { return true; };
+        TRecordingDialogs yes;
+        yes.Answer = [](const QString&) { return true; };
         w.DeleteSelectedSamples();
         QCOMPARE(p.Sample[0].Name, std::string("s3"));
         f->Undo();

@@ -1,3 +1,4 @@
+#include "RecordingDialogs.h"
 #include "app/NB_MainWindow.h"
 #include "app/NB_SearchForm.h"
 #include "assembly/NB_Consensus.h"
@@ -54,10 +55,9 @@ private slots:
         emit navigator.SelectionChanged(); // as the tree reports a click
         TSearchForm& f = *w.SearchForm;
         f.MyAssemblyProject = &p;
-        QString message;
-        f.ShowMessage = [&](const QString& m) { message = m; };
+        TRecordingDialogs dialogs;
         f.Search();
-        QCOMPARE(message, QString("Please enter a motif!"));
+        QCOMPARE(dialogs.Messages, QStringList{"Please enter a motif!"});
         f.MotifEdit->setText("gatt");
         f.Search();
         QCOMPARE(Captions(*f.MotifTreeView), (QStringList{"Motif: GATT", "  Contig Contig 1", "    Sample s1", "      Pos 3",
@@ -80,7 +80,7 @@ private slots:
         // Nothing selected: the root stays and the user is told.
         for (auto& s : p.Sample) s.IsSelected = false;
         f.Search();
-        QCOMPARE(message, QString("Please select at least one sequence in the navigator!"));
+        QCOMPARE(dialogs.Messages.back(), QString("Please select at least one sequence in the navigator!"));
         QCOMPARE(f.MotifTreeView->Nodes().back().Caption, std::string("Motif: GATT"));
         // Delete removes the selected search with its hits.
         f.MotifTreeView->SetSelected(0, true);

@@ -1,3 +1,4 @@
+#include "RecordingDialogs.h"
 #include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
 #include "core/NB_SeqUtils.h"
@@ -118,7 +119,8 @@ private slots:
         QPointer<TSingleSequenceEditForm> watchB(b);
         TNBTreeView& navigator = *w.NavigatorNBTreeView;
         for (int i = 0; i < navigator.NodeCount(); ++i) navigator.SetSelected(i, navigator.Item(i).Caption.starts_with("b("));
-        w.ConfirmDelete = [](int) { return true; };
+        TRecordingDialogs yes;
+        yes.Answer = [](const QString&) { return true; };
         w.DeleteSelectedSamples();
         QTRY_VERIFY(watchB.isNull());
         QCOMPARE(d->ShownSample(), 1);

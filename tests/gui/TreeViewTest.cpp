@@ -1,3 +1,4 @@
+#include "RecordingDialogs.h"
 #include "widgets/NB_TreeView.h"
 
 #include <QDir>
@@ -80,13 +81,9 @@ private slots:
         QCOMPARE(t.Item(4).ParentID, 0);
         QCOMPARE(t.Item(0).LastDescNodeID, 4);
         QCOMPARE(t.Item(3).IndentLevel, 2);
-        int messages = 0;
-        t.ShowMessage = [&](const QString& text) {
-            QCOMPARE(text, QString("The parent node does not exist! Cannot assign a node to a non-existing node."));
-            ++messages;
-        };
+        TRecordingDialogs dialogs;
         QCOMPARE(t.AddNode("orphan", 17), -1);
-        QCOMPARE(messages, 1);
+        QCOMPARE(dialogs.Messages, QStringList{"The parent node does not exist! Cannot assign a node to a non-existing node."});
     }
 
     void collapsingHidesWholeSubtrees() {

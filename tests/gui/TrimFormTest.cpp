@@ -1,3 +1,4 @@
+#include "RecordingDialogs.h"
 #include "app/NB_TrimForm.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SeqUtils.h"
@@ -100,8 +101,8 @@ private slots:
     void errorProbabilityFormAndRefusedValues() {
         TAssemblyProject p(nullptr, Home->path().toStdString());
         TTrimForm form(p);
-        QStringList messages;
-        form.ShowMessage = [&messages](const QString& text) { messages << text; };
+        TRecordingDialogs dialogs;
+        QStringList& messages = dialogs.Messages;
         form.Fill();
         QCOMPARE(form.ScoreUnitLabel->text(), QString("Phred quality"));
         form.ComboBox1->setCurrentIndex(2);
@@ -156,7 +157,8 @@ private slots:
         QVERIFY(!form.VectorClippingCheckBox->isChecked());
         t.SetSelected(2, true); // p2
         t.SetSelected(5, true); // v1
-        form.Confirm = [](const QString& q) { return q == "Do you really want to delete the selected nodes?"; };
+        TRecordingDialogs dialogs;
+        dialogs.Answer = [](const QString& q) { return q == "Do you really want to delete the selected nodes?"; };
         QTest::keyClick(&t, Qt::Key_Backspace);
         QCOMPARE(p.ClippingRecord.size(), size_t{3});
         QCOMPARE(p.ClippingRecord[0].cs_name, std::string("p1"));
@@ -169,8 +171,8 @@ private slots:
 
     void editorInputRules() {
         TEditPrimerVectorForm editor;
-        QStringList messages;
-        editor.ShowMessage = [&](const QString& m) { messages << m; };
+        TRecordingDialogs dialogs;
+        QStringList& messages = dialogs.Messages;
         editor.SequenceMemo->setPlainText("AC-GT n\n12");
         QCOMPARE(editor.SequenceMemo->toPlainText(), QString("acgt"));
         QTest::keyClicks(editor.NameEdit, "M13 <rev> & \"x\"");
@@ -195,8 +197,8 @@ private slots:
         TAssemblyProject p(nullptr, Home->path().toStdString());
         p.ClippingRecord = {Record("M13", "primer", "ACGTACGT")};
         TTrimForm form(p);
-        QStringList messages;
-        form.ShowMessage = [&](const QString& m) { messages << m; };
+        TRecordingDialogs dialogs;
+        QStringList& messages = dialogs.Messages;
         for (const char* name : {"T7", "M13"}) {
             form.RunEditor = [name](TEditPrimerVectorForm& editor) {
                 editor.NameEdit->setText(name);

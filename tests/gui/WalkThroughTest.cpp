@@ -1,5 +1,6 @@
 // A scientist's first session, through the window's own commands and dialogs: open two
 // chromatograms, trim, assemble, export the consensus, save, start anew and open the project again.
+#include "RecordingDialogs.h"
 #include "SkipOrFail.h"
 #include "app/NB_AssemblyForm.h"
 #include "app/NB_MainWindow.h"
@@ -109,14 +110,13 @@ private slots:
         QCOMPARE(tree.Item(2).Caption, std::string("Unassembled [2]"));
         QVERIFY(w.TrimAction->isEnabled() && w.AssembleAction->isEnabled());
         // Delete on a read asks first (here answered No): nothing is lost by a slip of the key.
-        int asked = 0;
-        const auto confirm = w.ConfirmDelete;
-        w.ConfirmDelete = [&asked](int) { return ++asked, false; };
-        ClickNode(tree, static_cast<int>(tree.Nodes().size()) - 1);
-        QTest::keyClick(&tree, Qt::Key_Delete);
-        QCOMPARE(asked, 1);
-        QCOMPARE(p.Sample.size(), size_t{2});
-        w.ConfirmDelete = confirm;
+        {
+            TRecordingDialogs dialogs;
+            ClickNode(tree, static_cast<int>(tree.Nodes().size()) - 1);
+            QTest::keyClick(&tree, Qt::Key_Delete);
+            QCOMPARE(dialogs.Questions.size(), qsizetype(1));
+            QCOMPARE(p.Sample.size(), size_t{2});
+        }
         ClickNode(tree, 2); // the group: both reads again
 
         OnNextModal<TTrimForm>([](TTrimForm* form) {
