@@ -29,37 +29,25 @@
 using namespace ampliko;
 
 namespace {
-constexpr const char* kAverage = "average quality value higher than";
-constexpr const char* kContributing = "quality values contributing to x% of all quality values";
-constexpr const char* kErrorProbability = "an error probability below (modified Mott)";
+// The hint of each form of score-based clipping, in the order of the forms' table.
+const char* HintOf(TQualityScoreForm form) {
+    switch (form) {
+    case TQualityScoreForm::Percent:
+        return "<b>Share of the quality values</b><br>The Phred qualities that make up this percentage of a read's best "
+               "values decide where it is clipped.";
+    case TQualityScoreForm::ErrorProbability:
+        return "<b>Cut-off error probability</b><br>Keeps the stretch of each read where the bases' error probabilities "
+               "(from their Phred qualities) stay furthest below this value; 0.05 is usual.";
+    default:
+        return "<b>Minimum average quality value</b><br>Those sequence regions are clipped where the average Phred quality "
+               "drops below this value (20 means one error in 100 bases), whatever file the reads came from.";
+    }
+}
 
-// The form of score-based clipping each item of the list stands for, and the unit of its value.
-struct TScoreForm {
-    const char* Item;
-    const char* Type;
-    const char* Unit;
-    const char* Hint;
-    const char* Default; // the value a scientist starts from in this form
-};
-constexpr TScoreForm kScoreForms[] = {
-    {kAverage, "absolute", "Phred quality",
-     "<b>Minimum average quality value</b><br>Those sequence regions are clipped where the average Phred quality drops below "
-     "this value (20 means one error in 100 bases), whatever file the reads came from.",
-     "20"},
-    {kContributing, "percent", "%",
-     "<b>Share of the quality values</b><br>The Phred qualities that make up this percentage of a read's best values decide "
-     "where it is clipped.",
-     "50"},
-    {kErrorProbability, kErrorProbabilityClipping, "cut-off error probability",
-     "<b>Cut-off error probability</b><br>Keeps the stretch of each read where the bases' error probabilities (from their "
-     "Phred qualities) stay furthest below this value; 0.05 is usual.",
-     "0.05"},
-};
-
-const TScoreForm& ScoreFormOfType(const std::string& type) {
-    for (const TScoreForm& f : kScoreForms)
-        if (type == f.Type) return f;
-    return kScoreForms[0];
+// The form the list's item stands for.
+const TQualityScoreFormInfo& FormAt(int index) {
+    const auto& forms = QualityScoreForms();
+    return forms[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(forms.size()) - 1))];
 }
 
 bool Contains(const std::string& a, const std::string& b) {
@@ -254,26 +242,26 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     ProbabilityClippingCheckBox = new QCheckBox("Score-based clipping (probability values/quality values):");
     layout->addWidget(ProbabilityClippingCheckBox);
     ComboBox1 = new QComboBox;
-    for (const TScoreForm& f : kScoreForms) ComboBox1->addItem(f.Item);
-    ProbabilityClippingValueEdit = edit("20", kScoreForms[0].Hint);
+    for (const TQualityScoreFormInfo& f : QualityScoreForms()) ComboBox1->addItem(f.Caption);
+    ProbabilityClippingValueEdit = edit("20", HintOf(FormAt(0).Form));
     // Wide enough for an error probability such as 0.005 at any font size.
     ProbabilityClippingValueEdit->setMaximumWidth(QWIDGETSIZE_MAX);
     ProbabilityClippingValueEdit->setMinimumWidth(ProbabilityClippingValueEdit->fontMetrics().horizontalAdvance("0.0005") + 24);
-    ScoreUnitLabel = new QLabel(kScoreForms[0].Unit);
+    ScoreUnitLabel = new QLabel(FormAt(0).Unit);
     row({new QLabel("Clip to regions with"), ComboBox1, ProbabilityClippingValueEdit, ScoreUnitLabel});
     // Each form has its own value: a Phred quality, a percentage or an error probability.
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const TScoreForm& form = kScoreForms[std::max(index, 0)];
+        const TQualityScoreFormInfo& form = FormAt(index);
         ScoreUnitLabel->setText(form.Unit);
-        ProbabilityClippingValueEdit->setToolTip(form.Hint);
-        const bool mott = form.Type == std::string(kErrorProbabilityClipping);
+        ProbabilityClippingValueEdit->setToolTip(HintOf(form.Form));
+        const bool mott = form.Form == TQualityScoreForm::ErrorProbability;
         QString value = ProbabilityClippingValueEdit->text();
         if (mott != ShowsErrorProbability)
             value = mott ? DecimalFieldText(MyAssemblyProject.ErrorProbabilityClippingValue)
                          : QString::number(MyAssemblyProject.ProbabilityClippingValue);
         // A value that is another form's starting value was never chosen for this form: a
         // Phred 20 read as 20 % of the qualities would clip far too little.
-        for (const TScoreForm& other : kScoreForms)
+        for (const TQualityScoreFormInfo& other : QualityScoreForms())
             if (&other != &form && value == other.Default) value = form.Default;
         ProbabilityClippingValueEdit->setText(value);
         ShowsErrorProbability = mott;
@@ -328,8 +316,8 @@ void TTrimForm::Fill() {
     ProbabilityClippingCheckBox->setChecked(p.DoQualityScoreClipping);
     SeqQualityClippingCheckBox->setChecked(p.DoSequenceQualityClipping);
     LengthClippingCheckBox->setChecked(p.DoLengthClipping);
-    ComboBox1->setCurrentText(ScoreFormOfType(p.QualityScoreClippingType).Item);
-    ProbabilityClippingValueEdit->setText(p.QualityScoreClippingType == kErrorProbabilityClipping
+    ComboBox1->setCurrentText(InfoOf(p.QualityScoreClippingType).Caption);
+    ProbabilityClippingValueEdit->setText(p.QualityScoreClippingType == TQualityScoreForm::ErrorProbability
                                               ? DecimalFieldText(p.ErrorProbabilityClippingValue)
                                               : QString::number(p.ProbabilityClippingValue));
     RebuildClippingTree();
@@ -341,13 +329,13 @@ void TTrimForm::StoreSettings() {
     p.DoQualityScoreClipping = ProbabilityClippingCheckBox->isChecked();
     p.DoSequenceQualityClipping = SeqQualityClippingCheckBox->isChecked();
     p.DoLengthClipping = LengthClippingCheckBox->isChecked();
-    p.QualityScoreClippingType = kScoreForms[std::max(ComboBox1->currentIndex(), 0)].Type;
+    p.QualityScoreClippingType = FormAt(ComboBox1->currentIndex()).Form;
     auto integer = [](QLineEdit* e) { return StrToInt(e->text().trimmed().toStdString()); };
     p.PrimerClippingMinMatchPercent = static_cast<float>(DecimalFromField(PrimerClippingMinMatchPercentEdit->text()));
     p.VectorClippingMinLCSLength = integer(VectorClippingMinLCSLengthEdit);
     p.QualityClippingScanWidth = static_cast<uint32_t>(std::max(integer(QualityClippingScanWidthEdit), 10));
     p.MaximumLengthClippingValue = static_cast<uint32_t>(integer(MaximumLengthClippingValueEdit));
-    if (p.QualityScoreClippingType == kErrorProbabilityClipping)
+    if (p.QualityScoreClippingType == TQualityScoreForm::ErrorProbability)
         p.ErrorProbabilityClippingValue = DecimalFromField(ProbabilityClippingValueEdit->text());
     else
         p.ProbabilityClippingValue = integer(ProbabilityClippingValueEdit);

@@ -179,7 +179,7 @@ struct TCliOptions {
     std::optional<std::string> Save, Fasta, DataDir;
     std::map<const TExport*, std::string> Exports; // the export table's entries asked for, with their files
     std::optional<std::string> QualityScoreClipping;
-    std::optional<std::string> QualityScoreType;
+    std::optional<TQualityScoreForm> QualityScoreType;
     std::optional<int32_t> Consensus;
     bool BySpecimen = false;
     std::optional<std::string> SpecimenPattern, SpecimenTable, SpecimenTableIn, WellPattern;
@@ -231,15 +231,15 @@ uint64_t CheckedSize(const std::string& text) {
 
 // A Phred quality for the absolute form, a percentage for the percent form, an error
 // probability between 0 and 1 for the mott form.
-void CheckQualityThreshold(const std::string& text, const std::string& type) {
-    if (type == kErrorProbabilityClipping) {
+void CheckQualityThreshold(const std::string& text, TQualityScoreForm form) {
+    if (form == TQualityScoreForm::ErrorProbability) {
         char* end = nullptr;
         const double p = std::strtod(text.c_str(), &end);
         if (text.empty() || *end != '\0' || !(p > 0 && p < 1))
             throw EUsage("--quality-score-clipping " + text + ": the mott form takes an error probability above 0 and below 1");
         return;
     }
-    const TSettingRange& range = type == "percent" ? kPercentThresholdRange : kPhredThresholdRange;
+    const TSettingRange& range = form == TQualityScoreForm::Percent ? kPercentThresholdRange : kPhredThresholdRange;
     if (!range.Holds(StrToInt(text))) throw EUsage("--quality-score-clipping " + text + ": " + range.Describe());
 }
 
@@ -408,14 +408,13 @@ TCliOptions ParseOptions(int argc, char** argv) {
             if (on != "on" && on != "off") throw EUsage("--same-strand-first takes on or off");
             o.SameStrandFirst = on == "on";
         } else if (a == "--quality-score-type") {
-            o.QualityScoreType = value();
-            if (*o.QualityScoreType != "absolute" && *o.QualityScoreType != "percent" &&
-                *o.QualityScoreType != kErrorProbabilityClipping)
-                throw EUsage("--quality-score-type takes absolute, percent or mott");
+            o.QualityScoreType = QualityScoreFormNamed(value());
+            if (!o.QualityScoreType) throw EUsage("--quality-score-type takes absolute, percent or mott");
         } else
             throw EUsage("unknown option " + a);
     }
-    if (o.QualityScoreClipping) CheckQualityThreshold(*o.QualityScoreClipping, o.QualityScoreType.value_or("absolute"));
+    if (o.QualityScoreClipping)
+        CheckQualityThreshold(*o.QualityScoreClipping, o.QualityScoreType.value_or(TQualityScoreForm::Absolute));
     CheckEditingOptions(o);
     return o;
 }
@@ -436,7 +435,7 @@ void ApplyBatchSettings(const TCliOptions& o, const std::map<std::string, TSpeci
     if (o.QualityScoreType) p.QualityScoreClippingType = *o.QualityScoreType;
     if (o.QualityScoreClipping) {
         p.DoQualityScoreClipping = true;
-        if (p.QualityScoreClippingType == kErrorProbabilityClipping)
+        if (p.QualityScoreClippingType == TQualityScoreForm::ErrorProbability)
             p.ErrorProbabilityClippingValue = std::strtod(o.QualityScoreClipping->c_str(), nullptr);
         else
             p.ProbabilityClippingValue = StrToInt(*o.QualityScoreClipping);

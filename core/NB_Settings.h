@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,24 @@ inline constexpr double kDefaultMaxInputExpansion = 100;
 inline constexpr uint64_t kDefaultMaxInputSize = uint64_t{64} << 30;
 inline constexpr uint64_t kFloorInputExpansion = uint64_t{1} << 20;
 
-// The form of score-based clipping that works on error probabilities (QualityScoreClippingType).
-inline constexpr const char* kErrorProbabilityClipping = "mott";
+// The forms of score-based clipping: a minimum average Phred quality over a window, the share of
+// a read's best quality values, or the stretch of lowest error probabilities (modified Mott).
+enum class TQualityScoreForm { Absolute, Percent, ErrorProbability };
+
+struct TQualityScoreFormInfo {
+    TQualityScoreForm Form;
+    const char* Name;    // as the batch tool takes it: "absolute", "percent", "mott"
+    const char* Caption; // the trimming dialog's item
+    const char* Unit;    // what its value counts
+    const char* Default; // the value a scientist starts from in this form
+};
 
 struct TTrimmingSettings {
     bool DoVectorClipping = true;
     bool DoSequenceQualityClipping = true;
     bool DoLengthClipping = true;
     bool DoQualityScoreClipping = true;
-    std::string QualityScoreClippingType = "absolute";
+    TQualityScoreForm QualityScoreClippingType = TQualityScoreForm::Absolute;
     // The primer and vector records of the database; those with cs_selected take part.
     TClippingRecordArray ClippingRecord;
     // At 50 % a 25-base primer "matches" inside nearly every read by chance (on COI barcode
@@ -110,6 +120,12 @@ struct TUserPreferences {
 inline constexpr size_t kRecentProjects = 8;
 
 namespace ampliko {
+// The forms in the order the dialog lists them.
+const std::vector<TQualityScoreFormInfo>& QualityScoreForms();
+const TQualityScoreFormInfo& InfoOf(TQualityScoreForm form);
+// The form of a name as the batch tool takes it; none for another name.
+std::optional<TQualityScoreForm> QualityScoreFormNamed(const std::string& name);
+
 // Puts a project file at the front of the list, once, keeping at most kRecentProjects.
 void RememberRecentProject(std::vector<std::string>& recent, const std::string& file);
 } // namespace ampliko

@@ -130,10 +130,11 @@ std::vector<std::pair<std::string, std::string>> SettingsUsed(const TAssemblyPro
                                                             FixedText(t.PrimerClippingMinMatchPercent, 0) + " %, vector run " +
                                                             std::to_string(t.VectorClippingMinLCSLength)
                                                       : "off"},
-        {"Quality score clipping", !t.DoQualityScoreClipping ? "off"
-                                   : t.QualityScoreClippingType == kErrorProbabilityClipping
-                                       ? "mott, error probability " + FixedText(t.ErrorProbabilityClippingValue, 3)
-                                       : t.QualityScoreClippingType + " " + std::to_string(t.ProbabilityClippingValue)},
+        {"Quality score clipping",
+         !t.DoQualityScoreClipping ? "off"
+         : t.QualityScoreClippingType == TQualityScoreForm::ErrorProbability
+             ? "mott, error probability " + FixedText(t.ErrorProbabilityClippingValue, 3)
+             : std::string(InfoOf(t.QualityScoreClippingType).Name) + " " + std::to_string(t.ProbabilityClippingValue)},
         {"Sequence quality clipping",
          t.DoSequenceQualityClipping ? "scan width " + std::to_string(t.QualityClippingScanWidth) : "off"},
         {"Maximum length clipping", t.DoLengthClipping ? std::to_string(t.MaximumLengthClippingValue) + " bases" : "off"},

@@ -442,10 +442,10 @@ std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project, const TT
         };
         if (!RunStage(project, *progress, "Primer/vector clipping", stage)) return mostlyClipped;
     }
-    const bool mott = settings.QualityScoreClippingType == kErrorProbabilityClipping;
+    const bool mott = settings.QualityScoreClippingType == TQualityScoreForm::ErrorProbability;
     if (settings.DoQualityScoreClipping &&
         (mott ? settings.ErrorProbabilityClippingValue > 0 : settings.ProbabilityClippingValue > 0)) {
-        const bool percent = settings.QualityScoreClippingType == "percent";
+        const bool percent = settings.QualityScoreClippingType == TQualityScoreForm::Percent;
         auto stage = [&](int sID) {
             if (HoldsNoQualityValues(project.Sample[static_cast<size_t>(sID)])) {
                 // Its ends are still cleaned of N and other ambiguity codes.

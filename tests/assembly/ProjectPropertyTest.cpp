@@ -172,7 +172,7 @@ private:
     void Trim() {
         SelectSome();
         P.DoQualityScoreClipping = Pick(2);
-        P.QualityScoreClippingType = Pick(2) ? "absolute" : "mott";
+        P.QualityScoreClippingType = Pick(2) ? TQualityScoreForm::Absolute : TQualityScoreForm::ErrorProbability;
         P.ProbabilityClippingValue = 20;
         P.DoSequenceQualityClipping = Pick(2);
         P.DoLengthClipping = Pick(2);

@@ -385,7 +385,7 @@ TEST(TrustedJoins, AnnotationsExplainEveryClearRange) {
             loaded.push_back(ClearRangeInSource(s));
         }
         p->DoQualityScoreClipping = true;
-        p->QualityScoreClippingType = "absolute";
+        p->QualityScoreClippingType = TQualityScoreForm::Absolute;
         p->ProbabilityClippingValue = 20;
         TrimSequences(*p, *p);
         for (TSample& s : p->Sample) s.IsSelected = true;

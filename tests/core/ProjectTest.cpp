@@ -24,7 +24,7 @@ TEST(Project, DefaultsClearAndCounts) {
     EXPECT_EQ(p.ProjectName, "New Ampliko Project");
     EXPECT_EQ(p.MinOverlap, 80u);
     EXPECT_EQ(p.MatrixSize, 8);
-    EXPECT_EQ(p.QualityScoreClippingType, "absolute");
+    EXPECT_EQ(p.QualityScoreClippingType, TQualityScoreForm::Absolute);
     EXPECT_EQ(p.GetNumberOfAssembledSequences(), 0u);
 
     p.MinOverlap = 33;

@@ -67,7 +67,7 @@ private slots:
         form.PrimerClippingMinMatchPercentEdit->setText("92.5");
         form.StoreSettings();
         QCOMPARE(p.QualityClippingScanWidth, 10u);
-        QCOMPARE(p.QualityScoreClippingType, std::string("percent"));
+        QVERIFY(p.QualityScoreClippingType == TQualityScoreForm::Percent);
         QCOMPARE(p.PrimerClippingMinMatchPercent, 92.5f);
         TTrimForm again(p);
         again.Fill();
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(form.ScoreUnitLabel->text(), QString("cut-off error probability"));
         form.ProbabilityClippingValueEdit->setText("0.01");
         form.StoreSettings();
-        QCOMPARE(p.QualityScoreClippingType, std::string("mott"));
+        QVERIFY(p.QualityScoreClippingType == TQualityScoreForm::ErrorProbability);
         QCOMPARE(p.ErrorProbabilityClippingValue, 0.01);
         TTrimForm again(p);
         again.Fill();

@@ -140,7 +140,7 @@ TEST(QualityScale, RealChromatogramsHaveCleanEndsInEveryForm) {
         ResetTrimmingAndAssemblySettings(p);
         p.DoQualityScoreClipping = !form.diversity;
         p.DoSequenceQualityClipping = form.diversity;
-        p.QualityScoreClippingType = form.type;
+        p.QualityScoreClippingType = *ampliko::QualityScoreFormNamed(form.type);
         p.ProbabilityClippingValue = form.value;
         p.ErrorProbabilityClippingValue = form.probability;
         TrimSequences(p, p);

@@ -108,7 +108,7 @@ TEST(Trimming, EndCleaningAfterAPoorStretchInsideTheFirstWindow) {
         p.Sample.push_back(ReadSample(letters));
         p.Sample[0].QualityScores = q;
         p.DoQualityScoreClipping = true;
-        p.QualityScoreClippingType = type;
+        p.QualityScoreClippingType = *ampliko::QualityScoreFormNamed(type);
         p.ProbabilityClippingValue = 20;
         p.ErrorProbabilityClippingValue = 0.05;
         TrimSequences(p, p);
@@ -347,7 +347,7 @@ TEST(Trimming, ReadsMostlyClippedByQualityAreNamed) {
     std::mt19937 rng(8);
     TAssemblyProject p;
     p.DoQualityScoreClipping = true;
-    p.QualityScoreClippingType = "absolute";
+    p.QualityScoreClippingType = TQualityScoreForm::Absolute;
     p.ProbabilityClippingValue = 20;
     const struct {
         const char* Name;
@@ -378,7 +378,7 @@ TEST(Trimming, ARunClipsByTheSettingsItIsGivenAndChangesNone) {
     const TTrimmingSettings chosen = p;
     TTrimmingSettings run = chosen;
     run.DoQualityScoreClipping = true;
-    run.QualityScoreClippingType = "absolute";
+    run.QualityScoreClippingType = TQualityScoreForm::Absolute;
     run.ProbabilityClippingValue = 20;
     TrimSequences(p, run);
     EXPECT_GT(p.Sample[0].LeftTrim, 40u);
@@ -397,7 +397,7 @@ TEST(Trimming, ReadsWithoutQualityValuesAreLeftAloneAndNamed) {
     TRecordingHost host;
     TAssemblyProject p(&host);
     p.DoQualityScoreClipping = true;
-    p.QualityScoreClippingType = "absolute";
+    p.QualityScoreClippingType = TQualityScoreForm::Absolute;
     p.ProbabilityClippingValue = 20;
     TSample unscored = ReadSample(RandomLetters(rng, 300));
     unscored.Name = "no-values.scf";
