@@ -17,8 +17,7 @@ void ampliko::ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
     TTrimmingSettings trimming;
     trimming.DoVectorClipping = trimming.DoSequenceQualityClipping = false;
     trimming.DoLengthClipping = trimming.DoQualityScoreClipping = false;
-    trimming.ClippingRecord = std::move(p.ClippingRecord);
-    for (auto& r : trimming.ClippingRecord) r.cs_selected = false;
+    for (auto& r : p.ClippingRecord) r.cs_selected = false;
     trimming.ProbabilityClippingValue = p.ProbabilityClippingValue;
     trimming.ErrorProbabilityClippingValue = p.ErrorProbabilityClippingValue;
     static_cast<TTrimmingSettings&>(p) = std::move(trimming);

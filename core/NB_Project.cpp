@@ -35,6 +35,7 @@ std::unique_ptr<TAssemblyProject> TAssemblyProject::WorkingCopyOfSettings(const 
     static_cast<TTrimmingSettings&>(*p) = settings;
     static_cast<TAssemblySettings&>(*p) = settings;
     static_cast<TUserPreferences&>(*p) = settings;
+    p->ClippingRecord = settings.ClippingRecord; // primer names tell reads' directions
     return p;
 }
 

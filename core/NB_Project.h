@@ -42,6 +42,8 @@ public:
 
     TSampleArray Sample;
     TContigArray Contig;
+    // The primer and vector records of the database; those with cs_selected take part in trimming.
+    TClippingRecordArray ClippingRecord;
     TProjectHost* owner;
     // Everyone who follows the project's changes; told by SetProjectHasBeenChanged.
     ampliko::TChangeObservers Observers;

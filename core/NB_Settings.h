@@ -49,8 +49,6 @@ struct TTrimmingSettings {
     bool DoLengthClipping = true;
     bool DoQualityScoreClipping = true;
     TQualityScoreForm QualityScoreClippingType = TQualityScoreForm::Absolute;
-    // The primer and vector records of the database; those with cs_selected take part.
-    TClippingRecordArray ClippingRecord;
     // At 50 % a 25-base primer "matches" inside nearly every read by chance (on COI barcode
     // reads it cut up to 596 good bases from reads made with other primers); at 85 % only the
     // real sites are found.

@@ -121,7 +121,7 @@ std::vector<std::pair<std::string, std::string>> SettingsUsed(const TAssemblyPro
     const TAssemblySettings& a = p.LastAssemblyRun ? *p.LastAssemblyRun : p;
     auto onOff = [](bool on) { return std::string(on ? "on" : "off"); };
     std::string records;
-    for (const auto& r : t.ClippingRecord)
+    for (const auto& r : p.ClippingRecord)
         if (r.cs_selected) records += (records.empty() ? "" : ", ") + TextAsUTF8(r.cs_name);
     static const char* consensus[] = {"majority", "strict", "quality", "mixed bases"};
     const int type = std::clamp<int>(a.NewContigConsensusType, ctMajorityRule, ctMixedBases);

@@ -427,9 +427,9 @@ std::vector<uint32_t> ampliko::TrimSequences(TAssemblyProject& project, const TT
     project.LastTrimmingRun = settings;
     NormaliseTrims(project.Sample);
 
-    if (settings.DoVectorClipping && !settings.ClippingRecord.empty()) {
+    if (settings.DoVectorClipping && !project.ClippingRecord.empty()) {
         auto stage = [&](int sID) {
-            for (const auto& rec : settings.ClippingRecord) {
+            for (const auto& rec : project.ClippingRecord) {
                 if (!rec.cs_selected) continue;
                 ClipAndAnnotate(project, sID, rec.cs_name, kPrimerVectorColor, [&](TSample& s) {
                     const std::string R = EditNibbles(s.SSSeq);
