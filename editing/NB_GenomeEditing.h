@@ -34,7 +34,6 @@ struct TEditingSettings {
     std::vector<TConversion> Conversions; // empty: every conversion
     int WindowFirst = 0, WindowLast = 0;  // guide positions of the base-edit window; 0: the protospacer
     bool BaseEdits = false;               // read base edits also when there is a control
-    bool operator==(const TEditingSettings&) const = default;
 };
 
 // Limits of the search, as the help and the manual give them.

@@ -45,7 +45,7 @@ double UpperIncompleteGamma(double a, double x) {
     return x < a + 1 ? 1 - LowerBySeries(a, x) : UpperByFraction(a, x);
 }
 
-TZeroAdjustedGamma::TZeroAdjustedGamma(const std::vector<double>& samples) : Count(samples.size()) {
+TZeroAdjustedGamma::TZeroAdjustedGamma(const std::vector<double>& samples) {
     if (samples.empty()) return;
     double sum = 0, sumSq = 0;
     size_t nonZero = 0;

@@ -5,7 +5,6 @@
 // on the rest), as Kluesner et al. (2018) model the noise of a Sanger trace, gives how likely a
 // share this large is by noise alone.
 
-#include <cstddef>
 #include <vector>
 
 namespace ampliko {
@@ -15,11 +14,9 @@ public:
     double Mean() const { return MeanValue; }
     // P(noise >= x).
     double UpperTail(double x) const;
-    std::size_t Samples() const { return Count; }
 
 private:
     double ZeroShare = 1, Shape = 1, Scale = 0, MeanValue = 0;
-    std::size_t Count = 0;
 };
 
 // The regularised upper incomplete gamma function Q(a, x), a > 0, x >= 0.
