@@ -60,14 +60,14 @@ int main(int argc, char** argv) {
     }
     window->show();
     EndCleanlyOnSignals(window.get(), [&window] { window->EndBySignal(); });
-    TUpdateSettings update = window->UpdateSettings();
+    TUpdateSettings update = window->Updates().Settings();
     update.Verbose = verbose;
     for (const auto& [option, value] : updateOptions)
         (option == "--update-server" ? update.Server : option == "--update-ca" ? update.CAFile : update.KeyFile) = value;
     QTimer::singleShot(0, window.get(), [&window, arguments, update, recovered] {
         if (!recovered.empty()) QMessageBox::information(window.get(), "Ampliko", QString::fromStdString(recovered));
         window->FirstShow(arguments);
-        window->StartUpdateCheck(update);
+        window->Updates().Start(update);
     });
     return QApplication::exec();
 }

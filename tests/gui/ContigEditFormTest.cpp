@@ -785,7 +785,7 @@ private slots:
         QDir().mkpath(AMPLIKO_SCREENSHOT_DIR);
         QVERIFY(f->grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/contig-editor.png"));
         // Dissolving the contig closes its editor.
-        w.NavigatorNBTreeView->SetSelected(2, true);
+        w.Ui().NavigatorNBTreeView->SetSelected(2, true);
         QPointer<TContigEditForm> watch(f);
         w.DissolveSelectedContigs();
         QTRY_VERIFY(watch.isNull());

@@ -111,11 +111,11 @@ private slots:
         // Owner-drawn lists paint at the screen's pixel ratio, not as a scaled-up picture.
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.NavigatorNBTreeView->RePaint();
-        const QImage& drawn = main.NavigatorNBTreeView->TreeViewImage()->Picture;
+        main.Ui().NavigatorNBTreeView->RePaint();
+        const QImage& drawn = main.Ui().NavigatorNBTreeView->TreeViewImage()->Picture;
         const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
         QCOMPARE(drawn.devicePixelRatio(), scale);
-        QCOMPARE(drawn.width(), qRound(main.NavigatorNBTreeView->TreeViewImage()->width() * scale));
+        QCOMPARE(drawn.width(), qRound(main.Ui().NavigatorNBTreeView->TreeViewImage()->width() * scale));
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
         // The assembly dialog's settings scroll where the screen is low; its buttons stay in view.
         assembly.show();

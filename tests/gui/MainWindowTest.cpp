@@ -1,7 +1,10 @@
 #include "RecordingDialogs.h"
 #include "SkipOrFail.h"
 #include "app/NB_MainWindow.h"
+#include "app/NB_Manual.h"
+#include "app/NB_ProjectFiles.h"
 #include "app/NB_SpecimenForm.h"
+#include "app/NB_StatusTexts.h"
 #include "app/NB_VariantsForm.h"
 #include "assembly/NB_Assembler.h"
 #include "assembly/NB_Consensus.h"
@@ -144,16 +147,16 @@ private slots:
         AddSample(p, "loose", 300);
         p.Sample.back().IsSelected = true;
         QAction* item = nullptr;
-        for (QAction* a : w.SelectionMenu->actions())
+        for (QAction* a : w.Ui().SelectionMenu->actions())
             if (a->text().remove('&') == "Specimens table and report ...") item = a;
         QVERIFY(item);
         item->trigger();
-        QVERIFY(w.SpecimenForm->isVisible());
-        QCOMPARE(w.SpecimenForm->Table->rowCount(), 2); // the contig and the read no contig took
-        w.VariantsForm->show();
-        w.NewAction->trigger();
-        QVERIFY(!w.SpecimenForm->isVisible());
-        QVERIFY(!w.VariantsForm->isVisible());
+        QVERIFY(w.SpecimenForm()->isVisible());
+        QCOMPARE(w.SpecimenForm()->Table->rowCount(), 2); // the contig and the read no contig took
+        w.VariantsForm()->show();
+        w.Ui().NewAction->trigger();
+        QVERIFY(!w.SpecimenForm()->isVisible());
+        QVERIFY(!w.VariantsForm()->isVisible());
     }
 
     void navigatorOfTwoContigsAndFourLooseSamples() {
@@ -166,9 +169,9 @@ private slots:
         for (int i = 0; i < 2; ++i) AddSample(p, "c2s" + std::to_string(i), 400, 2);
         for (int i = 0; i < 4; ++i) AddSample(p, "u" + std::to_string(i), 300);
         w.UpdateNavigator();
-        const TNBTreeView& t = *w.NavigatorNBTreeView;
+        const TNBTreeView& t = *w.Ui().NavigatorNBTreeView;
         QCOMPARE(static_cast<int>(t.Nodes().size()), 14);
-        QCOMPARE(w.NavigatorHeader->text(), QString("  Navigator [2 contigs]"));
+        QCOMPARE(w.Ui().NavigatorHeader->text(), QString("  Navigator [2 contigs]"));
         QCOMPARE(t.Item(1).Caption, std::string("Contigs [2]"));
         QCOMPARE(t.Item(2).Caption, std::string("Contig 1 [3 samples, length: 900]"));
         QCOMPARE(t.Item(6).Caption, std::string("No name [2 samples, length: 0]"));
@@ -221,7 +224,7 @@ private slots:
         w.resize(360, 520);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        TNBTreeView& t = *w.NavigatorNBTreeView;
+        TNBTreeView& t = *w.Ui().NavigatorNBTreeView;
         const struct {
             TNBNodeType type;
             int id;
@@ -251,26 +254,28 @@ private slots:
         TForm1 w(Home->path().toStdString());
         TAssemblyProject& p = w.Project();
         w.UpdateNavigator();
-        for (QAction* a : {w.NewAction, w.SaveAction, w.NewMenuAction, w.SaveMenuAction}) QVERIFY(!a->isEnabled());
+        for (QAction* a : {w.Ui().NewAction, w.Ui().SaveAction, w.Ui().NewMenuAction, w.Ui().SaveMenuAction})
+            QVERIFY(!a->isEnabled());
         p.Contig.resize(1);
         AddSample(p, "in", 300, 1);
         AddSample(p, "a", 300);
         AddSample(p, "b", 300);
         w.UpdateNavigator();
-        for (QAction* a : {w.NewAction, w.SaveAction, w.NewMenuAction, w.SaveMenuAction}) QVERIFY(a->isEnabled());
-        TNBTreeView& t = *w.NavigatorNBTreeView;
+        for (QAction* a : {w.Ui().NewAction, w.Ui().SaveAction, w.Ui().NewMenuAction, w.Ui().SaveMenuAction})
+            QVERIFY(a->isEnabled());
+        TNBTreeView& t = *w.Ui().NavigatorNBTreeView;
         auto select = [&](std::initializer_list<int> samples) {
             for (int i = 0; i < t.NodeCount(); ++i) t.SetSelected(i, false);
             for (int s : samples) t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, s), true);
             emit t.SelectionChanged(); // as the tree reports a click
         };
         select({1});
-        QVERIFY(w.DeleteAction->isEnabled() && w.TrimAction->isEnabled() && !w.AssembleAction->isEnabled());
+        QVERIFY(w.Ui().DeleteAction->isEnabled() && w.Ui().TrimAction->isEnabled() && !w.Ui().AssembleAction->isEnabled());
         QVERIFY(p.Sample[1].IsSelected && !p.Sample[2].IsSelected);
         select({1, 2});
-        QVERIFY(w.AssembleAction->isEnabled());
+        QVERIFY(w.Ui().AssembleAction->isEnabled());
         select({0});
-        QVERIFY(!w.DeleteAction->isEnabled() && !w.TrimAction->isEnabled());
+        QVERIFY(!w.Ui().DeleteAction->isEnabled() && !w.Ui().TrimAction->isEnabled());
         w.UpdateExportMenu();
         QCOMPARE(w.ExportAction("--export-consensus")->text(), QString("Consensus sequences [no contig selected!]"));
         QCOMPARE(w.ExportAction("--export-reads")->text(), QString("Sequences from 1 sample(s), trimmed, without gaps"));
@@ -278,10 +283,10 @@ private slots:
 
         QGuiApplication::clipboard()->setText("  ACGTACGTA  ");
         w.UpdatePasteMenu();
-        QVERIFY(!w.PasteAction->isEnabled());
+        QVERIFY(!w.Ui().PasteAction->isEnabled());
         QGuiApplication::clipboard()->setText("ACGTACGTAC");
         w.UpdatePasteMenu();
-        QVERIFY(w.PasteAction->isEnabled());
+        QVERIFY(w.Ui().PasteAction->isEnabled());
     }
 
     void deleteAndDissolve() {
@@ -289,7 +294,7 @@ private slots:
         TAssemblyProject& p = w.Project();
         for (int i = 0; i < 5; ++i) AddSample(p, "s" + std::to_string(i), 100);
         w.UpdateNavigator();
-        TNBTreeView& t = *w.NavigatorNBTreeView;
+        TNBTreeView& t = *w.Ui().NavigatorNBTreeView;
         t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, 0), true);
         w.UpdateCommandStates();
         TRecordingDialogs yes;
@@ -309,7 +314,7 @@ private slots:
         p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
         for (int i = 0; i < 3; ++i) AddSample(p, "s" + std::to_string(i), 100);
         w.UpdateNavigator();
-        TNBTreeView& t = *w.NavigatorNBTreeView;
+        TNBTreeView& t = *w.Ui().NavigatorNBTreeView;
         for (int i = 1; i <= 2; ++i) t.SetSelected(NodeOf(t, TNBNodeType::TSampleNode, i), true);
         w.UpdateCommandStates();
         TRecordingDialogs dialogs;
@@ -341,7 +346,7 @@ private slots:
         const char edited = static_cast<char>((LetterToCode('T') << 4) | LetterToCode('A'));
         p.Sample[readOfC].SSSeq[5] = edited;
         w.UpdateNavigator();
-        TNBTreeView& t = *w.NavigatorNBTreeView;
+        TNBTreeView& t = *w.Ui().NavigatorNBTreeView;
 
         QPointer<TContigEditForm> f = w.OpenContigEditForm(2);
         f->ResetAllContig();
@@ -411,9 +416,9 @@ private slots:
             AddSample(w.Project(), "unsaved", 50);
             w.Project().SetProjectHasBeenChanged({ampliko::chSamples});
             w.Project().QualityConsensusMargin = 17;
-            w.ProjectFile = QDir(Home->path()).filePath("work/session.ampliko"); // the work's own file
+            w.Files().SetProjectFile(QDir(Home->path()).filePath("work/session.ampliko")); // the work's own file
             w.KeepWorkBeforeEnding(); // what the signal's handler does before it leaves the event loop
-            copy = w.AutosaveFile();
+            copy = w.Files().AutosaveFile();
             QVERIFY(QFileInfo::exists(copy));
         }
         {
@@ -445,7 +450,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(copy));
         // The copy carries the name of the file it belongs to, unsaved, and saving starts there.
         QCOMPARE(again.windowTitle(), QString("session.ampliko* \u2013 Ampliko - Sequence Assembler"));
-        QCOMPARE(again.WorkFolder(), QDir(Home->path()).filePath("work"));
+        QCOMPARE(again.Files().WorkFolder(), QDir(Home->path()).filePath("work"));
     }
 
     void dissolveRenumbersTheContigsAfter() {
@@ -454,18 +459,18 @@ private slots:
         p.Contig.resize(4);
         for (uint32_t c = 1; c <= 4; ++c) AddSample(p, "s" + std::to_string(c), 100, c);
         w.UpdateNavigator();
-        TNBTreeView& t = *w.NavigatorNBTreeView;
+        TNBTreeView& t = *w.Ui().NavigatorNBTreeView;
         t.SetSelected(NodeOf(t, TNBNodeType::TContigNode, 1), true);
         t.SetSelected(NodeOf(t, TNBNodeType::TContigNode, 3), true);
         w.UpdateCommandStates();
-        QVERIFY(w.DissolveAction->isEnabled());
+        QVERIFY(w.Ui().DissolveAction->isEnabled());
         w.DissolveSelectedContigs();
         QCOMPARE(p.Contig.size(), size_t{2});
         QCOMPARE(p.Sample[0].ContigID, 1u);
         QCOMPARE(p.Sample[2].ContigID, 2u);
         QCOMPARE(p.Sample[1].ContigID, 0u);
         QCOMPARE(p.Sample[3].ContigID, 0u);
-        QCOMPARE(w.NavigatorNBTreeView->Item(1).Caption, std::string("Contigs [2]"));
+        QCOMPARE(w.Ui().NavigatorNBTreeView->Item(1).Caption, std::string("Contigs [2]"));
     }
 
     void startWithFilesAndAssembly() {
@@ -474,11 +479,11 @@ private slots:
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
         w.FirstShow({"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
         QCOMPARE(w.Project().Contig.size(), size_t{1});
-        QCOMPARE(w.NavigatorNBTreeView->Item(1).Caption, std::string("Contigs [1]"));
-        QVERIFY(w.NavigatorNBTreeView->Item(2).Caption.starts_with("Contig 1 [2 samples, length: "));
+        QCOMPARE(w.Ui().NavigatorNBTreeView->Item(1).Caption, std::string("Contigs [1]"));
+        QVERIFY(w.Ui().NavigatorNBTreeView->Item(2).Caption.starts_with("Contig 1 [2 samples, length: "));
         w.resize(360, 520);
         w.show();
-        w.NavigatorNBTreeView->FullExpand();
+        w.Ui().NavigatorNBTreeView->FullExpand();
         QVERIFY(w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/mainwindow-assembled.png"));
     }
 
@@ -523,15 +528,15 @@ private slots:
                 return false;
             }
         } shown;
-        w.StatusText->installEventFilter(&shown);
+        w.StatusText()->installEventFilter(&shown);
         const QString reads = QString(AMPLIKO_SHARED_DIR) + "/data/abif/overlap/Achl_ACHLO006-09";
         w.OpenFiles({reads + "_1_F.ab1", reads + "_2_R.ab1"});
         QVERIFY(shown.Texts.contains("Loading file 2 of 2: Achl_ACHLO006-09_2_R.ab1"));
-        QCOMPARE(w.StatusText->text(), QString("Loaded 2 reads from 2 files"));
+        QCOMPARE(w.StatusText()->text(), QString("Loaded 2 reads from 2 files"));
         const QString out = Home->filePath("reads.fas");
-        w.NavigatorNBTreeView->SetSelected(2, true);
+        w.Ui().NavigatorNBTreeView->SetSelected(2, true);
         w.Export(*ampliko::ExportOf("--export-reads"), out);
-        QCOMPARE(w.StatusText->text(), "Exported to " + out);
+        QCOMPARE(w.StatusText()->text(), "Exported to " + out);
     }
 
     // The caption names the project's file and marks unsaved changes.
@@ -559,15 +564,15 @@ private slots:
             w.Project().SetProjectHasBeenChanged({ampliko::chSamples});
             QCOMPARE(w.windowTitle(), QString("plate1.ampliko* \u2013 Ampliko - Sequence Assembler"));
             // The project is listed under Project > Recent projects.
-            w.UpdateRecentMenu();
-            QCOMPARE(w.RecentMenu->actions().size(), 1);
-            QCOMPARE(w.RecentMenu->actions()[0]->text(), QString("&1 plate1.ampliko"));
+            w.Files().UpdateRecentMenu(*w.Ui().RecentMenu);
+            QCOMPARE(w.Ui().RecentMenu->actions().size(), 1);
+            QCOMPARE(w.Ui().RecentMenu->actions()[0]->text(), QString("&1 plate1.ampliko"));
             w.MarkSaved();
         }
         // The list outlives the run (kept in the configuration), and opens the project again.
         TForm1 later(Home->path().toStdString());
         QCOMPARE(later.Project().RecentProjects, std::vector<std::string>{QFileInfo(plate).absoluteFilePath().toStdString()});
-        later.OpenRecentProject(plate);
+        later.Files().OpenRecentProject(plate);
         QCOMPARE(later.Project().Sample.size(), size_t{1});
     }
 

@@ -49,11 +49,11 @@ private slots:
         p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
         SetBaseStatesInConsensusSequence(p, 0);
         w.UpdateNavigator();
-        TNBTreeView& navigator = *w.NavigatorNBTreeView;
+        TNBTreeView& navigator = *w.Ui().NavigatorNBTreeView;
         for (int i = 0; i < navigator.NodeCount(); ++i)
             navigator.SetSelected(i, navigator.Item(i).Data.NodeType == TNBNodeType::TSampleNode);
         emit navigator.SelectionChanged(); // as the tree reports a click
-        TSearchForm& f = *w.SearchForm;
+        TSearchForm& f = *w.SearchForm();
         f.MyAssemblyProject = &p;
         TRecordingDialogs dialogs;
         f.Search();

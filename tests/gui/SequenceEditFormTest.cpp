@@ -117,7 +117,7 @@ private slots:
         TSingleSequenceEditForm* d = w.OpenSequenceEditForm(3);
         QCOMPARE(w.OpenSequenceEditForm(3), d);
         QPointer<TSingleSequenceEditForm> watchB(b);
-        TNBTreeView& navigator = *w.NavigatorNBTreeView;
+        TNBTreeView& navigator = *w.Ui().NavigatorNBTreeView;
         for (int i = 0; i < navigator.NodeCount(); ++i) navigator.SetSelected(i, navigator.Item(i).Caption.starts_with("b("));
         TRecordingDialogs yes;
         yes.Answer = [](const QString&) { return true; };
@@ -136,7 +136,7 @@ private slots:
         w.MarkSaved();
         const QString untrimmed = SampleNodeCaption(w.Project().Sample[0]);
         auto shown = [&w](const QString& caption) {
-            const auto& nodes = w.NavigatorNBTreeView->Nodes();
+            const auto& nodes = w.Ui().NavigatorNBTreeView->Nodes();
             return std::any_of(nodes.begin(), nodes.end(),
                                [&](const TNBTreeNode& n) { return QString::fromStdString(n.Caption) == caption; });
         };

@@ -245,7 +245,7 @@ private slots:
         const QString data = QString::fromStdString(w.Project().ApplicationDataPath);
         Write(data + "VectorPrimerDatabase.xml",
               "<clippingrecordset><clippingrecord name=\"FromRelease\" type=\"primer\" sequence=\"ACGT\"/></clippingrecordset>");
-        w.ReadInstalledDataFiles({QDir(data).canonicalPath() + "/VectorPrimerDatabase.xml"});
+        w.Updates().ReadInstalledDataFiles({QDir(data).canonicalPath() + "/VectorPrimerDatabase.xml"});
         const auto& records = w.Project().ClippingRecord;
         QVERIFY(std::any_of(records.begin(), records.end(), [](const TClippingRecord& r) { return r.cs_name == "FromRelease"; }));
     }
@@ -257,8 +257,8 @@ private slots:
         TForm1 w(home.path().toStdString());
         TUpdateSettings none = Settings;
         none.Server.clear();
-        w.StartUpdateCheck(none);
-        QVERIFY(w.UpdateThread.isNull());
+        w.Updates().Start(none);
+        QVERIFY(!w.Updates().Running());
 
         const QString program = Folder("readonly") + "/ampliko";
         Write(program, "old program");

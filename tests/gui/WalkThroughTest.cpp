@@ -101,14 +101,14 @@ private slots:
         OnNextModal<QWidget>([](QWidget* splash) { QTest::mouseClick(splash, Qt::LeftButton); });
         w.FirstShow({});
         TAssemblyProject& p = w.Project();
-        TNBTreeView& tree = *w.NavigatorNBTreeView;
+        TNBTreeView& tree = *w.Ui().NavigatorNBTreeView;
 
         ChooseFiles(folder, {"Achl_ACHLO006-09_1_F.ab1", "Achl_ACHLO006-09_2_R.ab1"});
         MenuItem(w, "Project", "Open")->trigger();
         QCOMPARE(p.Sample.size(), size_t{2});
         QCOMPARE(tree.Nodes().back().Caption.substr(0, 8), std::string("Achl_ACH"));
         QCOMPARE(tree.Item(2).Caption, std::string("Unassembled [2]"));
-        QVERIFY(w.TrimAction->isEnabled() && w.AssembleAction->isEnabled());
+        QVERIFY(w.Ui().TrimAction->isEnabled() && w.Ui().AssembleAction->isEnabled());
         // Delete on a read asks first (here answered No): nothing is lost by a slip of the key.
         {
             TRecordingDialogs dialogs;
@@ -126,16 +126,16 @@ private slots:
             for (auto* b : form->findChildren<QPushButton*>())
                 if (b->text() == "&Trim") return b->click();
         });
-        w.TrimAction->trigger();
+        w.Ui().TrimAction->trigger();
         QCOMPARE(TrimmedSamples(p), 2);
         QVERIFY(w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/walk-1-trimmed.png"));
 
         PressButton("Assemble!");
-        w.AssembleAction->trigger();
+        w.Ui().AssembleAction->trigger();
         QCOMPARE(p.Contig.size(), size_t{1});
         QCOMPARE(tree.Item(1).Caption, std::string("Contigs [1]"));
         // What happened is said where a user looks: the status line and the caption's change mark.
-        QVERIFY2(w.StatusText->text().startsWith("Assembled 2 reads into 1 contig in "), qPrintable(w.StatusText->text()));
+        QVERIFY2(w.StatusText()->text().startsWith("Assembled 2 reads into 1 contig in "), qPrintable(w.StatusText()->text()));
         QVERIFY2(w.windowTitle().endsWith("* \u2013 Ampliko - Sequence Assembler"), qPrintable(w.windowTitle()));
         const std::string consensus = p.Contig[0].Consensus;
         QVERIFY(consensus.size() > 500);
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(w.grab().save(QString(AMPLIKO_SCREENSHOT_DIR) + "/walk-2-assembled.png"));
 
         ChooseFiles(work.path(), {"session"});
-        w.SaveAction->trigger();
+        w.Ui().SaveAction->trigger();
         QVERIFY(QFileInfo::exists(work.filePath("session.ampliko")));
         QCOMPARE(w.windowTitle(), QString("session.ampliko \u2013 Ampliko - Sequence Assembler"));
 
@@ -169,13 +169,13 @@ private slots:
         QVERIFY(!w.HasUnsavedChanges());
         p.SetProjectHasBeenChanged({ampliko::chInfo});
         PressButton("Cancel");
-        w.NewAction->trigger();
+        w.Ui().NewAction->trigger();
         QCOMPARE(p.Sample.size(), size_t{2});
         PressButton("No");
-        w.NewAction->trigger();
+        w.Ui().NewAction->trigger();
         QVERIFY(p.Sample.empty() && p.Contig.empty());
         QCOMPARE(tree.Item(1).Caption, std::string("Contigs [0]"));
-        QVERIFY(!w.SaveAction->isEnabled());
+        QVERIFY(!w.Ui().SaveAction->isEnabled());
 
         ChooseFiles(work.path(), {"session.ampliko"});
         MenuItem(w, "Project", "Open")->trigger();
@@ -251,7 +251,7 @@ private slots:
             edit->setText("session-2");
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        w.SaveAction->trigger();
+        w.Ui().SaveAction->trigger();
         QCOMPARE(offeredFolder, QDir(work.path()).absolutePath());
         QCOMPARE(offeredName, QString::fromStdString(p.ProjectName));
         QVERIFY(QFileInfo::exists(work.filePath("session-2.ampliko")));
@@ -279,7 +279,7 @@ private slots:
         MenuItem(w, "Project", "Open")->trigger();
         QVERIFY2(message.contains("cut.ab1") && !message.contains("good.ab1"), qPrintable(message));
         QCOMPARE(w.Project().Sample.size(), size_t{1});
-        QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, std::string("Unassembled [1]"));
+        QCOMPARE(w.Ui().NavigatorNBTreeView->Item(2).Caption, std::string("Unassembled [1]"));
     }
 
     // Closing with a data folder that cannot be written: the user is told what was not saved.
@@ -316,7 +316,7 @@ private slots:
         QApplication::sendEvent(&w, &drop);
         QCOMPARE(w.Project().Sample.size(), size_t{2});
         QCOMPARE(w.Project().Sample[0].Name, std::string("Achl_ACHLO006-09_2_R"));
-        QCOMPARE(w.NavigatorNBTreeView->Item(2).Caption, std::string("Unassembled [2]"));
+        QCOMPARE(w.Ui().NavigatorNBTreeView->Item(2).Caption, std::string("Unassembled [2]"));
         // One of them again, by another spelling of its path: loaded again, and said so.
         QMimeData again;
         again.setUrls({QUrl::fromLocalFile(folder + "../overlap/Achl_ACHLO006-09_1_F.ab1")});
@@ -325,7 +325,7 @@ private slots:
         QDropEvent second(QPointF(10, 200), Qt::CopyAction, &again, Qt::LeftButton, {});
         QApplication::sendEvent(&w, &second);
         QCOMPARE(w.Project().Sample.size(), size_t{3});
-        QCOMPARE(w.StatusText->text(), QString("Loaded 1 read from 1 file (one was already in the project, loaded again)"));
+        QCOMPARE(w.StatusText()->text(), QString("Loaded 1 read from 1 file (one was already in the project, loaded again)"));
         QVERIFY(w.Project().ProjectComments.find("was in the project already; its 1 read(s) were added again") !=
                 std::string::npos);
     }
