@@ -2,6 +2,7 @@
 
 #include "app/NB_StatusStrip.h"
 #include "app/NB_StatusTexts.h"
+#include "commands/NB_FormatRegistry.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -26,16 +27,6 @@
 using namespace ampliko;
 
 namespace {
-// Files of the Open dialog: the first entry is the default.
-const char* kOpenFilters =
-    "All supported formats (*.ampliko *.xml *.fa *.fas *.fast *.fasta *.fna *.fs *.fsa *.fsta *.txt *.scf *.sff *.abi *.ab1 "
-    "*.gb *.gen *.genbank *.txt *.eb *.ebi *.embl *.gff);;"
-    "Ampliko project (*.ampliko *.xml);;FASTA (*.fa *.fas *.fast *.fasta *.fna *.fs *.fsa *.fsta);;Text file (*.txt);;"
-    "GenBank (*.gb *.gen *.genbank *.txt);;EMBL (*.eb *.ebi *.embl);;SCF Traces (*.scf);;ABI Traces (*.abi *.ab1);;"
-    "SAM Alignment format (*.sam);;BAM Alignment format (*.bam);;"
-    "Illumina  (*_sequence.txt *.fastaq *.fastq *_qseq.txt *_seq.txt);;ABI SOLiD (*.gff *.csfasta);;"
-    "454 Standard flowgram (*.sff)";
-
 constexpr size_t kMaximumSamples = 10'000'000;
 const QString kCaption = "Ampliko - Sequence Assembler";
 
@@ -190,7 +181,6 @@ TProjectFiles::TLoadResult TProjectFiles::LoadFiles(const QStringList& files) {
             result.Failures << QString::fromStdString(e.what());
         }
     }
-    if (Project.Sample.size() > kMaximumSamples) Project.Sample.resize(kMaximumSamples);
     return result;
 }
 
@@ -206,6 +196,8 @@ void TProjectFiles::OpenFiles(const QStringList& files) {
     const bool onlyProjects = std::all_of(files.begin(), files.end(), IsProjectFile);
     const size_t before = Project.Sample.size();
     const TLoadResult loaded = LoadFiles(files);
+    // Only opened files are cut to the most a project holds; dropped ones are taken whole.
+    if (Project.Sample.size() > kMaximumSamples) Project.Sample.resize(kMaximumSamples);
     for (const QString& f : files)
         if (IsProjectFile(f) && QFileInfo::exists(f)) LastProjectFolder = QFileInfo(f).absolutePath();
     Project.SetProjectHasBeenChanged({chSamples | chContigs});
@@ -265,6 +257,7 @@ void TProjectFiles::OpenRecentProject(const QString& file) {
 }
 
 void TProjectFiles::OpenCommand() {
-    const QStringList files = QFileDialog::getOpenFileNames(&Window, "Open", WorkFolder(), kOpenFilters);
+    const QStringList files =
+        QFileDialog::getOpenFileNames(&Window, "Open", WorkFolder(), QString::fromStdString(OpenDialogFilter()));
     if (!files.isEmpty()) OpenFiles(files);
 }

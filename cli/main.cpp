@@ -8,6 +8,7 @@
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_EditingCommands.h"
 #include "commands/NB_ExportTable.h"
+#include "commands/NB_FormatRegistry.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "commands/NB_ProjectCommands.h"
 #include "commands/NB_ReportCommands.h"
@@ -168,6 +169,8 @@ Batch options:
   --data-dir DIR                   use DIR as the per-user data folder
   --quiet                          no progress bar
   --verbose                        also print diagnostic reports
+  --read-endings                   print the endings of read files in a plate's folder, one a
+                                   line (the plate workflow picks its files by them)
   --help, --version
 )";
 
@@ -549,6 +552,10 @@ int Run(int argc, char** argv) {
         }
         if (a == "--version") {
             std::printf("ampliko-cli %s\n", AMPLIKO_VERSION);
+            return 0;
+        }
+        if (a == "--read-endings") {
+            for (const std::string& ending : ampliko::PlateReadEndings()) std::puts(ending.c_str());
             return 0;
         }
     }

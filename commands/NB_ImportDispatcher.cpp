@@ -1,19 +1,11 @@
 #include "commands/NB_ImportDispatcher.h"
 
-#include "assembly/NB_ContigEditing.h"
-
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
 #include "core/NB_SecondaryPeaks.h"
-#include "formats/NB_IOHandler_ABIF.h"
-#include "formats/NB_IOHandler_FASTA.h"
-#include "formats/NB_IOHandler_GenBank.h"
-#include "formats/NB_IOHandler_NGS.h"
-#include "formats/NB_IOHandler_SCF.h"
-#include "formats/NB_IOHandler_SFF.h"
 #include "formats/NB_LineReader.h"
-#include "persistence/NB_ProjectXML.h"
+#include "formats/NB_ReaderNotes.h"
 
 #include <filesystem>
 #include <new>
@@ -23,36 +15,14 @@
 
 using namespace ampliko;
 
-namespace {
-bool EndsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-} // namespace
-
-TFileFormat ampliko::RecognizeFileFormat(const std::string& fileName, std::string_view L) {
+TFileFormat ampliko::RecognizeFileFormat(const std::string& fileName, std::string_view firstLine) {
     // "reads.fastq.gz" names a FASTQ file: the content tells whether it is compressed.
     std::string name = LowerCaseASCII(fileName);
-    for (const char* compressed : {".gz", ".bgz", ".bgzf"})
-        if (EndsWith(name, compressed)) name.resize(name.size() - std::string_view(compressed).size());
-    if (L == "##solid-gff-version 0.2") return TFileFormat::SolidGFF;
-    if (EndsWith(name, ".sam")) return TFileFormat::SAM;
-    if (EndsWith(name, "_sequence.txt")) return TFileFormat::IlluminaSequence;
-    if (EndsWith(name, ".csfasta")) return TFileFormat::CSFasta;
-    if (EndsWith(name, "_qseq.txt")) return TFileFormat::Qseq;
-    if (StartsWith(L, ".sff")) return TFileFormat::SFF;
-    if (StartsWith(L, ">")) return TFileFormat::FASTA;
-    if (StartsWith(L, "@")) return TFileFormat::FASTQ;
-    if (L.size() >= 4 && L[1] == '\t' && L[3] == '\t') return TFileFormat::IlluminaSeq;
-    if (StartsWith(L, "LOCUS")) return TFileFormat::GenBank;
-    if (StartsWith(L, "ID   ")) return TFileFormat::EMBL;
-    if (StartsWith(L, ".scf")) return TFileFormat::SCF;
-    if (StartsWith(L, "ABIF")) return TFileFormat::ABIF;
-    // Projects are saved as .ampliko; those written before as .xml open too.
-    if (EndsWith(LowerCaseASCII(fileName), ".ampliko") || ExtractFileExt(fileName) == ".xml") return TFileFormat::ProjectXML;
-    if (EndsWith(name, ".txt")) return TFileFormat::PlainText;
+    for (std::string_view compressed : {".gz", ".bgz", ".bgzf"})
+        if (name.ends_with(compressed)) name.resize(name.size() - compressed.size());
+    const TFileClues clues{fileName, name, firstLine};
+    for (const TFormatEntry& entry : FormatTable())
+        if (entry.Recognizes(clues)) return entry.Format;
     return TFileFormat::Unknown;
 }
 
@@ -81,53 +51,9 @@ bool Report(const TReaderNotes& notes, const std::string& file, TAssemblyProject
 
 // Reads the file with the reader of its format; false when no reader takes it.
 bool ReadFileOfFormat(TFileFormat format, const std::string& file, TAssemblyProject& project) {
-    TSampleArray& samples = project.Sample;
-    switch (format) {
-    case TFileFormat::SolidGFF:
-        return Report(ReadSolidGFFFile(file, samples), file, project);
-    case TFileFormat::SAM:
-        return Report(ReadSAMFile(file, samples), file, project);
-    case TFileFormat::IlluminaSequence:
-        return Report(ReadIlluminaSequenceFile(file, samples), file, project);
-    case TFileFormat::CSFasta:
-        return Report(ReadCSFastaFile(file, samples), file, project);
-    case TFileFormat::Qseq:
-        return Report(ReadQseqFile(file, samples), file, project);
-    case TFileFormat::IlluminaSeq:
-        return Report(ReadIlluminaSeqFile(file, samples), file, project);
-    case TFileFormat::GenBank:
-        return Report(ReadGenBankFile(file, samples), file, project);
-    case TFileFormat::EMBL:
-        return Report(ReadEMBLFile(file, samples), file, project);
-    case TFileFormat::FASTA:
-        ReadFASTAFile(file, project.Sample);
-        return true;
-    case TFileFormat::FASTQ:
-        return Report(ReadFASTQFile(file, samples), file, project);
-    case TFileFormat::PlainText:
-        ReadPlainSequenceFile(file, project.Sample);
-        return true;
-    case TFileFormat::SFF:
-        ReadSFFFile(file, project.Sample, project.Host());
-        return true;
-    case TFileFormat::SCF:
-        ReadSCFFile(file, project.Sample, project.Host());
-        return true;
-    case TFileFormat::ABIF:
-        ReadABIFFile(file, project.Sample);
-        return true;
-    case TFileFormat::ProjectXML: {
-        const size_t before = project.Contig.size();
-        AddXMLFile(project, file);
-        // The reader leaves no consensus where the file's did not fit its reads (and says so).
-        for (size_t c = before; c < project.Contig.size(); ++c)
-            if (!project.Contig[c].SeqID.empty() && project.Contig[c].Consensus.empty())
-                RebuildConsensus(project, static_cast<int>(c));
-        return true;
-    }
-    default:
-        return false;
-    }
+    for (const TFormatEntry& entry : FormatTable())
+        if (entry.Format == format) return Report(entry.Read(file, project), file, project);
+    return false;
 }
 
 // Trims are brought into range however the import ends, so samples a failing reader had

@@ -1,32 +1,14 @@
 #pragma once
 
+#include "commands/NB_FormatRegistry.h"
 #include "core/NB_Project.h"
 
 #include <string>
 #include <string_view>
 
-enum class TFileFormat {
-    SolidGFF,
-    SAM,
-    IlluminaSequence,
-    CSFasta,
-    Qseq,
-    SFF,
-    FASTA,
-    FASTQ,
-    IlluminaSeq,
-    GenBank,
-    EMBL,
-    SCF,
-    ABIF,
-    ProjectXML,
-    PlainText,
-    Unknown
-};
-
 namespace ampliko {
-// Picks the reader from the file's name and its first non-empty line; the first test that
-// holds wins, so the name tests for Illumina, SAM and SOLiD files beat the content tests.
+// The format of the first test of the format table that holds for the file's name and its first
+// non-empty line.
 TFileFormat RecognizeFileFormat(const std::string& fileName, std::string_view firstLine);
 } // namespace ampliko
 
