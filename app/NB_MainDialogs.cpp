@@ -15,7 +15,8 @@
 
 using namespace ampliko;
 
-void TMainDialogs::Create(QWidget& window, TAssemblyProject& project, TEditorRegistry& editors, double& peakRatio) {
+void TMainDialogs::Create(QWidget& window, TAssemblyProject& project, TEditorRegistry& editors, double& peakRatio,
+                          bool& checkForUpdates) {
     Assembly = new TAssemblyForm(&window);
     Specimens = new TSpecimenResultsForm(&window);
     Variants = new TVariantsForm(&window);
@@ -50,7 +51,7 @@ void TMainDialogs::Create(QWidget& window, TAssemblyProject& project, TEditorReg
         if (TSingleSequenceEditForm* viewer = editors.OpenSample(sample)) viewer->ShowPosition(position);
     };
     Splash = new TSplashScreen(&window);
-    Configuration = new TConfigurationForm(project.BaseColors, &project.QualityConsensusMargin, &peakRatio,
-                                           &project.CheckForUpdatesAtStartup, &window);
+    Configuration =
+        new TConfigurationForm(project.BaseColors, &project.QualityConsensusMargin, &peakRatio, &checkForUpdates, &window);
     ProjectInfo = new TProjectInfoForm(&window);
 }

@@ -16,8 +16,9 @@ class TVariantsForm;
 // The main window's dialogs and result windows, created once with the window (in this order)
 // and reused; those that show a place of the project open it in an editor.
 struct TMainDialogs {
-    // `peakRatio` is what the configuration dialog edits of the second-peak ratio.
-    void Create(QWidget& window, TAssemblyProject& project, TEditorRegistry& editors, double& peakRatio);
+    // `peakRatio` and `checkForUpdates` are what the configuration dialog edits of the second-peak
+    // ratio and of the update check.
+    void Create(QWidget& window, TAssemblyProject& project, TEditorRegistry& editors, double& peakRatio, bool& checkForUpdates);
 
     TAssemblyForm* Assembly = nullptr;
     TSpecimenResultsForm* Specimens = nullptr;

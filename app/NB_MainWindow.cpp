@@ -77,10 +77,10 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
     RichHints->SetHintActive(true);
     AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
     ReadCreateVectorPrimerDB(*AssemblyProject);
-    Editors = std::make_unique<TEditorRegistry>(*AssemblyProject, this);
+    Editors = std::make_unique<TEditorRegistry>(*AssemblyProject, Preferences, this);
     Widgets.Build(*this);
     Status = new TStatusStrip(*this);
-    ProjectFiles = new TProjectFiles(*AssemblyProject, *this, *Status);
+    ProjectFiles = new TProjectFiles(*AssemblyProject, Preferences.RecentProjects, *this, *Status);
     connect(ProjectFiles, &TProjectFiles::ProjectClosing, this, [this] {
         CloseEditors();
         CloseResultWindows();
@@ -94,15 +94,15 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
         // A rename in the navigator is shown there already.
         if (change.Origin != Widgets.NavigatorNBTreeView) UpdateNavigator();
     });
-    Dialogs.Create(*this, *AssemblyProject, *Editors, ConfiguredPeakRatio);
+    Dialogs.Create(*this, *AssemblyProject, *Editors, ConfiguredPeakRatio, Preferences.CheckForUpdatesAtStartup);
     Dialogs.Specimens->RefreshResults = [this] { SpecimensCommand(); };
-    UpdateCheck = std::make_unique<TUpdateCheck>(*AssemblyProject, *this);
+    UpdateCheck = std::make_unique<TUpdateCheck>(*AssemblyProject, Preferences, *this);
     ConnectCommands();
     ConnectNavigator();
     ConnectConsensusEndsMenu();
     TUndoManager::RemoveFoldersOfEndedRuns(TUndoManager::DefaultHistoryRoot(*AssemblyProject));
     try {
-        ReadXMLConfigFile(*AssemblyProject);
+        ReadXMLConfigFile(*AssemblyProject, Preferences);
     } catch (const std::exception& e) {
         ShowError(QString::fromStdString(e.what()));
     }
@@ -128,7 +128,7 @@ QStringList TForm1::SaveUserFiles() {
         }
     };
     attempt("Primer/vector database", [this] { SaveVectorPrimerDB(*AssemblyProject); });
-    attempt("Configuration", [this] { SaveXMLConfigFile(*AssemblyProject); });
+    attempt("Configuration", [this] { SaveXMLConfigFile(*AssemblyProject, Preferences); });
     return failures;
 }
 

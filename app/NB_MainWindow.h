@@ -78,6 +78,7 @@ public:
 
     TAssemblyProject& Project() { return *AssemblyProject; }
     TProjectFiles& Files() { return *ProjectFiles; }
+    TProgramPreferences& ProgramPreferences() { return Preferences; }
     // Whether closing would ask to save; MarkSaved clears it as a save does.
     bool HasUnsavedChanges() const;
     void MarkSaved();
@@ -115,6 +116,8 @@ private:
     TGuiHost Host;
     bool DataFolderGiven; // the run keeps its per-user files in a folder of its own (--data-dir)
     std::unique_ptr<TAssemblyProject> AssemblyProject;
+    // The program's own preferences, kept in the configuration file with the project's.
+    TProgramPreferences Preferences;
     std::unique_ptr<TEditorRegistry> Editors;
     std::unique_ptr<TUpdateCheck> UpdateCheck;
     TMainWindowUi Widgets;

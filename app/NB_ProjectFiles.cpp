@@ -35,8 +35,9 @@ bool IsProjectFile(const QString& f) {
 }
 } // namespace
 
-TProjectFiles::TProjectFiles(TAssemblyProject& project, QMainWindow& window, TStatusStrip& status)
-    : QObject(&window), Project(project), Window(window), Status(status) {
+TProjectFiles::TProjectFiles(TAssemblyProject& project, std::vector<std::string>& recent, QMainWindow& window,
+                             TStatusStrip& status)
+    : QObject(&window), Project(project), RecentProjects(recent), Window(window), Status(status) {
     window.setWindowTitle(kCaption);
     window.setAcceptDrops(true);
     window.installEventFilter(this);
@@ -57,7 +58,7 @@ void TProjectFiles::SetChanged(bool changed) {
 
 QString TProjectFiles::WorkFolder() const {
     if (!LastProjectFolder.isEmpty()) return LastProjectFolder;
-    const auto& recent = Project.RecentProjects;
+    const auto& recent = RecentProjects;
     return recent.empty() ? QString() : QFileInfo(QString::fromStdString(recent.front())).absolutePath();
 }
 
@@ -84,7 +85,7 @@ bool TProjectFiles::SaveProjectAs(const QString& name) {
     }
     File = file;
     LastProjectFolder = QFileInfo(file).absolutePath();
-    RememberRecentProject(Project.RecentProjects, file.toStdString());
+    RememberRecentProject(RecentProjects, file.toStdString());
     SetChanged(false);
     Status.ShowBriefly("Saved to " + file);
     return true;
@@ -204,7 +205,7 @@ void TProjectFiles::OpenFiles(const QStringList& files) {
     if (wasEmpty && onlyProjects && loaded.Failures.isEmpty()) {
         if (files.size() == 1) {
             File = QFileInfo(files.front()).absoluteFilePath();
-            RememberRecentProject(Project.RecentProjects, File.toStdString());
+            RememberRecentProject(RecentProjects, File.toStdString());
         }
         SetChanged(false);
     }
@@ -232,7 +233,7 @@ bool TProjectFiles::eventFilter(QObject* watched, QEvent* event) {
 void TProjectFiles::UpdateRecentMenu(QMenu& menu) {
     menu.clear();
     int k = 0;
-    for (const std::string& file : Project.RecentProjects) {
+    for (const std::string& file : RecentProjects) {
         const QString path = QString::fromStdString(file);
         QAction* a = menu.addAction(QString("&%1 %2").arg(++k).arg(QFileInfo(path).fileName()));
         a->setToolTip(path);
@@ -244,7 +245,7 @@ void TProjectFiles::UpdateRecentMenu(QMenu& menu) {
 
 void TProjectFiles::OpenRecentProject(const QString& file) {
     if (!QFileInfo::exists(file)) {
-        auto& recent = Project.RecentProjects;
+        auto& recent = RecentProjects;
         recent.erase(std::remove(recent.begin(), recent.end(), file.toStdString()), recent.end());
         return ShowError("The project file \"" + file + "\" is no longer there.");
     }

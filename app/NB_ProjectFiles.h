@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 class QMainWindow;
 class QMenu;
 class TAssemblyProject;
@@ -15,7 +18,8 @@ class TStatusStrip;
 class TProjectFiles : public QObject {
     Q_OBJECT
 public:
-    TProjectFiles(TAssemblyProject& project, QMainWindow& window, TStatusStrip& status);
+    // `recent` is the program's list of recent projects.
+    TProjectFiles(TAssemblyProject& project, std::vector<std::string>& recent, QMainWindow& window, TStatusStrip& status);
 
     // Loads files as the Open command does; the files that fail are listed in one message, each
     // with its reason, after the others have loaded.
@@ -72,6 +76,7 @@ private:
     void ShowError(const QString& text);
 
     TAssemblyProject& Project;
+    std::vector<std::string>& RecentProjects;
     QMainWindow& Window;
     TStatusStrip& Status;
     QString File; // the file the project was last saved to or opened from

@@ -9,7 +9,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-TUpdateCheck::TUpdateCheck(TAssemblyProject& project, QWidget& window) : Project(project), Window(window) {}
+TUpdateCheck::TUpdateCheck(TAssemblyProject& project, const TProgramPreferences& preferences, QWidget& window)
+    : Project(project), Preferences(preferences), Window(window) {}
 
 TUpdateCheck::~TUpdateCheck() {
     if (!Thread) return;
@@ -19,10 +20,10 @@ TUpdateCheck::~TUpdateCheck() {
 
 TUpdateSettings TUpdateCheck::Settings() const {
     TUpdateSettings s;
-    s.Server = QString::fromStdString(Project.UpdateServer);
-    s.CAFile = QString::fromStdString(Project.UpdateCAFile);
-    s.KeyFile = QString::fromStdString(Project.UpdateKeyFile);
-    s.CheckAtStartup = Project.CheckForUpdatesAtStartup;
+    s.Server = QString::fromStdString(Preferences.UpdateServer);
+    s.CAFile = QString::fromStdString(Preferences.UpdateCAFile);
+    s.KeyFile = QString::fromStdString(Preferences.UpdateKeyFile);
+    s.CheckAtStartup = Preferences.CheckForUpdatesAtStartup;
     return s;
 }
 

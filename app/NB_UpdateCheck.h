@@ -8,13 +8,14 @@
 
 class QWidget;
 class TAssemblyProject;
+struct TProgramPreferences;
 
 // The main window's question for a newer release, asked in the background at start-up; a newer
 // release opens the updater window.
 class TUpdateCheck : public QObject {
     Q_OBJECT
 public:
-    TUpdateCheck(TAssemblyProject& project, QWidget& window);
+    TUpdateCheck(TAssemblyProject& project, const TProgramPreferences& preferences, QWidget& window);
     // The check must not keep a quitting program alive.
     ~TUpdateCheck() override;
     // The update settings of the configuration file (options of one run may override them).
@@ -28,6 +29,7 @@ public:
 
 private:
     TAssemblyProject& Project;
+    const TProgramPreferences& Preferences;
     QWidget& Window;
     QPointer<TMyOwnThread> Thread;
 };

@@ -69,6 +69,7 @@ namespace {
 struct TLargeContig {
     QTemporaryDir Home;
     TAssemblyProject P{nullptr, Home.path().toStdString()};
+    TProgramPreferences Preferences;
     std::unique_ptr<TContigEditForm> Form;
     TLargeContig() {
         TContig c;
@@ -80,7 +81,7 @@ struct TLargeContig {
         P.Contig.push_back(c);
         P.Contig[0].Consensus = CreateGlobalConsensusSequence(P, 0);
         SetBaseStatesInConsensusSequence(P, 0);
-        Form = std::make_unique<TContigEditForm>(P, 0);
+        Form = std::make_unique<TContigEditForm>(P, 0, Preferences);
         Form->resize(1280, 800);
         Form->show();
         Form->Widgets().SequenceNBTreeView->FullExpand();

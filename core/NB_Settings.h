@@ -1,7 +1,7 @@
 #pragma once
 
 // The settings of a project as values with one set of defaults each, copied whole: trimming,
-// assembly, and the user's preferences kept in the configuration file.
+// assembly, the user's preferences kept in the configuration file, and the desktop program's own.
 
 #include "core/NB_Colors.h"
 #include "core/NB_Types.h"
@@ -88,7 +88,8 @@ struct TWindowSize {
     bool operator==(const TWindowSize&) const = default;
 };
 
-// What the configuration file keeps from one run to the next.
+// What the configuration file keeps from one run to the next that the operations read: the
+// document carries it.
 struct TUserPreferences {
     TBaseColorTable BaseColors = ampliko::DefaultBaseColors();
     // The quality consensus writes an ambiguity code where bases' summed Phred qualities lie
@@ -98,6 +99,15 @@ struct TUserPreferences {
     double SecondaryPeakRatio = kDefaultSecondaryPeakRatio;
     // The part of each consensus that exports write and the specimen table counts.
     TConsensusEnds ConsensusEnds;
+    // Compressed input: at most this many times its own size, and at most this many bytes,
+    // uncompressed.
+    double MaxInputExpansion = kDefaultMaxInputExpansion;
+    uint64_t MaxInputSize = kDefaultMaxInputSize;
+};
+
+// What the configuration file keeps of the desktop program itself: its windows, its recent
+// projects and where it asks for updates. The program holds it, not the document.
+struct TProgramPreferences {
     // Width of the contig editor's read list as the user last left it, in pixels.
     int ContigEditorListWidth = kDefaultContigEditorListWidth;
     // The editors' windows open at the size last given to one of their kind, and the contig
@@ -108,10 +118,6 @@ struct TUserPreferences {
     // made), an extra trusted certificate, the releases' signing key.
     std::string UpdateServer, UpdateCAFile, UpdateKeyFile;
     bool CheckForUpdatesAtStartup = true;
-    // Compressed input: at most this many times its own size, and at most this many bytes,
-    // uncompressed.
-    double MaxInputExpansion = kDefaultMaxInputExpansion;
-    uint64_t MaxInputSize = kDefaultMaxInputSize;
     // Project files last saved or opened, the newest first, at most kRecentProjects.
     std::vector<std::string> RecentProjects;
 };

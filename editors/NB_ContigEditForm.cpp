@@ -79,20 +79,22 @@ QString BaseHint(const TSample& s, int pos, int contigOffset) {
 // ---------------------------------------------------------------------------------------------
 // Creation and layout
 
-TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), MyAssemblyProject(AMyAssemblyProject), contigID(AcID) {
+TContigEditForm::TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID, TProgramPreferences& preferences,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), MyAssemblyProject(AMyAssemblyProject), Preferences(preferences),
+      contigID(AcID) {
     setAttribute(Qt::WA_DeleteOnClose);
     EditorFont = QFont("MS San Serif");
     EditorFont.setPointSize(11);
     setFont(EditorFont);
-    resize(FittedWindowSize(MyAssemblyProject.ContigEditorSize, QSize(1076, 491), screen()));
+    resize(FittedWindowSize(Preferences.ContigEditorSize, QSize(1076, 491), screen()));
 
     GeneticCode = GeneticCodes();
     ActualGeneticCode = GeneticCode.front();
     AminoAcid = AminoAcidTable(ActualGeneticCode);
     std::vector<std::string> codeNames;
     for (const TGeneticCode& code : GeneticCode) codeNames.push_back(code.Name);
-    Ui.Build(this, MyAssemblyProject, TraceRowHeight, codeNames);
+    Ui.Build(this, MyAssemblyProject, Preferences, TraceRowHeight, codeNames);
     ConnectMenus();
     ConnectToolBar();
     ConnectReadList();
@@ -215,7 +217,7 @@ void TContigEditForm::ConnectToolBar() {
 }
 
 void TContigEditForm::ConnectReadList() {
-    connect(Ui.Splitter, &QSplitter::splitterMoved, this, [this](int at) { MyAssemblyProject.ContigEditorListWidth = at; });
+    connect(Ui.Splitter, &QSplitter::splitterMoved, this, [this](int at) { Preferences.ContigEditorListWidth = at; });
     Ui.Image1->OnPaint = [this](QPainter& p) { DrawOverview(p); };
     Ui.Image1->OnMouseMove = [this](QMouseEvent* e) { OverviewMouseMove(e); };
     Ui.Image1->OnMouseUp = [this](QMouseEvent*) { OverviewMouseUp(); };
@@ -515,11 +517,11 @@ void TContigEditForm::ChooseGeneticCode(int index) {
 
 void TContigEditForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    RememberWindowSize(*this, MyAssemblyProject.ContigEditorSize);
+    RememberWindowSize(*this, Preferences.ContigEditorSize);
 }
 
 void TContigEditForm::ShowQualityScores(bool shown) {
-    MyAssemblyProject.ContigEditorShowsQuality = shown;
+    Preferences.ContigEditorShowsQuality = shown;
     BuildSampleTree();
     SetViewPostionInContig();
 }

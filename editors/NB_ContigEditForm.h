@@ -21,7 +21,8 @@ class TUndoManager;
 class TContigEditForm : public QWidget {
     Q_OBJECT
 public:
-    TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID, QWidget* parent = nullptr);
+    // The window opens at the size `preferences` keep and keeps there what the user changes of it.
+    TContigEditForm(TAssemblyProject& AMyAssemblyProject, int AcID, TProgramPreferences& preferences, QWidget* parent = nullptr);
     ~TContigEditForm() override;
 
     void RedrawSequences();
@@ -108,6 +109,7 @@ protected:
 
 private:
     TAssemblyProject& MyAssemblyProject;
+    TProgramPreferences& Preferences;
     int contigID;
     int ActualBasePos = 1;
     int ActualSample = 0;

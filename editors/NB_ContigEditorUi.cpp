@@ -79,10 +79,10 @@ QAction* Switch(QMenu* menu, const QString& caption, bool on) {
 
 } // namespace
 
-void TContigEditorUi::Build(QWidget* form, const TAssemblyProject& settings, int traceRowHeight,
-                            const std::vector<std::string>& geneticCodes) {
+void TContigEditorUi::Build(QWidget* form, const TAssemblyProject& settings, const TProgramPreferences& preferences,
+                            int traceRowHeight, const std::vector<std::string>& geneticCodes) {
     auto* root = Flush<QVBoxLayout>(form);
-    BuildMenus(form, settings, geneticCodes);
+    BuildMenus(form, preferences, geneticCodes);
     root->addWidget(BuildToolPanel(settings));
     Splitter = new QSplitter(Qt::Horizontal);
     Splitter->setHandleWidth(4);
@@ -91,7 +91,7 @@ void TContigEditorUi::Build(QWidget* form, const TAssemblyProject& settings, int
     Splitter->addWidget(BuildRightPanel());
     Splitter->setStretchFactor(1, 1);
     // The read list keeps the width the user last gave it, across editors and runs.
-    Splitter->setSizes({settings.ContigEditorListWidth, 895});
+    Splitter->setSizes({preferences.ContigEditorListWidth, 895});
     root->addWidget(Splitter, 1);
     NameObjects();
 }
@@ -143,7 +143,8 @@ void TContigEditorUi::NameObjects() {
 
 #undef AMPLIKO_FIELD
 
-void TContigEditorUi::BuildMenus(QWidget* form, const TAssemblyProject& settings, const std::vector<std::string>& geneticCodes) {
+void TContigEditorUi::BuildMenus(QWidget* form, const TProgramPreferences& preferences,
+                                 const std::vector<std::string>& geneticCodes) {
     auto* bar = new QMenuBar(form);
     static_cast<QVBoxLayout*>(form->layout())->setMenuBar(bar);
     QMenu* edit = bar->addMenu("&Edit");
@@ -183,7 +184,7 @@ void TContigEditorUi::BuildMenus(QWidget* form, const TAssemblyProject& settings
     view->addAction(MnuAutoLocate);
     view->addSeparator();
     MnuShowAnnotations = Switch(view, "Show annotations", true);
-    MnuShowQualityScores = Switch(view, "Show quality scores", settings.ContigEditorShowsQuality);
+    MnuShowQualityScores = Switch(view, "Show quality scores", preferences.ContigEditorShowsQuality);
     ConsensusTypeMenu = view->addMenu("Consensus Type");
     MnuMajorityRule = Switch(ConsensusTypeMenu, "Majority Rule Consensus", false);
     MnuStrict = Switch(ConsensusTypeMenu, "Strict Consensus", false);

@@ -20,6 +20,7 @@ class QToolButton;
 class QWidget;
 class TACGTSelectorControl;
 class TAssemblyProject;
+struct TProgramPreferences;
 class TNBTreeView;
 class TPaintArea;
 
@@ -38,7 +39,8 @@ inline constexpr int kLowestTraceRow = 30, kTallestTraceRow = 480;
 struct TContigEditorUi {
     // Builds every widget into `form`, which gets a vertical layout; the settings give the first
     // state of the switches and sizes, `geneticCodes` the names of the translation tables.
-    void Build(QWidget* form, const TAssemblyProject& settings, int traceRowHeight, const std::vector<std::string>& geneticCodes);
+    void Build(QWidget* form, const TAssemblyProject& settings, const TProgramPreferences& preferences, int traceRowHeight,
+               const std::vector<std::string>& geneticCodes);
 
     // Edit menu
     QAction *MnuUndo = nullptr, *MnuRedo = nullptr, *MnuBasePosition = nullptr;
@@ -87,7 +89,7 @@ struct TContigEditorUi {
     QScrollBar *VScrollBar = nullptr, *PositionScrollBar = nullptr;
 
 private:
-    void BuildMenus(QWidget* form, const TAssemblyProject& settings, const std::vector<std::string>& geneticCodes);
+    void BuildMenus(QWidget* form, const TProgramPreferences& preferences, const std::vector<std::string>& geneticCodes);
     QWidget* BuildToolPanel(const TAssemblyProject& settings);
     QWidget* BuildLeftPanel(const QFont& font, int traceRowHeight);
     QWidget* BuildRightPanel();

@@ -9,7 +9,7 @@ namespace {
 // `count`. Closed windows leave the list.
 template <typename Form>
 Form* OpenOrRaise(std::vector<QPointer<Form>>& open, int (Form::*shown)() const, int id, size_t count, TAssemblyProject& project,
-                  QWidget* parent) {
+                  TProgramPreferences& preferences, QWidget* parent) {
     if (id < 0 || static_cast<size_t>(id) >= count) return nullptr;
     std::erase_if(open, [](const QPointer<Form>& f) { return f.isNull(); });
     for (const auto& form : open)
@@ -18,7 +18,7 @@ Form* OpenOrRaise(std::vector<QPointer<Form>>& open, int (Form::*shown)() const,
             form->activateWindow();
             return form;
         }
-    auto* form = new Form(project, id, parent);
+    auto* form = new Form(project, id, preferences, parent);
     open.emplace_back(form);
     form->show();
     return form;
@@ -44,7 +44,8 @@ void FollowEach(std::vector<QPointer<Form>>& open, int (Form::*shown)() const, c
 }
 } // namespace
 
-TEditorRegistry::TEditorRegistry(TAssemblyProject& project, QWidget* parent) : Project(project), Parent(parent) {
+TEditorRegistry::TEditorRegistry(TAssemblyProject& project, TProgramPreferences& preferences, QWidget* parent)
+    : Project(project), Preferences(preferences), Parent(parent) {
     // The undo lists follow a change before the windows that show them do.
     ampliko::HistoryOf(Project);
     Subscription = Project.Observers.Subscribe([this](const ampliko::TProjectChange& change) { Follow(change); });
@@ -58,11 +59,12 @@ TEditorRegistry::~TEditorRegistry() {
 }
 
 TContigEditForm* TEditorRegistry::OpenContig(int contig) {
-    return OpenOrRaise(ContigEditors, &TContigEditForm::ShownContig, contig, Project.Contig.size(), Project, Parent);
+    return OpenOrRaise(ContigEditors, &TContigEditForm::ShownContig, contig, Project.Contig.size(), Project, Preferences, Parent);
 }
 
 TSingleSequenceEditForm* TEditorRegistry::OpenSample(int sample) {
-    return OpenOrRaise(SampleViewers, &TSingleSequenceEditForm::ShownSample, sample, Project.Sample.size(), Project, Parent);
+    return OpenOrRaise(SampleViewers, &TSingleSequenceEditForm::ShownSample, sample, Project.Sample.size(), Project, Preferences,
+                       Parent);
 }
 
 void TEditorRegistry::CloseAll() {

@@ -16,7 +16,8 @@ class TSingleSequenceEditForm;
 // a window closed and opened again shows them again.
 class TEditorRegistry {
 public:
-    TEditorRegistry(TAssemblyProject& project, QWidget* parent);
+    // The editors open at the sizes `preferences` keep, and keep there what the user changes.
+    TEditorRegistry(TAssemblyProject& project, TProgramPreferences& preferences, QWidget* parent);
     ~TEditorRegistry();
     TEditorRegistry(const TEditorRegistry&) = delete;
     TEditorRegistry& operator=(const TEditorRegistry&) = delete;
@@ -30,6 +31,7 @@ private:
     void Follow(const ampliko::TProjectChange& change);
 
     TAssemblyProject& Project;
+    TProgramPreferences& Preferences;
     QWidget* Parent;
     int Subscription;
     std::vector<QPointer<TContigEditForm>> ContigEditors;

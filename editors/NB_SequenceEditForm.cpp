@@ -77,8 +77,10 @@ QPixmap Swatch(int colour) {
 }
 } // namespace
 
-TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyProject, int AsID, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), MyAssemblyProject(AMyAssemblyProject), sequenceID(AsID) {
+TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyProject, int AsID, TProgramPreferences& preferences,
+                                                 QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), MyAssemblyProject(AMyAssemblyProject), Preferences(preferences),
+      sequenceID(AsID) {
     setAttribute(Qt::WA_DeleteOnClose);
     // Controls in Tahoma 11 px; the drawing surface in "MS San Serif" 11 pt.
     QFont controls("Tahoma");
@@ -86,7 +88,7 @@ TSingleSequenceEditForm::TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyPr
     setFont(controls);
     WindowFont = QFont("MS San Serif");
     WindowFont.setPointSize(11);
-    resize(FittedWindowSize(MyAssemblyProject.SequenceViewerSize, QSize(688, 358), screen()));
+    resize(FittedWindowSize(Preferences.SequenceViewerSize, QSize(688, 358), screen()));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -384,7 +386,7 @@ void TSingleSequenceEditForm::keyPressEvent(QKeyEvent* e) {
 
 void TSingleSequenceEditForm::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    RememberWindowSize(*this, MyAssemblyProject.SequenceViewerSize);
+    RememberWindowSize(*this, Preferences.SequenceViewerSize);
 }
 
 void TSingleSequenceEditForm::wheelEvent(QWheelEvent* e) {

@@ -19,7 +19,9 @@ class QTableWidget;
 class TSingleSequenceEditForm : public QWidget {
     Q_OBJECT
 public:
-    TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyProject, int AsID, QWidget* parent = nullptr);
+    // The window opens at the size `preferences` keep and keeps there the size the user gives it.
+    TSingleSequenceEditForm(TAssemblyProject& AMyAssemblyProject, int AsID, TProgramPreferences& preferences,
+                            QWidget* parent = nullptr);
     ~TSingleSequenceEditForm() override;
 
     void SetViewPosition();
@@ -61,6 +63,7 @@ protected:
 
 private:
     TAssemblyProject& MyAssemblyProject;
+    TProgramPreferences& Preferences;
     int sequenceID;
     int ActualBasePos = 1;
     unsigned BasesInView = 1;

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(folder);
     if (data[0] % 3 == 0) {
         TAssemblyProject p(nullptr, folder);
-        ampliko::ReadXMLConfigFile(p, fuzzsupport::WriteInput("config.xml", bytes));
+        TProgramPreferences program;
+        ampliko::ReadXMLConfigFile(p, program, fuzzsupport::WriteInput("config.xml", bytes));
         return 0;
     }
     if (data[0] % 3 == 2) {

@@ -59,7 +59,7 @@ std::string ConfigurationPath(const std::string& dataPath, const std::string& na
 }
 } // namespace
 
-void ampliko::ReadXMLConfigFile(TAssemblyProject& project, const std::string& AFilename) {
+void ampliko::ReadXMLConfigFile(TAssemblyProject& project, TProgramPreferences& program, const std::string& AFilename) {
     const std::string file = ConfigurationPath(project.ApplicationConfigPath, AFilename);
     if (!FileExists(file)) return;
     pugi::xml_document doc;
@@ -74,7 +74,7 @@ void ampliko::ReadXMLConfigFile(TAssemblyProject& project, const std::string& AF
                                    file);
         return;
     }
-    project.RecentProjects.clear();
+    program.RecentProjects.clear();
     for (const pugi::xpath_node& found : doc.select_nodes("//*")) {
         const pugi::xml_node e = found.node();
         if (LowerCase(e.name()) == "qualityconsensus")
@@ -83,24 +83,24 @@ void ampliko::ReadXMLConfigFile(TAssemblyProject& project, const std::string& AF
                                                      kQualityConsensusMarginRange.Low, kQualityConsensusMarginRange.High));
         if (LowerCase(e.name()) == "secondarypeaks") project.SecondaryPeakRatio = RatioOf(e.attribute("ratio").value());
         if (LowerCase(e.name()) == "update") {
-            project.UpdateServer = e.attribute("server").value();
-            project.UpdateCAFile = e.attribute("ca").value();
-            project.UpdateKeyFile = e.attribute("key").value();
-            project.CheckForUpdatesAtStartup = e.attribute("atstartup").as_bool(true);
+            program.UpdateServer = e.attribute("server").value();
+            program.UpdateCAFile = e.attribute("ca").value();
+            program.UpdateKeyFile = e.attribute("key").value();
+            program.CheckForUpdatesAtStartup = e.attribute("atstartup").as_bool(true);
         }
         if (LowerCase(e.name()) == "consensusends" && !ParseConsensusEnds(e.attribute("value").value(), project.ConsensusEnds))
             project.ConsensusEnds = {};
-        if (LowerCase(e.name()) == "recentproject" && project.RecentProjects.size() < kRecentProjects &&
+        if (LowerCase(e.name()) == "recentproject" && program.RecentProjects.size() < kRecentProjects &&
             *e.attribute("file").value())
-            project.RecentProjects.push_back(e.attribute("file").value());
+            program.RecentProjects.push_back(e.attribute("file").value());
         if (LowerCase(e.name()) == "contigeditor") {
-            project.ContigEditorListWidth =
+            program.ContigEditorListWidth =
                 static_cast<int>(std::clamp<int64_t>(e.attribute("listwidth").as_int(kDefaultContigEditorListWidth),
                                                      kContigEditorListWidthRange.Low, kContigEditorListWidthRange.High));
-            project.ContigEditorSize = WindowSizeOf(e);
-            project.ContigEditorShowsQuality = e.attribute("quality").as_bool(false);
+            program.ContigEditorSize = WindowSizeOf(e);
+            program.ContigEditorShowsQuality = e.attribute("quality").as_bool(false);
         }
-        if (LowerCase(e.name()) == "sequenceviewer") project.SequenceViewerSize = WindowSizeOf(e);
+        if (LowerCase(e.name()) == "sequenceviewer") program.SequenceViewerSize = WindowSizeOf(e);
         if (LowerCase(e.name()) == "input") {
             project.MaxInputExpansion = std::clamp(e.attribute("maxexpansion").as_double(kDefaultMaxInputExpansion),
                                                    kLowestMaxInputExpansion, kHighestMaxInputExpansion);
@@ -115,7 +115,8 @@ void ampliko::ReadXMLConfigFile(TAssemblyProject& project, const std::string& AF
     }
 }
 
-void ampliko::SaveXMLConfigFile(const TAssemblyProject& project, const std::string& AFilename) {
+void ampliko::SaveXMLConfigFile(const TAssemblyProject& project, const TProgramPreferences& program,
+                                const std::string& AFilename) {
     std::string out = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
                       "<!-- ===================================================================== -->\r\n"
                       "<!--  Display settings                                                    -->\r\n"
@@ -131,18 +132,18 @@ void ampliko::SaveXMLConfigFile(const TAssemblyProject& project, const std::stri
     const auto written = std::to_chars(ratio, ratio + sizeof ratio, project.SecondaryPeakRatio, std::chars_format::fixed, 2);
     out += "<secondarypeaks ratio=\"" + std::string(ratio, written.ptr) + "\" />\r\n";
     out += "<consensusends value=\"" + ConsensusEndsText(project.ConsensusEnds) + "\" />\r\n";
-    out += "<contigeditor listwidth=\"" + std::to_string(project.ContigEditorListWidth) + "\"" +
-           WindowSizeAttributes(project.ContigEditorSize) + " quality=\"" + (project.ContigEditorShowsQuality ? "1" : "0") +
+    out += "<contigeditor listwidth=\"" + std::to_string(program.ContigEditorListWidth) + "\"" +
+           WindowSizeAttributes(program.ContigEditorSize) + " quality=\"" + (program.ContigEditorShowsQuality ? "1" : "0") +
            "\" />\r\n";
-    out += "<sequenceviewer" + WindowSizeAttributes(project.SequenceViewerSize) + " />\r\n";
+    out += "<sequenceviewer" + WindowSizeAttributes(program.SequenceViewerSize) + " />\r\n";
     char expansion[32];
     const auto expansionEnd = std::to_chars(expansion, expansion + sizeof expansion, project.MaxInputExpansion);
     out += "<input maxexpansion=\"" + std::string(expansion, expansionEnd.ptr) + "\" maxsize=\"" +
            std::to_string(project.MaxInputSize) + "\" />\r\n";
-    out += "<update server=\"" + XMLEscapeLatin1(project.UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(project.UpdateCAFile) +
-           "\" key=\"" + XMLEscapeLatin1(project.UpdateKeyFile) + "\" atstartup=\"" +
-           (project.CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";
-    for (const std::string& file : project.RecentProjects) out += "<recentproject file=\"" + XMLEscapeLatin1(file) + "\" />\r\n";
+    out += "<update server=\"" + XMLEscapeLatin1(program.UpdateServer) + "\" ca=\"" + XMLEscapeLatin1(program.UpdateCAFile) +
+           "\" key=\"" + XMLEscapeLatin1(program.UpdateKeyFile) + "\" atstartup=\"" +
+           (program.CheckForUpdatesAtStartup ? "1" : "0") + "\" />\r\n";
+    for (const std::string& file : program.RecentProjects) out += "<recentproject file=\"" + XMLEscapeLatin1(file) + "\" />\r\n";
     out += "</configuration>\r\n";
     WriteFileAtomically(ConfigurationPath(project.ApplicationConfigPath, AFilename), out);
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 namespace ampliko {
-// Reads or writes the preferences of `project`; an empty name means the default file in the
-// configuration folder.
-void ReadXMLConfigFile(TAssemblyProject& project, const std::string& AFilename = {});
-void SaveXMLConfigFile(const TAssemblyProject& project, const std::string& AFilename = {});
+// Reads or writes the preferences of `project` and the desktop program's own; an empty name
+// means the default file in the project's configuration folder.
+void ReadXMLConfigFile(TAssemblyProject& project, TProgramPreferences& program, const std::string& AFilename = {});
+void SaveXMLConfigFile(const TAssemblyProject& project, const TProgramPreferences& program, const std::string& AFilename = {});
 } // namespace ampliko

@@ -90,16 +90,16 @@ private slots:
     void init() {
         Home.reset(new QTemporaryDir);
         Project.reset(new TAssemblyProject(nullptr, Home->path().toStdString()));
+        Preferences = {};
     }
+    void cleanup() { delete Editor.data(); }
 
     // The editor opens with the cursor on the contig's first column, and the keys move it from
     // there before anything was clicked; Esc and Ctrl+W close the window.
     void opensOnTheFirstColumn() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"GTACGTACGTTT", 2}, {"ACGTAC", 4}});
-        TContigEditForm f(*Project, 0);
-        f.resize(700, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(700, 300));
+        TContigEditForm& f = *Editor;
         const int first = Project->Contig[0].Offset + 1;
         QCOMPARE(f.CursorColumn(), first);
         QTest::keyClick(&f, Qt::Key_Right);
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(!f.Widgets().EditorPanel->isVisible());
         QVERIFY(f.isVisible());
         for (const QKeyCombination close : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
-            QPointer<TContigEditForm> g = new TContigEditForm(*Project, 0);
+            QPointer<TContigEditForm> g = new TContigEditForm(*Project, 0, Preferences);
             g->show();
             QVERIFY(QTest::qWaitForWindowExposed(g));
             QTest::keyClick(g, close.key(), close.keyboardModifiers());
@@ -139,10 +139,8 @@ private slots:
         std::vector<TRead> reads;
         for (uint32_t i = 0; i < 12; ++i) reads.push_back({"ACGTACGTACGTACGTACGTACGTACGTAC", i * 5});
         MakeContig(*Project, reads);
-        TContigEditForm f(*Project, 0);
-        f.resize(700, 260);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(700, 260));
+        TContigEditForm& f = *Editor;
         const int start = f.CursorColumn();
         auto turn = [&](QPoint angle, Qt::KeyboardModifiers modifiers) {
             QWheelEvent e(QPointF(300, 150), f.mapToGlobal(QPointF(300, 150)), QPoint(), angle, Qt::NoButton, modifiers,
@@ -201,12 +199,12 @@ private slots:
         } host;
         TAssemblyProject p(&host, Home->filePath("blocked").toStdString());
         MakeContig(p, {{"ACGTACGTAC"}, {"ACGTCCGTAC"}});
-        TContigEditForm f(p, 0);
+        TContigEditForm f(p, 0, Preferences);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QTRY_COMPARE(host.Messages.size(), size_t{1});
         QVERIFY(QString::fromStdString(host.Messages[0]).contains("cannot be undone"));
-        TSingleSequenceEditForm viewer(p, 0);
+        TSingleSequenceEditForm viewer(p, 0, Preferences);
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         QTest::qWait(20);
@@ -216,10 +214,8 @@ private slots:
     void editsAreUndoneExactly() {
         // Column 5: two reads say A, one says C; column 8: two say T, one G.
         MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}, {"ACGTCCGGAC"}});
-        TContigEditForm f(*Project, 0);
-        f.resize(700, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(700, 300));
+        TContigEditForm& f = *Editor;
         f.Widgets().MnuAutoLocate->setChecked(false);
         const std::string before = Project->Sample[2].SSSeq;
         f.PlaceCursor(5);
@@ -250,7 +246,7 @@ private slots:
     // undone and redone, with the step's name in the menu; focus leaving the panel closes it.
     void keyboardMapUndoAndRedo() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}, {"ACGTCCGGAC"}});
-        TContigEditForm f(*Project, 0);
+        TContigEditForm f(*Project, 0, Preferences);
         f.resize(700, 300);
         f.show();
         f.activateWindow();
@@ -328,10 +324,8 @@ private slots:
         std::vector<TRead> reads;
         for (uint32_t i = 0; i < 60; ++i) reads.push_back({ref.substr(i * 45, 300), i * 45});
         MakeContig(*Project, reads);
-        TContigEditForm f(*Project, 0);
-        f.resize(800, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(800, 300));
+        TContigEditForm& f = *Editor;
         auto topRowCovers = [&](int column) {
             const TNBTreeView& t = *f.Widgets().SequenceNBTreeView;
             const auto rows = t.VisibleRows();
@@ -359,10 +353,10 @@ private slots:
     // with quality rows as last chosen.
     void remembersItsSizeAndQualityRows() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}});
-        Project->ContigEditorSize = {700, 380};
-        Project->ContigEditorShowsQuality = true;
+        Preferences.ContigEditorSize = {700, 380};
+        Preferences.ContigEditorShowsQuality = true;
         {
-            TContigEditForm f(*Project, 0);
+            TContigEditForm f(*Project, 0, Preferences);
             QCOMPARE(f.size(), QSize(700, 380));
             QVERIFY(f.Widgets().MnuShowQualityScores->isChecked());
             f.show();
@@ -378,12 +372,12 @@ private slots:
                                          .arg(column);
             QVERIFY2(f.Widgets().SequenceImage->toolTip().startsWith(expected), qPrintable(f.Widgets().SequenceImage->toolTip()));
             f.resize(650, 360);
-            QTRY_COMPARE(Project->ContigEditorSize, (TWindowSize{650, 360}));
+            QTRY_COMPARE(Preferences.ContigEditorSize, (TWindowSize{650, 360}));
             f.Widgets().MnuShowQualityScores->setChecked(false);
-            QVERIFY(!Project->ContigEditorShowsQuality);
+            QVERIFY(!Preferences.ContigEditorShowsQuality);
         }
-        Project->ContigEditorSize = {9000, 7000};
-        TContigEditForm big(*Project, 0);
+        Preferences.ContigEditorSize = {9000, 7000};
+        TContigEditForm big(*Project, 0, Preferences);
         const QSize room = big.screen()->availableGeometry().size();
         QVERIFY2(
             big.width() <= room.width() && big.height() <= room.height(),
@@ -394,11 +388,9 @@ private slots:
     void readListWidthAndWholeNames() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}});
         Project->Sample[1].Name = "Achl_ACHLO006-09_rbcLa_forward_primer_plate_3";
-        Project->ContigEditorListWidth = 240;
-        TContigEditForm f(*Project, 0);
-        f.resize(900, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        Preferences.ContigEditorListWidth = 240;
+        QVERIFY(ShowEditor(900, 300));
+        TContigEditForm& f = *Editor;
         auto* splitter = f.findChild<QSplitter*>();
         QCOMPARE(splitter->sizes().front(), 240);
         QWidget* surface = f.Widgets().SequenceNBTreeView->TreeViewImage();
@@ -413,10 +405,8 @@ private slots:
     // but the left one sets the right trim, on the consensus row too.
     void rightClicks() {
         MakeContig(*Project, {{"ACGTACGTACGTACGTACGT"}, {"ACGTACGTACGTACGTACGT"}});
-        TContigEditForm f(*Project, 0);
-        f.resize(700, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(700, 300));
+        TContigEditForm& f = *Editor;
         f.PlaceCursor(10);
         f.SetViewPostionInContig();
         int popups = 0;
@@ -480,10 +470,8 @@ private slots:
     // before goes.
     void hintsOfTheColumnButtonsAndBelowTheRows() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}});
-        TContigEditForm f(*Project, 0);
-        f.resize(700, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(700, 300));
+        TContigEditForm& f = *Editor;
         for (const QString& column : {QString("Insert column"), QString("Delete column")}) {
             const QString full = "<b>" + column + "</b> at actual alignment position";
             const auto buttons = f.findChildren<QToolButton*>();
@@ -498,10 +486,8 @@ private slots:
 
     void columnCommands() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"AC-TACGTAC"}, {"GTACGT", 4, 2, 6}});
-        TContigEditForm f(*Project, 0);
-        f.resize(700, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(700, 300));
+        TContigEditForm& f = *Editor;
         // Column 3 holds G and a gap: not empty, so the kept bases become gaps in place, an edit
         // after which re-assembly is offered.
         QVERIFY(!f.Widgets().ReAssembleSpeedButton->isEnabled());
@@ -525,10 +511,8 @@ private slots:
 
     void findAndJump() {
         MakeContig(*Project, {{"TTGCATTTTTGCATTT"}, {"TTTTTTTTTTTTCGTTT"}, {"CCCCAGGCCCC", 0, 5, 11}});
-        TContigEditForm f(*Project, 0);
-        f.resize(700, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(700, 300));
+        TContigEditForm& f = *Editor;
         f.FindMotif("GCAT", 0, true);
         QCOMPARE(f.CursorColumn(), 3);
         // "Next" starts one column right of the cursor.
@@ -563,10 +547,8 @@ private slots:
                               {ref.substr(70, 160), 70},
                               {ref.substr(140, 160), 140},
                               {Reference(400).substr(250, 120), 20}});
-        TContigEditForm f(*Project, 0);
-        f.resize(900, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(900, 300));
+        TContigEditForm& f = *Editor;
         // Ctrl + click over the first read: its left end moves to the pointer, recorded and undoable.
         f.PlaceCursor(40);
         f.SetViewPostionInContig();
@@ -617,10 +599,8 @@ private slots:
     // (so the project is saved with it) and it is undone; a refused trim leaves no undo step.
     void consensusRuleAndRefusedTrims() {
         MakeContig(*Project, {{"ACGTACGTAC"}, {"ACGTACGTAC"}, {"ACGTCCGGAC"}});
-        TContigEditForm f(*Project, 0);
-        f.resize(700, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(700, 300));
+        TContigEditForm& f = *Editor;
         unsigned heard = 0;
         Project->Observers.Subscribe([&](const TProjectChange& c) { heard |= c.What; });
         f.Widgets().MnuQuality->trigger();
@@ -643,10 +623,8 @@ private slots:
     void randomEditsKeepTheProjectConsistent() {
         const std::string ref = Reference(260);
         MakeContig(*Project, {{ref.substr(0, 140)}, {ref.substr(60, 140), 60}, {ref.substr(120, 140), 120}});
-        TContigEditForm f(*Project, 0);
-        f.resize(800, 300);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(800, 300));
+        TContigEditForm& f = *Editor;
         f.Widgets().MnuAutoLocate->setChecked(false);
         uint32_t x = 7;
         auto next = [&](uint32_t n) {
@@ -804,10 +782,8 @@ private slots:
         c.SeqID = {0};
         Project->Contig.push_back(c);
         Project->Contig[0].Consensus = CreateGlobalConsensusSequence(*Project, 0);
-        TContigEditForm f(*Project, 0);
-        f.resize(900, 320);
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(ShowEditor(900, 320));
+        TContigEditForm& f = *Editor;
         const TNBTreeView& rows = *f.Widgets().SequenceNBTreeView;
         QCOMPARE(NodesOfType(rows, TNBNodeType::TLongerAlleleNode), 1);
         QCOMPARE(NodesOfType(rows, TNBNodeType::TShorterAlleleNode), 1);
@@ -822,8 +798,19 @@ private slots:
     }
 
 private:
+    // The editor of the project's first contig, shown at that size; it closes after the test.
+    bool ShowEditor(int width, int height) {
+        delete Editor.data();
+        Editor = new TContigEditForm(*Project, 0, Preferences);
+        Editor->resize(width, height);
+        Editor->show();
+        return QTest::qWaitForWindowExposed(Editor);
+    }
+
     std::unique_ptr<QTemporaryDir> Home;
     std::unique_ptr<TAssemblyProject> Project;
+    TProgramPreferences Preferences;
+    QPointer<TContigEditForm> Editor;
 };
 
 QTEST_MAIN(ContigEditFormTest)

@@ -101,10 +101,11 @@ private slots:
         check(progress);
         TUpdaterForm updater(TUpdateSettings{}, home.filePath("ampliko"), home.filePath("data"));
         check(updater);
-        project.ContigEditorSize = {3000, 2000};
-        TContigEditForm contig(project, 0);
+        TProgramPreferences preferences;
+        preferences.ContigEditorSize = {3000, 2000};
+        TContigEditForm contig(project, 0, preferences);
         check(contig);
-        TSingleSequenceEditForm sequence(project, 0);
+        TSingleSequenceEditForm sequence(project, 0, preferences);
         check(sequence);
         TForm1 main(home.filePath("main").toStdString());
         check(main);

@@ -571,7 +571,8 @@ private slots:
         }
         // The list outlives the run (kept in the configuration), and opens the project again.
         TForm1 later(Home->path().toStdString());
-        QCOMPARE(later.Project().RecentProjects, std::vector<std::string>{QFileInfo(plate).absoluteFilePath().toStdString()});
+        QCOMPARE(later.ProgramPreferences().RecentProjects,
+                 std::vector<std::string>{QFileInfo(plate).absoluteFilePath().toStdString()});
         later.Files().OpenRecentProject(plate);
         QCOMPARE(later.Project().Sample.size(), size_t{1});
     }

@@ -42,7 +42,7 @@ private slots:
 
     void readsWithoutSignalOrQualitySaySo() {
         Project->Sample.push_back(Read("plain", "ACGTACGTACGT", 1, 12));
-        TSingleSequenceEditForm f(*Project, 0);
+        TSingleSequenceEditForm f(*Project, 0, Preferences);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCOMPARE(f.windowTitle(), QString("Sequence Viewer: plain"));
@@ -63,7 +63,7 @@ private slots:
         TSample s = Read("r", "ACGTACGT", 3, 6);
         s.Offset = 2;
         Project->Sample.push_back(s);
-        TSingleSequenceEditForm f(*Project, 0);
+        TSingleSequenceEditForm f(*Project, 0, Preferences);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCOMPARE(f.CursorColumn(), 1); // the viewer opens on the read's first base
@@ -80,7 +80,7 @@ private slots:
 
     void ctrlClicksTrimAndUndoRestores() {
         Project->Sample.push_back(Read("r", "ACGTACGTACGTACGTACGT", 1, 20));
-        TSingleSequenceEditForm f(*Project, 0);
+        TSingleSequenceEditForm f(*Project, 0, Preferences);
         f.resize(688, 358);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -163,7 +163,7 @@ private slots:
         ReadABIFFile(file, Project->Sample);
         Project->Sample[0].LeftTrim = 20;
         Project->AddChangeAnnotation(0, 1, 19, "Left clip (manual trimming)", "Manual left end trimming", 0x00FFAAAA);
-        TSingleSequenceEditForm f(*Project, 0);
+        TSingleSequenceEditForm f(*Project, 0, Preferences);
         f.resize(688, 358);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -185,6 +185,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> Home;
     std::unique_ptr<TAssemblyProject> Project;
+    TProgramPreferences Preferences;
 };
 
 QTEST_MAIN(SequenceEditFormTest)
