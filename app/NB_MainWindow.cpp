@@ -75,6 +75,7 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
     RichHints->HintColor = colours::HintYellow;
     RichHints->HintShadowColor = colours::HintShadow;
     RichHints->SetHintActive(true);
+    if (dataPath.empty()) MoveLegacyUserFilesToDefaultFolders();
     AssemblyProject = std::make_unique<TAssemblyProject>(&Host, dataPath);
     ReadCreateVectorPrimerDB(*AssemblyProject);
     Editors = std::make_unique<TEditorRegistry>(*AssemblyProject, Preferences, this);

@@ -576,6 +576,7 @@ int Run(int argc, char** argv) {
         return kExitFileError;
     }
     TCliHost host(!o.Quiet && ::isatty(STDERR_FILENO), o.Verbose);
+    if (!o.DataDir) MoveLegacyUserFilesToDefaultFolders();
     TAssemblyProject project(&host, o.DataDir.value_or(""));
     ReadCreateVectorPrimerDB(project);
     if (o.Demo) CreateTestDataSet(project);

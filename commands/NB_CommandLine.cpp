@@ -12,15 +12,13 @@
 using namespace ampliko;
 
 void ampliko::ResetTrimmingAndAssemblySettings(TAssemblyProject& p) {
-    // The defaults of the settings' own types, with every stage switched off; the records stay
-    // (deselected), and so do the thresholds of score-based clipping.
+    // The settings' own defaults; the records stay (deselected), and so do the thresholds of
+    // score-based clipping.
     TTrimmingSettings trimming;
-    trimming.DoVectorClipping = trimming.DoSequenceQualityClipping = false;
-    trimming.DoLengthClipping = trimming.DoQualityScoreClipping = false;
-    for (auto& r : p.ClippingRecord) r.cs_selected = false;
     trimming.ProbabilityClippingValue = p.ProbabilityClippingValue;
     trimming.ErrorProbabilityClippingValue = p.ErrorProbabilityClippingValue;
     static_cast<TTrimmingSettings&>(p) = std::move(trimming);
+    for (auto& r : p.ClippingRecord) r.cs_selected = false;
     // The overlap rules start afresh; how contigs are made and named stays as the user set it.
     const TAssemblySettings defaults;
     p.MinOverlap = defaults.MinOverlap;

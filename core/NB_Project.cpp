@@ -20,7 +20,6 @@ TAssemblyProject::TAssemblyProject(TProjectHost* ownerHost, const std::string& d
       ApplicationConfigPath(dataPath.empty() ? DefaultConfigurationPath() : dataPath) {
     if (ApplicationDataPath.back() != '/') ApplicationDataPath += '/';
     if (ApplicationConfigPath.back() != '/') ApplicationConfigPath += '/';
-    if (dataPath.empty()) MoveLegacyUserFiles(LegacyApplicationDataPath(), ApplicationDataPath, ApplicationConfigPath);
     std::error_code ignored; // a folder that cannot be made is reported by what writes into it
     std::filesystem::create_directories(ApplicationDataPath, ignored);
     // The user's own database, where there is one, is read by the program that opens the project.
@@ -203,6 +202,10 @@ std::string ampliko::LegacyApplicationDataPath() {
     std::string documents = XdgDocumentsDir(home);
     if (documents.empty()) documents = home + "/Documents";
     return documents + "/Norbrix/ampliko/";
+}
+
+std::vector<std::string> ampliko::MoveLegacyUserFilesToDefaultFolders() {
+    return MoveLegacyUserFiles(LegacyApplicationDataPath(), DefaultApplicationDataPath(), DefaultConfigurationPath());
 }
 
 std::vector<std::string> ampliko::MoveLegacyUserFiles(const std::string& legacy, const std::string& data,

@@ -97,4 +97,7 @@ std::string LegacyApplicationDataPath();
 // Returns the files moved.
 inline constexpr const char* kLegacyFilesMovedMark = ".legacy-files-moved";
 std::vector<std::string> MoveLegacyUserFiles(const std::string& legacy, const std::string& data, const std::string& config);
+// What the programs do at start when they keep their files in the desktop's folders: the move
+// above from the legacy folder to the default ones.
+std::vector<std::string> MoveLegacyUserFilesToDefaultFolders();
 } // namespace ampliko

@@ -43,11 +43,12 @@ struct TQualityScoreFormInfo {
     const char* Default; // the value a scientist starts from in this form
 };
 
+// Both programs start from these values: every stage off until the user or an option turns it on.
 struct TTrimmingSettings {
-    bool DoVectorClipping = true;
-    bool DoSequenceQualityClipping = true;
-    bool DoLengthClipping = true;
-    bool DoQualityScoreClipping = true;
+    bool DoVectorClipping = false;
+    bool DoSequenceQualityClipping = false;
+    bool DoLengthClipping = false;
+    bool DoQualityScoreClipping = false;
     TQualityScoreForm QualityScoreClippingType = TQualityScoreForm::Absolute;
     // At 50 % a 25-base primer "matches" inside nearly every read by chance (on COI barcode
     // reads it cut up to 596 good bases from reads made with other primers); at 85 % only the

@@ -22,6 +22,7 @@ TEST(CommandLine, LoadsFilesAndSetsAssemblyParameters) {
     const std::string b = dir.Write("b.fasta", ">b\nGGCC\n");
     TAssemblyProject p;
     p.MinMatchPercent = 55;
+    p.DoLengthClipping = p.DoVectorClipping = true;
     ResetTrimmingAndAssemblySettings(p);
     auto r = ApplyCommandLineOptions(p, {"-f", a, "-f", b, "-amo", "50", "-a"});
     EXPECT_TRUE(r.Assemble);

@@ -189,8 +189,9 @@ TEST(Project, UserFoldersFollowTheBaseDirectoriesAndMoveOnce) {
     dir.Write("home/Documents/Norbrix/ampliko/Ampliko Configuration.xml", "<configuration/>");
     dir.Write("home/Documents/Norbrix/ampliko/History/undo-1-x/1.tmp", "step");
     {
+        MoveLegacyUserFilesToDefaultFolders(); // as the programs do before they make the project
         TAssemblyProject p(nullptr, "");
-        ReadCreateVectorPrimerDB(p); // as the programs do: the database moved with the rest
+        ReadCreateVectorPrimerDB(p); // the database moved with the rest
         EXPECT_EQ(p.ApplicationConfigPath, dir.File("home") + "/.config/ampliko/");
         EXPECT_TRUE(std::any_of(p.ClippingRecord.begin(), p.ClippingRecord.end(),
                                 [](const TClippingRecord& r) { return r.cs_name == "Mine"; }));
@@ -201,7 +202,7 @@ TEST(Project, UserFoldersFollowTheBaseDirectoriesAndMoveOnce) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("home/Documents/Norbrix/ampliko")));
     // Once only: a legacy folder that comes back later is left alone.
     dir.Write("home/Documents/Norbrix/ampliko/VectorPrimerDatabase.xml", "<clippingrecordset/>");
-    TAssemblyProject again(nullptr, "");
+    EXPECT_TRUE(MoveLegacyUserFilesToDefaultFolders().empty());
     EXPECT_TRUE(std::filesystem::exists(dir.File("home/Documents/Norbrix/ampliko/VectorPrimerDatabase.xml")));
 
     // A move cut short after its first file goes on at the next start; links stay where they are.

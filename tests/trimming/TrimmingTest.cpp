@@ -209,7 +209,7 @@ TEST(Trimming, PipelineNormalisesAnnotatesAndSkipsAssembled) {
     TAssemblyProject p(&host);
     const std::string primer = RandomLetters(rng, 20);
     p.ClippingRecord.push_back({true, "primer", "P1", "", "", "", "", LettersToCodes(primer), ""});
-    p.DoVectorClipping = true;
+    p.DoVectorClipping = p.DoLengthClipping = true;
     p.PrimerClippingMinMatchPercent = 90; // 50 % would find a 20-mer by chance in random reads
     p.DoSequenceQualityClipping = false;
     p.DoQualityScoreClipping = false;
@@ -254,7 +254,7 @@ TEST(Trimming, CancelStopsAtOnce) {
     std::mt19937 rng(7);
     TRecordingHost host;
     TAssemblyProject p(&host);
-    p.DoVectorClipping = false;
+    p.DoSequenceQualityClipping = p.DoLengthClipping = true;
     p.DoQualityScoreClipping = false;
     p.MaximumLengthClippingValue = 50;
     for (int i = 0; i < 4; ++i) p.Sample.push_back(ReadSample(RandomLetters(rng, 200)));
