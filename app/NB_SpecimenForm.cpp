@@ -4,6 +4,7 @@
 
 #include "assembly/NB_Specimens.h"
 #include "core/NB_FileIO.h"
+#include "report/NB_SpecimenColumns.h"
 #include "widgets/NB_UserDialogs.h"
 
 #include <QDesktopServices>
@@ -21,10 +22,17 @@
 using namespace ampliko;
 
 namespace {
-// One header per column of the specimen table, in its order.
-const QStringList kHeaders{"Specimen",        "Reads",         "Joined",  "Consensus",    "Mean Q",     "Lowest Q",
-                           "Ambiguous",       "Conflicts",     "Overlap", "Identity %",   "Status",     "Contigs",
-                           "Clear consensus", "Clear N/IUPAC", "Well",    "Heterozygous", "Clone check"};
+QStringList Headers() {
+    QStringList headers;
+    for (const TSpecimenColumn& c : SpecimenColumns())
+        headers << QString::fromUtf8(c.Header.data(), static_cast<qsizetype>(c.Header.size()));
+    return headers;
+}
+
+int ColumnOf(std::string_view key) {
+    const auto& columns = SpecimenColumns();
+    return static_cast<int>(&SpecimenColumn(key) - columns.data());
+}
 } // namespace
 
 TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
@@ -33,16 +41,15 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     FitOnScreen(*this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("One row per specimen. Double-click a row to review its contig at the first conflict."));
-    Q_ASSERT(kHeaders.size() == static_cast<qsizetype>(SpecimenTableColumns().size()));
-    Table = new QTableWidget(0, static_cast<int>(kHeaders.size()), this);
-    Table->setHorizontalHeaderLabels(kHeaders);
+    Table = new QTableWidget(0, static_cast<int>(SpecimenColumns().size()), this);
+    Table->setHorizontalHeaderLabels(Headers());
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setStretchLastSection(true);
     // The verdict comes right after the name, in view on any screen; the saved table keeps its
     // column order.
-    Table->horizontalHeader()->moveSection(static_cast<int>(kHeaders.indexOf("Status")), 1);
+    Table->horizontalHeader()->moveSection(ColumnOf("status"), 1);
     Table->setToolTip("<b>Specimens</b><br>Mean Q and Lowest Q are the consensus quality (Phred); Conflicts are columns "
                       "where the reads call different bases and their qualities do not settle it.");
     layout->addWidget(Table, 1);
@@ -120,10 +127,10 @@ void TSpecimenResultsForm::Show(const TSpecimenResultArray& results, std::option
     Table->setSortingEnabled(false);
     Table->setRowCount(static_cast<int>(results.size()));
     for (int row = 0; row < static_cast<int>(results.size()); ++row) {
-        const auto fields = SpecimenTableRow(results[static_cast<size_t>(row)]);
-        for (int column = 0; column < static_cast<int>(fields.size()); ++column) {
-            const bool number = column != 0 && column != 10 && column != 14;
-            auto* cell = new TSortableCell(QString::fromStdString(fields[static_cast<size_t>(column)]), number);
+        const auto& columns = SpecimenColumns();
+        for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+            const TSpecimenColumn& c = columns[static_cast<size_t>(column)];
+            auto* cell = new TSortableCell(QString::fromStdString(c.Cell(results[static_cast<size_t>(row)]).Text), c.IsNumber());
             // The row's place in the results, kept through sorting.
             cell->setData(Qt::UserRole, row);
             Table->setItem(row, column, cell);

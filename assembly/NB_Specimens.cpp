@@ -257,76 +257,9 @@ void ampliko::AssembleBySpecimen(TAssemblyProject& project, const TAssemblySetti
     project.AddProjectCommentLine("    - Contigs: \t" + std::to_string(contigs));
 }
 
-const std::vector<std::string>& ampliko::SpecimenTableColumns() {
-    static const std::vector<std::string> columns{"specimen",
-                                                  "reads",
-                                                  "reads_joined",
-                                                  "consensus_length",
-                                                  "mean_quality",
-                                                  "lowest_quality",
-                                                  "ambiguous",
-                                                  "conflicting",
-                                                  "overlap_length",
-                                                  "overlap_identity",
-                                                  "status",
-                                                  "contigs",
-                                                  "clear_consensus_length",
-                                                  "clear_ambiguous",
-                                                  "well",
-                                                  "heterozygous",
-                                                  "clone_check"};
-    return columns;
-}
-
-std::vector<std::string> ampliko::SpecimenTableRow(const TSpecimenResult& r) {
-    char mean[32], identity[32];
-    std::snprintf(mean, sizeof mean, "%.1f", r.MeanQuality);
-    std::snprintf(identity, sizeof identity, "%.2f", r.OverlapIdentity);
-    return {TextAsUTF8(r.Name),
-            std::to_string(r.Reads),
-            std::to_string(r.ReadsJoined),
-            std::to_string(r.ConsensusLength),
-            r.HasQuality ? mean : "",
-            r.HasQuality ? std::to_string(r.LowestQuality) : "",
-            std::to_string(r.Ambiguous),
-            std::to_string(r.Conflicting),
-            std::to_string(r.OverlapLength),
-            r.OverlapLength > 0 ? identity : "",
-            r.Status,
-            std::to_string(r.Contigs),
-            std::to_string(r.ClearConsensusLength),
-            std::to_string(r.ClearAmbiguous),
-            r.Well,
-            std::to_string(r.Heterozygous),
-            CloneCheckText(r)};
-}
-
 std::string ampliko::CloneCheckText(const TSpecimenResult& r) {
     std::string details;
     for (const auto* list : {&r.CloneDifferences, &r.CloneUncovered})
         for (const std::string& item : *list) details += (details.empty() ? ": " : "; ") + item;
     return r.CloneVerdict.empty() ? std::string() : r.CloneVerdict + details;
-}
-
-std::string ampliko::SpecimenTableText(const TSpecimenResultArray& results, char separator) {
-    auto field = [separator](const std::string& text) {
-        // Names are what the reads were called: a tab, line break or the separator must not
-        // break the table.
-        std::string clean = TableCell(text); // the rows are UTF-8 already
-        if (separator == '\t' || (clean.find_first_of(",\"") == std::string::npos && !clean.starts_with('\''))) return clean;
-        std::string quoted = "\"";
-        for (char c : clean) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return quoted + "\"";
-    };
-    auto line = [&](const std::vector<std::string>& fields) {
-        std::string out;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out += separator;
-            out += field(fields[i]);
-        }
-        return out + "\n";
-    };
-    std::string out = line(SpecimenTableColumns());
-    for (const auto& r : results) out += line(SpecimenTableRow(r));
-    return out;
 }

@@ -19,15 +19,8 @@ void FollowSpecimenResults(TSpecimenResultArray& results, const TProjectChange& 
 // Each specimen's figures anew from the project as it stands (after edits, merges, dissolved
 // contigs): its contig is the one that holds most of its reads.
 void RefreshSpecimenResults(const TAssemblyProject& p, TSpecimenResultArray& results);
-// The columns of the specimen table, in order.
-const std::vector<std::string>& SpecimenTableColumns();
-// One row of text per column for a specimen (quality columns empty where the reads had none).
-std::vector<std::string> SpecimenTableRow(const TSpecimenResult& r);
 // The clone check of a specimen in one cell: "differs: g.150A>G; 1-20 not covered", "" unchecked.
 std::string CloneCheckText(const TSpecimenResult& r);
-// The whole table with a header line, fields separated by tab (TSV) or comma (CSV, fields
-// quoted where needed), lines ending in LF.
-std::string SpecimenTableText(const TSpecimenResultArray& results, char separator);
 
 // The selected unassembled reads, one specimen at a time on worker threads, each into
 // contigs named after it; fills SpecimenResults. Throws std::invalid_argument for a rule that cannot be used,

@@ -1,6 +1,7 @@
 #include "cli/NB_Summary.h"
 
 #include "assembly/NB_Specimens.h"
+#include "report/NB_SpecimenColumns.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,15 +58,12 @@ TJSON ContigJSON(size_t index, const TContig& c) {
     return o;
 }
 
-// A cell of the specimen table: a number where it holds one, null where it is empty, text
-// otherwise (the name, the status and the well).
-TJSON SpecimenCell(const std::string& column, const std::string& cell) {
-    if (column == "specimen") return cell; // a name, whatever it looks like; UTF-8 already
+// A cell of the specimen table: a number as written in the file, null where it is empty, the
+// name always as text, the status and the well as text (null where empty).
+TJSON SpecimenCell(const TSpecimenColumn& column, const std::string& cell) {
+    if (column.Key == "specimen") return cell;
     if (cell.empty()) return TJSON();
-    double number = 0;
-    const auto read = std::from_chars(cell.data(), cell.data() + cell.size(), number);
-    if (read.ec == std::errc() && read.ptr == cell.data() + cell.size()) return TJSON::parse(cell);
-    return cell;
+    return column.IsNumber() ? TJSON::parse(cell) : TJSON(cell);
 }
 
 // One object a line, as the summary has always been laid out.
@@ -80,11 +78,9 @@ std::string ampliko::ProjectSummaryJSON(const TAssemblyProject& p) {
     std::string out = "{\"samples\":" + ArrayLines(p.Sample, SampleJSON);
     out += ",\n \"contigs\":" + ArrayLines(p.Contig, ContigJSON);
     if (!p.SpecimenResults.empty()) {
-        const auto& columns = SpecimenTableColumns();
         out += ",\n \"specimens\":" + ArrayLines(p.SpecimenResults, [&](size_t, const TSpecimenResult& r) {
-                   const std::vector<std::string> row = SpecimenTableRow(r);
                    TJSON o = TJSON::object();
-                   for (size_t c = 0; c < columns.size(); ++c) o[columns[c]] = SpecimenCell(columns[c], row[c]);
+                   for (const TSpecimenColumn& c : SpecimenColumns()) o[std::string(c.Key)] = SpecimenCell(c, c.Cell(r).Text);
                    return o;
                });
     }

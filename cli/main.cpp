@@ -23,6 +23,7 @@
 #include "persistence/NB_ProjectXML.h"
 #include "persistence/NB_VectorPrimerDatabase.h"
 #include "report/NB_RunReport.h"
+#include "report/NB_SpecimenColumns.h"
 #include "trimming/NB_VectorFinder.h"
 #include "variants/NB_ReferenceVariants.h"
 #include "variants/NB_VariantExport.h"

@@ -31,7 +31,7 @@ std::string EfficiencyClass(const TEditingRow* row) {
 
 const TEditingRow* RowOf(const TRunReport& r, const TReportSpecimen& s) {
     for (const TEditingRow& row : r.Editing)
-        if ((!row.Specimen.empty() && row.Specimen == s.Name) || (!row.Well.empty() && row.Well == s.Well)) return &row;
+        if ((!row.Specimen.empty() && row.Specimen == s.Name) || (!row.Well.empty() && row.Well == s.Figures.Well)) return &row;
     return nullptr;
 }
 

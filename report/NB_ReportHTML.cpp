@@ -1,8 +1,11 @@
 // The run report as one HTML page: nothing is fetched, every drawing is inline SVG, and the few
 // lines of script only sort the tables.
 #include "report/NB_RunReport.h"
+#include "report/NB_SpecimenColumns.h"
 #include "report/internal/NB_HtmlParts.h"
 #include "report/internal/NB_Markup.h"
+
+#include "core/NB_FileIO.h"
 
 #include <algorithm>
 #include <map>
@@ -28,7 +31,7 @@ std::string PlateMap(const TRunReport& r, const TMapColours& colours) {
     if (r.PlateRows == 0) return "<p class=\"muted\">The reads' names carry no plate wells.</p>";
     std::map<std::string, std::vector<const TReportSpecimen*>> byWell;
     for (const auto& s : r.Specimens)
-        if (!s.Well.empty()) byWell[s.Well].push_back(&s);
+        if (!s.Figures.Well.empty()) byWell[s.Figures.Well].push_back(&s);
     std::string html = "<table class=\"plate\" aria-label=\"" + std::string(colours.Label) + "\"><thead><tr><th></th>";
     for (uint32_t c = 1; c <= r.PlateColumns; ++c) html += "<th>" + std::to_string(c) + "</th>";
     html += "</tr></thead><tbody>";
@@ -105,11 +108,11 @@ const std::vector<std::string>& Verdicts() {
 }
 
 std::string VerdictOf(const TReportSpecimen& s) {
-    return s.CloneVerdict.empty() ? "unchecked" : s.CloneVerdict;
+    return s.Figures.CloneVerdict.empty() ? "unchecked" : s.Figures.CloneVerdict;
 }
 
 std::string StatusOf(const TReportSpecimen& s) {
-    return s.Status;
+    return s.Figures.Status;
 }
 
 std::string Optional(const std::optional<double>& value, int decimals) {
@@ -135,6 +138,12 @@ std::string VerdictLegend(const TRunReport& r) {
 }
 
 // Each checked specimen's differences and the stretches both strands leave uncovered.
+std::vector<std::string> Utf8(const std::vector<std::string>& items) {
+    std::vector<std::string> out;
+    for (const std::string& item : items) out.push_back(TextAsUTF8(item));
+    return out;
+}
+
 std::string CloneTable(const TRunReport& r) {
     std::string html = "<table class=\"sortable\" id=\"clone-check\"><thead><tr><th>Well</th><th>Specimen</th>"
                        "<th>Verdict</th><th>Differences</th><th>Not covered by both strands</th></tr></thead><tbody>";
@@ -144,9 +153,10 @@ std::string CloneTable(const TRunReport& r) {
         return cell + "</td>";
     };
     for (const auto& s : r.Specimens) {
-        if (s.CloneVerdict.empty()) continue;
-        html += "<tr>" + Cell(s.Well) + Cell(s.Name) + "<td class=\"" + ClassOf("c-", s.CloneVerdict) + "\">" +
-                MarkupEscaped(s.CloneVerdict) + "</td>" + lines(s.CloneDifferences) + lines(s.CloneUncovered) + "</tr>";
+        if (s.Figures.CloneVerdict.empty()) continue;
+        html += "<tr>" + Cell(s.Figures.Well) + Cell(s.Name) + "<td class=\"" + ClassOf("c-", s.Figures.CloneVerdict) + "\">" +
+                MarkupEscaped(s.Figures.CloneVerdict) + "</td>" + lines(Utf8(s.Figures.CloneDifferences)) +
+                lines(s.Figures.CloneUncovered) + "</tr>";
     }
     return html + "</tbody></table>";
 }
@@ -189,11 +199,30 @@ std::string ReadsCell(const TReportSpecimen& s) {
     return html + "</td>";
 }
 
+// The page's columns: the well, the specimen and its status first, then the others the page
+// shows in the table's order.
+std::vector<const TSpecimenColumn*> PageColumns() {
+    std::vector<const TSpecimenColumn*> columns;
+    for (std::string_view key : {"well", "specimen", "status"}) columns.push_back(&SpecimenColumn(key));
+    for (const TSpecimenColumn& c : SpecimenColumns())
+        if (c.OnPage && std::find(columns.begin(), columns.end(), &c) == columns.end()) columns.push_back(&c);
+    return columns;
+}
+
+std::string PageCell(const TSpecimenColumn& column, const TReportSpecimen& s, size_t index) {
+    const TSpecimenCell cell = column.Cell(s.Figures);
+    if (column.IsNumber()) return cell.Number ? Number(*cell.Number, column.Decimals) : "<td class=\"num\" data-v=\"\"></td>";
+    if (column.Key == "status") return "<td class=\"" + StatusClass(cell.Text) + "\">" + MarkupEscaped(cell.Text) + "</td>";
+    if (column.Key == "specimen" && !s.Figures.ConflictColumns.empty())
+        return "<td><a href=\"#conflicts-" + std::to_string(index) + "\">" + MarkupEscaped(cell.Text) + "</a></td>";
+    return Cell(cell.Text);
+}
+
 std::string SpecimenTable(const TRunReport& r) {
-    std::string html = "<table class=\"sortable\" id=\"specimens\"><thead><tr><th>Well</th><th>Specimen</th><th>Status</th>"
-                       "<th>Reads</th><th>Read bases</th><th>Phred ≥ 20 bases</th><th>Mean read Phred</th>"
-                       "<th>Clear consensus</th><th>N/IUPAC</th><th>Conflicts</th><th>Consensus Phred</th>"
-                       "<th>Overlap identity %</th><th>Reads: raw / clear</th></tr></thead><tbody>";
+    const std::vector<const TSpecimenColumn*> columns = PageColumns();
+    std::string html = "<table class=\"sortable\" id=\"specimens\"><thead><tr>";
+    for (const TSpecimenColumn* c : columns) html += "<th>" + MarkupEscaped(std::string(c->Header)) + "</th>";
+    html += "<th>Read bases</th><th>Phred ≥ 20 bases</th><th>Mean read Phred</th><th>Reads: raw / clear</th></tr></thead><tbody>";
     for (size_t k = 0; k < r.Specimens.size(); ++k) {
         const TReportSpecimen& s = r.Specimens[k];
         uint32_t bases = 0, phred20 = 0;
@@ -207,14 +236,11 @@ std::string SpecimenTable(const TRunReport& r) {
                 withQuality += read.RawLength;
             }
         }
-        const std::string name = s.ConflictColumns.empty() ? Cell(s.Name)
-                                                           : "<td><a href=\"#conflicts-" + std::to_string(k) + "\">" +
-                                                                 MarkupEscaped(s.Name) + "</a></td>";
-        html += "<tr>" + Cell(s.Well) + name + "<td class=\"" + StatusClass(s.Status) + "\">" + MarkupEscaped(s.Status) +
-                "</td>" + Number(static_cast<double>(s.Reads.size())) + Number(bases) + Number(phred20) +
-                Optional(withQuality ? std::optional<double>(qualitySum / withQuality) : std::nullopt, 1) +
-                Number(s.ClearConsensusLength) + Number(s.Ambiguous) + Number(s.Conflicts) + Optional(s.MeanQuality, 1) +
-                Optional(s.OverlapIdentity, 2) + ReadsCell(s) + "</tr>";
+        html += "<tr>";
+        for (const TSpecimenColumn* c : columns) html += PageCell(*c, s, k);
+        html += Number(bases) + Number(phred20) +
+                Optional(withQuality ? std::optional<double>(qualitySum / withQuality) : std::nullopt, 1) + ReadsCell(s) +
+                "</tr>";
     }
     return html + "</tbody></table>";
 }
@@ -223,10 +249,11 @@ std::string ConflictSection(const TRunReport& r) {
     std::string html;
     for (size_t k = 0; k < r.Specimens.size(); ++k) {
         const TReportSpecimen& s = r.Specimens[k];
-        if (s.ConflictColumns.empty()) continue;
+        if (s.Figures.ConflictColumns.empty()) continue;
         html += "<h3 id=\"conflicts-" + std::to_string(k) + "\">" + MarkupEscaped(s.Name) +
-                (s.Well.empty() ? "" : " (" + s.Well + ")") + "</h3><p>Columns: ";
-        for (size_t i = 0; i < s.ConflictColumns.size(); ++i) html += (i ? ", " : "") + std::to_string(s.ConflictColumns[i]);
+                (s.Figures.Well.empty() ? "" : " (" + s.Figures.Well + ")") + "</h3><p>Columns: ";
+        for (size_t i = 0; i < s.Figures.ConflictColumns.size(); ++i)
+            html += (i ? ", " : "") + std::to_string(s.Figures.ConflictColumns[i]);
         html += "</p>";
         for (const auto& picture : s.Pictures)
             html += "<figure>" + picture.Svg + "<figcaption>Column " + std::to_string(picture.Column) + "</figcaption></figure>";
@@ -257,7 +284,8 @@ std::string ampliko::RunReportHTML(const TRunReport& r) {
             std::to_string(r.Specimens.size()) + " specimens" +
             (r.Seconds ? " · time taken " + FixedText(*r.Seconds, 2) + " s" : std::string()) + "</p>\n";
     html += "<h2>Plate</h2>\n" + StatusLegend(r) + PlateMap(r, {ReportStatuses(), StatusOf, "s-", "Plate map"}) + "\n";
-    if (std::any_of(r.Specimens.begin(), r.Specimens.end(), [](const TReportSpecimen& s) { return !s.CloneVerdict.empty(); }))
+    if (std::any_of(r.Specimens.begin(), r.Specimens.end(),
+                    [](const TReportSpecimen& s) { return !s.Figures.CloneVerdict.empty(); }))
         html += "<h2>Clone check</h2>\n" + VerdictLegend(r) + PlateMap(r, {Verdicts(), VerdictOf, "c-", "Clone check map"}) +
                 "\n" + CloneTable(r) + "\n";
     html += "<h2>Reads</h2>\n<div class=\"plots\">" + HistogramSVG(r.ReadLengths, "Read length", "bases") +

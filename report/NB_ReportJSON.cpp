@@ -1,5 +1,8 @@
 // The run report's JSON twin and its MultiQC table.
 #include "report/NB_RunReport.h"
+#include "report/NB_SpecimenColumns.h"
+
+#include "core/NB_FileIO.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -32,25 +35,26 @@ json ReadJSON(const TReportRead& r) {
             {"mean_phred", Optional(r.MeanPhred)}};
 }
 
+// A column's cell: counts as whole numbers, figures rounded, an empty cell as null.
+json CellJSON(const TSpecimenColumn& column, const TSpecimenCell& cell) {
+    if (!column.IsNumber()) return cell.Text.empty() ? json(nullptr) : json(cell.Text);
+    if (!cell.Number) return nullptr;
+    return column.Decimals == 0 ? json(static_cast<int64_t>(*cell.Number)) : json(Rounded(*cell.Number));
+}
+
 json SpecimenJSON(const TReportSpecimen& s) {
     json reads = json::array();
     for (const auto& r : s.Reads) reads.push_back(ReadJSON(r));
-    return {{"name", s.Name},
-            {"well", s.Well.empty() ? json(nullptr) : json(s.Well)},
-            {"status", s.Status},
-            {"reads", std::move(reads)},
-            {"contigs", s.Contigs},
-            {"consensus_length", s.ConsensusLength},
-            {"clear_consensus_length", s.ClearConsensusLength},
-            {"ambiguous", s.Ambiguous},
-            {"conflicts", s.Conflicts},
-            {"conflict_columns", s.ConflictColumns},
-            {"mean_quality", Optional(s.MeanQuality)},
-            {"overlap_identity", Optional(s.OverlapIdentity)},
-            {"clone_check",
-             s.CloneVerdict.empty()
-                 ? json(nullptr)
-                 : json{{"verdict", s.CloneVerdict}, {"differences", s.CloneDifferences}, {"uncovered", s.CloneUncovered}}}};
+    json j = {{"reads", std::move(reads)}, {"conflict_columns", s.Figures.ConflictColumns}};
+    for (const TSpecimenColumn& column : SpecimenColumns())
+        if (!column.ReportKey.empty()) j[column.ReportKey] = CellJSON(column, column.Cell(s.Figures));
+    const TSpecimenResult& f = s.Figures;
+    std::vector<std::string> differences;
+    for (const std::string& d : f.CloneDifferences) differences.push_back(TextAsUTF8(d));
+    j["clone_check"] = f.CloneVerdict.empty()
+                           ? json(nullptr)
+                           : json{{"verdict", f.CloneVerdict}, {"differences", differences}, {"uncovered", f.CloneUncovered}};
+    return j;
 }
 
 std::string Text(const json& j) {
@@ -90,9 +94,15 @@ std::string ampliko::RunReportMultiQC(const TRunReport& report) {
         // Specimens of one name (a contig and its split pieces) keep one row each.
         std::string key = s.Name;
         for (int n = 2; data.contains(key); ++n) key = s.Name + " (" + std::to_string(n) + ")";
-        data[key] = {{"well", s.Well},           {"status", s.Status},       {"reads", s.Reads.size()},
-                     {"read_bases", raw},        {"phred20_bases", phred20}, {"clear_consensus_length", s.ClearConsensusLength},
-                     {"ambiguous", s.Ambiguous}, {"conflicts", s.Conflicts}, {"mean_quality", Optional(s.MeanQuality)}};
+        data[key] = {{"well", s.Figures.Well},
+                     {"status", s.Figures.Status},
+                     {"reads", s.Reads.size()},
+                     {"read_bases", raw},
+                     {"phred20_bases", phred20},
+                     {"clear_consensus_length", s.Figures.ClearConsensusLength},
+                     {"ambiguous", s.Figures.ClearAmbiguous},
+                     {"conflicts", s.Figures.Conflicting},
+                     {"mean_quality", CellJSON(SpecimenColumn("mean_quality"), SpecimenColumn("mean_quality").Cell(s.Figures))}};
     }
     return Text({{"id", "ampliko_specimens"},
                  {"section_name", "Ampliko specimens"},

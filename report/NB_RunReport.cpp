@@ -60,20 +60,8 @@ std::string UnpairedReason(const TAssemblyProject& p, const TSpecimenResult& r, 
 
 TReportSpecimen SpecimenFigures(const TAssemblyProject& p, const TSpecimenResult& r) {
     TReportSpecimen s;
+    s.Figures = r;
     s.Name = TextAsUTF8(r.Name);
-    s.Well = r.Well;
-    s.Status = r.Status;
-    s.Contigs = r.Contigs;
-    s.ConsensusLength = r.ConsensusLength;
-    s.ClearConsensusLength = r.ClearConsensusLength;
-    s.Ambiguous = r.ClearAmbiguous;
-    s.Conflicts = r.Conflicting;
-    s.ConflictColumns = r.ConflictColumns;
-    if (r.HasQuality && r.ConsensusLength > 0) s.MeanQuality = r.MeanQuality;
-    if (r.OverlapLength > 0) s.OverlapIdentity = r.OverlapIdentity;
-    s.CloneVerdict = r.CloneVerdict;
-    for (const std::string& d : r.CloneDifferences) s.CloneDifferences.push_back(TextAsUTF8(d));
-    s.CloneUncovered = r.CloneUncovered;
     for (uint32_t id : r.Samples) s.Reads.push_back(ReadFigures(p.Sample[id]));
     if (r.Contig >= 0)
         for (size_t k = 0; k < std::min(kPicturedConflicts, r.ConflictColumns.size()); ++k)
@@ -168,7 +156,7 @@ TRunReport ampliko::BuildRunReport(const TAssemblyProject& p, const std::string&
     std::vector<double> lengths, qualities;
     for (const TSpecimenResult& r : RunSpecimens(p)) {
         TReportSpecimen s = SpecimenFigures(p, r);
-        ++report.StatusCounts[s.Status];
+        ++report.StatusCounts[s.Figures.Status];
         for (const TReportRead& read : s.Reads) {
             lengths.push_back(read.RawLength);
             if (read.MeanPhred) qualities.push_back(*read.MeanPhred);
@@ -180,7 +168,7 @@ TRunReport ampliko::BuildRunReport(const TAssemblyProject& p, const std::string&
     }
     bool anyWell = false, large = false;
     for (const TReportSpecimen& s : report.Specimens)
-        if (const auto well = ParseWell(s.Well)) {
+        if (const auto well = ParseWell(s.Figures.Well)) {
             anyWell = true;
             large = large || well->Row >= 8 || well->Column > 12;
         }

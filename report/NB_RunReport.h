@@ -34,22 +34,10 @@ struct TConflictPicture {
 };
 
 struct TReportSpecimen {
-    std::string Name; // UTF-8
-    std::string Well; // "A01" ... or ""
-    std::string Status;
+    TSpecimenResult Figures; // as the specimen table gives them
+    std::string Name;        // UTF-8
     std::vector<TReportRead> Reads;
-    uint32_t Contigs = 0;
-    uint32_t ConsensusLength = 0;
-    uint32_t ClearConsensusLength = 0;
-    uint32_t Ambiguous = 0; // N and other ambiguity codes in the clear consensus
-    uint32_t Conflicts = 0;
-    std::vector<int64_t> ConflictColumns;
     std::vector<TConflictPicture> Pictures; // of the first few conflicts
-    std::optional<double> MeanQuality;      // consensus Phred
-    std::optional<double> OverlapIdentity;  // percent
-    // The clone check: verdict ("" unchecked), differences, stretches not covered by both strands.
-    std::string CloneVerdict;
-    std::vector<std::string> CloneDifferences, CloneUncovered;
 };
 
 // A read that no other read was paired with, and why.

@@ -6,6 +6,7 @@
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "report/NB_SpecimenColumns.h"
 #include "support/TestSupport.h"
 
 #include "core/NB_NameRule.h"

@@ -63,7 +63,7 @@ TEST(RunReport, APlateFromTheSpecimenTable) {
     ASSERT_EQ(report.Specimens.size(), 9u);
     const TReportSpecimen* first = Find(report, "Specimen 1");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Well, "A03");
+    EXPECT_EQ(first->Figures.Well, "A03");
     ASSERT_EQ(first->Reads.size(), 2u);
     for (const TReportRead& r : first->Reads) {
         EXPECT_EQ(r.Reverse, r.Name.ends_with("_F")) << r.Name;
@@ -71,9 +71,9 @@ TEST(RunReport, APlateFromTheSpecimenTable) {
         EXPECT_GT(r.Phred20Bases, 500u);
         EXPECT_TRUE(r.MeanPhred && *r.MeanPhred > 20);
     }
-    EXPECT_EQ(Find(report, "Specimen 6")->Well, "F03");
-    EXPECT_EQ(Find(report, "Lonely")->Status, "single read");
-    EXPECT_EQ(Find(report, "Dmel_TDWGB669-10")->Well, "");
+    EXPECT_EQ(Find(report, "Specimen 6")->Figures.Well, "F03");
+    EXPECT_EQ(Find(report, "Lonely")->Figures.Status, "single read");
+    EXPECT_EQ(Find(report, "Dmel_TDWGB669-10")->Figures.Well, "");
     // The lonely read and the partner the table took from it.
     ASSERT_EQ(report.Unpaired.size(), 2u);
     for (const TUnpairedRead& u : report.Unpaired) EXPECT_NE(u.Reason, "") << u.Name;
@@ -130,7 +130,7 @@ TEST(RunReport, AnyRunAndNamesThatAreMarkup) {
     ASSERT_EQ(p.Contig.size(), 1u);
     const TRunReport report = BuildRunReport(p, "any", std::nullopt);
     ASSERT_EQ(report.Specimens.size(), 2u);
-    EXPECT_EQ(report.Specimens[0].Well, "B02");
+    EXPECT_EQ(report.Specimens[0].Figures.Well, "B02");
     EXPECT_EQ(report.Specimens[0].Reads.size(), 2u);
     ASSERT_EQ(report.Unpaired.size(), 1u);
     EXPECT_EQ(report.Unpaired[0].Name, "stray");
