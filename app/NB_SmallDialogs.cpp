@@ -1,12 +1,12 @@
 #include "app/NB_SmallDialogs.h"
 #include "widgets/NB_Palette.h"
+#include "widgets/NB_UserDialogs.h"
 #include "widgets/NB_WindowSize.h"
 
 #include "core/NB_Project.h"
 #include "core/NB_SettingLimits.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -74,7 +74,6 @@ TConfigurationForm::TConfigurationForm(TBaseColorTable& palette, int* qualityMar
                                  "one's. Lower finds more, and more noise.");
         label->setBuddy(RatioSpinBox);
     }
-    ChooseColor = [this](const QColor& current) { return QColorDialog::getColor(current, this); };
     auto* title = new QLabel("Adjust nucleotide colors", this);
     title->setGeometry(12, 8, 300, 18);
     QFont letterFont("Tahoma");
@@ -142,7 +141,7 @@ bool TConfigurationForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease)
         for (int lane = 0; lane < 4; ++lane)
             if (watched == Letters[static_cast<size_t>(lane)]) {
-                const QColor chosen = ChooseColor(Colors[static_cast<size_t>(lane)]);
+                const QColor chosen = UserDialogs().ChooseColor(this, Colors[static_cast<size_t>(lane)]);
                 if (chosen.isValid()) {
                     Colors[static_cast<size_t>(lane)] = chosen;
                     ShowLetter(lane);

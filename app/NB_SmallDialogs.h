@@ -34,8 +34,6 @@ public:
                                 bool* checkForUpdates = nullptr, QWidget* parent = nullptr);
     void SetParameters();
     void GetParameters();
-    // What a click on a letter does: ask for a colour (replaced by tests).
-    std::function<QColor(const QColor& current)> ChooseColor;
     QColor LetterColor(int lane) const { return Colors[static_cast<size_t>(lane)]; }
     void ResetToDefaults();
 

@@ -7,8 +7,6 @@
 #include "report/NB_SpecimenColumns.h"
 #include "widgets/NB_UserDialogs.h"
 
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace ampliko;
@@ -78,26 +75,17 @@ TSpecimenResultsForm::TSpecimenResultsForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(save);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    AskExportFile = [this] {
-        QString chosen;
-        const QString file = QFileDialog::getSaveFileName(this, "Save specimen table", QString(),
-                                                          "Tab-separated (*.tsv);;Comma-separated (*.csv)", &chosen);
-        return file.isEmpty() ? file : WithTableExtension(file, chosen);
-    };
-    AskReportFile = [this] {
-        const QString file = QFileDialog::getSaveFileName(this, "Save report", QString(), "Web page (*.html)");
-        return file.isEmpty() || file.endsWith(".html", Qt::CaseInsensitive) || file.endsWith(".htm", Qt::CaseInsensitive)
-                   ? file
-                   : file + ".html";
-    };
-    OpenInBrowser = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     connect(report, &QPushButton::clicked, this, [this] {
-        const QString file = AskReportFile();
-        if (!file.isEmpty()) SaveReport(file);
+        QString file = UserDialogs().AskSaveFile(this, "Save report", "Web page (*.html)", nullptr);
+        if (file.isEmpty()) return;
+        if (!file.endsWith(".html", Qt::CaseInsensitive) && !file.endsWith(".htm", Qt::CaseInsensitive)) file += ".html";
+        SaveReport(file);
     });
     connect(save, &QPushButton::clicked, this, [this] {
-        const QString file = AskExportFile();
-        if (!file.isEmpty()) Export(file);
+        QString chosen;
+        const QString file =
+            UserDialogs().AskSaveFile(this, "Save specimen table", "Tab-separated (*.tsv);;Comma-separated (*.csv)", &chosen);
+        if (!file.isEmpty()) Export(WithTableExtension(file, chosen));
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenRow(row); });
@@ -167,7 +155,7 @@ void TSpecimenResultsForm::SaveReport(const QString& file) {
     } catch (const std::exception& e) {
         return UserDialogs().Warn(this, QString::fromStdString(e.what()));
     }
-    OpenInBrowser(file);
+    UserDialogs().OpenInBrowser(file);
 }
 
 void TSpecimenResultsForm::MarkStale() {

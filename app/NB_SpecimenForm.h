@@ -36,14 +36,10 @@ public:
     // Opens a contig (0-based) at a position of its consensus (0: its start); set by the main
     // window.
     std::function<void(int contig, int64_t position)> OpenContigAt;
-    // Where to save; replaceable in tests.
-    std::function<QString()> AskExportFile, AskReportFile;
     // Writes the report of the project as it stands to the files; set by the main window.
     std::function<void(const ampliko::TReportFiles& files, std::optional<double> seconds)> WriteReport;
     // Recomputes the results from the project as it stands and shows them; set by the main window.
     std::function<void()> RefreshResults;
-    // Opens a saved page with the desktop's default handler; replaceable in tests.
-    std::function<void(const QString&)> OpenInBrowser;
 
 protected:
     // Enter on a row opens its contig, as a double click does, instead of closing the window.

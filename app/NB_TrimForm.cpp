@@ -189,7 +189,6 @@ TTrimForm::TTrimForm(TAssemblyProject& project, QWidget* parent) : QDialog(paren
     setWindowTitle("Ampliko - Clipping/Trimming");
     // Made once with the trimming dialog and refilled for each record.
     EditPrimerVectorForm = new TEditPrimerVectorForm(this);
-    RunEditor = [](TEditPrimerVectorForm& editor) { return editor.exec(); };
 
     auto* layout = new QVBoxLayout(this);
     auto edit = [](const QString& text, const QString& hint) {
@@ -422,7 +421,7 @@ void TTrimForm::DeleteSelectedRecords() {
 void TTrimForm::AddRecord() {
     TEditPrimerVectorForm& editor = *EditPrimerVectorForm;
     editor.Load(TClippingRecord{}, false);
-    if (RunEditor(editor) != QDialog::Accepted) return;
+    if (UserDialogs().Run(editor) != QDialog::Accepted) return;
     TClippingRecord r;
     editor.StoreInto(r);
     r.cs_selected = true;
@@ -447,7 +446,7 @@ void TTrimForm::EditRecord(int index) {
     if (index < 0 || static_cast<size_t>(index) >= records.size()) return;
     TEditPrimerVectorForm& editor = *EditPrimerVectorForm;
     editor.Load(records[static_cast<size_t>(index)], true);
-    const int result = RunEditor(editor);
+    const int result = UserDialogs().Run(editor);
     if (result == QDialog::Accepted)
         editor.StoreInto(records[static_cast<size_t>(index)]);
     else if (result == TEditPrimerVectorForm::kRemove)

@@ -64,8 +64,6 @@ public:
     TNBTreeView* ClippingTreeView;
     QLabel* NoMotifsLabel;
     TEditPrimerVectorForm* EditPrimerVectorForm;
-    // Questions and messages, replaceable in tests.
-    std::function<int(TEditPrimerVectorForm&)> RunEditor;
 
 protected:
     void done(int result) override;

@@ -7,7 +7,6 @@
 #include "widgets/NB_UserDialogs.h"
 #include "widgets/NB_WindowSize.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -61,14 +60,6 @@ TVariantsForm::TVariantsForm(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(save);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    AskFile = [this] {
-        QString chosen;
-        const QString file = QFileDialog::getSaveFileName(
-            this, "Save variants", QString(), "Tab-separated (*.tsv);;VCF (*.vcf);;Alleles as FASTA (*.fasta)", &chosen);
-        for (const char* ending : {".tsv", ".vcf", ".fasta"})
-            if (file.isEmpty() || file.endsWith(ending, Qt::CaseInsensitive)) return file;
-        return file + (chosen.contains("*.vcf") ? ".vcf" : chosen.contains("*.fasta") ? ".fasta" : ".tsv");
-    };
     connect(save, &QPushButton::clicked, this, [this] {
         if (const QString file = AskFile(); !file.isEmpty()) Save(file);
     });
@@ -172,4 +163,13 @@ void TVariantsForm::Save(const QString& file) {
     } catch (const std::exception& e) {
         UserDialogs().Warn(this, QString::fromStdString(e.what()));
     }
+}
+
+QString TVariantsForm::AskFile() {
+    QString chosen;
+    const QString file = UserDialogs().AskSaveFile(this, "Save variants",
+                                                   "Tab-separated (*.tsv);;VCF (*.vcf);;Alleles as FASTA (*.fasta)", &chosen);
+    for (const char* ending : {".tsv", ".vcf", ".fasta"})
+        if (file.isEmpty() || file.endsWith(ending, Qt::CaseInsensitive)) return file;
+    return file + (chosen.contains("*.vcf") ? ".vcf" : chosen.contains("*.fasta") ? ".fasta" : ".tsv");
 }

@@ -32,10 +32,10 @@ public:
     std::function<void(int contig, int64_t column)> OpenContigAt;
     // Opens a read (0-based sample) genotyped on its own at a position; set by the main window.
     std::function<void(int read, int64_t position)> OpenReadAt;
-    // Where to save; replaceable in tests.
-    std::function<QString()> AskFile;
 
 private:
+    // Where to save, with the ending of the kind chosen; "" when cancelled.
+    QString AskFile();
     void ShowAlleles(const TAssemblyProject& p, const ampliko::TVariantCall& call);
 
     std::vector<ampliko::TVariant> Variants;

@@ -1,6 +1,11 @@
 #include "widgets/NB_UserDialogs.h"
 
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace {
 class TMessageBoxes final : public TUserDialogs {
@@ -11,6 +16,15 @@ public:
         return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;
     }
+    QString AskSaveFile(QWidget* parent, const QString& title, const QString& filter, QString* chosenFilter) override {
+        return QFileDialog::getSaveFileName(parent, title, QString(), filter, chosenFilter);
+    }
+    QColor ChooseColor(QWidget* parent, const QColor& current) override {
+        const QColor chosen = QColorDialog::getColor(current, parent);
+        return chosen.isValid() ? chosen : current;
+    }
+    int Run(QDialog& dialog) override { return dialog.exec(); }
+    void OpenInBrowser(const QString& file) override { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
 };
 
 TUserDialogs*& Current() {

@@ -347,9 +347,12 @@ private slots:
             WriteRunReports(project, files, taken);
         };
         QStringList browsed;
-        form.OpenInBrowser = [&browsed](const QString& file) { browsed << file; };
-        form.Show(results, 2.5);
-        form.SaveReport(dir.filePath("plate 1.html"));
+        {
+            TRecordingDialogs browser;
+            form.Show(results, 2.5);
+            form.SaveReport(dir.filePath("plate 1.html"));
+            browsed = browser.Browsed;
+        }
         QCOMPARE(browsed, QStringList{dir.filePath("plate 1.html")});
         QCOMPARE(seconds, std::optional<double>(2.5));
         QFile page(dir.filePath("plate 1.html"));

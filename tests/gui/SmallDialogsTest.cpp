@@ -1,3 +1,4 @@
+#include "RecordingDialogs.h"
 #include "app/NB_GuiHost.h"
 #include "app/NB_SmallDialogs.h"
 #include "widgets/NB_Fonts.h"
@@ -73,7 +74,8 @@ private slots:
         palette[8] = 0x123456;
         TConfigurationForm form(palette);
         QCOMPARE(form.LetterColor(0), ColorOfValue(0x123456));
-        form.ChooseColor = [](const QColor&) { return QColor(10, 20, 30); };
+        TRecordingDialogs dialogs;
+        dialogs.Colour = QColor(10, 20, 30);
         QList<QLabel*> labels = form.findChildren<QLabel*>();
         QLabel* letterT = nullptr;
         for (QLabel* l : labels)
@@ -86,7 +88,7 @@ private slots:
         form.reject();
         QCOMPARE(palette, DefaultBaseColors());
         QCOMPARE(form.LetterColor(3), ColorOfValue(255));
-        form.ChooseColor = [](const QColor&) { return QColor(1, 2, 3); };
+        dialogs.Colour = QColor(1, 2, 3);
         QTest::mouseClick(letterT, Qt::LeftButton);
         form.GetParameters();
         QCOMPARE(palette[1], ValueOfColor(QColor(1, 2, 3)));

@@ -200,7 +200,8 @@ private slots:
         TRecordingDialogs dialogs;
         QStringList& messages = dialogs.Messages;
         for (const char* name : {"T7", "M13"}) {
-            form.RunEditor = [name](TEditPrimerVectorForm& editor) {
+            dialogs.RunDialog = [name](QDialog& dialog) {
+                auto& editor = static_cast<TEditPrimerVectorForm&>(dialog);
                 editor.NameEdit->setText(name);
                 editor.SequenceMemo->setPlainText("ttgtaaaacgacggccagt");
                 return int(QDialog::Accepted);
