@@ -69,11 +69,6 @@ Batch options:
   --demo                           add the nine built-in test reads first
   --save FILE                      save the project (XML) when done
   --fasta FILE                     write all samples in alignment layout
-  --export-consensus FILE          write the consensus of every contig as FASTA
-  --export-reads FILE              write every read's clear range as FASTA
-                                   (the export files are gzip compressed when FILE ends in .gz)
-  --bam FILE                       write the reads aligned to their contigs' consensus as a
-                                   sorted, indexed BAM file, the consensus FASTA beside it
   --summary                        print a JSON summary of the project
   --report                         print the project comments when done
   --find-vectors                   print motifs that many unrelated reads share (putative
@@ -87,8 +82,6 @@ Batch options:
                                    absolute: windows of mean Phred quality below V are cut;
                                    percent: the best V percent of the quality values decide;
                                    mott: the stretch of best summed (V - error probability)
-  --export-consensus-fastq FILE    write the consensus of every contig with its Phred
-                                   qualities as FASTQ
   --consensus majority|strict|quality|mixed
                                    consensus rule of new contigs: the most frequent base, every
                                    base seen, the base with the largest sum of Phred qualities,
@@ -135,8 +128,6 @@ Batch options:
                                    50 bases, insertions, duplications, the donor) and the base
                                    edits with their p-values; with a sample sheet, every read
                                    whose line names a guide (its control and donor columns too)
-  --second-bases FILE              write every read's second bases (double peaks) as TSV: read,
-                                   contig, place in the read, base, second base, IUPAC code
   --by-specimen                    assemble each specimen's reads on their own (forward and
                                    reverse reads of a plate); contigs are named after it
   --specimen-pattern REGEX         the specimen of a read: the first group of REGEX in its name
@@ -174,6 +165,29 @@ Batch options:
                                    line (the plate workflow picks its files by them)
   --help, --version
 )";
+
+// The export options, from the export table: the option and its text wrapped beside it.
+std::string ExportHelp() {
+    constexpr size_t kIndent = 35, kWidth = 96;
+    std::string out = "\nExports (each file gzip compressed when its name ends in .gz):\n";
+    for (const TExport& e : ExportTable()) {
+        std::string line = "  " + std::string(e.Flag) + " FILE";
+        line.resize(std::max(line.size() + 1, kIndent), ' ');
+        std::string_view words = e.Help;
+        while (!words.empty()) {
+            const size_t space = words.find(' ');
+            const std::string_view word = words.substr(0, space);
+            if (line.size() + word.size() > kWidth && line.size() > kIndent) {
+                out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+                line = std::string(kIndent, ' ');
+            }
+            line.append(word).append(" ");
+            words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+        }
+        out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    }
+    return out;
+}
 
 struct TCliOptions {
     std::vector<std::string> Standard;
@@ -549,6 +563,7 @@ int Run(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--help") {
             std::fputs(kHelp, stdout);
+            std::fputs(ExportHelp().c_str(), stdout);
             return 0;
         }
         if (a == "--version") {

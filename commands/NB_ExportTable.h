@@ -17,6 +17,7 @@ enum class TExportSource { Contigs, Reads, Project };
 
 struct TExport {
     std::string_view Flag;    // the batch tool's option, which takes the file
+    std::string_view Help;    // what the option writes, as the batch tool's help says it
     std::string_view Caption; // the menu item's caption
     // The caption when nothing is chosen, and with how many are ("%1" stands for the number);
     // empty: the caption stays.

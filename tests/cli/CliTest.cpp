@@ -191,6 +191,8 @@ TEST(Cli, HelpAndVersion) {
     TRun r = RunCli({"--help"}, dir);
     EXPECT_EQ(r.Status, 0);
     EXPECT_NE(r.Out.find("Usage: ampliko-cli"), std::string::npos);
+    for (const ampliko::TExport& e : ampliko::ExportTable())
+        EXPECT_NE(r.Out.find("  " + std::string(e.Flag) + " FILE "), std::string::npos) << e.Flag;
     r = RunCli({"--version"}, dir);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out.rfind("ampliko-cli ", 0), 0u);
