@@ -21,21 +21,29 @@ std::vector<TSpan> ampliko::ConsensusClearSpans(const TAssemblyProject& p, const
     return spans;
 }
 
+TKeptConsensus ampliko::KeptConsensus(const TAssemblyProject& p, uint32_t contig) {
+    TKeptConsensus kept;
+    if (contig >= p.Contig.size()) return kept;
+    const std::string& codes = p.Contig[contig].Consensus;
+    const std::string quality = CreateConsensusQuality(p, static_cast<int>(contig));
+    const TSpan span = ConsensusClearSpan(p, static_cast<int>(contig), p.ConsensusEnds);
+    const auto last = std::min<int64_t>({span.Last, static_cast<int64_t>(codes.size()), static_cast<int64_t>(quality.size())});
+    for (int64_t k = std::max<int64_t>(span.First, 1) - 1; k < last; ++k) {
+        if (codes[k] == 0) continue; // gap columns are not part of the consensus sequence
+        kept.Letters += CodeToLetter(static_cast<uint8_t>(codes[k]));
+        kept.Phred.push_back(static_cast<uint8_t>(quality[k]));
+    }
+    return kept;
+}
+
 std::string ampliko::FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices) {
     std::string out;
     for (uint32_t c : contigIndices) {
         if (c >= p.Contig.size()) continue;
-        const std::string& codes = p.Contig[c].Consensus;
-        const std::string quality = CreateConsensusQuality(p, static_cast<int>(c));
-        const TSpan span = ConsensusClearSpan(p, static_cast<int>(c), p.ConsensusEnds);
-        std::string letters, characters;
-        const auto last = std::min<int64_t>(span.Last, static_cast<int64_t>(codes.size()));
-        for (int64_t k = std::max<int64_t>(span.First, 1) - 1; k < last; ++k) {
-            if (codes[k] == 0) continue; // gap columns are not part of the consensus sequence
-            letters += CodeToLetter(static_cast<uint8_t>(codes[k]));
-            characters += static_cast<char>(kSangerQualityOffset + static_cast<uint8_t>(quality[k]));
-        }
-        out.append("@").append(NameForText(p.Contig[c].Name)).append("\r\n").append(letters);
+        const TKeptConsensus kept = KeptConsensus(p, c);
+        std::string characters;
+        for (uint8_t q : kept.Phred) characters += static_cast<char>(kSangerQualityOffset + q);
+        out.append("@").append(NameForText(p.Contig[c].Name)).append("\r\n").append(kept.Letters);
         out.append("\r\n+\r\n").append(characters).append("\r\n");
     }
     return out;

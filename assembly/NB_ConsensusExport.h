@@ -12,6 +12,14 @@ namespace ampliko {
 // choice keeps them.
 std::vector<TSpan> ConsensusClearSpans(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices);
 
+// The part of a contig's consensus the exports write: its bases (gap columns left out) and
+// their Phred qualities.
+struct TKeptConsensus {
+    std::string Letters;
+    std::vector<uint8_t> Phred;
+};
+TKeptConsensus KeptConsensus(const TAssemblyProject& p, uint32_t contig);
+
 // FASTQ records of the listed contigs' consensus (the kept part, gap columns left out) with
 // their Phred qualities + 33.
 std::string FASTQConsensusText(const TAssemblyProject& p, const std::vector<uint32_t>& contigIndices);
