@@ -2,6 +2,7 @@
 
 #include "assembly/NB_BamExport.h"
 #include "assembly/NB_ConsensusExport.h"
+#include "core/NB_FileIO.h"
 #include "formats/NB_IOHandler_FASTA.h"
 #include "formats/NB_TextOutput.h"
 #include "variants/NB_VariantExport.h"
@@ -14,6 +15,19 @@ void WriteConsensusFASTA(const TAssemblyProject& p, const std::vector<uint32_t>&
 
 void WriteConsensusFASTQ(const TAssemblyProject& p, const std::vector<uint32_t>& contigs, const std::string& file) {
     WriteExportFile(file, FASTQConsensusText(p, contigs));
+}
+
+// The consensus qualities as a .qual file beside the FASTA: the record's name, then its Phred
+// values as numbers, 25 a line, for submission and finishing tools that take them that way.
+void WriteConsensusQual(const TAssemblyProject& p, const std::vector<uint32_t>& contigs, const std::string& file) {
+    std::string out;
+    for (uint32_t c : contigs) {
+        const TKeptConsensus kept = KeptConsensus(p, c);
+        out.append(">").append(NameForText(p.Contig[c].Name));
+        for (size_t k = 0; k < kept.Phred.size(); ++k) out.append(k % 25 ? " " : "\r\n").append(std::to_string(kept.Phred[k]));
+        out.append("\r\n");
+    }
+    WriteExportFile(file, out);
 }
 
 void WriteBAM(const TAssemblyProject& p, const std::vector<uint32_t>&, const std::string& file) {
@@ -44,6 +58,11 @@ const std::vector<TExport>& ExportTable() {
          "FASTA Files (*.fas)", "fas", TExportSource::Contigs, WriteConsensusFASTA, Nothing},
         {"--export-consensus-fastq", "write the consensus of every contig with its Phred qualities as FASTQ", "Consensus (FASTQ)",
          "", "", "Save FASTQ", "FASTQ Files (*.fastq *.fq)", "fastq", TExportSource::Contigs, WriteConsensusFASTQ, Nothing},
+        {"--export-consensus-qual",
+         "write the Phred qualities of every contig's consensus as a .qual file (numbers, 25 a line), the companion of "
+         "--export-consensus",
+         "Consensus qualities (.qual)", "", "", "Save qualities", "Quality Files (*.qual)", "qual", TExportSource::Contigs,
+         WriteConsensusQual, Nothing},
         {"--bam",
          "write the reads aligned to their contigs' consensus as a sorted, indexed BAM file, the consensus FASTA beside it",
          "Contigs as BAM (reads aligned to the consensus)", "", "", "Save BAM", "BAM Files (*.bam)", "bam",
