@@ -26,25 +26,33 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// A read's clear range in its source positions (as annotations count: no inserted gaps, the
+// A read's range in its source positions (as annotations count: no inserted gaps, the
 // orientation it was read in).
 struct TSourceRange {
     int Left = 0, Right = 0;
     bool operator==(const TSourceRange&) const = default;
 };
 
-TSourceRange ClearRangeInSource(const TSample& s) {
-    int before = 0, inside = 0, total = 0;
-    for (size_t k = 0; k < s.SSSeq.size(); ++k) {
-        if ((static_cast<uint8_t>(s.SSSeq[k]) & 15) == 0) continue;
-        ++total;
-        if (k + 1 < s.LeftTrim)
-            ++before;
-        else if (k + 1 <= s.RightTrim)
-            ++inside;
-    }
-    if (!s.IsReverseComplementary) return {before + 1, before + inside};
-    return {total - before - inside + 1, total - before};
+// The bases of a read as it was loaded, and those of its clear range as it stands now, both
+// without gaps, in the orientation it was read in.
+std::string SourceLetters(const TSample& s) {
+    std::string letters;
+    for (char code : s.SSSeq)
+        if ((static_cast<uint8_t>(code) & 15) != 0) letters += CodeToLetter(static_cast<uint8_t>(code));
+    return s.IsReverseComplementary ? ReverseComplementLetters(letters) : letters;
+}
+
+std::string ClearLettersInSource(const TSample& s) {
+    std::string letters;
+    for (size_t k = s.LeftTrim ? s.LeftTrim - 1 : 0; k < s.RightTrim && k < s.SSSeq.size(); ++k)
+        if ((static_cast<uint8_t>(s.SSSeq[k]) & 15) != 0) letters += CodeToLetter(static_cast<uint8_t>(s.SSSeq[k]));
+    return s.IsReverseComplementary ? ReverseComplementLetters(letters) : letters;
+}
+
+std::string Part(const std::string& letters, TSourceRange r) {
+    return r.Left < 1 || r.Right < r.Left
+               ? std::string()
+               : letters.substr(static_cast<size_t>(r.Left - 1), static_cast<size_t>(r.Right - r.Left + 1));
 }
 
 // Replays a read's clip annotations in their order from `start`: each must take bases from an
@@ -377,12 +385,18 @@ TEST(TrustedJoins, AnnotationsExplainEveryClearRange) {
     TAssemblyProject real;
     for (const auto& file : std::filesystem::directory_iterator(testsupport::SharedFile("abif/overlap")))
         ASSERT_EQ(AddAnyReadableFile(real, file.path().string()), TImportOutcome::Read) << file.path();
+    // The synthetic reads' final ranges, known from how they were made: the pieces whole, the
+    // chimera its first piece, the poor end its 560 good bases and the 20 that bridge.
+    std::vector<TSourceRange> expected(synthetic.Sample.size(), TSourceRange{1, 450});
+    expected[12] = {1, 300};
+    expected[13] = {1, 580};
+    expected[14] = {1, 620};
     for (TAssemblyProject* p : {&synthetic, &real}) {
         SCOPED_TRACE(p == &real ? "real reads" : "synthetic reads");
-        std::vector<TSourceRange> loaded;
+        std::vector<std::string> sources;
         for (TSample& s : p->Sample) {
             s.IsSelected = true;
-            loaded.push_back(ClearRangeInSource(s));
+            sources.push_back(SourceLetters(s));
         }
         p->DoQualityScoreClipping = true;
         p->QualityScoreClippingType = TQualityScoreForm::Absolute;
@@ -394,14 +408,18 @@ TEST(TrustedJoins, AnnotationsExplainEveryClearRange) {
         for (size_t r = 0; r < p->Sample.size(); ++r) {
             const TSample& s = p->Sample[r];
             SCOPED_TRACE(s.Name);
-            EXPECT_EQ(ReplayClipAnnotations(s, loaded[r]), ClearRangeInSource(s));
+            // Fresh reads: the whole read was clear when loaded.
+            const TSourceRange replayed = ReplayClipAnnotations(s, {1, static_cast<int>(sources[r].size())});
+            if (p == &synthetic) {
+                EXPECT_EQ(replayed, expected[r]);
+            }
+            EXPECT_EQ(ClearLettersInSource(s), Part(sources[r], replayed)) << "the annotations give the clear bases";
             moved += s.ContigID != 0 && std::any_of(s.Annotation.begin(), s.Annotation.end(), [](const TAnnotation& a) {
                          return Contains(a.Caption, "(bridged)") || Contains(a.Caption, "(chimera cut)");
                      });
         }
         if (p == &synthetic) {
             EXPECT_EQ(moved, 2u) << "the chimera's cut and the bridging bases of the poor end";
-            EXPECT_EQ(ClearRangeInSource(p->Sample[12]), (TSourceRange{1, 300})) << "the chimera keeps its whole first piece";
             EXPECT_TRUE(Contains(p->ProjectComments, "chimeric junction: \t1")) << p->ProjectComments;
         }
     }

@@ -17,20 +17,36 @@ using testsupport::TRecordingHost;
 using testsupport::RandomLetters;
 using testsupport::ReadSample;
 
-TEST(Trimming, PrimerFoundForwardOrReverse) {
+// Primer and vector records clip from the end of the read they stand at, a primer read on
+// either strand; a short chance match inside a read clips nothing.
+TEST(Trimming, PrimerAndVectorAtEitherEnd) {
     std::mt19937 rng(1);
-    const std::string primer = RandomLetters(rng, 20);
-    std::string read = primer + RandomLetters(rng, 580);
-    uint32_t left = 1, right = 600;
-    ClipPrimer(LettersToCodes(read), LettersToCodes(primer), 50, left, right);
-    EXPECT_EQ(left, 21u);
-    EXPECT_EQ(right, 600u);
-
-    read = RandomLetters(rng, 479) + ReverseComplementLetters(primer) + RandomLetters(rng, 101);
-    left = 1;
-    ClipPrimer(LettersToCodes(read), LettersToCodes(primer), 95, left, right);
-    EXPECT_EQ(left, 1u);
-    EXPECT_EQ(right, 480u);
+    const std::string primer = RandomLetters(rng, 20), vector = RandomLetters(rng, 300);
+    const std::string site = vector.substr(100, 40);
+    struct Case {
+        const char* what;
+        bool isVector;
+        std::string read;
+        int threshold; // match percent of a primer, shortest common run of a vector
+        uint32_t left, right;
+    };
+    const Case cases[] = {
+        {"primer at the start", false, primer + RandomLetters(rng, 580), 50, 21, 600},
+        {"primer reversed at the end", false,
+         RandomLetters(rng, 479) + ReverseComplementLetters(primer) + RandomLetters(rng, 101), 95, 1, 480},
+        {"vector at the start", true, RandomLetters(rng, 9) + site + RandomLetters(rng, 651), 8, 50, 700},
+        {"vector at the end", true, RandomLetters(rng, 649) + site + RandomLetters(rng, 11), 8, 1, 649},
+        {"a chance match inside", true, RandomLetters(rng, 300) + vector.substr(100, 15) + RandomLetters(rng, 385), 8, 1, 700},
+    };
+    for (const Case& c : cases) {
+        uint32_t left = 1, right = static_cast<uint32_t>(c.read.size());
+        if (c.isVector)
+            ClipVector(LettersToCodes(c.read), LettersToCodes(vector), c.threshold, left, right);
+        else
+            ClipPrimer(LettersToCodes(c.read), LettersToCodes(primer), static_cast<float>(c.threshold), left, right);
+        EXPECT_EQ(left, c.left) << c.what;
+        EXPECT_EQ(right, c.right) << c.what;
+    }
 }
 
 TEST(Trimming, PrimerThresholdRoundsToEvenCount) {
@@ -45,29 +61,6 @@ TEST(Trimming, PrimerThresholdRoundsToEvenCount) {
     left = 1;
     ClipPrimer(read, LettersToCodes(primer), 90, left, right);
     EXPECT_EQ(left, 1u);
-}
-
-TEST(Trimming, VectorAtEitherEnd) {
-    std::mt19937 rng(3);
-    const std::string vector = RandomLetters(rng, 300);
-    std::string read = RandomLetters(rng, 9) + vector.substr(100, 40) + RandomLetters(rng, 651);
-    uint32_t left = 1, right = 700;
-    ClipVector(LettersToCodes(read), LettersToCodes(vector), 8, left, right);
-    EXPECT_EQ(left, 50u);
-    EXPECT_EQ(right, 700u);
-
-    read = RandomLetters(rng, 649) + vector.substr(100, 40) + RandomLetters(rng, 11);
-    left = 1;
-    ClipVector(LettersToCodes(read), LettersToCodes(vector), 8, left, right);
-    EXPECT_EQ(left, 1u);
-    EXPECT_EQ(right, 649u);
-
-    // 15 bases that happen to match the vector in the middle of a read clip nothing.
-    read = RandomLetters(rng, 300) + vector.substr(100, 15) + RandomLetters(rng, 385);
-    right = 700;
-    ClipVector(LettersToCodes(read), LettersToCodes(vector), 8, left, right);
-    EXPECT_EQ(left, 1u);
-    EXPECT_EQ(right, 700u);
 }
 
 TEST(Trimming, VectorOnBothSidesOfTheInsert) {
