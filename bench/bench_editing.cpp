@@ -5,12 +5,12 @@
 // With EDITING_BENCH_RECALL set, each pool is made a second run: its scans stretched and shifted
 // and its peaks found again by a caller of its own, as an edited trace from another run is.
 
-#include "bench/NB_EditedTraceMaker.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Project.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
 #include "editing/NB_GenomeEditing.h"
+#include "support/NB_EditedTraceMaker.h"
 
 #include <algorithm>
 #include <bit>

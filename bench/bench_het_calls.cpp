@@ -3,13 +3,13 @@
 // Usage: ampliko_het_bench [shared folder] [specimens per pair for SNVs] [for indels]
 
 #include "assembly/NB_Heterozygous.h"
-#include "bench/NB_HetTraceMaker.h"
-#include "bench/NB_SCFWriter.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_MixedTail.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
+#include "support/NB_HetTraceMaker.h"
+#include "support/NB_SCFWriter.h"
 #include "variants/NB_HetIndels.h"
 #include "variants/NB_ReferenceVariants.h"
 #include "variants/NB_VariantExport.h"

@@ -1,6 +1,6 @@
-#include "bench/NB_EditedTraceMaker.h"
-#include "bench/NB_SCFWriter.h"
 #include "commands/NB_ImportDispatcher.h"
+#include "support/NB_EditedTraceMaker.h"
+#include "support/NB_SCFWriter.h"
 #include "support/TestSupport.h"
 
 #include <nlohmann/json.hpp>

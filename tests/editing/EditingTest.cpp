@@ -1,10 +1,10 @@
-#include "bench/NB_EditedTraceMaker.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
 #include "editing/NB_GenomeEditing.h"
 #include "editing/NB_NoiseModel.h"
 #include "editing/NB_NonNegativeLeastSquares.h"
+#include "support/NB_EditedTraceMaker.h"
 #include "support/TestSupport.h"
 
 #include <bit>

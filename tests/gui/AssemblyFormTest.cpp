@@ -4,12 +4,12 @@
 #include "app/NB_GenomeEditingForm.h"
 #include "app/NB_SpecimenForm.h"
 #include "app/NB_VariantsForm.h"
-#include "bench/NB_EditedTraceMaker.h"
 #include "commands/NB_CommandLine.h"
 #include "commands/NB_ProjectCommands.h"
 #include "core/NB_Errors.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
+#include "support/NB_EditedTraceMaker.h"
 
 #include <QCheckBox>
 #include <QClipboard>

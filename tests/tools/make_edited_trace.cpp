@@ -3,9 +3,9 @@
 //   make_edited_trace CONTROL OUT.scf NAME [CHANGE:SHARE ...]
 // CHANGE is -N (N bases deleted at the cut) or +LETTERS (inserted there); SHARE from 0 to 1.
 
-#include "bench/NB_EditedTraceMaker.h"
-#include "bench/NB_SCFWriter.h"
 #include "commands/NB_ImportDispatcher.h"
+#include "support/NB_EditedTraceMaker.h"
+#include "support/NB_SCFWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
-#include "bench/NB_HetTraceMaker.h"
 #include "commands/NB_ImportDispatcher.h"
 #include "core/NB_SeqUtils.h"
+#include "support/NB_HetTraceMaker.h"
 #include "support/TestSupport.h"
 #include "variants/NB_HetIndels.h"
 

@@ -1,4 +1,4 @@
-#include "bench/NB_SCFWriter.h"
+#include "support/NB_SCFWriter.h"
 
 #include "core/NB_DataObjects.h"
 #include "core/NB_SecondaryPeaks.h"

@@ -1,4 +1,4 @@
-#include "bench/NB_HetTraceMaker.h"
+#include "support/NB_HetTraceMaker.h"
 
 #include "assembly/NB_ContigOperations.h"
 #include "commands/NB_CommandLine.h"

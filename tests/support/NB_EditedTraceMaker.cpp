@@ -1,4 +1,4 @@
-#include "bench/NB_EditedTraceMaker.h"
+#include "support/NB_EditedTraceMaker.h"
 
 #include "core/NB_ClearRange.h"
 #include "core/NB_DataObjects.h"
