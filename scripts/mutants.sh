@@ -19,9 +19,16 @@ git archive HEAD | tar -x -C "$work/new"
 done
 cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMPLIKO_BUILD_TESTS=ON \
     -DAMPLIKO_BUILD_GUI=OFF -DAMPLIKO_BUILD_BENCH=OFF -DAMPLIKO_SHARED_DIR="$shared" >/dev/null
-tests=$work/build/tests/ampliko_tests
-cmake --build "$work/build" --target ampliko_tests >"$work/logs/build.log"
-"$tests" --gtest_brief=1 >"$work/logs/clean.log" 2>&1 || {
+# Every engine test program in turn; the first failing test ends the run.
+run_tests() {
+    local program
+    for program in "$work"/build/tests/tests_*; do
+        [ -x "$program" ] && [ -f "$program" ] || continue
+        "$program" --gtest_brief=1 --gtest_fail_fast=1 || return 1
+    done
+}
+cmake --build "$work/build" >"$work/logs/build.log"
+run_tests >"$work/logs/clean.log" 2>&1 || {
     echo "the engine tests fail without any fault: see $work/logs/clean.log" >&2
     exit 1
 }
@@ -31,9 +38,9 @@ printf '%-30s %s\n' fault result
 for patch in "${patches[@]}"; do
     name=$(basename "$patch" .patch)
     patch -s -p1 -d "$work/src" <"$patch"
-    if ! cmake --build "$work/build" --target ampliko_tests >"$work/logs/build-$name.log" 2>&1; then
+    if ! cmake --build "$work/build" >"$work/logs/build-$name.log" 2>&1; then
         result="caught: it does not build"
-    elif "$tests" --gtest_brief=1 --gtest_fail_fast=1 >"$work/logs/test-$name.log" 2>&1; then
+    elif run_tests >"$work/logs/test-$name.log" 2>&1; then
         result="MISSED"
         missed=$((missed + 1))
     else
@@ -42,6 +49,6 @@ for patch in "${patches[@]}"; do
     patch -s -R -p1 -d "$work/src" <"$patch"
     printf '%-30s %s\n' "$name" "$result"
 done
-cmake --build "$work/build" --target ampliko_tests >/dev/null # back to the code as committed
+cmake --build "$work/build" >/dev/null # back to the code as committed
 echo "$((${#patches[@]} - missed)) of ${#patches[@]} faults caught"
 [ "$missed" -eq 0 ]

@@ -17,30 +17,37 @@ forbid() { # folder pattern reason
         status=1
     fi
 }
-forbid core "formats/|persistence/|trimming/|assembly/|undo/|variants/|editing/|report/|commands/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
-for engine in formats persistence trimming assembly undo variants editing report commands cli; do
-    forbid "$engine" "widgets/|editors/|updater/|app/|Q" "the GUI or Qt"
-done
-# Variants and the report read the engine folders below them; the commands of both programs sit
-# on top.
-for engine in formats persistence trimming assembly undo; do
-    forbid "$engine" "variants/|editing/|report/|commands/" "variants, genome editing, the report or the commands, which sit above them"
-done
-forbid variants "editing/|report/|commands/" "genome editing, the report or the commands"
-# Genome editing sits beside variants; the report draws its results.
-forbid editing "variants/|report/|commands/|undo/|persistence/" "variants, the report, the commands, undo or persistence"
-forbid report "commands/" "the commands, which sit above it"
-# The engine's floors as its libraries link them: core <- formats, persistence, trimming <-
-# assembly (formats, trimming), undo (persistence) <- variants, editing (assembly) <- report
-# (assembly, editing) <- commands.
-forbid formats "persistence/|trimming/|assembly/|undo/" "persistence, trimming, assembly or undo"
-forbid persistence "formats/|trimming/|assembly/|undo/" "formats, trimming, assembly or undo"
-forbid trimming "formats/|persistence/|assembly/|undo/" "formats, persistence, assembly or undo"
-forbid assembly "persistence/|undo/" "persistence or undo, which its library does not link"
-forbid undo "formats/|trimming/|assembly/" "formats, trimming or assembly, which its library does not link"
-forbid variants "undo/|persistence/" "undo or persistence, which its library does not link"
-forbid report "variants/|undo/|persistence/" "variants, undo or persistence, which its library does not link"
-forbid commands "undo/" "undo, which its library does not link"
+# The engine's rules, for its folders and (with "tests/") for the tests of each folder, which
+# link the same floors.
+engine_rules() {
+    forbid "${1}core" "formats/|persistence/|trimming/|assembly/|undo/|variants/|editing/|report/|commands/|widgets/|editors/|updater/|app/|Q" "other engine folders or the GUI"
+    for engine in formats persistence trimming assembly undo variants editing report commands cli; do
+        forbid "${1}$engine" "widgets/|editors/|updater/|app/|Q" "the GUI or Qt"
+    done
+    # Variants and the report read the engine folders below them; the commands of both programs sit
+    # on top.
+    for engine in formats persistence trimming assembly undo; do
+        forbid "${1}$engine" "variants/|editing/|report/|commands/" "variants, genome editing, the report or the commands, which sit above them"
+    done
+    forbid "${1}variants" "editing/|report/|commands/" "genome editing, the report or the commands"
+    # Genome editing sits beside variants; the report draws its results.
+    forbid "${1}editing" "variants/|report/|commands/|undo/|persistence/" "variants, the report, the commands, undo or persistence"
+    forbid "${1}report" "commands/" "the commands, which sit above it"
+    # The engine's floors as its libraries link them: core <- formats, persistence, trimming <-
+    # assembly (formats, trimming), undo (persistence) <- variants, editing (assembly) <- report
+    # (assembly, editing) <- commands.
+    forbid "${1}formats" "persistence/|trimming/|assembly/|undo/" "persistence, trimming, assembly or undo"
+    forbid "${1}persistence" "formats/|trimming/|assembly/|undo/" "formats, trimming, assembly or undo"
+    forbid "${1}trimming" "formats/|persistence/|assembly/|undo/" "formats, persistence, assembly or undo"
+    forbid "${1}assembly" "persistence/|undo/" "persistence or undo, which its library does not link"
+    forbid "${1}undo" "formats/|trimming/|assembly/" "formats, trimming or assembly, which its library does not link"
+    forbid "${1}variants" "undo/|persistence/" "undo or persistence, which its library does not link"
+    forbid "${1}report" "variants/|undo/|persistence/" "variants, undo or persistence, which its library does not link"
+    forbid "${1}commands" "undo/" "undo, which its library does not link"
+}
+engine_rules ""
+engine_rules "tests/"
+
 forbid widgets "editors/|updater/|app/" "editors, updater or app"
 # The tree's model is tried without a window: nothing of Qt or the widgets around it.
 hits=$(grep -nE "#include [<\"](Q|widgets/NB_(TreeView|Palette|Graphics))" widgets/NB_TreeModel.h widgets/NB_TreeModel.cpp)

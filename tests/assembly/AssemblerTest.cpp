@@ -1,11 +1,12 @@
 #include "assembly/NB_Assembler.h"
-#include "commands/NB_CommandLine.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Matching.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "formats/NB_IOHandler_FASTA.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
+#include "trimming/NB_Trimming.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -242,7 +243,11 @@ TEST(Assembler, RealReadPairsGiveThePublishedContig) {
     for (const auto& [set, edits] : {std::pair<std::string, size_t>{"Achl_ACHLO006-09", 0}, {"Achl_RBNII384-13", 1}}) {
         TAssemblyProject p;
         const std::string reads = testsupport::SharedFile("abif/overlap/" + set);
-        RunBatchFlow(p, {"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-tqp", "20", "-a"});
+        for (const char* end : {"_1_F.ab1", "_2_R.ab1"}) testsupport::LoadFile(p, reads + end);
+        p.DoSequenceQualityClipping = true;
+        p.QualityClippingScanWidth = 20;
+        TrimSequences(p, p);
+        Bit4kmerAssemble(p, p);
         ASSERT_EQ(p.Contig.size(), 1u) << set;
         EXPECT_EQ(p.Contig[0].SeqID.size(), 2u);
         TSampleArray published;

@@ -1,10 +1,12 @@
 // Contigs as BAM: reads aligned to their consensus, with insertions, deletions and soft clips,
 // read back with htslib and checked by samtools where it is installed.
+#include "assembly/NB_Assembler.h"
 #include "assembly/NB_BamExport.h"
-#include "commands/NB_CommandLine.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
+#include "trimming/NB_Trimming.h"
 
 #include <htslib/sam.h>
 
@@ -128,10 +130,11 @@ TEST(BamExport, SamtoolsAgreesWithTheProject) {
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
     const std::string reads = testsupport::SharedFile("abif/overlap/Achl_ACHLO006-09");
-    RunBatchFlow(p, {"-f", reads + "_1_F.ab1", "-f", reads + "_2_R.ab1", "-a"}, [](TAssemblyProject& q) {
-        q.DoQualityScoreClipping = true;
-        q.ProbabilityClippingValue = 20;
-    });
+    for (const char* end : {"_1_F.ab1", "_2_R.ab1"}) testsupport::LoadFile(p, reads + end);
+    p.DoQualityScoreClipping = true;
+    p.ProbabilityClippingValue = 20;
+    TrimSequences(p, p);
+    Bit4kmerAssemble(p, p);
     ASSERT_EQ(p.Contig.size(), 1u);
     const std::string bam = dir.File("pair.bam");
     ExportBAM(p, bam);

@@ -2,10 +2,10 @@
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_EndMerge.h"
 #include "assembly/NB_Join.h"
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Invariants.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "trimming/NB_Trimming.h"
 
@@ -384,7 +384,7 @@ TEST(TrustedJoins, AnnotationsExplainEveryClearRange) {
     }
     TAssemblyProject real;
     for (const auto& file : std::filesystem::directory_iterator(testsupport::SharedFile("abif/overlap")))
-        ASSERT_EQ(AddAnyReadableFile(real, file.path().string()), TImportOutcome::Read) << file.path();
+        ASSERT_EQ(testsupport::LoadFile(real, file.path().string()), 1u) << file.path();
     // The synthetic reads' final ranges, known from how they were made: the pieces whole, the
     // chimera its first piece, the poor end its 560 good bases and the 20 that bridge.
     std::vector<TSourceRange> expected(synthetic.Sample.size(), TSourceRange{1, 450});

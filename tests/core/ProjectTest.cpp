@@ -1,7 +1,6 @@
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "core/NB_TestDataSet.h"
-#include "persistence/NB_VectorPrimerDatabase.h"
 #include "support/TestSupport.h"
 
 using namespace ampliko;
@@ -191,12 +190,10 @@ TEST(Project, UserFoldersFollowTheBaseDirectoriesAndMoveOnce) {
     {
         MoveLegacyUserFilesToDefaultFolders(); // as the programs do before they make the project
         TAssemblyProject p(nullptr, "");
-        ReadCreateVectorPrimerDB(p); // the database moved with the rest
         EXPECT_EQ(p.ApplicationConfigPath, dir.File("home") + "/.config/ampliko/");
-        EXPECT_TRUE(std::any_of(p.ClippingRecord.begin(), p.ClippingRecord.end(),
-                                [](const TClippingRecord& r) { return r.cs_name == "Mine"; }));
     }
-    EXPECT_TRUE(std::filesystem::exists(dir.File("data/ampliko/VectorPrimerDatabase.xml")));
+    // The user's own database moved whole, where the project reads it.
+    EXPECT_NE(testsupport::ReadFile(dir.File("data/ampliko/VectorPrimerDatabase.xml")).find("name=\"Mine\""), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.File("data/ampliko/History/undo-1-x/1.tmp")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("home/.config/ampliko/Ampliko Configuration.xml")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("home/Documents/Norbrix/ampliko")));

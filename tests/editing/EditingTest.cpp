@@ -1,10 +1,10 @@
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
 #include "editing/NB_GenomeEditing.h"
 #include "editing/NB_NoiseModel.h"
 #include "editing/NB_NonNegativeLeastSquares.h"
 #include "support/NB_EditedTraceMaker.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 
 #include <bit>
@@ -56,7 +56,7 @@ struct TControl {
 TControl LoadControl(const std::string& file, int64_t skip = 0) {
     TControl c;
     TAssemblyProject p;
-    if (AddAnyReadableFile(p, SharedFile(file)) != TImportOutcome::Read || p.Sample.empty()) return c;
+    if (testsupport::LoadFile(p, SharedFile(file)) == 0) return c;
     c.Sample = p.Sample.front();
     for (char code : CallsInTraceOrder(c.Sample))
         c.Letters += std::popcount(static_cast<uint8_t>(code)) == 1 ? CodeToLetter(static_cast<uint8_t>(code)) : 'N';
@@ -319,8 +319,13 @@ TEST(Editing, AnyTracePairGivesAResultOrAReason) {
         if (folder.empty() || !std::filesystem::is_directory(folder)) continue;
         for (const auto& e : std::filesystem::directory_iterator(folder)) {
             TAssemblyProject p;
-            if (e.is_regular_file() && AddAnyReadableFile(p, e.path().string()) == TImportOutcome::Read)
-                for (TSample& s : p.Sample) traces.push_back(std::move(s));
+            const std::string ending = e.path().extension().string();
+            if (!e.is_regular_file() || (ending != ".ab1" && ending != ".abi" && ending != ".fsa" && ending != ".scf")) continue;
+            try {
+                testsupport::LoadFile(p, e.path().string());
+            } catch (const std::exception&) { // a damaged file gives no trace to pair
+            }
+            for (TSample& s : p.Sample) traces.push_back(std::move(s));
         }
     }
     if (traces.size() < 10) SKIP_OR_FAIL("the shared chromatograms are not there");

@@ -1,5 +1,4 @@
 #include "BinaryFixtures.h"
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
@@ -324,32 +323,4 @@ TEST(SFF, EveryPrefixLoadsOrFailsCleanly) {
     TRecordingHost host;
     const std::string data = ReadWholeFile(SharedFile("sff/jillion_5readExample.sff"));
     EveryPrefixLoadsOrFailsCleanly(data, 1, [&](std::string_view d, TSampleArray& s) { ReadSFFData(d, "prefix", s, host); });
-}
-
-// A flowgram file cut short in its reads keeps the reads before the cut, with valid trims, and
-// says how many; the message names the file.
-TEST(SFF, ACutShortFileKeepsTheReadsBeforeTheCut) {
-    REQUIRE_SHARED_DATA();
-    const std::string data = ReadWholeFile(SharedFile("sff/E3MFGYR02_random_10_reads.sff"));
-    testsupport::TTempDir dir;
-    TAssemblyProject whole(nullptr, dir.File("data"));
-    ASSERT_EQ(AddAnyReadableFile(whole, SharedFile("sff/E3MFGYR02_random_10_reads.sff")), TImportOutcome::Read);
-    ASSERT_EQ(whole.Sample.size(), 10u);
-    // Cut in the sixth read: at the start of its bases, as the reads lie in the file.
-    const size_t cut = data.find(CodesToLetters(EditNibbles(whole.Sample[5].SSSeq)).substr(0, 12));
-    ASSERT_NE(cut, std::string::npos);
-    const std::string file = dir.Write("cut.sff", data.substr(0, cut));
-    TAssemblyProject p(nullptr, dir.File("data"));
-    try {
-        AddAnyReadableFile(p, file);
-        ADD_FAILURE() << "a cut-short file was read as whole";
-    } catch (const EFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("cut.sff: "), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("the 5 reads before it were kept"), std::string::npos) << e.what();
-    }
-    ASSERT_EQ(p.Sample.size(), 5u);
-    for (size_t k = 0; k < 5; ++k) {
-        EXPECT_EQ(p.Sample[k].Name, whole.Sample[k].Name);
-        EXPECT_LE(p.Sample[k].RightTrim, p.Sample[k].SSSeq.size());
-    }
 }

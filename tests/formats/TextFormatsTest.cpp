@@ -1,4 +1,3 @@
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Errors.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_Project.h"
@@ -7,6 +6,7 @@
 #include "formats/NB_IOHandler_NGS.h"
 #include "formats/NB_LineReader.h"
 #include "formats/NB_StringHandler.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 
 #include <fstream>
@@ -53,26 +53,6 @@ TEST(GenBank, EntriesNamesAndSequenceLetters) {
     EXPECT_EQ(s[1].Name, "B2 Second.");
     EXPECT_EQ(Letters(s[1]), "GGCC") << "a file ending inside the sequence still gives its sample";
     EXPECT_EQ(s[1].SrcType, TGENBANK);
-}
-
-// Release files of the databanks begin with a header of their own before the first entry.
-TEST(GenBankAndEMBL, ReleaseFilesWithAHeaderAreRecognised) {
-    TTempDir dir;
-    const std::string gb =
-        dir.Write("gbbct1.seq", "GBBCT1.SEQ          Genetic Sequence Data Bank\n                 December 15 1992\n\n"
-                                "     Bacterial Sequences (Part 1)\n\n    2 loci,  12 bases\n\n"
-                                "LOCUS       A1   8 bp\nDEFINITION  First.\nACCESSION   A1\nORIGIN\n        1 acgtacgt\n//\n"
-                                "LOCUS       B2   4 bp\nDEFINITION  Second.\nACCESSION   B2\nORIGIN\n        1 ggcc\n//\n");
-    const std::string embl = dir.Write("release.txt", "Release 140 of the data library\n\nID   X1; SV 1\nAC   X1;\n"
-                                                      "DE   One\nSQ   Sequence 4 BP;\n     acgt 4\n//\n");
-    TAssemblyProject p(nullptr, dir.File("data"));
-    EXPECT_EQ(AddAnyReadableFile(p, gb), TImportOutcome::Read);
-    EXPECT_EQ(AddAnyReadableFile(p, embl), TImportOutcome::Read);
-    ASSERT_EQ(p.Sample.size(), 3u);
-    EXPECT_EQ(p.Sample[0].Name, "A1 First.");
-    EXPECT_EQ(Letters(p.Sample[1]), "GGCC");
-    EXPECT_EQ(p.Sample[2].Name, "X1 One");
-    EXPECT_EQ(p.Sample[2].SrcType, TGENBANK);
 }
 
 // A file without line ends must not grow the line buffer without bound.
@@ -127,7 +107,7 @@ TEST(GenBankAndEMBL, SharedFilesMatchIndependentReaders) {
     };
     for (const Case& c : cases) {
         TAssemblyProject p;
-        AddAnyReadableFile(p, SharedFile(c.file));
+        testsupport::LoadFile(p, SharedFile(c.file));
         ASSERT_EQ(p.Sample.size(), c.entries) << c.file;
         if (c.firstName) {
             EXPECT_EQ(p.Sample[0].Name, c.firstName) << c.file;
@@ -223,36 +203,28 @@ TEST(ShortReads, ReservedRoomIsBoundedByTheFile) {
     }
 }
 
-TEST(ShortReads, SkippedLinesAreReportedOnce) {
-    TTempDir dir;
-    TRecordingHost host;
-    TAssemblyProject p(&host);
-    AddAnyReadableFile(p, dir.Write("x.sam", "r1\t0\n\nr2\t0\tref\t1\t30\t4M\t*\t0\t0\tACGT\tIIII\n"));
-    ASSERT_EQ(host.Messages.size(), 1u);
-    EXPECT_EQ(host.Messages[0], dir.File("x.sam") + ": 2 lines were skipped: a SAM line needs 11 fields.");
-    EXPECT_EQ(p.Sample.size(), 1u);
-}
-
 TEST(ShortReads, SharedFilesMatchIndependentReaders) {
     REQUIRE_SHARED_DATA();
     struct Case {
         const char* file;
+        TReaderNotes (*read)(const std::string&, TSampleArray&);
         size_t reads;
         const char* firstName;
         const char* firstBases;
     };
     const Case cases[] = {
-        {"sam/samspec1.4example.sam", 6, "Sample_1", "TTAGATAAAGGATACTG"},
-        {"sam/biopython_sam1.sam", 200, "Sample_1", "GATGGGAAACCCATGGCCGAGTGGGAAGAA"},
-        {"illumina/s_1_0001_seq.txt", 256, "Sample_1", "TTGTTTTCATGTGATTTTAAAAATGTATTTGTTTGT"},
-        {"illumina/s_1_1_0001_qseq.txt", 256, "HWI-EAS88 #1", "TCCTGCCTCAGCCTCCCAAGTAGCT"},
-        {"illumina/s_1_sequence.txt", 256, "HWI-EAS88_1_1_1_1001_499", "GGACTTTGTAGGATACCCTCGCTTTCCTTC"},
-        {"solid/F3-unique-3.v2.gff", 112, "3_336_815_F3", "ATCGCGTCGAGATCAGAGTG"},
-        {"solid/solid.csfasta", 30, "1_13_85_F3", nullptr},
+        {"sam/samspec1.4example.sam", ReadSAMFile, 6, "Sample_1", "TTAGATAAAGGATACTG"},
+        {"sam/biopython_sam1.sam", ReadSAMFile, 200, "Sample_1", "GATGGGAAACCCATGGCCGAGTGGGAAGAA"},
+        {"illumina/s_1_0001_seq.txt", ReadIlluminaSeqFile, 256, "Sample_1", "TTGTTTTCATGTGATTTTAAAAATGTATTTGTTTGT"},
+        {"illumina/s_1_1_0001_qseq.txt", ReadQseqFile, 256, "HWI-EAS88 #1", "TCCTGCCTCAGCCTCCCAAGTAGCT"},
+        {"illumina/s_1_sequence.txt", ReadIlluminaSequenceFile, 256, "HWI-EAS88_1_1_1_1001_499",
+         "GGACTTTGTAGGATACCCTCGCTTTCCTTC"},
+        {"solid/F3-unique-3.v2.gff", ReadSolidGFFFile, 112, "3_336_815_F3", "ATCGCGTCGAGATCAGAGTG"},
+        {"solid/solid.csfasta", ReadCSFastaFile, 30, "1_13_85_F3", nullptr},
     };
     for (const Case& c : cases) {
         TAssemblyProject p;
-        AddAnyReadableFile(p, SharedFile(c.file));
+        c.read(SharedFile(c.file), p.Sample);
         ASSERT_EQ(p.Sample.size(), c.reads) << c.file;
         EXPECT_EQ(p.Sample[0].Name, c.firstName) << c.file;
         if (c.firstBases) {
@@ -260,29 +232,9 @@ TEST(ShortReads, SharedFilesMatchIndependentReaders) {
         }
     }
     TAssemblyProject solid;
-    AddAnyReadableFile(solid, SharedFile("solid/solid.csfasta"));
+    ReadCSFastaFile(SharedFile("solid/solid.csfasta"), solid.Sample);
     const auto it =
         std::find_if(solid.Sample.begin(), solid.Sample.end(), [](const TSample& s) { return s.Name == "1_14_177_F3"; });
     ASSERT_NE(it, solid.Sample.end());
     EXPECT_EQ(Letters(*it), std::string("TACGCCTCTTCCTATAGTGACGATAAGGTATTATGT").substr(1));
-}
-
-// Every prefix of a real file of each text format loads or fails cleanly.
-TEST(TextFormats, EveryPrefixLoadsOrFailsCleanly) {
-    REQUIRE_SHARED_DATA();
-    TTempDir dir;
-    for (const char* file : {"genbank/noref.gb", "embl/TRBG361.embl", "sam/samspec1.4example.sam", "solid/F3-unique-3.v2.gff",
-                             "solid/solid.csfasta", "illumina/s_1_1_0001_qseq.txt"}) {
-        const std::string data = ReadWholeFile(SharedFile(file));
-        const std::string name = dir.File(ExtractFileName(file));
-        for (size_t n = 0; n < data.size(); n += 1 + n / 8) {
-            std::ofstream(name, std::ios::binary | std::ios::trunc) << data.substr(0, n);
-            TAssemblyProject p;
-            try {
-                AddAnyReadableFile(p, name);
-            } catch (const EFileError&) {
-            }
-            for (const auto& s : p.Sample) ASSERT_LE(s.RightTrim, s.SSSeq.size()) << file << " " << n;
-        }
-    }
 }

@@ -1,6 +1,3 @@
-#include "assembly/NB_Consensus.h"
-#include "assembly/NB_ConsensusExport.h"
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_Errors.h"
 #include "core/NB_Invariants.h"
@@ -71,8 +68,16 @@ void BuildProject(TAssemblyProject& p) {
     contig.Name = "Contig 1 & \"more\"";
     contig.SeqID = {0, 1};
     p.Contig.push_back(contig);
-    p.Contig[0].Consensus = CreateGlobalConsensusSequence(p, 0);
-    SetBaseStatesInConsensusSequence(p, 0);
+    // A consensus of the reads' own codes, column by column (the first read that covers it), with
+    // a base state per column: what the file keeps, not how an assembly makes it.
+    std::string consensus;
+    for (size_t column = 0; column < 26; ++column) {
+        const TSample& read = column < p.Sample[0].SSSeq.size() ? p.Sample[0] : p.Sample[1];
+        consensus += static_cast<char>(static_cast<uint8_t>(read.SSSeq[column - read.Offset]) & 15);
+    }
+    p.Contig[0].Consensus = consensus;
+    p.Contig[0].BaseState.assign(consensus.size() + 1, 0);
+    p.Contig[0].BaseState[3] = 1;
 }
 
 void ExpectSameSample(const TSample& x, const TSample& y) {
@@ -101,7 +106,7 @@ TEST(ProjectFile, RoundTripKeepsEverything) {
     SaveXMLFile(p, dir.File("plate.xml"));
 
     TAssemblyProject q(nullptr, dir.File("data"));
-    EXPECT_EQ(AddAnyReadableFile(q, dir.File("plate.xml")), TImportOutcome::Read);
+    AddXMLFile(q, dir.File("plate.xml"));
     EXPECT_EQ(q.ProjectName, p.ProjectName);
     EXPECT_EQ(q.ProjectComments, p.ProjectComments);
     ASSERT_EQ(q.Sample.size(), 3u);
@@ -286,31 +291,6 @@ TEST(ProjectFile, ValuesOutOfRangeAreRepairedOrRefused) {
     }
 }
 
-// Opened as a user opens it, a consensus that does not fit its reads is made anew from them, and
-// contigs a contigid made without reads give no empty record in an export.
-TEST(ProjectFile, OpeningMakesAnUnfitConsensusAnewAndExportsNoEmptyRecord) {
-    TTempDir dir;
-    testsupport::TRecordingHost host;
-    TAssemblyProject p(&host, dir.File("data"));
-    const std::string file =
-        dir.Write("hand.ampliko", "<project><contigs><contig name=\"c\" consensus=\"" + std::string(1000, 'A') +
-                                      "\"/></contigs><samples><sample name=\"a\" src_sequence=\"ACGTACGTAC\" "
-                                      "edit_sequence=\"ACGTACGTAC\" contigid=\"1\" lefttrim=\"1\" righttrim=\"10\"/><sample "
-                                      "name=\"b\" src_sequence=\"GGGG\" edit_sequence=\"GGGG\" contigid=\"3\" lefttrim=\"1\" "
-                                      "righttrim=\"4\"/></samples></project>");
-    ASSERT_EQ(AddAnyReadableFile(p, file), TImportOutcome::Read);
-    ASSERT_EQ(p.Contig.size(), 3u);
-    EXPECT_EQ(p.Contig[0].Consensus, LettersToCodes("ACGTACGTAC"));
-    EXPECT_EQ(p.Contig[2].Consensus, LettersToCodes("GGGG"));
-    EXPECT_TRUE(p.Contig[1].Consensus.empty());
-    ExportFASTAFile(p, dir.File("consensus.fasta"), true, true, true, false);
-    const std::string fasta = ReadFile(dir.File("consensus.fasta"));
-    EXPECT_EQ(std::count(fasta.begin(), fasta.end(), '>'), 2) << fasta;
-    ASSERT_EQ(host.Messages.size(), 1u);
-    EXPECT_NE(host.Messages[0].find("contigid 3 names no contig of the file; contigs 2 to 3 were made for it"), std::string::npos)
-        << host.Messages[0];
-}
-
 TEST(ProjectFile, DamagedFilesLeaveTheProjectAsItWas) {
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
@@ -380,31 +360,4 @@ TEST(ProjectFile, DeeplyNestedFileIsReadWithoutExhaustingTheStack) {
     AddXMLFile(p, dir.Write("deep.xml", text));
     ASSERT_EQ(p.Sample.size(), 1u);
     EXPECT_EQ(p.Sample[0].Name, "after");
-}
-
-// Every real sample file survives saving and loading unchanged.
-TEST(ProjectFile, RealFilesRoundTrip) {
-    REQUIRE_SHARED_DATA();
-    TTempDir dir;
-    TAssemblyProject p(nullptr, dir.File("data"));
-    size_t files = 0;
-    for (const char* folder : {"abif", "abif/overlap", "scf", "sff", "fasta", "fastq"})
-        for (const auto& entry : std::filesystem::directory_iterator(testsupport::SharedFile(folder)))
-            if (entry.is_regular_file()) {
-                try {
-                    AddAnyReadableFile(p, entry.path().string());
-                    ++files;
-                } catch (const EFileError&) {
-                }
-            }
-    ASSERT_GT(files, 40u);
-    ASSERT_GT(p.Sample.size(), 100u);
-    SaveXMLFile(p, dir.File("all.xml"));
-    TAssemblyProject q(nullptr, dir.File("data"));
-    AddXMLFile(q, dir.File("all.xml"));
-    ASSERT_EQ(q.Sample.size(), p.Sample.size());
-    for (size_t i = 0; i < p.Sample.size(); ++i) {
-        SCOPED_TRACE(p.Sample[i].SrcFile);
-        ExpectSameSample(q.Sample[i], p.Sample[i]);
-    }
 }

@@ -1,7 +1,9 @@
 #include "assembly/NB_Assembler.h"
-#include "commands/NB_CommandLine.h"
+#include "assembly/NB_Specimens.h"
 #include "core/NB_Project.h"
 #include "report/NB_RunReport.h"
+#include "support/TestAssembly.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "trimming/NB_Trimming.h"
 
@@ -34,7 +36,7 @@ TEST(RunReport, APlateFromTheSpecimenTable) {
     REQUIRE_SHARED_DATA();
     TTempDir dir;
     TAssemblyProject p(nullptr, dir.File("data"));
-    std::vector<std::string> args, files;
+    std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(SharedFile("abif/overlap")))
         if (e.path().extension() == ".ab1") files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
@@ -48,15 +50,14 @@ TEST(RunReport, APlateFromTheSpecimenTable) {
     table[files[0]].Direction = 'R';
     table[files[1]].Direction = 'F';
     table[files[12]] = {"Lonely", "H12", 'F'};
-    for (const auto& f : files) args.insert(args.end(), {"-f", SharedFile("abif/overlap/" + f)});
-    args.push_back("-a");
-    RunBatchFlow(p, args, [&](TAssemblyProject& q) {
-        q.DoQualityScoreClipping = true;
-        q.ProbabilityClippingValue = 20;
-        q.AssembleEachSpecimen = true;
-        q.NewContigConsensusType = ctQuality;
-        q.SpecimenTableIn = table;
-    });
+    for (const auto& f : files) testsupport::LoadFile(p, SharedFile("abif/overlap/" + f));
+    p.DoQualityScoreClipping = true;
+    p.ProbabilityClippingValue = 20;
+    p.AssembleEachSpecimen = true;
+    p.NewContigConsensusType = ctQuality;
+    p.SpecimenTableIn = table;
+    TrimSequences(p, p);
+    AssembleBySpecimen(p, p);
     const TRunReport report = BuildRunReport(p, "plate <1>", std::nullopt);
     EXPECT_EQ(report.PlateRows, 8u);
     EXPECT_EQ(report.PlateColumns, 12u);

@@ -1,11 +1,12 @@
 #include "support/NB_HetTraceMaker.h"
 
+#include "assembly/NB_Assembler.h"
 #include "assembly/NB_ContigOperations.h"
-#include "commands/NB_CommandLine.h"
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_DataObjects.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
+#include "support/TestFiles.h"
+#include "trimming/NB_Trimming.h"
 
 #include <algorithm>
 #include <bit>
@@ -96,15 +97,12 @@ std::unique_ptr<TAssemblyProject> AssemblePair(std::vector<TSample> reads) {
         UpdateSecondaryCalls(s, p->SecondaryPeakRatio);
         p->Sample.push_back(std::move(s));
     }
-    RunBatchFlow(
-        *p, {"-a"},
-        [](TAssemblyProject& q) {
-            q.DoVectorClipping = false;
-            q.DoQualityScoreClipping = true;
-            q.ProbabilityClippingValue = 20;
-            q.MinOverlap = 30;
-        },
-        false);
+    // As a user runs a pair: quality clipping at Phred 20, overlaps of 30 bases.
+    p->DoQualityScoreClipping = true;
+    p->ProbabilityClippingValue = 20;
+    p->MinOverlap = 30;
+    TrimSequences(*p, *p);
+    Bit4kmerAssemble(*p, *p);
     return p;
 }
 
@@ -166,7 +164,7 @@ void Recall(TSample& s, const TTraceDataObject& t) {
 TPairMaker::TPairMaker(const std::string& forwardFile, const std::string& reverseFile) {
     TAssemblyProject loader;
     for (const std::string& f : {forwardFile, reverseFile})
-        if (ampliko::AddAnyReadableFile(loader, f) != TImportOutcome::Read) throw std::runtime_error(f + " could not be read");
+        if (testsupport::LoadFile(loader, f) == 0) throw std::runtime_error(f + " could not be read");
     Loaded = loader.Sample;
     const auto assembled = AssemblePair(Loaded);
     Layout = LayoutOf(*assembled);

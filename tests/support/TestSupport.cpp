@@ -1,6 +1,5 @@
 #include "support/TestSupport.h"
 
-#include "commands/NB_CommandLine.h"
 #include "core/NB_FileIO.h"
 #include "core/NB_SeqUtils.h"
 
@@ -156,13 +155,6 @@ std::string Codes(const std::string& letters) {
 }
 
 } // namespace testsupport
-
-void testsupport::AssembleRealPair(TAssemblyProject& p) {
-    ampliko::RunBatchFlow(p,
-                          {"-f", SharedFile("abif/overlap/Achl_ACHLO006-09_1_F.ab1"), "-f",
-                           SharedFile("abif/overlap/Achl_ACHLO006-09_2_R.ab1"), "-a"},
-                          [](TAssemblyProject& q) { q.AssembleEachSpecimen = true; });
-}
 
 testsupport::TRun testsupport::RunCli(const std::vector<std::string>& args, const TTempDir& dir) {
     std::string cmd = std::string("'") + AMPLIKO_CLI_PATH + "' --data-dir '" + dir.Path.string() + "'";

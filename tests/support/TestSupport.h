@@ -94,9 +94,6 @@ std::string RandomLetters(std::mt19937& rng, size_t n);
 // appended with AddRead.
 TSample ReadSample(const std::string& letters);
 int AddRead(TAssemblyProject& p, const std::string& letters);
-// The forward and reverse chromatograms of one real specimen (Achl_ACHLO006-09 of the shared
-// data), loaded and assembled by specimen into one contig.
-void AssembleRealPair(TAssemblyProject& p);
 
 // Sequence bytes from letters, both nibbles equal.
 std::string Seq(const std::string& letters);

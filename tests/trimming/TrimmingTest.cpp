@@ -1,5 +1,3 @@
-#include "commands/NB_CommandLine.h"
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_Project.h"
 #include "core/NB_SeqUtils.h"
 #include "support/TestSupport.h"
@@ -295,43 +293,6 @@ TEST(VectorFinder, NeighboursInAnAssemblyAddNothing) {
     TVectormerItemArray found;
     Bit4FindPutativeVectors(p, found, 7);
     EXPECT_TRUE(found.empty());
-}
-
-// The standard pUC19 record at the default minimum run: vector ends come off, good sequence
-// stays (simulated reads whose origin is known).
-TEST(Trimming, StandardVectorRecordClipsVectorEndsOnly) {
-    REQUIRE_SHARED_DATA();
-    const std::string folder = testsupport::SharedDir() + "/bench/datasets/medium/";
-    std::ifstream truth(folder + "reads.truth.tsv");
-    if (!truth) SKIP_OR_FAIL("benchmark set not found in " + folder);
-    testsupport::TTempDir dir;
-    TAssemblyProject p(nullptr, dir.File("data"));
-    ASSERT_EQ(AddAnyReadableFile(p, folder + "reads.fastq"), TImportOutcome::Read);
-    RunBatchFlow(p, {"-tvn", "pUC19"});
-    std::map<std::string, size_t> vectorLength;
-    for (std::string line; std::getline(truth, line);) {
-        std::vector<std::string> f;
-        for (size_t start = 0, tab; start <= line.size(); start = tab + 1) {
-            tab = std::min(line.find('\t', start), line.size());
-            f.push_back(line.substr(start, tab - start));
-        }
-        if (f.size() > 7 && f[0][0] != '#' && f[5] == "normal") vectorLength[f[0]] = std::stoul(f[7]);
-    }
-    size_t withVector = 0, clipped = 0, without = 0, cut = 0;
-    for (const TSample& s : p.Sample) {
-        const auto found = vectorLength.find(s.Name.substr(0, s.Name.find(' ')));
-        if (found == vectorLength.end()) continue;
-        if (found->second > 0) {
-            ++withVector;
-            clipped += s.LeftTrim > found->second - 3;
-        } else {
-            ++without;
-            cut += s.LeftTrim != 1 || s.RightTrim != s.SSSeq.size();
-        }
-    }
-    ASSERT_GT(withVector, 40u);
-    EXPECT_GE(clipped * 10, withVector * 9) << clipped << " of " << withVector;
-    EXPECT_LE(cut * 100, without) << cut << " of " << without << " reads without vector were cut";
 }
 
 // Quality clipping that leaves a read less than a fifth of its bases names it: a failed read,

@@ -1,8 +1,8 @@
 #include "assembly/NB_Consensus.h"
 #include "assembly/NB_Heterozygous.h"
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_SeqUtils.h"
 #include "support/NB_HetTraceMaker.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "variants/NB_HetIndels.h"
 
@@ -37,7 +37,7 @@ protected:
 TEST_F(HetPair, TheHomozygousOriginalsShowNoHeterozygousBaseOrIndel) {
     TAssemblyProject loaded;
     for (const char* f : {"abif/overlap/Achl_ACHLO006-09_1_F.ab1", "abif/overlap/Achl_ACHLO006-09_2_R.ab1"})
-        AddAnyReadableFile(loaded, SharedFile(f));
+        testsupport::LoadFile(loaded, SharedFile(f));
     const auto p = AssemblePair(loaded.Sample);
     ASSERT_EQ(p->Contig.size(), 1u);
     EXPECT_TRUE(HetCalls(*p).empty());

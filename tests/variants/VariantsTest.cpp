@@ -3,11 +3,10 @@
 #include "assembly/NB_ContigOperations.h"
 #include "assembly/NB_Heterozygous.h"
 #include "assembly/NB_Specimens.h"
-#include "commands/NB_ImportDispatcher.h"
 #include "core/NB_SecondaryPeaks.h"
 #include "core/NB_SeqUtils.h"
-#include "persistence/NB_ProjectXML.h"
 #include "support/NB_HetTraceMaker.h"
+#include "support/TestFiles.h"
 #include "support/TestSupport.h"
 #include "variants/NB_ReferenceVariants.h"
 #include "variants/NB_VariantExport.h"
@@ -150,70 +149,6 @@ TEST(Variants, VCFNamesKeepToWhatTheFormatAllows) {
     EXPECT_EQ(VCFName("NC_012920.1 Homo sapiens mitochondrion"), "NC_012920.1");
     EXPECT_EQ(VCFName("a,b<c>"), "a_b_c_");
     EXPECT_EQ(VCFName(""), "unnamed");
-}
-
-// Projects keep each chromatogram's second bases; those written before get them on opening.
-TEST(Variants, SecondBasesAreKeptInProjectsAndFoundForOlderOnes) {
-    REQUIRE_SHARED_DATA();
-    TAssemblyProject p;
-    ASSERT_EQ(AddAnyReadableFile(p, SharedFile("abif/sangerseqR_heterozygous.ab1")), TImportOutcome::Read);
-    const std::string calls = p.Sample[0].SecondaryCalls;
-    ASSERT_EQ(calls.size(), CallsInTraceOrder(p.Sample[0]).size());
-    // The read turns into double peaks after about base 160.
-    const auto mixed = [&](size_t from, size_t to) {
-        return std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.begin() + static_cast<std::ptrdiff_t>(to),
-                             [](char c) { return c != 0; });
-    };
-    EXPECT_LT(mixed(60, 150), 15);
-    EXPECT_GT(mixed(200, 400), 80);
-    // Its double peaks are two alleles ten bases out of step, from about base 209 on.
-    const auto indel = ReadIndel(p.Sample[0]);
-    ASSERT_TRUE(indel);
-    EXPECT_EQ(indel->Length, 10);
-    EXPECT_NEAR(static_cast<double>(indel->Position), 209, 15);
-    EXPECT_GT(indel->Fit, 0.95);
-    // The table of second bases: a line per double peak; a turned read's lines come in the other
-    // order, complemented, at the mirrored place.
-    auto rows = [](const std::string& table) {
-        std::vector<std::vector<std::string>> out;
-        std::istringstream in(table);
-        std::string line;
-        std::getline(in, line); // the heading
-        while (std::getline(in, line)) {
-            std::vector<std::string> cells;
-            std::istringstream fields(line);
-            for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
-            out.push_back(cells);
-        }
-        return out;
-    };
-    const auto shown = rows(SecondBasesTSV(p, {0}));
-    ASSERT_EQ(shown.size(), static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [](char c) { return c != 0; })));
-    TAssemblyProject turned;
-    turned.Sample.push_back(p.Sample[0]);
-    ReverseComplementSample(turned, 0);
-    const auto mirrored = rows(SecondBasesTSV(turned, {0}));
-    ASSERT_EQ(mirrored.size(), shown.size());
-    const auto& a = shown.front();
-    const auto& b = mirrored.back();
-    EXPECT_EQ(std::stoul(a[2]) + std::stoul(b[2]), calls.size() + 1);
-    for (size_t k : {3, 4, 5}) EXPECT_EQ(b[k][0], ReverseComplementLetters(a[k])[0]) << a[k];
-    // A name with NUL and ESC, or one a spreadsheet would run, is written as plain text.
-    turned.Sample[0].Name = std::string("=x\0\x1b[2J", 7);
-    EXPECT_EQ(rows(SecondBasesTSV(turned, {0})).front()[0], "'=x  [2J");
-    const TTempDir dir;
-    SaveXMLFile(p, dir.File("new.ampliko"));
-    std::string older = ReadFile(dir.File("new.ampliko"));
-    const size_t at = older.find(" secondary_calls=\"");
-    ASSERT_NE(at, std::string::npos);
-    older.erase(at, older.find('"', at + 18) + 1 - at);
-    dir.Write("older.ampliko", older);
-    for (const char* file : {"new.ampliko", "older.ampliko"}) {
-        TAssemblyProject again;
-        ASSERT_EQ(AddAnyReadableFile(again, dir.File(file)), TImportOutcome::Read);
-        EXPECT_EQ(again.Sample.at(0).SecondaryCalls, calls) << file;
-        EXPECT_EQ(again.Sample.at(0).SSSeq, p.Sample[0].SSSeq) << file;
-    }
 }
 
 TEST(Variants, TheBatchToolWritesVariantsOnlyAgainstAReference) {

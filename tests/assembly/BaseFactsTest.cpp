@@ -1,5 +1,6 @@
 #include "core/NB_BaseFacts.h"
 #include "core/NB_Project.h"
+#include "support/TestAssembly.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
