@@ -17,6 +17,10 @@ git archive HEAD | tar -x -C "$work/new"
 (cd "$work/new" && find . -type f) | while IFS= read -r f; do
     cmp -s "$work/new/$f" "$work/src/$f" || { mkdir -p "$(dirname "$work/src/$f")" && cp "$work/new/$f" "$work/src/$f"; }
 done
+# Files the code no longer has (moved or removed) go too, or the build would still compile them.
+(cd "$work/src" && find . -type f) | while IFS= read -r f; do
+    [ -e "$work/new/$f" ] || rm -f "$work/src/$f"
+done
 cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMPLIKO_BUILD_TESTS=ON \
     -DAMPLIKO_BUILD_GUI=OFF -DAMPLIKO_BUILD_BENCH=OFF -DAMPLIKO_SHARED_DIR="$shared" >/dev/null
 # Every engine test program in turn; the first failing test ends the run.
