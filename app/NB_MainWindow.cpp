@@ -86,6 +86,13 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
         CloseEditors();
         CloseResultWindows();
     });
+    Dialogs.Create(*this, *AssemblyProject, *Editors, ConfiguredPeakRatio, Preferences.CheckForUpdatesAtStartup);
+    Dialogs.Specimens->RefreshResults = [this] { SpecimensCommand(); };
+    UpdateCheck = std::make_unique<TUpdateCheck>(*AssemblyProject, Preferences, *this);
+    ConnectCommands();
+    ConnectNavigator();
+    ConnectConsensusEndsMenu();
+    // Told of changes once the navigator and the windows it updates are there.
     AssemblyProject->Observers.Subscribe([this](const ampliko::TProjectChange& change) {
         if (change.What == ampliko::chDisplay) return;
         ProjectFiles->SetChanged(true);
@@ -95,12 +102,6 @@ TForm1::TForm1(const std::string& dataPath, QWidget* parent)
         // A rename in the navigator is shown there already.
         if (change.Origin != Widgets.NavigatorNBTreeView) UpdateNavigator();
     });
-    Dialogs.Create(*this, *AssemblyProject, *Editors, ConfiguredPeakRatio, Preferences.CheckForUpdatesAtStartup);
-    Dialogs.Specimens->RefreshResults = [this] { SpecimensCommand(); };
-    UpdateCheck = std::make_unique<TUpdateCheck>(*AssemblyProject, Preferences, *this);
-    ConnectCommands();
-    ConnectNavigator();
-    ConnectConsensusEndsMenu();
     TUndoManager::RemoveFoldersOfEndedRuns(TUndoManager::DefaultHistoryRoot(*AssemblyProject));
     try {
         ReadXMLConfigFile(*AssemblyProject, Preferences);
